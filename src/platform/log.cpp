@@ -1,0 +1,81 @@
+#include "platform/log.h"
+
+#include <cstdio>
+
+#include "platform/error_reporter.h"
+
+namespace vh {
+namespace {
+
+LogLevel consoleLevel = LogLevel::Warning;
+
+class ConsoleSink : public LogSink {
+public:
+    void write(LogLevel level, std::string_view text) override {
+        if (level < consoleLevel) return;
+        std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(text.size()), text.data());
+    }
+};
+
+ConsoleSink consoleSink;
+LogSink* currentSink = nullptr;
+bool insideErrorHook = false;
+
+}  // namespace
+
+const char* logLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+void Log::write(LogLevel level, std::string_view text) {
+    (currentSink ? *currentSink : static_cast<LogSink&>(consoleSink)).write(level, text);
+    // The reporter logs its own lines; guard against reporting those again.
+    if (level == LogLevel::Error && !insideErrorHook) {
+        insideErrorHook = true;
+        LogReporter::sendError(std::string(text));
+        insideErrorHook = false;
+    }
+}
+
+LogSink* Log::setSink(LogSink* sink) {
+    LogSink* previous = currentSink;
+    currentSink = sink;
+    return previous;
+}
+
+void Log::setConsoleLevel(LogLevel level) { consoleLevel = level; }
+
+LogCapture::LogCapture(bool forward) : previous_(Log::setSink(this)), forward_(forward) {}
+
+LogCapture::~LogCapture() { Log::setSink(previous_); }
+
+void LogCapture::write(LogLevel level, std::string_view text) {
+    lines_.push_back({level, std::string(text)});
+    if (forward_) (previous_ ? *previous_ : static_cast<LogSink&>(consoleSink)).write(level, text);
+}
+
+std::vector<std::string> LogCapture::texts(LogLevel level) const {
+    std::vector<std::string> out;
+    for (const auto& l : lines_)
+        if (l.level == level) out.push_back(l.text);
+    return out;
+}
+
+size_t LogCapture::count(LogLevel level) const {
+    size_t n = 0;
+    for (const auto& l : lines_) n += l.level == level;
+    return n;
+}
+
+bool LogCapture::contains(LogLevel level, std::string_view fragment) const {
+    for (const auto& l : lines_)
+        if (l.level == level && l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace vh

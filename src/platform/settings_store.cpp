@@ -1,0 +1,89 @@
+#include "platform/settings_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace vh {
+
+using nlohmann::json;
+
+SettingsStore::SettingsStore(std::filesystem::path file, FileOps& ops) : file_(std::move(file)), ops_(&ops) {
+    load();
+}
+
+void SettingsStore::load() {
+    if (!ops_->exists(file_)) return;
+    auto text = ops_->readWhole(file_);
+    bool ok = false;
+    if (text) {
+        json doc = json::parse(*text, nullptr, false);
+        if (doc.is_object()) {
+            ok = true;
+            for (auto& [key, v] : doc.items()) {
+                if (v.is_number_integer())
+                    values_[key] = v.get<int64_t>();
+                else if (v.is_number_float())
+                    values_[key] = v.get<double>();
+                else if (v.is_string())
+                    values_[key] = v.get<std::string>();
+                else
+                    Log::warning("settings: skipped value of unknown type under " + key);
+            }
+        }
+    }
+    if (ok) return;
+    auto aside = file_;
+    aside += ".corrupt-" + std::to_string(SystemClock().utcTicks());
+    Log::error("settings file is unreadable, moved aside to " + aside.string());
+    if (!ops_->replace(file_, aside)) Log::error("cannot move aside " + file_.string());
+    values_.clear();
+}
+
+bool SettingsStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+void SettingsStore::DeleteKey(const std::string& key) { values_.erase(key); }
+void SettingsStore::DeleteAll() { values_.clear(); }
+
+std::string SettingsStore::GetString(const std::string& key, const std::string& def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return def;
+}
+
+int SettingsStore::GetInt(const std::string& key, int def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (auto* i = std::get_if<int64_t>(&it->second)) return static_cast<int>(*i);
+    return def;
+}
+
+float SettingsStore::GetFloat(const std::string& key, float def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (auto* d = std::get_if<double>(&it->second)) return static_cast<float>(*d);
+    return def;
+}
+
+void SettingsStore::SetString(const std::string& key, const std::string& value) { values_[key] = value; }
+void SettingsStore::SetInt(const std::string& key, int value) { values_[key] = int64_t{value}; }
+void SettingsStore::SetFloat(const std::string& key, float value) { values_[key] = static_cast<double>(value); }
+
+bool SettingsStore::Save() {
+    if (!ops_) return true;
+    json doc = json::object();
+    for (const auto& [key, v] : values_) {
+        std::visit([&](const auto& x) { doc[key] = x; }, v);
+    }
+    // Whole floats are written with ".0", so they read back as floats.
+    std::string text = doc.dump(2);
+    if (!writeFileSafely(*ops_, file_, text)) {
+        Log::error("settings save failed");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vh

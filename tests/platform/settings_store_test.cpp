@@ -1,0 +1,116 @@
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/log.h"
+#include "support/test_support.h"
+
+namespace vh {
+namespace {
+
+// Fails the chosen step of a write, so that a save can be interrupted at each point.
+class FailingFileOps : public FileOps {
+public:
+    enum class Fail { None, Write, Replace };
+    Fail fail = Fail::None;
+    bool writeWhole(const fs::path& path, std::string_view data) override {
+        if (fail == Fail::Write) {
+            // A torn write: some bytes reach the temporary file before the failure.
+            FileOps::writeWhole(path, data.substr(0, data.size() / 2));
+            return false;
+        }
+        return FileOps::writeWhole(path, data);
+    }
+    bool replace(const fs::path& from, const fs::path& to) override {
+        if (fail == Fail::Replace) return false;
+        return FileOps::replace(from, to);
+    }
+};
+
+TEST(SettingsStore, ValuesWrittenByOneStoreAreReadByTheNext) {
+    test::TempDir dir;
+    const auto file = dir / "settings.json";
+    {
+        SettingsStore s(file, realFileOps());
+        s.SetString("lang", "ru");
+        s.SetInt("FIRST_LAUNCH", 0);
+        s.SetFloat("ST_SingleLevel", 1.0f);
+        s.SetFloat("volume", 0.25f);
+        s.SetString("DATA_CONTENT_1.0", std::string(300000, 'x'));
+        ASSERT_TRUE(s.Save());
+    }
+    SettingsStore s(file, realFileOps());
+    EXPECT_EQ(s.GetString("lang"), "ru");
+    EXPECT_EQ(s.GetInt("FIRST_LAUNCH", 1), 0);
+    // A whole float stays a float, not an int.
+    EXPECT_TRUE(s.HasKey("ST_SingleLevel"));
+    EXPECT_EQ(s.GetFloat("ST_SingleLevel", -1.0f), 1.0f);
+    EXPECT_EQ(s.GetInt("ST_SingleLevel", -7), -7);
+    EXPECT_EQ(s.GetFloat("volume"), 0.25f);
+    EXPECT_EQ(s.GetString("DATA_CONTENT_1.0").size(), 300000u);
+    EXPECT_EQ(s.GetString("missing", "def"), "def");
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+}
+
+TEST(SettingsStore, AFailedSaveLeavesThePreviousFile) {
+    test::TempDir dir;
+    const auto file = dir / "settings.json";
+    FailingFileOps ops;
+    {
+        SettingsStore s(file, ops);
+        s.SetString("lang", "en");
+        ASSERT_TRUE(s.Save());
+    }
+    const std::string before = test::readFile(file);
+    for (auto fail : {FailingFileOps::Fail::Write, FailingFileOps::Fail::Replace}) {
+        SettingsStore s(file, ops);
+        s.SetString("lang", "ru");
+        ops.fail = fail;
+        LogCapture log;
+        EXPECT_FALSE(s.Save());
+        EXPECT_TRUE(log.contains(LogLevel::Error, "settings save failed"));
+        ops.fail = FailingFileOps::Fail::None;
+        EXPECT_EQ(test::readFile(file), before);
+        EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    }
+    EXPECT_EQ(SettingsStore(file, ops).GetString("lang"), "en");
+}
+
+TEST(SettingsStore, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
+    for (const std::string bad : {"{\"lang\": \"ru\"", "[1, 2]", "", "\xff\xfe garbage"}) {
+        test::TempDir dir;
+        const auto file = dir / "settings.json";
+        test::writeFile(file, bad);
+        LogCapture log;
+        SettingsStore s(file, realFileOps());
+        EXPECT_FALSE(s.HasKey("lang"));
+        EXPECT_TRUE(log.contains(LogLevel::Error, "settings file is unreadable")) << bad;
+        int aside = 0;
+        for (auto& e : fs::directory_iterator(dir.path())) {
+            if (e.path().filename().string().starts_with("settings.json.corrupt-")) {
+                ++aside;
+                EXPECT_EQ(test::readFile(e.path()), bad);
+            }
+        }
+        EXPECT_EQ(aside, 1);
+        s.SetString("lang", "en");
+        EXPECT_TRUE(s.Save());
+        EXPECT_EQ(SettingsStore(file, realFileOps()).GetString("lang"), "en");
+    }
+}
+
+TEST(SettingsStore, DeleteAndTypeMismatch) {
+    SettingsStore s;
+    s.SetInt("n", 5);
+    EXPECT_EQ(s.GetString("n", "none"), "none");
+    EXPECT_EQ(s.GetFloat("n", 2.0f), 2.0f);
+    s.SetString("n", "text");
+    EXPECT_EQ(s.GetInt("n", 9), 9);
+    s.DeleteKey("n");
+    EXPECT_FALSE(s.HasKey("n"));
+    EXPECT_TRUE(s.Save());  // an in-memory store has nothing to write
+}
+
+}  // namespace
+}  // namespace vh
