@@ -1,0 +1,135 @@
+#include "ecs/group.h"
+
+#include <algorithm>
+
+#include "ecs/entity.h"
+
+namespace vh::ecs {
+
+Group::Group(Context& context, const Matcher& matcher) : context_(&context), matcher_(matcher) {}
+
+Group::~Group() {
+    // Copy: an observer may unsubscribe while hearing of the end.
+    const std::vector<GroupObserver*> observers = observers_;
+    for (GroupObserver* o : observers) {
+        if (o != nullptr) o->onGroupDestroyed(*this);
+    }
+}
+
+bool Group::ContainsEntity(const Entity& entity) const {
+    const auto id = static_cast<size_t>(entity.objectId());
+    return &entity.context() == context_ && id < position_.size() && position_[id] >= 0;
+}
+
+Entity* Group::GetSingleEntity() const {
+    if (entities_.empty()) return nullptr;
+    if (entities_.size() > 1) {
+        throw EcsError(ToString() + " holds " + std::to_string(entities_.size()) + " entities, expected one");
+    }
+    return entities_.front();
+}
+
+void Group::addObserver(GroupObserver* observer) { observers_.push_back(observer); }
+
+void Group::removeObserver(GroupObserver* observer) {
+    auto it = std::find(observers_.begin(), observers_.end(), observer);
+    if (it == observers_.end()) return;
+    if (dispatching_ > 0) {
+        *it = nullptr;
+        observersDirty_ = true;
+    } else {
+        observers_.erase(it);
+    }
+}
+
+size_t Group::observerCount() const {
+    return static_cast<size_t>(std::count_if(observers_.begin(), observers_.end(), [](auto* o) { return o != nullptr; }));
+}
+
+void Group::compactObservers() {
+    if (dispatching_ == 0 && observersDirty_) {
+        observers_.erase(std::remove(observers_.begin(), observers_.end(), nullptr), observers_.end());
+        observersDirty_ = false;
+    }
+}
+
+bool Group::addSilently(Entity& e) {
+    const auto id = static_cast<size_t>(e.objectId());
+    if (id >= position_.size()) position_.resize(id + 1, -1);
+    if (position_[id] >= 0) return false;
+    position_[id] = static_cast<int32_t>(entities_.size());
+    entities_.push_back(&e);
+    ++version_;
+    return true;
+}
+
+bool Group::removeSilently(Entity& e) {
+    const auto id = static_cast<size_t>(e.objectId());
+    if (id >= position_.size() || position_[id] < 0) return false;
+    const auto at = static_cast<size_t>(position_[id]);
+    Entity* last = entities_.back();
+    entities_[at] = last;
+    position_[static_cast<size_t>(last->objectId())] = static_cast<int32_t>(at);
+    entities_.pop_back();
+    position_[id] = -1;
+    ++version_;
+    return true;
+}
+
+void Group::handleEntitySilently(Entity& e) {
+    if (matcher_.Matches(e)) {
+        addSilently(e);
+    } else {
+        removeSilently(e);
+    }
+}
+
+namespace {
+struct DispatchScope {
+    int& depth;
+    explicit DispatchScope(int& d) : depth(d) { ++depth; }
+    ~DispatchScope() { --depth; }
+};
+}  // namespace
+
+void Group::handleEntity(Entity& e, int index, IComponent* component) {
+    const bool matches = matcher_.Matches(e);
+    const bool added = matches && addSilently(e);
+    const bool removed = !matches && removeSilently(e);
+    if (!added && !removed) return;
+    {
+        DispatchScope scope(dispatching_);
+        // Observers added during the dispatch hear from the next change on.
+        const size_t n = observers_.size();
+        for (size_t i = 0; i < n; ++i) {
+            GroupObserver* o = observers_[i];
+            if (o == nullptr) continue;
+            if (added) {
+                o->onEntityAdded(*this, e, index, component);
+            } else {
+                o->onEntityRemoved(*this, e, index, component);
+            }
+        }
+    }
+    compactObservers();
+}
+
+void Group::updateEntity(Entity& e, int index, IComponent* previous, IComponent* next) {
+    if (!ContainsEntity(e)) return;
+    {
+        DispatchScope scope(dispatching_);
+        const size_t n = observers_.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (GroupObserver* o = observers_[i]) o->onEntityRemoved(*this, e, index, previous);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (GroupObserver* o = observers_[i]) o->onEntityAdded(*this, e, index, next);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (GroupObserver* o = observers_[i]) o->onEntityUpdated(*this, e, index, previous, next);
+        }
+    }
+    compactObservers();
+}
+
+}  // namespace vh::ecs

@@ -1,0 +1,120 @@
+#pragma once
+// A group: the live entities of one context that match one matcher, kept up to date in the same
+// call as every component change. Members sit in a dense array (removal swaps the last member into
+// the hole), so the order is deterministic and iteration is a plain array walk.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ecs/component.h"
+#include "ecs/ecs_error.h"
+#include "ecs/matcher.h"
+
+namespace vh::ecs {
+
+class Context;
+class Entity;
+class Group;
+
+enum class GroupEvent { Added, Removed, AddedOrRemoved };
+
+// Receives a group's changes. For a replaced component of a member the order is: removed (old),
+// added (new), updated (old, new).
+class GroupObserver {
+public:
+    virtual ~GroupObserver() = default;
+    virtual void onEntityAdded(Group&, Entity&, int /*index*/, IComponent* /*component*/) {}
+    virtual void onEntityRemoved(Group&, Entity&, int /*index*/, IComponent* /*component*/) {}
+    virtual void onEntityUpdated(Group&, Entity&, int /*index*/, IComponent* /*previous*/, IComponent* /*next*/) {}
+    // The group goes with its context; the observer must forget it (and its entities) silently.
+    virtual void onGroupDestroyed(Group&) {}
+};
+
+class Group {
+public:
+    Group(Context& context, const Matcher& matcher);
+    ~Group();
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+    const Matcher& matcher() const { return matcher_; }
+    Context& context() const { return *context_; }
+    size_t count() const { return entities_.size(); }
+    bool ContainsEntity(const Entity& entity) const;
+
+    // A copy of the members: safe to hold while entities change.
+    std::vector<Entity*> GetEntities() const { return entities_; }
+    // Empties the list, then fills it with the members (no allocation once the list has grown).
+    template <class E = Entity>
+    void GetEntities(std::vector<E*>& out) const {
+        out.clear();
+        out.reserve(entities_.size());
+        for (Entity* e : entities_) out.push_back(static_cast<E*>(e));
+    }
+    // None when empty, the member when there is exactly one; fails when there are more.
+    Entity* GetSingleEntity() const;
+    template <class E>
+    E* GetSingleEntity() const {
+        return static_cast<E*>(GetSingleEntity());
+    }
+
+    // Live enumeration. Changing the group while enumerating is a caller fault; debug builds
+    // detect it and throw. Callers that change entities while walking use a snapshot.
+    class Iterator {
+    public:
+        Iterator(const Group* group, size_t at) : group_(group), at_(at), version_(group->version_) {}
+        Entity* operator*() const {
+            check();
+            return group_->entities_[at_];
+        }
+        Iterator& operator++() {
+            check();
+            ++at_;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+    private:
+        void check() const {
+#ifndef NDEBUG
+            if (group_->version_ != version_) throw EcsError("group changed while being enumerated");
+#endif
+        }
+        const Group* group_;
+        size_t at_;
+        uint64_t version_;
+    };
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, entities_.size()); }
+
+    // Observers are called in the order they were added. Removal during a notification is safe.
+    void addObserver(GroupObserver* observer);
+    void removeObserver(GroupObserver* observer);
+    size_t observerCount() const;
+
+    std::string ToString() const { return "Group(" + matcher_.ToString() + ")"; }
+
+private:
+    friend class Context;
+
+    // Called by the context for every change of a component this group's matcher names.
+    void handleEntitySilently(Entity& e);
+    void handleEntity(Entity& e, int index, IComponent* component);
+    void updateEntity(Entity& e, int index, IComponent* previous, IComponent* next);
+    // Membership change only, no notification; true when something changed.
+    bool addSilently(Entity& e);
+    bool removeSilently(Entity& e);
+    void compactObservers();
+
+    Context* context_;
+    Matcher matcher_;
+    std::vector<Entity*> entities_;
+    std::vector<int32_t> position_;  // by Entity::objectId(); -1 when not a member
+    std::vector<GroupObserver*> observers_;
+    int dispatching_ = 0;
+    bool observersDirty_ = false;
+    uint64_t version_ = 0;
+};
+
+}  // namespace vh::ecs
