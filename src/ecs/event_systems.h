@@ -120,6 +120,7 @@ public:
           listenerIndex_(listenerIndex),
           carriers_(&context.GetGroup(Matcher::AllOf({listenerIndex}))),
           deliver_(deliver) {}
+    using ReactiveSystem<E>::Execute;
 
 protected:
     bool Filter(E& entity) override { return entity.HasComponent(watched_) != Removed; }
@@ -170,6 +171,7 @@ public:
           watched_(watchedIndex),
           listenerIndex_(listenerIndex),
           deliver_(deliver) {}
+    using ReactiveSystem<E>::Execute;
 
 protected:
     bool Filter(E& entity) override { return entity.HasComponent(watched_) && entity.HasComponent(listenerIndex_); }

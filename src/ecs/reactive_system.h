@@ -4,6 +4,9 @@
 // started from inside Execute (a callback that runs a nested step) neither retains an entity twice
 // nor disturbs the list the outer run is walking. The kept entities are released when Execute
 // returns or throws.
+//
+// A subclass's Execute(list) hides the per-step Execute(); subclasses that are run directly rather
+// than through a System& add `using ReactiveSystem<E>::Execute;`.
 #include <memory>
 #include <utility>
 #include <vector>
