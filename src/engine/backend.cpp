@@ -1,0 +1,278 @@
+#include "engine/backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/sprite_atlas.h"
+#include "platform/log.h"
+
+namespace vh {
+
+std::string_view backendName(BackendKind kind) {
+    switch (kind) {
+        case BackendKind::Window:
+            return "window";
+        case BackendKind::Offscreen:
+            return "offscreen";
+        case BackendKind::Null:
+            return "null";
+    }
+    return "window";
+}
+
+std::optional<BackendKind> parseBackendKind(std::string_view name) {
+    for (BackendKind k : {BackendKind::Window, BackendKind::Offscreen, BackendKind::Null}) {
+        if (name == backendName(k)) return k;
+    }
+    return std::nullopt;
+}
+
+BackendKind selectBackend(int argc, const char* const* argv) {
+    constexpr std::string_view kOption = "--backend";
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::optional<std::string_view> value;
+        if (arg.substr(0, kOption.size() + 1) == "--backend=") {
+            value = arg.substr(kOption.size() + 1);
+        } else if (arg == kOption && i + 1 < argc) {
+            value = argv[i + 1];
+        }
+        if (!value) continue;
+        if (auto kind = parseBackendKind(*value)) return *kind;
+        Log::warningF("unknown backend {0}: choosing by environment", *value);
+    }
+    if (const char* env = std::getenv("VARNHOLT_BACKEND")) {
+        if (auto kind = parseBackendKind(env)) return *kind;
+        Log::warningF("unknown backend {0} in VARNHOLT_BACKEND", env);
+    }
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
+        if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+            return BackendKind::Offscreen;
+        }
+    }
+    return BackendKind::Window;
+}
+
+namespace {
+
+// An SDL_RWops that appends everything written to a byte vector.
+SDL_RWops* vectorWriter(std::vector<uint8_t>& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64, int whence) -> Sint64 {
+        auto* v = static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1);
+        return whence == RW_SEEK_CUR || whence == RW_SEEK_END ? static_cast<Sint64>(v->size()) : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t num) -> size_t {
+        auto* v = static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        v->insert(v->end(), bytes, bytes + size * num);
+        return num;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+class NullBackend final : public Backend {
+  public:
+    NullBackend(int w, int h) : w_(w), h_(h) {}
+    BackendKind kind() const override { return BackendKind::Null; }
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    void beginFrame(Color) override {}
+    void drawSprite(const SpriteDraw& draw) override {
+        if (draw.sprite) ++spritesDrawn_;
+    }
+    void endFrame() override {}
+    std::optional<std::vector<uint8_t>> screenshotPng() override {
+        Log::error("no screenshot: the null backend has no pixels");
+        return std::nullopt;
+    }
+    std::optional<Color> pixelAt(int, int) override { return std::nullopt; }
+
+  private:
+    int w_, h_;
+};
+
+// Shared by the window and the offscreen target: an SDL renderer and one texture per atlas page.
+class RendererBackend : public Backend {
+  public:
+    ~RendererBackend() override {
+        for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+    }
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+
+    void beginFrame(Color clear) override {
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(renderer_);
+    }
+
+    void drawSprite(const SpriteDraw& draw) override {
+        if (!draw.sprite || !draw.sprite->page) return;
+        SDL_Texture* texture = textureFor(*draw.sprite->page);
+        if (!texture) return;
+        const PixelRect& r = draw.sprite->rect;
+        const SDL_Rect src{r.x, r.y, r.w, r.h};
+        const float w = std::abs(draw.size.x), h = std::abs(draw.size.y);
+        const SDL_FRect dst{draw.centre.x - w / 2, draw.centre.y - h / 2, w, h};
+        int flip = SDL_FLIP_NONE;
+        if (draw.size.x < 0) flip |= SDL_FLIP_HORIZONTAL;
+        if (draw.size.y < 0) flip |= SDL_FLIP_VERTICAL;
+        SDL_SetTextureColorMod(texture, draw.tint.r, draw.tint.g, draw.tint.b);
+        SDL_SetTextureAlphaMod(texture, draw.tint.a);
+        SDL_RenderCopyExF(renderer_, texture, &src, &dst, draw.degreesClockwise, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+        ++spritesDrawn_;
+    }
+
+    std::optional<std::vector<uint8_t>> screenshotPng() override {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = w_, h = h_;
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+        SDL_Surface* shot = nullptr;
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) == 0) {
+            shot = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+        }
+        std::vector<uint8_t> png;
+        SDL_RWops* out = shot ? vectorWriter(png) : nullptr;
+        const bool ok = out && IMG_SavePNG_RW(shot, out, 1) == 0;
+        if (shot) SDL_FreeSurface(shot);
+        if (!ok) {
+            Log::errorF("no screenshot: {0}", SDL_GetError());
+            return std::nullopt;
+        }
+        return png;
+    }
+
+    std::optional<Color> pixelAt(int x, int y) override {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || x < 0 || y < 0 || x >= w || y >= h) {
+            return std::nullopt;
+        }
+        uint8_t p[4] = {};
+        const SDL_Rect one{x, y, 1, 1};
+        if (SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, p, 4) != 0) return std::nullopt;
+        return Color{p[0], p[1], p[2], p[3]};
+    }
+
+  protected:
+    SDL_Texture* textureFor(const AtlasPage& page) {
+        Texture& t = textures_[page.id()];
+        if (t.texture && t.version == page.version()) return t.texture;
+        SDL_Surface* s = page.surface();
+        if (!s) return nullptr;
+        if (!t.texture) {
+            t.texture =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+            if (!t.texture) {
+                Log::errorF("atlas page could not be uploaded: {0}", SDL_GetError());
+                return nullptr;
+            }
+            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        }
+        SDL_UpdateTexture(t.texture, nullptr, s->pixels, s->pitch);
+        t.version = page.version();
+        return t.texture;
+    }
+
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        uint32_t version = 0;
+    };
+    SDL_Renderer* renderer_ = nullptr;
+    int w_ = 0, h_ = 0;
+    std::unordered_map<int, Texture> textures_;
+};
+
+class OffscreenBackend final : public RendererBackend {
+  public:
+    OffscreenBackend(int w, int h) {
+        w_ = w;
+        h_ = h;
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!renderer_) Log::errorF("offscreen target could not be made: {0}", SDL_GetError());
+    }
+    ~OffscreenBackend() override {
+        for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
+        textures_.clear();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        SDL_FreeSurface(surface_);
+    }
+    bool ok() const { return renderer_ != nullptr; }
+    BackendKind kind() const override { return BackendKind::Offscreen; }
+    void endFrame() override { SDL_RenderPresent(renderer_); }
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+class WindowBackend final : public RendererBackend {
+  public:
+    explicit WindowBackend(const BackendConfig& c) {
+        w_ = c.width;
+        h_ = c.height;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        video_ = true;
+        window_ = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, c.width,
+                                   c.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) return;
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        // The layout keeps its size; a resized window scales it to fit.
+        if (renderer_) SDL_RenderSetLogicalSize(renderer_, c.width, c.height);
+    }
+    ~WindowBackend() override {
+        for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
+        textures_.clear();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        if (window_) SDL_DestroyWindow(window_);
+        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool ok() const { return renderer_ != nullptr; }
+    BackendKind kind() const override { return BackendKind::Window; }
+    void endFrame() override { SDL_RenderPresent(renderer_); }
+
+  private:
+    SDL_Window* window_ = nullptr;
+    bool video_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeBackend(const BackendConfig& config) {
+    switch (config.kind) {
+        case BackendKind::Null:
+            return std::make_unique<NullBackend>(config.width, config.height);
+        case BackendKind::Window: {
+            auto window = std::make_unique<WindowBackend>(config);
+            if (window->ok()) return window;
+            Log::warningF("window could not be opened ({0}): drawing offscreen", SDL_GetError());
+            break;
+        }
+        case BackendKind::Offscreen:
+            break;
+    }
+    auto offscreen = std::make_unique<OffscreenBackend>(config.width, config.height);
+    if (offscreen->ok()) return offscreen;
+    return std::make_unique<NullBackend>(config.width, config.height);
+}
+
+}  // namespace vh

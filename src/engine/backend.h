@@ -1,0 +1,74 @@
+#pragma once
+// Where frames go. Three backends share one interface: a real window, an offscreen target drawn
+// by SDL's software renderer (the same pixels on every machine, so PNGs of it can be compared
+// byte for byte), and a null backend that draws nothing, for logic tests. None needs a display
+// except the window, and a window that cannot be opened falls back to the offscreen target.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "values/vec.h"
+
+namespace vh {
+
+struct Sprite;
+
+struct Color {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+// One sprite on the target, in pixels. A negative size mirrors along that axis.
+struct SpriteDraw {
+    const Sprite* sprite = nullptr;
+    Vec2 centre;
+    Vec2 size;
+    float degreesClockwise = 0;  // on screen, where y points down
+    Color tint;
+};
+
+enum class BackendKind { Window, Offscreen, Null };
+
+std::string_view backendName(BackendKind kind);
+std::optional<BackendKind> parseBackendKind(std::string_view name);
+
+struct BackendConfig {
+    BackendKind kind = BackendKind::Offscreen;
+    int width = 540;
+    int height = 960;
+    std::string title = "Varnholt";
+};
+
+// "--backend=window|offscreen|null" (or "--backend <name>") wins; then $VARNHOLT_BACKEND; then
+// SDL_VIDEODRIVER=offscreen or dummy chooses the offscreen target; otherwise a window.
+BackendKind selectBackend(int argc, const char* const* argv);
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual BackendKind kind() const = 0;
+    // Target size in pixels (the window's logical size).
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+
+    virtual void beginFrame(Color clear) = 0;
+    virtual void drawSprite(const SpriteDraw& draw) = 0;
+    virtual void endFrame() = 0;
+    // The current target as PNG bytes; none (with an error line) where there are no pixels.
+    virtual std::optional<std::vector<uint8_t>> screenshotPng() = 0;
+    // One pixel of the current target; none outside it or without pixels.
+    virtual std::optional<Color> pixelAt(int x, int y) = 0;
+
+    uint64_t spritesDrawn() const { return spritesDrawn_; }
+
+  protected:
+    uint64_t spritesDrawn_ = 0;
+};
+
+// Makes the backend; a window that cannot open logs a warning and gives the offscreen target.
+std::unique_ptr<Backend> makeBackend(const BackendConfig& config);
+
+}  // namespace vh

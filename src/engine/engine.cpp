@@ -1,0 +1,177 @@
+#include "engine/engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/log.h"
+
+namespace vh {
+
+namespace {
+
+// Hooks and listeners are game code; one that throws is logged and the frame goes on.
+template <typename F>
+void guarded(const F& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::errorF("frame step failed: {0}", e.what());
+    } catch (...) {
+        Log::error("frame step failed");
+    }
+}
+
+}  // namespace
+
+Engine::Engine(std::unique_ptr<Backend> backend)
+    : backend_(std::move(backend)), scene_(std::make_unique<Scene>(time_)) {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) Log::errorF("events unavailable: {0}", SDL_GetError());
+    view = {1, 0, 0, -1, backend_->width() / 2.0f, backend_->height() / 2.0f};
+    frameClock_ = [] {
+        return static_cast<double>(SDL_GetPerformanceCounter()) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    };
+}
+
+Engine::~Engine() {
+    scene_.reset();  // components may still use the backend or the atlas while they go
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+Engine::HookId Engine::addHook(FrameStage stage, std::function<void()> hook) {
+    hooks_.push_back({nextHook_, stage, std::move(hook)});
+    return nextHook_++;
+}
+
+void Engine::removeHook(HookId id) {
+    std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+void Engine::addInputListener(std::function<void(const InputEvent&)> listener) {
+    inputListeners_.push_back(std::move(listener));
+}
+
+void Engine::addAppListener(std::function<void(AppEvent)> listener) {
+    appListeners_.push_back(std::move(listener));
+}
+
+void Engine::runAtEndOfFrame(std::function<void()> action) {
+    endOfFrame_.push_back(std::move(action));
+}
+
+void Engine::pause() {
+    handleApp(AppEvent::Pause);
+}
+void Engine::resume() {
+    handleApp(AppEvent::Resume);
+}
+void Engine::quit() {
+    handleApp(AppEvent::Quit);
+}
+
+void Engine::handleApp(AppEvent e) {
+    // Repeated pause or resume notices (minimise, then background) are delivered once.
+    if (e == AppEvent::Pause && time_.paused()) return;
+    if (e == AppEvent::Resume && !time_.paused()) return;
+    if (e == AppEvent::Quit && quit_) return;
+    if (e == AppEvent::Pause) time_.setPaused(true);
+    if (e == AppEvent::Resume) time_.setPaused(false);
+    if (e == AppEvent::Quit) quit_ = true;
+    // Listeners see the app paused already, and may save.
+    for (size_t i = 0; i < appListeners_.size(); ++i) guarded([&] { appListeners_[i](e); });
+}
+
+void Engine::pumpEvents() {
+    SDL_Event e;
+    const TargetSize target{backend_->width(), backend_->height()};
+    while (SDL_PollEvent(&e)) {
+        if (auto app = translateAppEvent(e)) {
+            handleApp(*app);
+        } else if (auto input = translateInput(e, target)) {
+            pendingInput_.push_back(*input);
+        }
+    }
+}
+
+void Engine::runHooks(FrameStage stage) {
+    // Hooks added meanwhile run from the next frame on.
+    const size_t n = hooks_.size();
+    for (size_t i = 0; i < n && i < hooks_.size(); ++i) {
+        if (hooks_[i].stage != stage) continue;
+        std::function<void()> fn = hooks_[i].fn;  // a hook may remove itself
+        guarded(fn);
+    }
+}
+
+void Engine::update(double realSeconds) {
+    frameRendered_ = false;
+    pumpEvents();
+    if (time_.paused()) {
+        pendingInput_.clear();  // nobody is looking; nothing of it is meant for later
+        frameRendered_ = true;  // and nothing is drawn
+        return;
+    }
+    const int steps = time_.beginFrame(realSeconds);
+    for (int i = 0; i < steps; ++i) runHooks(FrameStage::FixedStep);
+
+    std::vector<InputEvent> input = std::move(pendingInput_);
+    pendingInput_.clear();
+    for (const InputEvent& ev : input) {
+        for (size_t i = 0; i < inputListeners_.size(); ++i) guarded([&] { inputListeners_[i](ev); });
+    }
+    runHooks(FrameStage::Input);
+
+    const auto dt = static_cast<float>(time_.deltaTime());
+    guarded([&] { scene_->update(dt); });
+    guarded([&] { scene_->runRoutines(); });
+    runHooks(FrameStage::Update);
+
+    guarded([&] { scene_->lateUpdate(dt); });
+    runHooks(FrameStage::LateUpdate);
+
+    guarded([&] { scene_->endOfFrame(); });
+    std::vector<std::function<void()>> actions = std::move(endOfFrame_);
+    endOfFrame_.clear();
+    for (auto& a : actions) guarded(a);
+    runHooks(FrameStage::EndOfFrame);
+    // What the actions and hooks destroyed goes now as well.
+    guarded([&] { scene_->endOfFrame(); });
+}
+
+void Engine::render() {
+    if (frameRendered_) return;
+    frameRendered_ = true;
+    backend_->beginFrame(clearColor);
+    RenderContext context{*backend_, view};
+    guarded([&] { scene_->draw(context); });
+    runHooks(FrameStage::Render);
+    backend_->endFrame();
+}
+
+void Engine::runFrame(double realSeconds) {
+    update(realSeconds);
+    render();
+}
+
+int Engine::run(int maxFrames) {
+    int frames = 0;
+    double last = frameClock_();
+    while (!quit_ && (maxFrames < 0 || frames < maxFrames)) {
+        const double now = frameClock_();
+        runFrame(now - last);
+        last = now;
+        ++frames;
+        if (time_.paused()) {
+            SDL_Delay(50);  // nothing runs; only the resume is waited for
+        } else if (backend_->kind() == BackendKind::Window) {
+            const double spent = frameClock_() - now;
+            if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+        }
+    }
+    return frames;
+}
+
+}  // namespace vh

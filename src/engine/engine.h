@@ -1,0 +1,98 @@
+#pragma once
+// The application loop. Each frame, in this order:
+//   1. SDL events are read: app events (pause, resume, quit) act at once, input is queued;
+//   2. fixed steps of the 50 Hz engine clock (FixedStep hooks, once per step);
+//   3. input dispatch (input listeners, then Input hooks);
+//   4. per-frame updates: onStart, onUpdate, routines, then Update hooks (tweens go here);
+//   5. late updates: onLateUpdate, then LateUpdate hooks;
+//   6. end of frame: pending destroys, end-of-frame actions (the full reload), EndOfFrame hooks;
+//   7. render: the scene, then Render hooks, then the frame is shown.
+// A paused engine reads events and does nothing else, so time does not move.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backend.h"
+#include "engine/engine_time.h"
+#include "engine/input_events.h"
+#include "engine/render_context.h"
+#include "engine/scene.h"
+#include "engine/sprite_atlas.h"
+#include "engine/templates.h"
+
+namespace vh {
+
+enum class FrameStage { FixedStep, Input, Update, LateUpdate, EndOfFrame, Render };
+
+class Engine {
+  public:
+    explicit Engine(std::unique_ptr<Backend> backend);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Backend& backend() { return *backend_; }
+    EngineTime& time() { return time_; }
+    Scene& scene() { return *scene_; }
+    Templates& templates() { return templates_; }
+    SpriteAtlas& sprites() { return sprites_; }
+
+    using HookId = int;
+    HookId addHook(FrameStage stage, std::function<void()> hook);
+    void removeHook(HookId id);
+    void addInputListener(std::function<void(const InputEvent&)> listener);
+    void addAppListener(std::function<void(AppEvent)> listener);
+    // Runs once at the end of the current frame, after the pending destroys.
+    void runAtEndOfFrame(std::function<void()> action);
+
+    void pause();
+    void resume();
+    bool paused() const { return time_.paused(); }
+    void quit();
+    bool quitRequested() const { return quit_; }
+
+    // One frame that took realSeconds of wall time: update(), then render().
+    void runFrame(double realSeconds);
+    // Stages 1 to 6.
+    void update(double realSeconds);
+    // Stage 7.
+    void render();
+    // Frames against the frame clock until quit (or maxFrames, when not negative). Returns the
+    // number of frames run. A window is paced to about 60 frames a second.
+    int run(int maxFrames = -1);
+    // Seconds from any fixed origin; the default reads SDL's performance counter.
+    void setFrameClock(std::function<double()> nowSeconds) { frameClock_ = std::move(nowSeconds); }
+
+    Color clearColor{24, 28, 36, 255};
+    // World to target pixels for the default drawing pass (a camera replaces it later).
+    Affine2 view;
+
+  private:
+    void pumpEvents();
+    void runHooks(FrameStage stage);
+    void handleApp(AppEvent e);
+
+    struct Hook {
+        HookId id;
+        FrameStage stage;
+        std::function<void()> fn;
+    };
+
+    std::unique_ptr<Backend> backend_;
+    EngineTime time_;
+    SpriteAtlas sprites_;
+    Templates templates_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<Hook> hooks_;
+    HookId nextHook_ = 1;
+    std::vector<std::function<void(const InputEvent&)>> inputListeners_;
+    std::vector<std::function<void(AppEvent)>> appListeners_;
+    std::vector<InputEvent> pendingInput_;
+    std::vector<std::function<void()>> endOfFrame_;
+    std::function<double()> frameClock_;
+    bool quit_ = false;
+    bool frameRendered_ = false;
+};
+
+}  // namespace vh

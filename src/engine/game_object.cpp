@@ -1,0 +1,253 @@
+#include "engine/game_object.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "engine/scene.h"
+#include "platform/log.h"
+
+namespace vh {
+
+bool namesMatch(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    };
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// --- Component
+
+Scene& Component::scene() const {
+    return object_->scene();
+}
+const EngineTime& Component::time() const {
+    return object_->scene().time();
+}
+
+void Component::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    syncEnabled();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return alive() && enabled_ && object_ && object_->activeInHierarchy();
+}
+
+void Component::syncEnabled() {
+    const bool want = created_ && isActiveAndEnabled() && !object_->tearingDown_;
+    if (want == enableDelivered_) return;
+    enableDelivered_ = want;
+    if (want) {
+        onEnable();
+    } else {
+        onDisable();
+    }
+}
+
+RoutineHandle Component::startRoutine(Routine routine) {
+    return object_->startRoutine(std::move(routine));
+}
+void Component::stopRoutine(RoutineHandle handle) {
+    object_->stopRoutine(handle);
+}
+
+// --- GameObject
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setActive(bool active) {
+    if (!alive() || tearingDown_) return;
+    activeSelf_ = active;
+    refreshActive();
+}
+
+void GameObject::refreshActive() {
+    const bool want = activeSelf_ && !tearingDown_ && (!parent_ || parent_->activeInHierarchy_);
+    if (want == activeInHierarchy_) return;  // then nothing below changes either
+    activeInHierarchy_ = want;
+    if (!want) stopAllRoutines();
+    // Callbacks may add, remove or destroy things, so they run over handles taken beforehand.
+    std::vector<Handle<Component>> comps;
+    comps.reserve(components_.size());
+    for (const auto& c : components_) comps.emplace_back(c.get());
+    for (auto& c : comps) {
+        if (Component* live = c.get()) live->syncEnabled();
+    }
+    std::vector<ObjectHandle> kids(children_.begin(), children_.end());
+    for (auto& k : kids) {
+        if (GameObject* live = k.get(); live && live->parent_ == this) live->refreshActive();
+    }
+}
+
+void GameObject::setParent(GameObject* parent, bool keepWorld) {
+    if (!alive() || tearingDown_) return;
+    if (parent == parent_) return;
+    if (parent == this || (parent && parent->isChildOf(this))) {
+        Log::errorF("cannot move {0} under {1}: it is its own child", name_, parent->name_);
+        return;
+    }
+    if (parent && (&parent->scene() != scene_ || !parent->alive() || parent->tearingDown_)) {
+        Log::errorF("cannot move {0} under {1}: not a live object of the same scene", name_, parent->name_);
+        return;
+    }
+    const Affine2 world = worldMatrix();
+    const float worldZ = position().z;
+    scene_->detachFromParent(this);
+    parent_ = parent;
+    scene_->siblingsOf(this).push_back(this);
+    if (keepWorld) {
+        const Affine2 local = parent ? parent->worldMatrix().inverse() * world : world;
+        Vec2 t, s;
+        float degrees;
+        local.decompose(t, degrees, s);
+        localPosition_ = {t.x, t.y, worldZ - (parent ? parent->position().z : 0.0f)};
+        localRotation_ = degrees;
+        localScale_ = {s.x, s.y, localScale_.z};
+    }
+    refreshActive();
+}
+
+bool GameObject::isChildOf(const GameObject* ancestor) const {
+    for (const GameObject* o = parent_; o; o = o->parent_) {
+        if (o == ancestor) return true;
+    }
+    return false;
+}
+
+int GameObject::siblingIndex() const {
+    const auto& list = scene_->siblingsOf(const_cast<GameObject*>(this));
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void GameObject::setSiblingIndex(int index) {
+    auto& list = scene_->siblingsOf(this);
+    list.erase(std::find(list.begin(), list.end(), this));
+    if (index < 0 || static_cast<size_t>(index) > list.size()) index = static_cast<int>(list.size());
+    list.insert(list.begin() + index, this);
+}
+
+GameObject* GameObject::findDeep(std::string_view name) const {
+    std::deque<GameObject*> queue(children_.begin(), children_.end());
+    while (!queue.empty()) {
+        GameObject* o = queue.front();
+        queue.pop_front();
+        if (namesMatch(o->name_, name)) return o;
+        queue.insert(queue.end(), o->children_.begin(), o->children_.end());
+    }
+    return nullptr;
+}
+
+Affine2 GameObject::localMatrix() const {
+    return Affine2::trs(localPosition_.xy(), localRotation_, {localScale_.x, localScale_.y});
+}
+
+Affine2 GameObject::worldMatrix() const {
+    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+}
+
+Vec3 GameObject::position() const {
+    const Vec2 p = parent_ ? parent_->worldMatrix().apply(localPosition_.xy()) : localPosition_.xy();
+    float z = 0;
+    for (const GameObject* o = this; o; o = o->parent_) z += o->localPosition_.z;
+    return {p.x, p.y, z};
+}
+
+void GameObject::setPosition(Vec3 world) {
+    if (!parent_) {
+        localPosition_ = world;
+        return;
+    }
+    const Vec2 p = parent_->worldMatrix().inverse().apply(world.xy());
+    localPosition_ = {p.x, p.y, world.z - parent_->position().z};
+}
+
+float GameObject::rotation() const {
+    Vec2 t, s;
+    float degrees;
+    worldMatrix().decompose(t, degrees, s);
+    return degrees;
+}
+
+void GameObject::setRotation(float worldDegrees) {
+    if (!parent_) {
+        localRotation_ = worldDegrees;
+        return;
+    }
+    const float parentDegrees = parent_->rotation();
+    // Under a mirroring parent a local turn shows as the opposite turn in the world.
+    localRotation_ = parent_->worldMatrix().determinant() < 0 ? parentDegrees - worldDegrees
+                                                              : worldDegrees - parentDegrees;
+}
+
+Vec2 GameObject::lossyScale() const {
+    Vec2 t, s;
+    float degrees;
+    worldMatrix().decompose(t, degrees, s);
+    return s;
+}
+
+Vec3 GameObject::transformPoint(Vec3 local) const {
+    const Vec2 p = worldMatrix().apply(local.xy());
+    return {p.x, p.y, position().z + local.z};
+}
+
+Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
+    const Vec2 p = worldMatrix().inverse().apply(world.xy());
+    return {p.x, p.y, world.z - position().z};
+}
+
+void GameObject::attach(std::unique_ptr<Component> component) {
+    if (!alive() || tearingDown_) {
+        Log::errorF("component not added: object {0} is destroyed", name_);
+        return;
+    }
+    Component* c = component.get();
+    c->object_ = this;
+    components_.push_back(std::move(component));
+    scene_->registerComponent(c);
+}
+
+void GameObject::removeComponent(Component* component) {
+    auto it = std::find_if(components_.begin(), components_.end(),
+                           [&](const auto& c) { return c.get() == component; });
+    if (it == components_.end()) {
+        Log::errorF("component not removed: not on object {0}", name_);
+        return;
+    }
+    std::unique_ptr<Component> owned = std::move(*it);
+    components_.erase(it);
+    owned->enabled_ = false;
+    owned->syncEnabled();
+    if (owned->created_) owned->onDestroy();
+    scene_->unregisterComponent(owned.get());
+    owned->kill();
+    scene_->retireComponent(std::move(owned));
+}
+
+RoutineHandle GameObject::startRoutine(Routine routine) {
+    RoutineScheduler& s = scene_->routines();
+    std::erase_if(routines_, [&](RoutineHandle h) { return !s.isRunning(h); });
+    if (!alive() || tearingDown_) {
+        Log::errorF("routine not started: object {0} is destroyed", name_);
+        return {};
+    }
+    return s.start(*this, std::move(routine));
+}
+
+void GameObject::stopRoutine(RoutineHandle handle) {
+    scene_->routines().stop(handle);
+}
+
+void GameObject::stopAllRoutines() {
+    std::vector<RoutineHandle> list = std::move(routines_);
+    routines_.clear();
+    for (RoutineHandle h : list) scene_->routines().stop(h);
+}
+
+}  // namespace vh

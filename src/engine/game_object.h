@@ -1,0 +1,223 @@
+#pragma once
+// Scene objects and their components. An object has a name, a layer, an active flag, a place in
+// the hierarchy, a transform (position, scale with mirroring, rotation about z) and components.
+// Keep Handle<GameObject> across frames, never the raw pointer: destroyed objects stay in memory
+// only until the end of the frame.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/affine.h"
+#include "engine/handle.h"
+#include "engine/routine.h"
+#include "values/vec.h"
+
+namespace vh {
+
+class Backend;
+class EngineTime;
+class GameObject;
+class Scene;
+struct RenderContext;
+
+// Behaviour attached to an object. The callbacks run in this order over an object's life:
+// onCreate (at once, or after the whole template was built), onEnable (whenever the component
+// becomes active and enabled), onStart (before its first update), onUpdate and onLateUpdate each
+// frame while active and enabled, onDisable, onDestroy.
+class Component : public Tracked {
+  public:
+    Component() = default;
+    virtual ~Component() = default;
+
+    GameObject& gameObject() const { return *object_; }
+    Scene& scene() const;
+    const EngineTime& time() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // Routines hosted on this component's object.
+    RoutineHandle startRoutine(Routine routine);
+    void stopRoutine(RoutineHandle handle);
+
+  protected:
+    virtual void onCreate() {}
+    virtual void onStart() {}
+    virtual void onUpdate(float /*dt*/) {}
+    virtual void onLateUpdate(float /*dt*/) {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+  private:
+    friend class GameObject;
+    friend class Scene;
+    friend class Drawable;
+
+    // Delivers onEnable/onDisable when the effective state changed.
+    void syncEnabled();
+    void kill() { untrack(); }
+
+    GameObject* object_ = nullptr;
+    size_t sceneIndex_ = 0;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool enableDelivered_ = false;
+    bool drawable_ = false;
+};
+
+// A component that draws. The scene draws active objects depth first, parents before children.
+class Drawable : public Component {
+  public:
+    Drawable() { drawable_ = true; }
+    virtual void draw(RenderContext& context) = 0;
+};
+
+class GameObject final : public Tracked {
+  public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject();
+
+    Scene& scene() const { return *scene_; }
+    Handle<GameObject> handle() const { return this; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    // One layer name per object ("map", "npc", ...), read by queries.
+    const std::string& layer() const { return layer_; }
+    void setLayer(std::string layer) { layer_ = std::move(layer); }
+
+    bool activeSelf() const { return activeSelf_; }
+    // Active itself and all its parents: only such objects update, draw and run routines.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+    // Destroyed, or marked to be destroyed at the end of this frame.
+    bool destroying() const { return destroyPending_ || !alive(); }
+
+    // --- hierarchy
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    size_t childCount() const { return children_.size(); }
+    GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    // Null parent: the scene root. keepWorld keeps the world placement (the local one is
+    // recomputed); otherwise the local placement is kept. Moving under itself or a descendant
+    // is refused with an error line.
+    void setParent(GameObject* parent, bool keepWorld = true);
+    bool isChildOf(const GameObject* ancestor) const;
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    void setAsFirstSibling() { setSiblingIndex(0); }
+    void setAsLastSibling() { setSiblingIndex(-1); }
+    // First descendant of that name, breadth first, case ignored.
+    GameObject* findDeep(std::string_view name) const;
+
+    // --- transform
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+    // Degrees about z, counter-clockwise.
+    float localRotation() const { return localRotation_; }
+    void setLocalRotation(float degrees) { localRotation_ = degrees; }
+
+    Affine2 localMatrix() const;
+    Affine2 worldMatrix() const;
+    // z adds up along the chain of parents; x and y go through the world matrix.
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    float rotation() const;
+    void setRotation(float worldDegrees);
+    // World scale (x negative when the chain mirrors).
+    Vec2 lossyScale() const;
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+
+    // --- components
+    template <typename T, typename... Args>
+    T* addComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        attach(std::move(owned));
+        return raw;
+    }
+    template <typename T>
+    T* getComponent() const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+    // On this object or its descendants (depth first, this object first).
+    template <typename T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* t = getComponent<T>()) return t;
+        for (GameObject* c : children_) {
+            if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+        }
+        return nullptr;
+    }
+    // On this object or the nearest of its parents that has one.
+    template <typename T>
+    T* getComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_) {
+            if (T* t = o->getComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Takes the component off at once (onDisable, onDestroy); its memory lives until the end of
+    // the frame, so a component may remove itself from its own callback.
+    void removeComponent(Component* component);
+
+    // --- routines hosted here
+    RoutineHandle startRoutine(Routine routine);
+    void stopRoutine(RoutineHandle handle);
+    void stopAllRoutines();
+
+  private:
+    friend class Scene;
+    friend class RoutineScheduler;
+    friend class Component;
+
+    void attach(std::unique_ptr<Component> component);
+    void kill() { untrack(); }
+    // Recomputes active-in-hierarchy below (and including) this object and delivers the callbacks.
+    void refreshActive();
+
+    Scene* scene_;
+    std::string name_;
+    std::string layer_ = "Default";
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<RoutineHandle> routines_;
+    Vec3 localPosition_;
+    Vec3 localScale_{1, 1, 1};
+    float localRotation_ = 0;
+    size_t sceneIndex_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyPending_ = false;
+    bool tearingDown_ = false;
+};
+
+using ObjectHandle = Handle<GameObject>;
+
+// Object names compare without regard to ASCII case.
+bool namesMatch(std::string_view a, std::string_view b);
+
+}  // namespace vh

@@ -1,0 +1,81 @@
+#pragma once
+// The objects of one scene, the order of their callbacks within a frame, and the destroy rules:
+// destroy() takes effect at the end of the frame, destroyNow() at once. Either way handles read
+// as none from that moment; the memory is given back at the end of the frame.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/game_object.h"
+#include "engine/render_context.h"
+#include "engine/routine.h"
+
+namespace vh {
+
+class EngineTime;
+
+class Scene {
+  public:
+    explicit Scene(const EngineTime& time);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const EngineTime& time() const { return time_; }
+    RoutineScheduler& routines() { return routines_; }
+
+    // A new, active object under parent (null: at the root) with identity local placement.
+    GameObject* create(std::string name, GameObject* parent = nullptr);
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    size_t objectCount() const { return objects_.size(); }
+    // First object of that name, breadth first over the whole scene, case ignored.
+    GameObject* find(std::string_view name) const;
+
+    // Marks the object and its children; they go at the end of the frame.
+    void destroy(GameObject* object);
+    // Destroys the object and its children at once.
+    void destroyNow(GameObject* object);
+    // Destroys the children of parent, last child first.
+    void destroyChildren(GameObject* parent, bool immediate);
+
+    // Objects built while a build scope is open receive onCreate (and onEnable) only when the
+    // outermost scope closes, so a component's onCreate sees the whole template it belongs to.
+    void beginBuild() { ++buildDepth_; }
+    void endBuild();
+
+    // --- frame stages, called by the engine loop in this order
+    void update(float dt);  // onStart for new components, then onUpdate
+    void runRoutines() { routines_.tick(); }
+    void lateUpdate(float dt);  // onLateUpdate
+    void endOfFrame();          // pending destroys, then memory of everything destroyed
+    void draw(RenderContext& context);
+
+  private:
+    friend class GameObject;
+    friend class Component;
+
+    void registerComponent(Component* c);
+    void unregisterComponent(Component* c);
+    void retireComponent(std::unique_ptr<Component> c) { deadComponents_.push_back(std::move(c)); }
+    void detachFromParent(GameObject* o);
+    std::vector<GameObject*>& siblingsOf(GameObject* o) {
+        return o->parent_ ? o->parent_->children_ : roots_;
+    }
+    void drawObject(GameObject* o, RenderContext& context);
+    void compactComponents();
+
+    const EngineTime& time_;
+    RoutineScheduler routines_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> components_;  // creation order; null where removed
+    size_t removedComponents_ = 0;
+    std::vector<Handle<Component>> pendingCreate_;
+    int buildDepth_ = 0;
+    std::vector<ObjectHandle> pendingDestroy_;
+    std::vector<std::unique_ptr<GameObject>> deadObjects_;
+    std::vector<std::unique_ptr<Component>> deadComponents_;
+};
+
+}  // namespace vh

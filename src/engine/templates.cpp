@@ -1,0 +1,48 @@
+#include "engine/templates.h"
+
+#include "engine/scene.h"
+#include "platform/log.h"
+
+namespace vh {
+
+bool Templates::add(std::string name, Builder builder) {
+    if (!builder || builders_.count(name)) {
+        Log::errorF("template {0} not registered: {1}", name, builder ? "the name is taken" : "no builder");
+        return false;
+    }
+    builders_.emplace(std::move(name), std::move(builder));
+    return true;
+}
+
+bool Templates::has(std::string_view name) const {
+    return builders_.count(std::string(name)) > 0;
+}
+
+GameObject* Templates::instantiate(Scene& scene, std::string_view name, GameObject* parent) const {
+    auto it = builders_.find(std::string(name));
+    if (it == builders_.end()) {
+        Log::errorF("template not found: {0}", name);
+        return nullptr;
+    }
+    GameObject* root = scene.create(std::string(name), parent);
+    if (!root) return nullptr;
+    const ObjectHandle handle = root;
+    {
+        struct BuildScope {
+            Scene& scene;
+            explicit BuildScope(Scene& s) : scene(s) { scene.beginBuild(); }
+            ~BuildScope() { scene.endBuild(); }
+        } scope(scene);
+        it->second(*root);
+    }
+    return handle.get();
+}
+
+GameObject* Templates::instantiateAt(Scene& scene, std::string_view name, Vec3 worldPosition,
+                                     GameObject* parent) const {
+    GameObject* o = instantiate(scene, name, parent);
+    if (o) o->setPosition(worldPosition);
+    return o;
+}
+
+}  // namespace vh
