@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/analytics.h"
 #include "platform/app_info.h"
 #include "platform/clock.h"
 #include "platform/error_reporter.h"
@@ -33,6 +34,8 @@ public:
     ErrorReporter& errors() { return *errors_; }
     FileOps& files() { return *files_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    // The analytics channels; empty until the shell (or a test) registers some.
+    AnalyticsChannels& analytics() { return analytics_; }
 
     // Each setter keeps the object it is given alive as long as the platform uses it.
     void setClock(std::shared_ptr<Clock> c) { clock_ = std::move(c); }
@@ -59,6 +62,7 @@ private:
     std::shared_ptr<ErrorReporter> errors_;
     std::shared_ptr<FileOps> files_;
     AppInfo app_;
+    AnalyticsChannels analytics_;
     std::filesystem::path dataDir_;
 };
 
