@@ -36,14 +36,16 @@ Routine StoppableCoroutine::Run(std::shared_ptr<State> state) {
     std::deque<Routine>& all = state->nestableCoroutine.all;
     bool advanceTop = true;
     while (!state->terminated && !all.empty()) {
-        if (advanceTop && !all.back().advance()) {
+        // The deque keeps this reference valid while the step pushes a nested routine.
+        Routine& top = all.back();
+        if (advanceTop && !top.advance()) {
             all.pop_back();
             // The routine below goes on from the value it last gave, without a step of its own.
             advanceTop = false;
             continue;
         }
         advanceTop = true;
-        Wait wait = all.back().currentWait();
+        Wait wait = top.currentWait();
         if (wait.kind == Wait::Kind::Step) continue;
         co_await WaitAwaiter{std::move(wait)};
     }
