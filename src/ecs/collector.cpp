@@ -19,7 +19,11 @@ void Collector::Activate() {
     if (active_) return;
     active_ = true;
     for (const Trigger& t : triggers_) {
-        if (t.group != nullptr) t.group->addObserver(this);
+        if (t.group == nullptr) continue;
+        const unsigned events = t.event == GroupEvent::Added     ? Group::kAdded
+                                : t.event == GroupEvent::Removed ? Group::kRemoved
+                                                                 : Group::kAdded | Group::kRemoved;
+        t.group->addObserver(this, events);
     }
 }
 
@@ -42,24 +46,9 @@ void Collector::ClearCollectedEntities() {
     if (collected_.empty()) collected_.swap(held);  // keep the grown capacity
 }
 
-bool Collector::wants(const Group& g, GroupEvent event) const {
-    for (const Trigger& t : triggers_) {
-        if (t.group == &g && (t.event == event || t.event == GroupEvent::AddedOrRemoved)) return true;
-    }
-    return false;
-}
-
-void Collector::collect(Entity& e) {
-    if (e.TryRetain(this)) collected_.push_back(&e);
-}
-
-void Collector::onEntityAdded(Group& g, Entity& e, int, IComponent*) {
-    if (wants(g, GroupEvent::Added)) collect(e);
-}
-
-void Collector::onEntityRemoved(Group& g, Entity& e, int, IComponent*) {
-    if (wants(g, GroupEvent::Removed)) collect(e);
-}
+// Each trigger subscribed only to the events it wants, so every call here is one to collect.
+void Collector::onEntityAdded(Group&, Entity& e, int, IComponent*) { collect(e); }
+void Collector::onEntityRemoved(Group&, Entity& e, int, IComponent*) { collect(e); }
 
 void Collector::onGroupDestroyed(Group& g) {
     // The group's context is being freed with its entities: forget them without releasing.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ecs/entity.h"
 #include "ecs/group.h"
 
 namespace vh::ecs {
@@ -33,11 +34,12 @@ public:
     size_t count() const { return collected_.size(); }
 
 private:
-    void collect(Entity& e);
+    void collect(Entity& e) {
+        if (e.TryRetain(this)) collected_.push_back(&e);
+    }
     void onEntityAdded(Group& g, Entity& e, int, IComponent*) override;
     void onEntityRemoved(Group& g, Entity& e, int, IComponent*) override;
     void onGroupDestroyed(Group& g) override;
-    bool wants(const Group& g, GroupEvent event) const;
 
     std::vector<Trigger> triggers_;
     std::vector<Entity*> collected_;

@@ -109,25 +109,6 @@ IEntityIndex& Context::GetEntityIndex(std::string_view name) const {
     throw EcsError("context " + info_.name + " has no entity index named " + std::string(name));
 }
 
-void Context::componentAdded(Entity& e, int index, IComponent* c) {
-    const auto& groups = groupsForIndex_[static_cast<size_t>(index)];
-    // Groups created by an observer during this dispatch were filled with the current state.
-    const size_t n = groups.size();
-    for (size_t i = 0; i < n; ++i) groups[i]->handleEntity(e, index, c);
-}
-
-void Context::componentReplaced(Entity& e, int index, IComponent* previous, IComponent* next) {
-    const auto& groups = groupsForIndex_[static_cast<size_t>(index)];
-    const size_t n = groups.size();
-    for (size_t i = 0; i < n; ++i) groups[i]->updateEntity(e, index, previous, next);
-}
-
-void Context::componentRemoved(Entity& e, int index, IComponent* c) {
-    const auto& groups = groupsForIndex_[static_cast<size_t>(index)];
-    const size_t n = groups.size();
-    for (size_t i = 0; i < n; ++i) groups[i]->handleEntity(e, index, c);
-}
-
 void Context::entityDestroying(Entity& e) {
     auto& pos = livePosition_[static_cast<size_t>(e.objectId_)];
     const auto at = static_cast<size_t>(pos);

@@ -83,9 +83,19 @@ public:
 private:
     friend class Entity;
 
-    void componentAdded(Entity& e, int index, IComponent* c);
-    void componentReplaced(Entity& e, int index, IComponent* previous, IComponent* next);
-    void componentRemoved(Entity& e, int index, IComponent* c);
+    // Groups created by an observer during a dispatch were filled with the current state, so only
+    // the groups present when the change began are told.
+    void componentAdded(Entity& e, int index, IComponent* c) {
+        const auto& groups = groupsForIndex_[static_cast<size_t>(index)];
+        const size_t n = groups.size();
+        for (size_t i = 0; i < n; ++i) groups[i]->handleEntity(e, index, c);
+    }
+    void componentReplaced(Entity& e, int index, IComponent* previous, IComponent* next) {
+        const auto& groups = groupsForIndex_[static_cast<size_t>(index)];
+        const size_t n = groups.size();
+        for (size_t i = 0; i < n; ++i) groups[i]->updateEntity(e, index, previous, next);
+    }
+    void componentRemoved(Entity& e, int index, IComponent* c) { componentAdded(e, index, c); }
     void entityDestroying(Entity& e);
     void entityReleased(Entity& e);
 

@@ -29,12 +29,10 @@ void Entity::checkType(int index, const std::type_info& type) const {
     }
 }
 
-void Entity::checkWritable(const char* operation, int index) const {
+void Entity::throwNotWritable(const char* operation, int index) const {
     checkIndex(index);
-    if (!enabled_) {
-        throw EcsError(std::string(operation) + " of " + componentName(index) + " on destroyed entity Entity_" +
-                       std::to_string(creationIndex_));
-    }
+    throw EcsError(std::string(operation) + " of " + componentName(index) + " on destroyed entity Entity_" +
+                   std::to_string(creationIndex_));
 }
 
 void Entity::AddComponent(int index, IComponent* component) {

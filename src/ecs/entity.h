@@ -104,7 +104,10 @@ private:
         if (static_cast<size_t>(index) >= slots_.size()) throwBadIndex(index);
     }
     void checkType(int index, const std::type_info& type) const;
-    void checkWritable(const char* operation, int index) const;
+    void checkWritable(const char* operation, int index) const {
+        if (static_cast<size_t>(index) >= slots_.size() || !enabled_) throwNotWritable(operation, index);
+    }
+    [[noreturn]] void throwNotWritable(const char* operation, int index) const;
     [[noreturn]] void throwAbsent(const char* operation, int index) const;
     [[noreturn]] void throwBadIndex(int index) const;
     std::string componentName(int index) const;

@@ -64,7 +64,7 @@ public:
             throw EcsError("entity index " + this->name() + " needs an empty group, " + group.ToString() +
                            " has " + std::to_string(group.count()));
         }
-        group.addObserver(this);
+        group.addObserver(this, Group::kAdded | Group::kRemoved);
     }
     ~EntityIndex() override {
         if (group_ != nullptr) group_->removeObserver(this);

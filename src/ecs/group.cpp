@@ -10,9 +10,9 @@ Group::Group(Context& context, const Matcher& matcher) : context_(&context), mat
 
 Group::~Group() {
     // Copy: an observer may unsubscribe while hearing of the end.
-    const std::vector<GroupObserver*> observers = observers_;
-    for (GroupObserver* o : observers) {
-        if (o != nullptr) o->onGroupDestroyed(*this);
+    const std::vector<ObserverEntry> observers = observers_;
+    for (const ObserverEntry& o : observers) {
+        if (o.observer != nullptr) o.observer->onGroupDestroyed(*this);
     }
 }
 
@@ -29,13 +29,14 @@ Entity* Group::GetSingleEntity() const {
     return entities_.front();
 }
 
-void Group::addObserver(GroupObserver* observer) { observers_.push_back(observer); }
+void Group::addObserver(GroupObserver* observer, unsigned events) { observers_.push_back({observer, events}); }
 
 void Group::removeObserver(GroupObserver* observer) {
-    auto it = std::find(observers_.begin(), observers_.end(), observer);
+    auto it = std::find_if(observers_.begin(), observers_.end(),
+                           [observer](const ObserverEntry& o) { return o.observer == observer; });
     if (it == observers_.end()) return;
     if (dispatching_ > 0) {
-        *it = nullptr;
+        it->observer = nullptr;
         observersDirty_ = true;
     } else {
         observers_.erase(it);
@@ -43,12 +44,15 @@ void Group::removeObserver(GroupObserver* observer) {
 }
 
 size_t Group::observerCount() const {
-    return static_cast<size_t>(std::count_if(observers_.begin(), observers_.end(), [](auto* o) { return o != nullptr; }));
+    return static_cast<size_t>(std::count_if(observers_.begin(), observers_.end(),
+                                             [](const ObserverEntry& o) { return o.observer != nullptr; }));
 }
 
 void Group::compactObservers() {
     if (dispatching_ == 0 && observersDirty_) {
-        observers_.erase(std::remove(observers_.begin(), observers_.end(), nullptr), observers_.end());
+        observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                        [](const ObserverEntry& o) { return o.observer == nullptr; }),
+                         observers_.end());
         observersDirty_ = false;
     }
 }
@@ -101,13 +105,14 @@ void Group::handleEntity(Entity& e, int index, IComponent* component) {
         DispatchScope scope(dispatching_);
         // Observers added during the dispatch hear from the next change on.
         const size_t n = observers_.size();
+        const unsigned wanted = added ? kAdded : kRemoved;
         for (size_t i = 0; i < n; ++i) {
-            GroupObserver* o = observers_[i];
-            if (o == nullptr) continue;
+            const ObserverEntry o = observers_[i];
+            if (o.observer == nullptr || (o.events & wanted) == 0) continue;
             if (added) {
-                o->onEntityAdded(*this, e, index, component);
+                o.observer->onEntityAdded(*this, e, index, component);
             } else {
-                o->onEntityRemoved(*this, e, index, component);
+                o.observer->onEntityRemoved(*this, e, index, component);
             }
         }
     }
@@ -115,18 +120,25 @@ void Group::handleEntity(Entity& e, int index, IComponent* component) {
 }
 
 void Group::updateEntity(Entity& e, int index, IComponent* previous, IComponent* next) {
-    if (!ContainsEntity(e)) return;
+    const auto id = static_cast<size_t>(e.objectId());
+    if (id >= position_.size() || position_[id] < 0) return;
     {
         DispatchScope scope(dispatching_);
         const size_t n = observers_.size();
+        // Entries are re-read on every call: an observer may be removed by an earlier one.
         for (size_t i = 0; i < n; ++i) {
-            if (GroupObserver* o = observers_[i]) o->onEntityRemoved(*this, e, index, previous);
+            const ObserverEntry o = observers_[i];
+            if (o.observer != nullptr && (o.events & kRemoved) != 0) o.observer->onEntityRemoved(*this, e, index, previous);
         }
         for (size_t i = 0; i < n; ++i) {
-            if (GroupObserver* o = observers_[i]) o->onEntityAdded(*this, e, index, next);
+            const ObserverEntry o = observers_[i];
+            if (o.observer != nullptr && (o.events & kAdded) != 0) o.observer->onEntityAdded(*this, e, index, next);
         }
         for (size_t i = 0; i < n; ++i) {
-            if (GroupObserver* o = observers_[i]) o->onEntityUpdated(*this, e, index, previous, next);
+            const ObserverEntry o = observers_[i];
+            if (o.observer != nullptr && (o.events & kUpdated) != 0) {
+                o.observer->onEntityUpdated(*this, e, index, previous, next);
+            }
         }
     }
     compactObservers();

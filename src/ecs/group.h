@@ -88,8 +88,11 @@ public:
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, entities_.size()); }
 
+    // What an observer wants to hear; a replacement costs nothing for observers that ignore a part.
+    static constexpr unsigned kAdded = 1, kRemoved = 2, kUpdated = 4, kAll = 7;
+
     // Observers are called in the order they were added. Removal during a notification is safe.
-    void addObserver(GroupObserver* observer);
+    void addObserver(GroupObserver* observer, unsigned events = kAll);
     void removeObserver(GroupObserver* observer);
     size_t observerCount() const;
 
@@ -111,7 +114,11 @@ private:
     Matcher matcher_;
     std::vector<Entity*> entities_;
     std::vector<int32_t> position_;  // by Entity::objectId(); -1 when not a member
-    std::vector<GroupObserver*> observers_;
+    struct ObserverEntry {
+        GroupObserver* observer;
+        unsigned events;
+    };
+    std::vector<ObserverEntry> observers_;
     int dispatching_ = 0;
     bool observersDirty_ = false;
     uint64_t version_ = 0;
