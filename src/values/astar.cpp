@@ -69,25 +69,12 @@ void AStar::resetForSearch(node& n) const {
     n.searchID = searchID_;
 }
 
-void AStar::removeFromOpen(int index) {
-    // The entry sits among those of its own f; the list is sorted by f descending.
-    const int32_t f = nodes_[static_cast<size_t>(index)].f;
-    auto it = std::partition_point(open_.begin(), open_.end(),
-                                   [&](int i) { return nodes_[static_cast<size_t>(i)].f > f; });
-    for (; it != open_.end() && nodes_[static_cast<size_t>(*it)].f == f; ++it)
-        if (*it == index) {
-            open_.erase(it);
-            return;
-        }
-}
-
 void AStar::insertIntoOpen(int index) {
     // First position from the front whose f is lower or equal: among equal f the earlier entry
     // stays nearer the end and is taken first.
     const int32_t f = nodes_[static_cast<size_t>(index)].f;
-    auto it = std::partition_point(open_.begin(), open_.end(),
-                                   [&](int i) { return nodes_[static_cast<size_t>(i)].f > f; });
-    open_.insert(it, index);
+    auto it = std::partition_point(open_.begin(), open_.end(), [f](const OpenEntry& e) { return e.f > f; });
+    open_.insert(it, OpenEntry{f, index});
 }
 
 void AStar::findPath(Point src, Point dest, std::vector<Point>& result) {
@@ -111,12 +98,15 @@ void AStar::findPath(Point src, Point dest, std::vector<Point>& result) {
     destNode.parent = -1;
     srcNode.parent = -1;
     open_.clear();
-    open_.push_back(srcIndex);
+    open_.push_back(OpenEntry{srcNode.f, srcIndex});
 
     while (!open_.empty()) {
-        const int currentIndex = open_.back();
+        const OpenEntry entry = open_.back();
         open_.pop_back();
+        const int currentIndex = entry.index;
         node& current = nodes_[static_cast<size_t>(currentIndex)];
+        // An entry left behind when its node was queued again at a lower f.
+        if (current.closed || entry.f != current.f) continue;
         current.closed = true;
         if (currentIndex == destIndex) break;
 
@@ -130,7 +120,6 @@ void AStar::findPath(Point src, Point dest, std::vector<Point>& result) {
             if (isBlocked(n)) continue;
             const int32_t cost = current.g + (d < 4 ? kStraightCost : kDiagonalCost);
             if (n.visited && cost >= n.g) continue;
-            if (n.visited) removeFromOpen(nIndex);
             n.visited = true;
             n.parent = currentIndex;
             n.g = cost;

@@ -62,13 +62,18 @@ public:
 private:
     bool isBlocked(node& n);
     void resetForSearch(node& n) const;
-    void removeFromOpen(int index);
     void insertIntoOpen(int index);
 
     std::vector<node> nodes_;
     Point size_;
-    // Node indices in descending order of f: the lowest f is taken from the end.
-    std::vector<int> open_;
+    // Node indices in descending order of f: the lowest f is taken from the end. A node queued
+    // again at a lower f leaves its old entry behind, recognised by its stale f when it comes up,
+    // instead of searching the list for it; the order of the live entries is the same either way.
+    struct OpenEntry {
+        int32_t f;
+        int32_t index;
+    };
+    std::vector<OpenEntry> open_;
     int32_t searchID_ = 0;
     Raycast getRaycast_;
 };
