@@ -109,6 +109,10 @@ IEntityIndex& Context::GetEntityIndex(std::string_view name) const {
     throw EcsError("context " + info_.name + " has no entity index named " + std::string(name));
 }
 
+void Context::throwDispatching(const char* operation) const {
+    throw EcsError(std::string(operation) + " inside a group notification of context " + info_.name);
+}
+
 void Context::entityDestroying(Entity& e) {
     auto& pos = livePosition_[static_cast<size_t>(e.objectId_)];
     const auto at = static_cast<size_t>(pos);

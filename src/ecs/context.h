@@ -83,18 +83,31 @@ public:
 private:
     friend class Entity;
 
+    struct DispatchGuard {
+        int& depth;
+        explicit DispatchGuard(int& d) : depth(d) { ++depth; }
+        ~DispatchGuard() { --depth; }
+    };
     // Groups created by an observer during a dispatch were filled with the current state, so only
     // the groups present when the change began are told.
     void componentAdded(Entity& e, int index, IComponent* c) {
         const auto& groups = groupsForIndex_[static_cast<size_t>(index)];
         const size_t n = groups.size();
+        DispatchGuard guard(dispatching_);
         for (size_t i = 0; i < n; ++i) groups[i]->handleEntity(e, index, c);
     }
     void componentReplaced(Entity& e, int index, IComponent* previous, IComponent* next) {
         const auto& groups = groupsForIndex_[static_cast<size_t>(index)];
         const size_t n = groups.size();
+        DispatchGuard guard(dispatching_);
         for (size_t i = 0; i < n; ++i) groups[i]->updateEntity(e, index, previous, next);
     }
+    // Group observers (collectors, indices) keep books; one that changed an entity while the
+    // others are still being told would leave them filing stale instances.
+    void checkNotDispatching(const char* operation) const {
+        if (dispatching_ != 0) throwDispatching(operation);
+    }
+    [[noreturn]] void throwDispatching(const char* operation) const;
     void componentRemoved(Entity& e, int index, IComponent* c) { componentAdded(e, index, c); }
     void entityDestroying(Entity& e);
     void entityReleased(Entity& e);
@@ -116,6 +129,7 @@ private:
     std::vector<std::vector<Group*>> groupsForIndex_;  // creation order per component index
     std::vector<std::unique_ptr<IEntityIndex>> indices_;
     bool disposing_ = false;
+    int dispatching_ = 0;
 };
 
 // A context over one entity class; the generated context classes derive from it.

@@ -37,6 +37,7 @@ void Entity::throwNotWritable(const char* operation, int index) const {
 
 void Entity::AddComponent(int index, IComponent* component) {
     checkWritable("add", index);
+    context_->checkNotDispatching("add");
     if (component == nullptr) throw EcsError("add of a null component " + componentName(index));
     auto& slot = slots_[static_cast<size_t>(index)];
     if (slot != nullptr) throw EcsError("add of present component " + componentName(index) + " on " + ToString());
@@ -46,6 +47,7 @@ void Entity::AddComponent(int index, IComponent* component) {
 
 void Entity::ReplaceComponent(int index, IComponent* component) {
     checkWritable("replace", index);
+    context_->checkNotDispatching("replace");
     if (component == nullptr) throw EcsError("replace with a null component " + componentName(index));
     auto& slot = slots_[static_cast<size_t>(index)];
     IComponent* previous = slot;
@@ -61,6 +63,7 @@ void Entity::ReplaceComponent(int index, IComponent* component) {
 
 void Entity::RemoveComponent(int index) {
     checkWritable("remove", index);
+    context_->checkNotDispatching("remove");
     IComponent* previous = slots_[static_cast<size_t>(index)];
     if (previous == nullptr) throwAbsent("remove", index);
     slots_[static_cast<size_t>(index)] = nullptr;
@@ -80,6 +83,7 @@ void Entity::RemoveAllComponents() {
 
 void Entity::Destroy() {
     if (!enabled_) throw EcsError("destroy of destroyed entity Entity_" + std::to_string(creationIndex_));
+    context_->checkNotDispatching("destroy");
     context_->entityDestroying(*this);
     enabled_ = false;
     RemoveAllComponents();

@@ -37,6 +37,9 @@ public:
         if (!HasComponent(index)) throwAbsent("get", index);
         return slots_[static_cast<size_t>(index)];
     }
+    IComponent* GetComponentOrNull(int index) const {
+        return HasComponent(index) ? slots_[static_cast<size_t>(index)] : nullptr;
+    }
     template <class T>
     const T& Get(int index) const {
         return static_cast<const T&>(*GetComponent(index));

@@ -120,8 +120,7 @@ void Group::handleEntity(Entity& e, int index, IComponent* component) {
 }
 
 void Group::updateEntity(Entity& e, int index, IComponent* previous, IComponent* next) {
-    const auto id = static_cast<size_t>(e.objectId());
-    if (id >= position_.size() || position_[id] < 0) return;
+    if (!isMember(e)) return;
     {
         DispatchScope scope(dispatching_);
         const size_t n = observers_.size();

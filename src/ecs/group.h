@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ecs/component.h"
+#include "ecs/entity.h"
 #include "ecs/ecs_error.h"
 #include "ecs/matcher.h"
 
@@ -106,6 +107,10 @@ private:
     void handleEntity(Entity& e, int index, IComponent* component);
     void updateEntity(Entity& e, int index, IComponent* previous, IComponent* next);
     // Membership change only, no notification; true when something changed.
+    bool isMember(const Entity& e) const {
+        const auto id = static_cast<size_t>(e.objectId());
+        return id < position_.size() && position_[id] >= 0;
+    }
     bool addSilently(Entity& e);
     bool removeSilently(Entity& e);
     void compactObservers();

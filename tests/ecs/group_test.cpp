@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "test_model.h"
 
 namespace vh::ecs::test {
@@ -181,6 +183,39 @@ TEST(Group, ObserverRemovedDuringANotificationIsNotCalledAgain) {
     EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(second.lines, (std::vector<std::string>{"added 0 Money"})) << "removed mid-replacement";
     EXPECT_EQ(g.observerCount(), 0u);
+}
+
+}  // namespace
+}  // namespace vh::ecs::test
+
+namespace vh::ecs::test {
+namespace {
+
+TEST(Group, ChangingAnEntityFromInsideAGroupNotificationFailsAndLeavesTheBooksIntact) {
+    TestContext ctx;
+    PositionIndex& index = addPositionIndex(ctx);
+    struct Meddler : GroupObserver {
+        std::function<void(Entity&)> act;
+        void onEntityAdded(Group&, Entity& e, int, IComponent*) override { act(e); }
+    } meddler;
+    ctx.GetGroup(matcherOf(L::Position)).addObserver(&meddler, Group::kAdded);
+    const std::vector<std::function<void(Entity&)>> acts = {
+        [](Entity& e) { e.Destroy(); },
+        [](Entity& e) { static_cast<TestEntity&>(e).RemovePosition(); },
+        [](Entity& e) { static_cast<TestEntity&>(e).AddMoney(1); },
+        [](Entity& e) { static_cast<TestEntity&>(e).ReplacePosition({9, 9}, 0); },
+    };
+    for (size_t i = 0; i < acts.size(); ++i) {
+        TestEntity& e = ctx.CreateEntity();
+        meddler.act = acts[i];
+        EXPECT_THROW(e.AddPosition({static_cast<int>(i), 0}, 0), EcsError) << i;
+        meddler.act = [](Entity&) {};
+        EXPECT_EQ(index.GetEntities({static_cast<int>(i), 0}).size(), 1u) << i;
+        EXPECT_TRUE(e.isEnabled()) << i;
+        e.Destroy();
+        EXPECT_TRUE(index.GetEntities({static_cast<int>(i), 0}).empty()) << i;
+    }
+    ctx.GetGroup(matcherOf(L::Position)).removeObserver(&meddler);
 }
 
 }  // namespace
