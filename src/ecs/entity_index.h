@@ -64,7 +64,7 @@ public:
             throw EcsError("entity index " + this->name() + " needs an empty group, " + group.ToString() +
                            " has " + std::to_string(group.count()));
         }
-        group.addObserver(this, Group::kAdded | Group::kRemoved);
+        group.addObserver(this, Group::kAdded | Group::kRemoved | Group::kReplacementAsUpdate);
     }
     ~EntityIndex() override {
         if (group_ != nullptr) group_->removeObserver(this);
@@ -86,6 +86,15 @@ private:
     void onEntityRemoved(Group&, Entity& entity, int, IComponent* component) override {
         auto it = sets_.find(readKey(component));
         if (it != sets_.end() && it->second.erase(static_cast<E*>(&entity))) entity.Release(this);
+    }
+    // A replacement moves the entity from the old key to the new one; it stays retained.
+    void onEntityUpdated(Group&, Entity& entity, int, IComponent* previous, IComponent* next) override {
+        Key oldKey = readKey(previous);
+        Key newKey = readKey(next);
+        if (Equal{}(oldKey, newKey)) return;
+        auto it = sets_.find(oldKey);
+        if (it == sets_.end() || !it->second.erase(static_cast<E*>(&entity))) return;
+        sets_[std::move(newKey)].insert(static_cast<E*>(&entity));
     }
     void onGroupDestroyed(Group&) override {
         group_ = nullptr;

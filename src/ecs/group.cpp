@@ -127,15 +127,19 @@ void Group::updateEntity(Entity& e, int index, IComponent* previous, IComponent*
         // Entries are re-read on every call: an observer may be removed by an earlier one.
         for (size_t i = 0; i < n; ++i) {
             const ObserverEntry o = observers_[i];
-            if (o.observer != nullptr && (o.events & kRemoved) != 0) o.observer->onEntityRemoved(*this, e, index, previous);
+            if (o.observer != nullptr && (o.events & (kRemoved | kReplacementAsUpdate)) == kRemoved) {
+                o.observer->onEntityRemoved(*this, e, index, previous);
+            }
         }
         for (size_t i = 0; i < n; ++i) {
             const ObserverEntry o = observers_[i];
-            if (o.observer != nullptr && (o.events & kAdded) != 0) o.observer->onEntityAdded(*this, e, index, next);
+            if (o.observer != nullptr && (o.events & (kAdded | kReplacementAsUpdate)) == kAdded) {
+                o.observer->onEntityAdded(*this, e, index, next);
+            }
         }
         for (size_t i = 0; i < n; ++i) {
             const ObserverEntry o = observers_[i];
-            if (o.observer != nullptr && (o.events & kUpdated) != 0) {
+            if (o.observer != nullptr && (o.events & (kUpdated | kReplacementAsUpdate)) != 0) {
                 o.observer->onEntityUpdated(*this, e, index, previous, next);
             }
         }

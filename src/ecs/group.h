@@ -90,7 +90,9 @@ public:
     Iterator end() const { return Iterator(this, entities_.size()); }
 
     // What an observer wants to hear; a replacement costs nothing for observers that ignore a part.
-    static constexpr unsigned kAdded = 1, kRemoved = 2, kUpdated = 4, kAll = 7;
+    // kReplacementAsUpdate: hear a replacement only as onEntityUpdated (for observers whose books
+    // come out the same either way and can skip the removal and refiling).
+    static constexpr unsigned kAdded = 1, kRemoved = 2, kUpdated = 4, kAll = 7, kReplacementAsUpdate = 8;
 
     // Observers are called in the order they were added. Removal during a notification is safe.
     void addObserver(GroupObserver* observer, unsigned events = kAll);
