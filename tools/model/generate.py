@@ -72,6 +72,8 @@ class Writer:
             self.matcher(ctx)
             self.entity(ctx)
             self.context(ctx)
+            if ctx.event_systems:
+                self.event_systems(ctx)
         self.contexts()
         self.umbrella()
         return self.files
@@ -382,8 +384,49 @@ class Writer:
         cpp += "\n}  // namespace vh\n"
         self.put("contexts.cpp", cpp)
 
+    # One thin class per event system over the framework's pattern templates, and the feature that
+    # runs them in their fixed order.
+    def event_systems(self, ctx: Context) -> None:
+        base = snake(ctx.name)
+        ent = ctx.entity_class
+        lk = lookup(ctx)
+        feature = f"{ctx.name}EventSystems"
+        out = '#pragma once\n#include "ecs/event_systems.h"\n#include "model/feature.h"\n'
+        out += f'#include "model/{base}_entity.h"\n\nnamespace vh {{\n\nclass Contexts;\n\n'
+        cpp = f'#include "model/{base}_event_systems.h"\n\n#include "model/contexts.h"\n\nnamespace vh {{\n'
+        for s in ctx.event_systems:
+            comp, lc = s.component, s.listener_component
+            if s.marker.pattern == "any-removed":
+                template = f"ecs::AnyRemovedEventSystem<{ent}, {lc.class_name}, {s.interface}>"
+            else:
+                watched = "void" if comp.is_flag else comp.class_name
+                kind = "AnyAdded" if s.marker.target == "any" else "SelfAdded"
+                template = f"ecs::{kind}EventSystem<{ent}, {watched}, {lc.class_name}, {s.interface}>"
+            out += f"class {s.name} final : public {template} {{\n"
+            out += f"    using Base = {template};\n\npublic:\n    explicit {s.name}(Contexts& contexts);\n}};\n\n"
+            if s.passes_fields and not comp.is_flag:
+                fields = "".join(f", c.{f.name}" for f in comp.fields)
+                deliver = (f"[]({s.interface}& listener, {ent}& entity, const {comp.class_name}& c) {{\n"
+                           f"              listener.{s.method}(entity{fields});\n          }}")
+            else:
+                deliver = f"[]({s.interface}& listener, {ent}& entity) {{ listener.{s.method}(entity); }}"
+            cpp += f"\n{s.name}::{s.name}(Contexts& contexts)\n"
+            cpp += f"    : Base(contexts.{ctx.name.lower()}(), {lk}::{comp.name}, {lk}::{lc.name},\n"
+            cpp += f"           {deliver}) {{}}\n"
+        out += f"// The {ctx.name} context's event systems, run in this order once per step.\n"
+        out += f"class {feature} final : public Feature {{\npublic:\n    explicit {feature}(Contexts& contexts);\n}};\n\n"
+        out += "}  // namespace vh\n"
+        cpp += f"\n{feature}::{feature}(Contexts& contexts) : Feature(\"{feature}\") {{\n"
+        cpp += "".join(f"    Add<{s.name}>(contexts);\n" for s in ctx.event_systems)
+        cpp += "}\n\n}  // namespace vh\n"
+        self.put(f"{base}_event_systems.h", out)
+        self.put(f"{base}_event_systems.cpp", cpp)
+
     def umbrella(self) -> None:
         self.put("model.h", '#pragma once\n#include "model/contexts.h"\n')
+        out = "#pragma once\n" + "".join(
+            f'#include "model/{snake(c.name)}_event_systems.h"\n' for c in self.m.contexts if c.event_systems)
+        self.put("event_systems.h", out)
 
 
 def generate(model: Model) -> dict[str, str]:
