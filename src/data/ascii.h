@@ -6,7 +6,9 @@
 
 namespace vh {
 
-constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 inline std::string asciiLower(std::string_view s) {
     std::string out(s);
@@ -21,7 +23,9 @@ inline bool asciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-constexpr bool asciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr bool asciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 inline std::string_view trimAscii(std::string_view s) {
     while (!s.empty() && asciiSpace(s.front())) s.remove_prefix(1);

@@ -11,8 +11,12 @@ std::shared_ptr<DesignData>& publishedOwner() {
 DesignData* g_current = nullptr;
 }  // namespace
 
-DesignData* DesignData::current() { return g_current; }
-std::shared_ptr<DesignData> DesignData::currentShared() { return publishedOwner(); }
+DesignData* DesignData::current() {
+    return g_current;
+}
+std::shared_ptr<DesignData> DesignData::currentShared() {
+    return publishedOwner();
+}
 
 void DesignData::publish(std::shared_ptr<DesignData> data) {
     const GlobalRows g = data ? data->global : GlobalRows{};
@@ -82,7 +86,9 @@ template class Record<GReward>;
 
 // ---- GGlobal -----------------------------------------------------------------------------------
 
-void GGlobal::init0(DesignData& data) { data.global.config = &data.table<GConfig>().get("value"); }
+void GGlobal::init0(DesignData& data) {
+    data.global.config = &data.table<GConfig>().get("value");
+}
 
 void GGlobal::init(DesignData& data) {
     GlobalRows& g = data.global;

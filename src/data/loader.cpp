@@ -44,12 +44,14 @@ GLoader::GLoader() = default;
 
 int GLoader::fnString2int(std::string_view text) {
     if (text.empty()) return 0;
-    return static_cast<int>(parseInteger(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), "int"));
+    return static_cast<int>(
+        parseInteger(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), "int"));
 }
 
 int64_t GLoader::fnString2long(std::string_view text) {
     if (text.empty()) return 0;
-    return parseInteger(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), "long");
+    return parseInteger(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                        "long");
 }
 
 float GLoader::fnString2float(std::string_view text) {
@@ -114,7 +116,8 @@ bool GLoader::fnString2bool(std::string_view text) {
     return text == "1" || asciiEqualsIgnoreCase(text, "true") || asciiEqualsIgnoreCase(text, "yes");
 }
 
-std::map<std::string, std::string> GLoader::utilParse_Named(const pugi::xml_node& node, std::string_view prefix) {
+std::map<std::string, std::string> GLoader::utilParse_Named(const pugi::xml_node& node,
+                                                            std::string_view prefix) {
     std::map<std::string, std::string> out;
     const std::string start = std::string(prefix) + ".";
     for (const pugi::xml_attribute& a : node.attributes()) {
@@ -127,10 +130,12 @@ std::map<std::string, std::string> GLoader::utilParse_Named(const pugi::xml_node
 
 template <typename T>
 void GLoader::firstPass(const pugi::xml_node& root, DesignData& data, std::vector<pugi::xml_node>& nodes) {
-    const pugi::xml_node container =
-        root.find_node([](const pugi::xml_node& n) { return n.type() == pugi::node_element && std::string_view(n.name()) == T::kContainer; });
+    const pugi::xml_node container = root.find_node([](const pugi::xml_node& n) {
+        return n.type() == pugi::node_element && std::string_view(n.name()) == T::kContainer;
+    });
     if (!container)
-        throw DataLoadError(DataLoadError::Kind::MissingContainer, std::string("missing container ") + T::kContainer);
+        throw DataLoadError(DataLoadError::Kind::MissingContainer,
+                            std::string("missing container ") + T::kContainer);
     Table<T>& table = data.table<T>();
     table.clear();
     nodes.clear();
@@ -138,8 +143,9 @@ void GLoader::firstPass(const pugi::xml_node& root, DesignData& data, std::vecto
         if (child.type() != pugi::node_element) continue;
         const pugi::xml_attribute idAttr = child.attribute("id");
         if (!idAttr)
-            throw DataLoadError(DataLoadError::Kind::MissingAttribute,
-                                format("{0}.id of row #{1}: missing attribute", T::kContainer, table.rows.size()));
+            throw DataLoadError(
+                DataLoadError::Kind::MissingAttribute,
+                format("{0}.id of row #{1}: missing attribute", T::kContainer, table.rows.size()));
         auto row = std::make_unique<T>();
         row->id = idAttr.value();
         row->_indexInArray = static_cast<int>(table.rows.size());
@@ -157,7 +163,8 @@ void GLoader::secondPass(DesignData& data, const std::vector<pugi::xml_node>& no
         T& row = *table.rows[i];
         pugi::xml_node presetNode;
         if (preset_) {
-            if (const T* p = table.find(row.id + "#" + *preset_)) presetNode = nodes[static_cast<size_t>(p->_indexInArray)];
+            if (const T* p = table.find(row.id + "#" + *preset_))
+                presetNode = nodes[static_cast<size_t>(p->_indexInArray)];
         }
         RowReader reader(data, nodes[i], presetNode, preset_, T::kContainer, row.id);
         row.init(reader);
@@ -182,7 +189,8 @@ void GLoader::load(std::string_view text, const std::optional<std::string>& pres
         if (*ts.value() == '\0') throw ConversionError(DataLoadError::Kind::BadNumber, "empty");
         stamp = fnString2long(ts.value());
     } catch (const ConversionError&) {
-        throw DataLoadError(DataLoadError::Kind::Timestamp, std::string("bad timestamp '") + ts.value() + "'");
+        throw DataLoadError(DataLoadError::Kind::Timestamp,
+                            std::string("bad timestamp '") + ts.value() + "'");
     }
 
     auto data = std::make_shared<DesignData>();
@@ -256,7 +264,9 @@ std::vector<std::string> RowReader::textList(const char* name) const {
 }
 
 std::vector<int> RowReader::intList(const char* name) const {
-    return convert(name, [](std::string_view t) { return GLoader::utilParse_String2List<int>(t, GLoader::fnString2int); });
+    return convert(name, [](std::string_view t) {
+        return GLoader::utilParse_String2List<int>(t, GLoader::fnString2int);
+    });
 }
 
 }  // namespace vh

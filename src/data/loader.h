@@ -19,7 +19,7 @@
 namespace vh {
 
 class DataLoadError : public std::runtime_error {
-public:
+  public:
     enum class Kind {
         MalformedXml,
         Timestamp,
@@ -33,23 +33,23 @@ public:
     DataLoadError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
 
-private:
+  private:
     Kind kind_;
 };
 
 // A conversion of an attribute's text that failed; RowReader adds the table, row and attribute.
 class ConversionError : public std::runtime_error {
-public:
+  public:
     ConversionError(DataLoadError::Kind kind, const std::string& message)
         : std::runtime_error(message), kind_(kind) {}
     DataLoadError::Kind kind() const { return kind_; }
 
-private:
+  private:
     DataLoadError::Kind kind_;
 };
 
 class GLoader {
-public:
+  public:
     GLoader();
 
     // Reads the document and fills a fresh set of tables; throws DataLoadError on the first fault.
@@ -75,16 +75,18 @@ public:
     // The row of a table named by text compared in lower case (not trimmed); nullptr for the
     // empty text; an unknown id throws ConversionError carrying the lower-cased id.
     template <typename T>
-    static T* utilGetItem(const std::unordered_map<std::string, T*>& map, std::string_view id, bool throwException);
+    static T* utilGetItem(const std::unordered_map<std::string, T*>& map, std::string_view id,
+                          bool throwException);
 
     // Splits at every ",", trims each piece and converts it; the empty text gives an empty list.
     template <typename T, typename Conv>
     static std::vector<T> utilParse_String2List(std::string_view text, Conv conversion);
 
     // All attributes named "<prefix>.<key>", as key to text.
-    static std::map<std::string, std::string> utilParse_Named(const pugi::xml_node& node, std::string_view prefix);
+    static std::map<std::string, std::string> utilParse_Named(const pugi::xml_node& node,
+                                                              std::string_view prefix);
 
-private:
+  private:
     template <typename T>
     void firstPass(const pugi::xml_node& root, DesignData& data, std::vector<pugi::xml_node>& nodes);
     template <typename T>
@@ -97,7 +99,7 @@ private:
 // What a record's `init` reads its attributes through: one row of one table. Every read names the
 // table, row and attribute when it fails.
 class RowReader {
-public:
+  public:
     RowReader(const DesignData& data, pugi::xml_node node, pugi::xml_node presetNode,
               const std::optional<std::string>& preset, const char* table, const std::string& rowId)
         : data_(data), node_(node), presetNode_(presetNode), preset_(preset), table_(table), rowId_(rowId) {}
@@ -124,7 +126,7 @@ public:
 
     [[noreturn]] void fail(DataLoadError::Kind kind, const char* name, const std::string& what) const;
 
-private:
+  private:
     template <typename T>
     T* lookup(std::string_view text) const {
         return GLoader::utilGetItem(data_.table<T>().itemsMap, text, true);
@@ -150,13 +152,15 @@ private:
 // ---- templates ---------------------------------------------------------------------------------
 
 template <typename T>
-T* GLoader::utilGetItem(const std::unordered_map<std::string, T*>& map, std::string_view id, bool throwException) {
+T* GLoader::utilGetItem(const std::unordered_map<std::string, T*>& map, std::string_view id,
+                        bool throwException) {
     if (id.empty()) return nullptr;
     const std::string key = asciiLower(id);
     auto it = map.find(key);
     if (it != map.end()) return it->second;
     if (throwException)
-        throw ConversionError(DataLoadError::Kind::UnknownReference, std::string("not found ") + T::kClassName + " '" + key + "'");
+        throw ConversionError(DataLoadError::Kind::UnknownReference,
+                              std::string("not found ") + T::kClassName + " '" + key + "'");
     return nullptr;
 }
 
@@ -167,7 +171,8 @@ std::vector<T> GLoader::utilParse_String2List(std::string_view text, Conv conver
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(',', start);
-        const std::string_view piece = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        const std::string_view piece =
+            text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
         out.push_back(conversion(trimAscii(piece)));
         if (comma == std::string_view::npos) break;
         start = comma + 1;

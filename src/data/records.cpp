@@ -6,16 +6,26 @@ namespace vh {
 
 std::string_view buildingTypeName(BuildingType t) {
     switch (t) {
-        case BuildingType::Energy: return "Energy";
-        case BuildingType::Research: return "Research";
-        case BuildingType::Battery: return "Battery";
-        case BuildingType::Office: return "Office";
-        case BuildingType::OreConverter: return "OreConverter";
-        case BuildingType::Ship: return "Ship";
-        case BuildingType::Refiller: return "Refiller";
-        case BuildingType::Engineers: return "Engineers";
-        case BuildingType::Train: return "Train";
-        case BuildingType::Plate: return "Plate";
+        case BuildingType::Energy:
+            return "Energy";
+        case BuildingType::Research:
+            return "Research";
+        case BuildingType::Battery:
+            return "Battery";
+        case BuildingType::Office:
+            return "Office";
+        case BuildingType::OreConverter:
+            return "OreConverter";
+        case BuildingType::Ship:
+            return "Ship";
+        case BuildingType::Refiller:
+            return "Refiller";
+        case BuildingType::Engineers:
+            return "Engineers";
+        case BuildingType::Train:
+            return "Train";
+        case BuildingType::Plate:
+            return "Plate";
     }
     return "";
 }
@@ -115,7 +125,9 @@ void GResearch::init(RowReader& r) {
     ascensionLevel = r.i32("ascension_level");
 }
 
-void GRewardType::init(RowReader& r) { value = r.i32("value"); }
+void GRewardType::init(RowReader& r) {
+    value = r.i32("value");
+}
 
 void GStation::init(RowReader& r) {
     index = r.i32("index");
@@ -171,6 +183,8 @@ void GUpgrade::init(RowReader& r) {
     maxLevel = r.i32("max_level");
 }
 
-void GUpgradeType::init(RowReader& r) { value = r.i32("value"); }
+void GUpgradeType::init(RowReader& r) {
+    value = r.i32("value");
+}
 
 }  // namespace vh

@@ -36,9 +36,20 @@ TEST(LoaderConversions, IntAcceptsBlanksAndOneSignOnly) {
         std::optional<int> expected;
     };
     const Case cases[] = {
-        {"", 0},          {" 7 ", 7},       {"-12", -12},       {"+5", 5},         {"2147483647", 2147483647},
-        {"-2147483648", -2147483647 - 1},   {"7.0", {}},        {"1,000", {}},     {"3000000000", {}},
-        {"2147483648", {}}, {"--1", {}},    {"+", {}},          {" ", {}},         {"1e3", {}},
+        {"", 0},
+        {" 7 ", 7},
+        {"-12", -12},
+        {"+5", 5},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"7.0", {}},
+        {"1,000", {}},
+        {"3000000000", {}},
+        {"2147483648", {}},
+        {"--1", {}},
+        {"+", {}},
+        {" ", {}},
+        {"1e3", {}},
         {"0x10", {}},
     };
     for (const Case& c : cases) {
@@ -59,10 +70,12 @@ TEST(LoaderConversions, FloatTakesCommaAsGroupSeparator) {
         std::optional<float> expected;
     };
     const Case cases[] = {
-        {"", 0.0f},       {"1,5", 15.0f},   {"1,000.25", 1000.25f}, {"-2.5e1", -25.0f}, {" 0.1 ", 0.1f},
-        {"+3", 3.0f},     {".5", 0.5f},     {"5.", 5.0f},           {"1e-50", 0.0f},    {"nan", {}},
-        {"inf", {}},      {"Infinity", {}}, {"1e39", {}},           {"1.5.2", {}},      {",5", {}},
-        {"1e", {}},       {"abc", {}},      {"1 5", {}},
+        {"", 0.0f},         {"1,5", 15.0f},  {"1,000.25", 1000.25f},
+        {"-2.5e1", -25.0f}, {" 0.1 ", 0.1f}, {"+3", 3.0f},
+        {".5", 0.5f},       {"5.", 5.0f},    {"1e-50", 0.0f},
+        {"nan", {}},        {"inf", {}},     {"Infinity", {}},
+        {"1e39", {}},       {"1.5.2", {}},   {",5", {}},
+        {"1e", {}},         {"abc", {}},     {"1 5", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -76,11 +89,13 @@ TEST(LoaderConversions, FloatTakesCommaAsGroupSeparator) {
 
 TEST(LoaderConversions, BoolIsTrueOnlyForYesTrueAndExactlyOne) {
     for (const char* t : {"true", "TRUE", "Yes", "yes", "1"}) EXPECT_TRUE(GLoader::fnString2bool(t)) << t;
-    for (const char* t : {"", "y", "on", "0", " 1", "1 ", "true ", "2"}) EXPECT_FALSE(GLoader::fnString2bool(t)) << t;
+    for (const char* t : {"", "y", "on", "0", " 1", "1 ", "true ", "2"})
+        EXPECT_FALSE(GLoader::fnString2bool(t)) << t;
 }
 
 TEST(Loader, ListsKeepEmptyEntriesAndTrimItems) {
-    auto data = loadDoc(designDocumentWith("level", test::levelRow("level1", false, "Energy1, ship1,,ENERGY2,")));
+    auto data =
+        loadDoc(designDocumentWith("level", test::levelRow("level1", false, "Energy1, ship1,,ENERGY2,")));
     const GLevel& level = data->table<GLevel>().get("level1");
     const Table<GBuilding>& b = data->table<GBuilding>();
     const std::vector<GBuilding*> expected = {&b.get("Energy1"), &b.get("Ship1"), nullptr, &b.get("Energy2"),
@@ -142,8 +157,9 @@ TEST(Loader, RowNamedLikeALaterContainerHidesIt) {
 }
 
 TEST(Loader, EmptyAndDuplicateIds) {
-    auto data = loadDoc(designDocumentWith("building_type", test::defaultTables()["building_type"] +
-                                                                test::kindRow("", 3) + test::kindRow("ship", 55)));
+    auto data =
+        loadDoc(designDocumentWith("building_type", test::defaultTables()["building_type"] +
+                                                        test::kindRow("", 3) + test::kindRow("ship", 55)));
     const Table<GBuildingType>& kinds = data->table<GBuildingType>();
     // Both spellings of the duplicate stay in the list; the later one is found in any case.
     EXPECT_EQ(kinds.items.size(), 12u);
@@ -174,7 +190,8 @@ TEST(Loader, EveryFailureNamesWhatFailed) {
     const Case cases[] = {
         {"truncated xml", designDocument().substr(0, 200), Kind::MalformedXml, "at offset"},
         {"not xml", "just text", Kind::MalformedXml, "malformed xml"},
-        {"no timestamp", designDocument(test::defaultTables(), "stamp=\"1\""), Kind::Timestamp, "missing timestamp"},
+        {"no timestamp", designDocument(test::defaultTables(), "stamp=\"1\""), Kind::Timestamp,
+         "missing timestamp"},
         {"empty timestamp", designDocument(test::defaultTables(), "timestamp=\"\""), Kind::Timestamp,
          "bad timestamp ''"},
         {"timestamp overflow", designDocument(test::defaultTables(), "timestamp=\"99999999999999999999\""),
@@ -190,7 +207,8 @@ TEST(Loader, EveryFailureNamesWhatFailed) {
          "config.initial_gold of row 'value': bad int '7.0'"},
         {"non-finite float", withConfig({{"neib_effect", "nan"}}), Kind::BadNumber, "config.neib_effect"},
         {"bad int in a list", withConfig({{"wagon_levels", "3,x"}}), Kind::BadNumber, "config.wagon_levels"},
-        {"unknown reference", designDocumentWith("goal", "<row id=\"g\" level=\"LEVEL9\" type=\"\" count=\"\" value=\"\"/>"),
+        {"unknown reference",
+         designDocumentWith("goal", "<row id=\"g\" level=\"LEVEL9\" type=\"\" count=\"\" value=\"\"/>"),
          Kind::UnknownReference, "'level9'"},
         {"unknown list entry", designDocumentWith("level", test::levelRow("level1", false, "Energy1,Nope")),
          Kind::UnknownReference, "'nope'"},
@@ -212,7 +230,8 @@ TEST(Loader, FailedLoadPublishesNothing) {
     DesignData* published = DesignData::current();
 
     GLoader second;
-    EXPECT_THROW(second.load(designDocumentWith("building", test::buildingRow("X1", "Nope", 1, "1"))), DataLoadError);
+    EXPECT_THROW(second.load(designDocumentWith("building", test::buildingRow("X1", "Nope", 1, "1"))),
+                 DataLoadError);
     second.assignStaticInstances();
     EXPECT_EQ(DesignData::current(), published);
     EXPECT_EQ(GBuilding::items().size(), 4u);
@@ -224,7 +243,8 @@ TEST(Loader, FailedLoadPublishesNothing) {
 
 TEST(Loader, PresetRowOverridesNonEmptyValues) {
     auto tables = test::defaultTables();
-    tables["building"] = test::buildingRow("Energy1", "Energy", 1, "10") + test::buildingRow("Energy2", "Energy", 2, "40") +
+    tables["building"] = test::buildingRow("Energy1", "Energy", 1, "10") +
+                         test::buildingRow("Energy2", "Energy", 2, "40") +
                          "<row id=\"Energy2#hard\" _type=\"\" tier=\"\" base_warehouse=\"\" base_cost=\"80\" "
                          "value=\"\" lifetime=\"\" base_production=\"\" size_x=\"\" size_y=\"\"/>" +
                          test::buildingRow("Ship1", "Ship", 1, "25");
@@ -248,7 +268,8 @@ TEST(Loader, NamedAttributesByPrefix) {
 }
 
 TEST(Loader, ByteOrderMarkAndUtf8Text) {
-    const std::string doc = "\xEF\xBB\xBF" + designDocumentWith("tutorial", test::tutorialRow("b1", "begin", "n", "", "Стройте"));
+    const std::string doc =
+        "\xEF\xBB\xBF" + designDocumentWith("tutorial", test::tutorialRow("b1", "begin", "n", "", "Стройте"));
     auto data = loadDoc(doc);
     EXPECT_EQ(data->table<GTutorial>().get("b1").text, "Стройте");
 }

@@ -38,7 +38,8 @@ TEST(Records, GetIgnoresCaseAndNamesTheClassWhenMissing) {
         std::string id;
         std::string message;
     };
-    const Case cases[] = {{"", "not found element in GBuilding "}, {"Ship9", "not found element in GBuilding Ship9"}};
+    const Case cases[] = {{"", "not found element in GBuilding "},
+                          {"Ship9", "not found element in GBuilding Ship9"}};
     for (const Case& c : cases) {
         try {
             GBuilding::get(c.id);
@@ -66,9 +67,9 @@ TEST(GGlobalTest, WagonsCountIsOnePlusTheFirstGreaterEntry) {
         int wagons;
     };
     const Case cases[] = {
-        {{3, 6, 10}, 1, 1}, {{3, 6, 10}, 2, 1}, {{3, 6, 10}, 3, 2}, {{3, 6, 10}, 6, 3},
-        {{3, 6, 10}, 10, 4}, {{3, 6, 10}, 500, 4}, {{5, 2}, 1, 1},  {{5, 2}, 4, 1},
-        {{5, 2}, 5, 3},     {{}, 0, 1},           {{}, 99, 1},
+        {{3, 6, 10}, 1, 1},  {{3, 6, 10}, 2, 1},   {{3, 6, 10}, 3, 2}, {{3, 6, 10}, 6, 3},
+        {{3, 6, 10}, 10, 4}, {{3, 6, 10}, 500, 4}, {{5, 2}, 1, 1},     {{5, 2}, 4, 1},
+        {{5, 2}, 5, 3},      {{}, 0, 1},           {{}, 99, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GGlobal::getWagonsCount(c.levels, c.visLevel), c.wagons) << c.visLevel;
