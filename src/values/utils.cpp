@@ -103,9 +103,6 @@ void setCurrentLanguage(std::string lang) {
     languageSlot() = std::move(lang);
 }
 
-const std::string_view Utils::cyr = "ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ";
-const std::string_view Utils::cyrLower = "йцукенгшщзхъфывапролджэячсмитьбюё";
-
 std::string Utils::replaceKey(std::string_view data, std::string_view key, std::string_view val) {
     return replaceRepeatedly(data, key, val, 100);
 }

@@ -29,8 +29,8 @@ public:
     Utils() = delete;
 
     // The Russian capital letters in keyboard order, and the same in lower case (UTF-8).
-    static const std::string_view cyr;
-    static const std::string_view cyrLower;
+    static constexpr std::string_view cyr = "ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ";
+    static constexpr std::string_view cyrLower = "йцукенгшщзхъфывапролджэячсмитьбюё";
 
     // --- texts and keys ---
 
