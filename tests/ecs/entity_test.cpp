@@ -263,3 +263,20 @@ TEST(EntityRef, TellsLivesApartAfterAResetRestartsCreationIndices) {
 
 }  // namespace
 }  // namespace vh::ecs::test
+
+namespace vh::ecs::test {
+namespace {
+
+TEST(Entity, CreatingAComponentOfAnotherIndexTypeFailsInDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the type check exists in debug builds only";
+#else
+    TestContext ctx;
+    TestEntity& e = ctx.CreateEntity();
+    EXPECT_THROW(e.CreateComponent<NameComponent>(L::Money), EcsError);
+    EXPECT_NO_THROW(e.CreateComponent<MoneyComponent>(L::Money));
+#endif
+}
+
+}  // namespace
+}  // namespace vh::ecs::test
