@@ -16,6 +16,16 @@ IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
 TYPE_NAME = re.compile(r"[A-Za-z][A-Za-z0-9_<>?]*\Z")
 MARKER = re.compile(r"(any|self)-(added|removed)(?: priority (-?[0-9]+))?\Z")
 SHARED_SECTION = "Shared"
+# Names the generated C++ cannot use for a field or a parameter.
+CPP_KEYWORDS = set(
+    "alignas alignof and asm auto bitand bitor bool break case catch char class compl concept const consteval "
+    "constexpr constinit const_cast continue co_await co_return co_yield decltype default delete do double "
+    "dynamic_cast else enum explicit export extern false float for friend goto if inline int long mutable "
+    "namespace new noexcept not nullptr operator or private protected public register reinterpret_cast "
+    "requires return short signed sizeof static static_assert static_cast struct switch template this "
+    "thread_local throw true try typedef typeid typename union unsigned using virtual void volatile wchar_t "
+    "while xor".split()
+)
 COMPONENT_KEYS = {"name", "class", "contexts", "fields", "unique", "index", "events"}
 TYPE_KEYS = {"cpp", "param", "include", "forward", "entity", "enum"}
 
@@ -367,6 +377,8 @@ def _read_component(entry: dict, section: str, context_names: list[str], types: 
         if not m:
             raise ModelError(f"{what}: field {spec!r} is not \"<name>: <type>\"")
         fname = _check_identifier(m.group(1), f"{what}: field", upper=False)
+        if fname in CPP_KEYWORDS:
+            raise ModelError(f"{what}: field {fname} is a C++ keyword")
         if any(f.name == fname for f in fields):
             raise ModelError(f"{what}: field {fname} is declared twice")
         if m.group(2) not in types:

@@ -56,8 +56,9 @@ MODEL = {
                        "forward": "PlayerSave"},
         "AdditionalSharedSave": {"cpp": "std::shared_ptr<vh::AdditionalSharedSave>", "param": "cref",
                                  "include": "<memory>", "forward": "AdditionalSharedSave"},
-        # A scene object of the presentation layer, held without owning it.
-        "SceneObject": {"cpp": "vh::SceneObject*", "param": "value", "forward": "SceneObject"},
+        # A scene object of the engine, held without owning it: whoever destroys the object replaces
+        # or removes the component first.
+        "SceneObject": {"cpp": "vh::GameObject*", "param": "value", "forward": "GameObject"},
         # References to entities that do not own them.
         "GameEntity": {"cpp": "vh::GameEntityRef", "param": "cref", "entity": "Game"},
         "InputEntity": {"cpp": "vh::InputEntityRef", "param": "cref", "entity": "Input"},
@@ -99,7 +100,7 @@ MODEL = {
             {"name": "Cell", "fields": ["purchased: bool"], "events": ["any-added priority -1"]},
             {"name": "CellNotOpened", "events": ["any-added"]},
             {"name": "CollectedBuildingEnergy", "fields": ["collected: EngNotation"], "events": ["self-added"]},
-            {"name": "CurrentTime", "fields": ["timeSeconds: float", "totalSeconds: double",
+            {"name": "CurrentTime", "fields": ["timeSeconds: double", "totalSeconds: double",
                 "offlineSeconds: double", "time: DateTime"],
              "unique": True},
             {"name": "DestroyedObstacle", "fields": ["totalHp: int"], "events": ["any-added"]},
@@ -236,7 +237,7 @@ MODEL = {
         ],
         "Shared": [
             {"name": "Event", "contexts": ["Game", "Other"], "events": ["any-added"]},
-            {"name": "Timer", "contexts": ["Game", "Economic", "Other"], "fields": ["expiresAtTime: float"],
+            {"name": "Timer", "contexts": ["Game", "Economic", "Other"], "fields": ["expiresAtTime: double"],
              "events": ["self-added"]},
             {"name": "TimerStopped", "contexts": ["Game", "Economic", "Other"],
              "events": ["self-added", "any-added"]},

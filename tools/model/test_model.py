@@ -314,6 +314,7 @@ class ModelCheckTest(unittest.TestCase):
          "component Fuel: field secondsLeft has the unknown type single"),
         ("a malformed field", edit("Fuel", fields=["secondsLeft float"]), "is not \"<name>: <type>\""),
         ("a field given twice", edit("Obstacle", fields=["hp: int", "hp: int"]), "field hp is declared twice"),
+        ("a keyword as field name", edit("Weed", fields=["default: int"]), "field default is a C++ keyword"),
         ("a capitalised field", edit("Weed", fields=["Level: int"]), "must start with a lower-case letter"),
         ("a name given twice", add("Other", {"name": "Gold", "fields": ["value: int"]}),
          "component Gold is listed twice (Game and Other)"),
