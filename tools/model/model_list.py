@@ -100,6 +100,8 @@ MODEL = {
             {"name": "Cell", "fields": ["purchased: bool"], "events": ["any-added priority -1"]},
             {"name": "CellNotOpened", "events": ["any-added"]},
             {"name": "CollectedBuildingEnergy", "fields": ["collected: EngNotation"], "events": ["self-added"]},
+            # The simulation clock and every timer run in double precision: a float clock loses the
+            # step length after long play and long catch-ups. Saves keep whole seconds left.
             {"name": "CurrentTime", "fields": ["timeSeconds: double", "totalSeconds: double",
                 "offlineSeconds: double", "time: DateTime"],
              "unique": True},
