@@ -1,10 +1,13 @@
 """The generator's command line: what it writes, and that an inconsistent list fails the build."""
 
+import re
 import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
+
+from test_model import GOLDEN_COMPONENTS, GOLDEN_SYSTEMS
 
 HERE = Path(__file__).resolve().parent
 GENERATE = HERE / "generate.py"
@@ -24,6 +27,20 @@ class GenerateCommandTest(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr)
             written = sorted(str(p.relative_to(out)) for p in Path(out).rglob("*") if p.is_file())
         self.assertEqual(written, announced.stdout.split())
+
+    def test_emitted_indices_and_feature_orders_are_the_golden_ones(self):
+        with tempfile.TemporaryDirectory() as out:
+            self.assertEqual(run("--list", str(LIST), "--out", out).returncode, 0)
+            model = Path(out) / "model"
+            for ctx, names in GOLDEN_COMPONENTS.items():
+                with self.subTest(context=ctx):
+                    text = (model / f"{ctx.lower()}_components_lookup.h").read_text(encoding="utf-8")
+                    constants = re.findall(r"static constexpr int (\w+) = (\d+);", text)
+                    self.assertEqual(constants[:-1], [(n, str(i)) for i, n in enumerate(names)])
+                    self.assertEqual(constants[-1], ("TotalComponents", str(len(names))))
+                    systems = (model / f"{ctx.lower()}_event_systems.cpp").read_text(encoding="utf-8")
+                    added = re.findall(r"Add<(\w+)>\(contexts\);", systems)
+                    self.assertEqual(added, [s[0] for s in GOLDEN_SYSTEMS[ctx]])
 
     def test_inconsistent_list_fails_with_the_reason(self):
         broken = LIST.read_text(encoding="utf-8").replace('{"name": "New"},', "", 1)
