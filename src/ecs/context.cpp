@@ -79,6 +79,7 @@ void Context::Reset() {
 Group& Context::GetGroup(const Matcher& matcher) {
     auto found = groups_.find(matcher);
     if (found != groups_.end()) return *found->second;
+    if (matcher.indices().empty()) throw EcsError("matcher without component indices in context " + info_.name);
     for (int index : matcher.indices()) {
         if (index < 0 || index >= totalComponents_) {
             throw EcsError("matcher " + matcher.ToString() + " names an index outside context " + info_.name);

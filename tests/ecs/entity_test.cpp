@@ -203,6 +203,7 @@ TEST(Entity, MisuseFails) {
         {"index out of range", [](TestContext&, TestEntity& e) { e.RemoveComponent(L::TotalComponents); }},
         {"add null", [](TestContext&, TestEntity& e) { e.AddComponent(L::Money, nullptr); }},
         {"matcher outside context", [](TestContext& ctx, TestEntity&) { ctx.GetGroup(Matcher::AllOf({99})); }},
+        {"matcher without indices", [](TestContext& ctx, TestEntity&) { ctx.GetGroup(Matcher::AllOf(std::vector<int>{})); }},
     };
     for (const Case& c : cases) {
         TestContext ctx;
