@@ -1,0 +1,482 @@
+#include "content_check.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "data/building_catalogue.h"
+#include "data/level_data.h"
+#include "data/loader.h"
+#include "data/localization.h"
+#include "data/static_database.h"
+#include "platform/log.h"
+#include "platform/platform.h"
+#include "values/station_cell.h"
+
+namespace vh {
+
+namespace {
+
+// The keys that code names outright rather than building them from design rows.
+constexpr const char* kFixedKeys[] = {
+    "Error.DiskFull",  // the save file could not be written
+};
+
+// The skin every new game owns; it has no store row.
+constexpr const char* kDefaultSkin = "skin_0";
+
+// The store tabs that exist whether or not a row names their seller: gold and bought skins.
+constexpr int kFixedStoreTabs[] = {4, 5};
+
+class Checker {
+  public:
+    std::vector<std::string> run() {
+        loadCatalogue();
+        loadDesign();
+        loadLocalization();
+        loadMaps();
+        if (design_) {
+            checkDesignRows();
+            checkCatalogueAgainstDesign();
+            checkMaps();
+            checkTutorialTargets();
+            if (local_) checkImpliedKeys();
+        }
+        if (local_) checkLocalizationRows();
+        return std::move(problems_);
+    }
+
+  private:
+    void problem(std::string line) { problems_.push_back(std::move(line)); }
+
+    std::optional<std::string> read(const std::string& name) {
+        std::optional<std::string> text = platform().resources().readText(name);
+        if (!text) problem(name + ": missing");
+        return text;
+    }
+
+    // ---- loading -------------------------------------------------------------------------------
+
+    void loadCatalogue() {
+        const std::optional<std::string> text = read("NewBuildings");
+        if (!text) return;
+        try {
+            LogCapture quiet;
+            catalogue_ = NewBuildings::parse(*text);
+        } catch (const std::exception& e) {
+            problem(std::string("NewBuildings: ") + e.what());
+        }
+    }
+
+    void loadDesign() {
+        const std::optional<std::string> text = read("Data/data");
+        if (!text) return;
+        auto db = std::make_shared<BuildingsDB>(catalogue_.value_or(NewBuildings{}));
+        db->Init();
+        LogCapture log;
+        try {
+            design_ = StaticDatabase::build(*text, false, db);
+        } catch (const std::exception& e) {
+            problem(std::string("Data/data: ") + e.what());
+        }
+        // The build logs what it tolerates but a player would notice (a building claimed twice...).
+        for (const std::string& line : log.errors()) problem("Data/data: " + line);
+    }
+
+    void loadLocalization() {
+        const std::optional<std::string> text = read("Data/local");
+        if (!text) return;
+        try {
+            GDLoader loader;
+            loader.load(*text);
+            local_ = loader.table();
+        } catch (const std::exception& e) {
+            problem(std::string("Data/local: ") + e.what());
+        }
+    }
+
+    void loadMaps() {
+        // Every map file, whether or not a level names it, so that a stray or misnamed map shows.
+        std::set<std::string> names;
+        const std::filesystem::path dir = platform().resources().root() / "Maps";
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+            if (entry.is_regular_file()) names.insert(entry.path().filename().string());
+        if (design_)
+            for (const GLevel* level : design_->table<GLevel>().items) names.insert(level->id);
+        for (const std::string& name : names) {
+            const std::string resource = "Maps/" + name;
+            if (!Resources::isValidName(resource) || !platform().resources().exists(resource)) {
+                problem(resource + ": missing (level " + name + ")");
+                continue;
+            }
+            const std::optional<std::string> text = platform().resources().readText(resource);
+            std::string error;
+            std::optional<LevelMap> map = text ? LevelMap::parse(*text, &error) : std::nullopt;
+            if (!map) {
+                problem(resource + ": " + (text ? error : std::string("unreadable")));
+                continue;
+            }
+            maps_.emplace(name, std::move(*map));
+        }
+    }
+
+    // ---- the design document on its own -------------------------------------------------------
+
+    void checkDesignRows() {
+        const DesignData& d = *design_;
+        for (const GLevel* level : d.table<GLevel>().items)
+            if (std::count(level->rewards.begin(), level->rewards.end(), nullptr) > 0)
+                problem("Data/data: level " + level->id + " has an empty rewards entry");
+        for (const GResearch* r : d.table<GResearch>().items)
+            if (std::count(r->buildings.begin(), r->buildings.end(), nullptr) > 0)
+                problem("Data/data: research " + r->id + " has an empty buildings entry");
+        for (const GUpgrade* u : d.table<GUpgrade>().items)
+            if (std::count(u->buildings.begin(), u->buildings.end(), nullptr) > 0)
+                problem("Data/data: upgrade " + u->id + " has an empty buildings entry");
+
+        for (const GGoal* g : d.table<GGoal>().items) {
+            const std::string where = "Data/data: goal " + g->id;
+            if (!g->level) problem(where + " has no level");
+            if (g->type == "credits" || g->type == "all_stations") continue;
+            const bool kind = g->type == "buildings_type";
+            if (!kind && g->type != "buildings") {
+                problem(where + " has the unknown type '" + g->type + "'");
+                continue;
+            }
+            if (kind ? !d.table<GBuildingType>().find(g->value) : !d.table<GBuilding>().find(g->value))
+                problem(where + " names no " + (kind ? "building type" : "building") + " '" + g->value + "'");
+            try {
+                GLoader::fnString2int(g->count);
+            } catch (const ConversionError&) {
+                problem(where + " has a count that is not an integer: '" + g->count + "'");
+            }
+        }
+    }
+
+    // ---- the catalogue against the design document ---------------------------------------------
+
+    void checkCatalogueAgainstDesign() {
+        if (!catalogue_) return;
+        const std::pair<const char*, const std::vector<NewBuildingData>*> lists[] = {
+            {"energy", &catalogue_->energy},       {"research", &catalogue_->research},
+            {"batteries", &catalogue_->batteries}, {"oreSales", &catalogue_->oreSales},
+            {"factories", &catalogue_->factories}, {"robots", &catalogue_->robots},
+            {"refillers", &catalogue_->refillers}, {"engineers", &catalogue_->engineers},
+        };
+        std::unordered_map<std::string, std::string> seen;  // lower-cased id -> list
+        for (const auto& [list, entries] : lists) {
+            for (const NewBuildingData& e : *entries) {
+                const std::string where = std::string("NewBuildings: entry ") + e.id + " (" + list + ")";
+                if (!design_->table<GBuilding>().find(e.id)) problem(where + " names no building");
+                if (e.prefabs.empty()) problem(where + " has no templates");
+                const auto [it, fresh] = seen.emplace(asciiLower(e.id), list);
+                if (!fresh) problem(where + " repeats the entry in " + it->second + ", which hides it");
+            }
+        }
+    }
+
+    // ---- the maps against the design document --------------------------------------------------
+
+    void checkMaps() {
+        const DesignData& d = *design_;
+        for (const auto& [name, map] : maps_) {
+            const std::string where = "Maps/" + name + ": ";
+            if (!d.table<GLevel>().find(name)) problem(where + "no level row " + name);
+            std::set<std::string> stations;
+            std::set<std::pair<int, int>> cells;
+            bool opened = false;
+            int tablePriced = 0;
+            for (const LevelMap::Station& s : map.stations) {
+                const GStation* row = d.table<GStation>().find(s.id);
+                if (!parseStationId(s.id)) problem(where + "station '" + s.id + "' is not a station name");
+                if (!row) problem(where + "station '" + s.id + "' has no station row");
+                if (!stations.insert(s.id).second) problem(where + "station " + s.id + " appears twice");
+                if (s.cells.empty()) problem(where + "station " + s.id + " has no cells");
+                for (const StationCell& c : s.cells)
+                    if (!cells.insert({c.x, c.y}).second)
+                        problem(where + "cell " + c.pos().ToString() + " appears twice (station " + s.id +
+                                ")");
+                if (!row) continue;
+                opened = opened || row->opened;
+                if (row->fixedCost.empty()) ++tablePriced;
+            }
+            if (!opened) problem(where + "no opened station");
+            // Buying the last table-priced station reads price row (held table-priced stations - 1).
+            const int rows = static_cast<int>(d.table<GStationCost>().items.size());
+            if (tablePriced - 1 > rows)
+                problem(where + std::to_string(tablePriced) + " table-priced stations need " +
+                        std::to_string(tablePriced - 1) + " station_cost rows, the table has " +
+                        std::to_string(rows));
+        }
+    }
+
+    // "!cell(x,y)" with integers, blanks allowed around them.
+    static std::optional<std::pair<int, int>> cellTarget(std::string_view t) {
+        constexpr std::string_view prefix = "!cell(";
+        if (t.substr(0, prefix.size()) != prefix || t.empty() || t.back() != ')') return std::nullopt;
+        t = t.substr(prefix.size(), t.size() - prefix.size() - 1);
+        const size_t comma = t.find(',');
+        if (comma == std::string_view::npos) return std::nullopt;
+        auto number = [](std::string_view s) -> std::optional<int> {
+            s = trimAscii(s);
+            int v = 0;
+            const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
+            return v;
+        };
+        const auto x = number(t.substr(0, comma));
+        const auto y = number(t.substr(comma + 1));
+        if (!x || !y) return std::nullopt;
+        return std::pair{*x, *y};
+    }
+
+    void checkTutorialTargets() {
+        const DesignData& d = *design_;
+        for (const GTutorial* step : d.table<GTutorial>().items) {
+            const std::string where = "Data/data: tutorial " + step->id;
+            const std::string& target = step->target;
+            if (target.rfind("building:", 0) == 0) {
+                if (!d.table<GBuilding>().find(target.substr(9)))
+                    problem(where + " targets no building: " + target);
+                continue;
+            }
+            if (target.rfind("!cell(", 0) != 0) continue;
+            const auto cell = cellTarget(target);
+            if (!cell) {
+                problem(where + " has a malformed target " + target);
+                continue;
+            }
+            for (const GLevel* level : d.table<GLevel>().items) {
+                if (!level->tutorial) continue;
+                auto it = maps_.find(level->id);
+                if (it == maps_.end()) continue;  // reported with the maps
+                bool found = false;
+                for (const LevelMap::Station& s : it->second.stations)
+                    for (const StationCell& c : s.cells)
+                        found = found || (c.x == cell->first && c.y == cell->second);
+                if (!found) problem(where + " targets " + target + ", which is no cell of Maps/" + level->id);
+            }
+        }
+    }
+
+    // ---- keys the design rows imply ------------------------------------------------------------
+
+    // One key that some content needs, and what needs it.
+    void need(const std::string& key, const std::string& because) { needed_.emplace_back(key, because); }
+    // The first key, unless the second one stands in for it (a lookup with fallback).
+    void needEither(const std::string& key, const std::string& fallback, const std::string& because) {
+        either_.push_back({key, fallback, because});
+    }
+
+    void collectImpliedKeys() {
+        const DesignData& d = *design_;
+        for (const char* key : kFixedKeys) need(key, "named by the game");
+
+        for (const GBuilding* b : d.table<GBuilding>().items) {
+            need("building." + b->id, "building " + b->id);
+            need("building." + b->id + ".description", "building " + b->id);
+        }
+        for (const GBuildingType* t : d.table<GBuildingType>().items) {
+            if (t->buildings.empty()) continue;
+            need("building." + t->id + ".line", "building type " + t->id);
+            const auto type = static_cast<BuildingType>(t->value);
+            if (type != BuildingType::Plate && !buildingTypeName(type).empty())
+                need("building." + std::string(buildingTypeName(type)) + ".info", "building type " + t->id);
+        }
+        for (const GUpgrade* u : d.table<GUpgrade>().items) {
+            if (!u->_type) continue;
+            std::set<std::string> kinds;
+            for (const GBuilding* b : u->buildings)
+                if (b && b->_type) kinds.insert(b->_type->id);
+            for (const std::string& kind : kinds) {
+                const std::string base = "upgrade." + kind + "." + u->_type->id;
+                need(base + ".line1", "upgrade " + u->id);
+                need(base + ".line2", "upgrade " + u->id);
+            }
+        }
+        for (const GStation* s : d.table<GStation>().items) need("station." + s->id, "station " + s->id);
+
+        std::set<int> tabs(std::begin(kFixedStoreTabs), std::end(kFixedStoreTabs));
+        std::set<std::string> skins = {kDefaultSkin};
+        for (const GStore* s : d.table<GStore>().items) {
+            if (s->seller != 0) tabs.insert(s->seller);
+            if (s->type == "premium") skins.insert(s->valueStr.begin(), s->valueStr.end());
+            if (s->seller == 0 && s->priority == 0) continue;  // never gets a card
+            const std::string because = "store item " + s->id;
+            needEither("store." + s->type, "store." + s->id, because);
+            needEither("store." + s->type + ".desc", "store." + s->id + ".desc", because);
+        }
+        for (int tab : tabs) need("storetab." + std::to_string(tab), "store tab " + std::to_string(tab));
+        for (const std::string& skin : skins)
+            if (!skin.empty()) need(skin, "skin " + skin);
+
+        for (const GGoal* g : d.table<GGoal>().items) {
+            const std::string because = "goal " + g->id;
+            if (g->type == "credits") {
+                need("task.collect_credits", because);
+            } else if (g->type == "all_stations") {
+                need("task.all_stations", because);
+            } else if (g->type == "buildings_type") {
+                need("task.buildings_any_tier", because);
+                if (const GBuildingType* t = d.table<GBuildingType>().find(g->value))
+                    need("building_type." + t->id, because);
+            } else if (g->type == "buildings") {
+                need("task.buildings", because);
+                if (const GBuilding* b = d.table<GBuilding>().find(g->value)) {
+                    need("building." + b->id, because);
+                    if (b->type == BuildingType::Office || b->type == BuildingType::OreConverter ||
+                        b->type == BuildingType::Ship)
+                        need("building_type." + std::string(buildingTypeName(b->type)), because);
+                }
+            }
+        }
+        if (const GConfig* config = d.global.config)
+            for (const std::string& lang : config->languages) need("Menu.Lang." + lang, "language " + lang);
+    }
+
+    const GDItem* row(const std::string& key) const { return local_->find(key); }
+
+    // Empty when the row holds both shown texts; else what is wrong with it.
+    std::string fault(const std::string& key) const {
+        const GDItem* r = row(key);
+        if (!r) return "missing key " + key;
+        if (r->en.empty() && r->ru.empty()) return "key " + key + " has neither en nor ru text";
+        if (r->en.empty()) return "key " + key + " has no en text";
+        if (r->ru.empty()) return "key " + key + " has no ru text";
+        return "";
+    }
+
+    void checkImpliedKeys() {
+        collectImpliedKeys();
+        std::set<std::string> reported;  // one line per key, naming the first row that needs it
+        for (const auto& [key, because] : needed_) {
+            const std::string f = fault(key);
+            if (!f.empty() && reported.insert(asciiLower(key)).second)
+                problem("Data/local: " + f + " (" + because + ")");
+        }
+        for (const Either& e : either_) {
+            std::string missing;
+            for (const bool ru : {false, true}) {
+                if (!shownWithFallback(e.key, e.fallback, ru)) missing += ru ? " ru" : " en";
+            }
+            if (missing.empty() || !reported.insert(asciiLower(e.key + "|" + e.fallback)).second) continue;
+            problem("Data/local: neither " + e.key + " nor " + e.fallback + " gives a text in" + missing +
+                    " (" + e.because + ")");
+        }
+    }
+
+    // Whether a lookup of key with fallbackKey shows a text in the language, as the lookup decides:
+    // the key's own text unless it is missing or begins with "$", then the fallback's.
+    bool shownWithFallback(const std::string& key, const std::string& fallback, bool ru) const {
+        auto text = [&](const std::string& k) -> std::optional<std::string> {
+            const GDItem* r = row(k);
+            if (!r) return std::nullopt;
+            return ru ? r->ru : r->en;
+        };
+        std::optional<std::string> own = text(key);
+        if (!own || (!own->empty() && own->front() == '$')) own = text(fallback);
+        return own && !own->empty();
+    }
+
+    // ---- the localisation table on its own -----------------------------------------------------
+
+    // The "{name}" placeholders of a text, as a set.
+    static std::set<std::string> placeholders(std::string_view text) {
+        std::set<std::string> out;
+        for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+            const size_t close = text.find('}', open);
+            if (close == std::string_view::npos) break;
+            out.insert(asciiLower(text.substr(open, close - open + 1)));
+        }
+        return out;
+    }
+
+    static bool hasCyrillic(std::string_view text) {
+        // The Russian letters are U+0400..U+04FF: lead bytes 0xD0..0xD3.
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b >= 0xD0 && b <= 0xD3;
+        });
+    }
+
+    // The placeholders the code fills in for a key, or none when the key is not one whose
+    // placeholders are known here. Anything else in braces would show to the player as written.
+    static std::optional<std::set<std::string>> filledPlaceholders(const std::string& key) {
+        const std::string k = asciiLower(key);
+        auto starts = [&](std::string_view p) { return k.rfind(p, 0) == 0; };
+        auto ends = [&](std::string_view s) {
+            return k.size() >= s.size() && k.compare(k.size() - s.size(), s.size(), s) == 0;
+        };
+        using Set = std::set<std::string>;
+        if (starts("upgrade.") && ends(".line1")) return Set{};
+        if (starts("upgrade.") && ends(".line2")) return Set{"{prod}", "{warehouse}", "{lifetime}"};
+        if (starts("store.") && !starts("store.watchad"))
+            return Set{"{value}", "{duration}", "{duration_hours}", "{duration_days}", "{duration_minutes}"};
+        if (k == "task.buildings") return Set{"{type}", "{name}"};
+        if (k == "task.buildings_any_tier") return Set{"{name}"};
+        static const std::map<std::string, Set> info = {
+            {"energy", {"{prod}"}},
+            {"research", {"{prod}"}},
+            {"battery", {"{warehouse}"}},
+            {"office", {"{prod}"}},
+            {"oreconverter", {"{prod}", "{prod2}", "{warehouse}", "{max_prod}"}},
+            {"ship", {"{prod}", "{max_prod}", "{lefttime}", "{lifetime}", "{cost}"}},
+            {"refiller", {}},
+            {"engineers", {}},
+            {"train", {"{warehouse}", "{duration}"}},
+        };
+        for (const auto& [kind, set] : info)
+            if (k == "building." + kind + ".info" || k == "building." + kind + ".info2") return set;
+        return std::nullopt;
+    }
+
+    void checkLocalizationRows() {
+        std::unordered_map<std::string, int> count;
+        for (const GDItem* r : local_->items) {
+            if (r->id.empty())
+                problem("Data/local: row #" + std::to_string(r->_indexInArray) + " has an empty key");
+            if (++count[asciiLower(r->id)] == 2)
+                problem("Data/local: key " + r->id +
+                        " appears more than once (letter case ignored); the last row wins");
+            if (hasCyrillic(r->en)) problem("Data/local: key " + r->id + ": the en text has Russian letters");
+            // Both shown texts are filled in from the same code, so each must offer the same
+            // placeholders; one missing in a language leaves that value out of its text.
+            if (!r->en.empty() && !r->ru.empty() && placeholders(r->en) != placeholders(r->ru))
+                problem("Data/local: key " + r->id + ": en and ru have different {placeholders}");
+            if (const auto filled = filledPlaceholders(r->id)) {
+                std::set<std::string> used = placeholders(r->en);
+                used.merge(placeholders(r->ru));
+                for (const std::string& p : used)
+                    if (!filled->count(p))
+                        problem("Data/local: key " + r->id + ": " + p + " is never filled in");
+            }
+        }
+    }
+
+    struct Either {
+        std::string key, fallback, because;
+    };
+
+    std::vector<std::string> problems_;
+    std::optional<NewBuildings> catalogue_;
+    std::shared_ptr<DesignData> design_;
+    std::shared_ptr<LocalTable> local_;
+    std::map<std::string, LevelMap> maps_;
+    std::vector<std::pair<std::string, std::string>> needed_;
+    std::vector<Either> either_;
+};
+
+}  // namespace
+
+std::vector<std::string> checkContent() {
+    return Checker().run();
+}
+
+}  // namespace vh

@@ -1,0 +1,141 @@
+"""Runs the content check on copies of the packed content that each carry one fault, and expects
+it to fail with a line naming that fault. Usage: test_broken_copies.py <content_check> <assets>"""
+import json
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+from pathlib import Path
+
+
+def local_rows(root):
+    """The localisation document's rows: the children of its first "Item" element."""
+    return next(root.iter("Item"))
+
+
+def edit_local(assets, fn):
+    path = assets / "Data" / "local"
+    tree = ET.parse(path)
+    fn(local_rows(tree.getroot()))
+    tree.write(path, encoding="utf-8", xml_declaration=True)
+
+
+def find_row(rows, key):
+    for row in rows:
+        if row.get("id", "").lower() == key.lower():
+            return row
+    raise AssertionError(f"the packed table has no key {key}; pick another one for this case")
+
+
+def remove_key(key):
+    def apply(assets):
+        edit_local(assets, lambda rows: rows.remove(find_row(rows, key)))
+    return apply
+
+
+def set_local(key, column, text):
+    def apply(assets):
+        edit_local(assets, lambda rows: find_row(rows, key).set(column, text))
+    return apply
+
+
+def add_local_row(key):
+    def apply(assets):
+        def add(rows):
+            row = ET.SubElement(rows, "row", {"id": key})
+            for column in ("en", "ru", "de", "pt", "pt_br", "es", "es_mx", "fr"):
+                row.set(column, "x")
+        edit_local(assets, add)
+    return apply
+
+
+def edit_design(fn):
+    def apply(assets):
+        path = assets / "Data" / "data"
+        tree = ET.parse(path)
+        fn(tree.getroot())
+        tree.write(path, encoding="utf-8", xml_declaration=True)
+    return apply
+
+
+def retarget_tutorial(root):
+    step = next(r for r in root.find("tutorial") if r.get("target") == "!cell(0,0)")
+    step.set("id", "broken_step")
+    step.set("target", "!cell(99,-99)")
+
+
+def shorten_price_table(root):
+    table = root.find("station_cost")
+    for row in list(table)[1:]:
+        table.remove(row)
+
+
+def edit_json(name, fn):
+    def apply(assets):
+        path = assets / name
+        doc = json.loads(path.read_text(encoding="utf-8"))
+        fn(doc)
+        path.write_text(json.dumps(doc, ensure_ascii=False, indent=1), encoding="utf-8")
+    return apply
+
+
+def add_catalogue_entry(doc):
+    doc["energy"].append({"id": "Nowhere9", "templates": ["buildings/nowhere"]})
+
+
+def rename_last_station(doc):
+    doc["stations"][-1]["id"] = "omega"
+
+
+def drop_alpha(doc):
+    doc["stations"] = [s for s in doc["stations"] if s["id"] != "alpha"]
+
+
+# (what the copy gets wrong, the change, a fragment the check must print)
+CASES = [
+    ("a building's name is missing", remove_key("building.Energy1"), "Data/local: missing key building.Energy1 "),
+    ("a building's description lacks Russian", set_local("building.Energy1.description", "ru", ""),
+     "Data/local: key building.Energy1.description has no ru text"),
+    ("a catalogue entry names no building", edit_json("NewBuildings", add_catalogue_entry),
+     "NewBuildings: entry Nowhere9 (energy) names no building"),
+    ("a map names an unknown station", edit_json("Maps/level1", rename_last_station),
+     "Maps/level1: station 'omega' is not a station name"),
+    ("a map lacks its opened station", edit_json("Maps/level1", drop_alpha), "Maps/level1: no opened station"),
+    ("a tutorial step points outside its level's map", edit_design(retarget_tutorial),
+     "Data/data: tutorial broken_step targets !cell(99,-99), which is no cell of Maps/level0"),
+    ("the station price table is too short", edit_design(shorten_price_table),
+     "station_cost rows, the table has 1"),
+    ("the two texts offer different placeholders", set_local("building.Energy1.description", "en", "Earns {prod} credits"),
+     "Data/local: key building.Energy1.description: en and ru have different {placeholders}"),
+    ("an English text was left in Russian", set_local("building.Energy1", "en", "Шахта"),
+     "Data/local: key building.Energy1: the en text has Russian letters"),
+    ("an upgrade line names a value the code never fills in",
+     set_local("upgrade.Energy.production.line2", "en", "Production {prod}, costs {cost}"),
+     "Data/local: key upgrade.Energy.production.line2: {cost} is never filled in"),
+    ("a key appears twice in another letter case", add_local_row("BUILDING.ENERGY1"),
+     "Data/local: key BUILDING.ENERGY1 appears more than once"),
+]
+
+
+def main():
+    check, packed = sys.argv[1], Path(sys.argv[2])
+    failures = []
+    for what, change, fragment in CASES:
+        with tempfile.TemporaryDirectory() as tmp:
+            assets = Path(tmp)
+            shutil.copytree(packed / "Data", assets / "Data")
+            shutil.copytree(packed / "Maps", assets / "Maps")
+            shutil.copy(packed / "NewBuildings", assets / "NewBuildings")
+            change(assets)
+            run = subprocess.run([check, "--assets", str(assets)], capture_output=True, text=True)
+            if run.returncode != 1 or fragment not in run.stdout:
+                failures.append(f"{what}: exit {run.returncode}, expected a line with '{fragment}'\n{run.stdout}")
+    for f in failures:
+        print(f)
+    print(f"{len(CASES) - len(failures)} of {len(CASES)} broken copies caught")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
