@@ -69,8 +69,10 @@ NewBuildings NewBuildings::parse(std::string_view text) {
         {"refillers", &out.refillers}, {"engineers", &out.engineers},
     };
     for (const auto& [key, value] : doc.items()) {
+        // A plain reference: clang before 16 cannot capture a structured binding.
+        const std::string& name = key;
         auto it =
-            std::find_if(std::begin(lists), std::end(lists), [&](const auto& l) { return key == l.first; });
+            std::find_if(std::begin(lists), std::end(lists), [&](const auto& l) { return name == l.first; });
         if (it == std::end(lists)) throw std::runtime_error("building catalogue: unknown list '" + key + "'");
         if (!value.is_array())
             throw std::runtime_error("building catalogue: list " + key + " is not an array");

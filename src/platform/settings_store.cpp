@@ -74,8 +74,10 @@ void SettingsStore::SetFloat(const std::string& key, float value) { values_[key]
 bool SettingsStore::Save() {
     if (!ops_) return true;
     json doc = json::object();
-    for (const auto& [key, v] : values_) {
-        std::visit([&](const auto& x) { doc[key] = x; }, v);
+    // Not a structured binding: clang before 16 cannot capture one in the lambda.
+    for (const auto& entry : values_) {
+        const std::string& key = entry.first;
+        std::visit([&](const auto& x) { doc[key] = x; }, entry.second);
     }
     // Whole floats are written with ".0", so they read back as floats.
     std::string text = doc.dump(2);

@@ -1,0 +1,43 @@
+#pragma once
+// What every fuzz target shares: a test platform over the packed assets whose logging and error
+// reports go nowhere. A million runs of hostile input write millions of error lines; printed or
+// kept, they would drown the fuzzer's output and grow without bound.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/log.h"
+
+namespace vh::fuzz {
+
+// Installs the quiet platform once per process.
+void installQuietPlatform();
+
+// Counts the error lines written while it is installed and drops every line.
+class ErrorCounter : public LogSink {
+public:
+    void write(LogLevel level, std::string_view text) override;
+    size_t errors = 0;
+    std::string_view lastError() const { return last_; }
+
+private:
+    std::string last_;
+};
+
+// Makes counter the sink for its lifetime, then restores the quiet sink.
+class CountErrors {
+public:
+    explicit CountErrors(ErrorCounter& counter);
+    ~CountErrors();
+    CountErrors(const CountErrors&) = delete;
+    CountErrors& operator=(const CountErrors&) = delete;
+
+private:
+    LogSink* previous_;
+};
+
+inline std::string_view asText(const uint8_t* data, size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+}  // namespace vh::fuzz
