@@ -233,9 +233,19 @@ std::string EngNotation::ToString() const {
         auto res = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(c));
         return std::string(buf, res.ptr);
     }
-    double scaled = std::fabs(m * 100.0);
+    const double mag = std::fabs(m);
+    double scaled = mag * 100.0;
     if (!std::isfinite(scaled)) scaled = 0.0;
-    const int64_t n = static_cast<int64_t>(std::fmin(scaled, 9.0e18));
+    int64_t n = static_cast<int64_t>(std::fmin(scaled, 9.0e18));
+    // Most hundredths have no exact double: 1.15 is stored just below itself, and truncating the
+    // product alone would show 1150 as "1.14K". Count the hundredths whose double does not exceed
+    // the mantissa instead, which is also what the shown text reads back as.
+    if (std::isfinite(mag) && n < (int64_t{1} << 52)) {
+        if (static_cast<double>(n + 1) / 100.0 <= mag)
+            ++n;
+        else if (n > 0 && static_cast<double>(n) / 100.0 > mag)
+            --n;
+    }
     auto res = std::to_chars(buf, buf + sizeof buf, n);
     std::string digits(buf, res.ptr);
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');

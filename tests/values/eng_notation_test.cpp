@@ -51,6 +51,11 @@ TEST_F(EngNotationTest, NormalFormAndDisplay) {
         {3, 30, 3, 30, "3.00AF"},
         {-0.0123, 6, -12.3, 3, "-12.30K"},
         {7, 2, 700, 0, "700"},
+        // Hundredths without an exact double: the product with 100 lands just below them.
+        {1150, 0, 1.15, 3, "1.15K"},
+        {-4350, 0, -4.35, 3, "-4.35K"},
+        {2.3, 6, 2.3, 6, "2.30M"},
+        {1.149, 3, 1.149, 3, "1.14K"},
     };
     for (const auto& c : cases) {
         const EngNotation e(c.m, c.o);
