@@ -8,7 +8,9 @@
 #include <unordered_map>
 
 #include "engine/sprite_atlas.h"
+#include "platform/files.h"
 #include "platform/log.h"
+#include "platform/platform.h"
 
 namespace vh {
 
@@ -256,6 +258,17 @@ class WindowBackend final : public RendererBackend {
 };
 
 }  // namespace
+
+bool saveScreenshot(Backend& backend, const std::filesystem::path& file) {
+    const auto png = backend.screenshotPng();
+    if (!png) return false;
+    const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+    if (!writeFileSafely(platform().files(), file, bytes)) {
+        Log::errorF("screenshot not written: {0}", file.string());
+        return false;
+    }
+    return true;
+}
 
 std::unique_ptr<Backend> makeBackend(const BackendConfig& config) {
     switch (config.kind) {

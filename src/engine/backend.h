@@ -4,6 +4,7 @@
 // byte for byte), and a null backend that draws nothing, for logic tests. None needs a display
 // except the window, and a window that cannot be opened falls back to the offscreen target.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,9 @@ class Backend {
   protected:
     uint64_t spritesDrawn_ = 0;
 };
+
+// Writes the current target as a PNG file (through a temporary file, like every file we write).
+bool saveScreenshot(Backend& backend, const std::filesystem::path& file);
 
 // Makes the backend; a window that cannot open logs a warning and gives the offscreen target.
 std::unique_ptr<Backend> makeBackend(const BackendConfig& config);

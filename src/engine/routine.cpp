@@ -44,7 +44,8 @@ Routine::~Routine() {
 }
 
 bool Routine::done() const {
-    return !h_ || h_.promise().driver->finished || h_.done();
+    // A finished frame is asked first: a nested routine's driver lives in its caller's frame.
+    return !h_ || h_.done() || h_.promise().driver->finished;
 }
 
 bool Routine::advance() {

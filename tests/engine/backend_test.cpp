@@ -201,3 +201,31 @@ TEST(NullBackend, HasNoPixels) {
 
 }  // namespace
 }  // namespace vh
+
+namespace vh {
+namespace {
+
+TEST(WindowBackend, OpensAWindowOnAHeadlessVideoDriver) {
+    // The dummy driver rather than the offscreen one: that one loads the system's EGL, whose
+    // libraries leave allocations behind when they are unloaded.
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    ScopedEnv render("SDL_RENDER_DRIVER", "software");
+    ScopedPlatform platform;
+    LogCapture log;
+    SpriteAtlas atlas;
+    auto window = makeBackend({BackendKind::Window, 64, 48, "test"});
+    ASSERT_EQ(window->kind(), BackendKind::Window);
+
+    window->beginFrame({0, 0, 0, 255});
+    window->drawSprite({&atlas.load("Sprites/demo_gem", 32, 32), {32, 24}, {32, 32}, 0, {}});
+    // A window's pixels are read before the frame is shown.
+    EXPECT_NE(window->pixelAt(32, 24), (Color{0, 0, 0, 255}));
+    const auto png = window->screenshotPng();
+    window->endFrame();
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ(pngSize(*png), (std::pair<int, int>{64, 48}));
+    EXPECT_TRUE(log.lines().empty());
+}
+
+}  // namespace
+}  // namespace vh

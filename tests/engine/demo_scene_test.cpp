@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "engine/engine.h"
 #include "platform/log.h"
@@ -21,6 +20,13 @@ struct DemoRun {
     std::vector<std::string> warnings, errors;
 };
 
+std::filesystem::path outputDir() {
+    // Next to the test program, in the build tree.
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
 DemoRun runDemo(int frames) {
     LogCapture log;
     Engine engine(makeBackend({BackendKind::Offscreen, 540, 960, "demo"}));
@@ -30,6 +36,8 @@ DemoRun runDemo(int frames) {
     engine.runFrame(1.0 / 50);
     DemoRun run;
     run.png = engine.backend().screenshotPng().value_or(std::vector<uint8_t>{});
+    // Kept in the build tree, next to the test program, for a person to look at.
+    saveScreenshot(engine.backend(), outputDir() / "demo_scene.png");
     run.objects = engine.scene().objectCount();
     run.pooled = demo.pooled();
     run.recycled = demo.recycled();
@@ -40,13 +48,6 @@ DemoRun runDemo(int frames) {
     return run;
 }
 
-std::filesystem::path outputDir() {
-    // Next to the test program, in the build tree.
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
 TEST(DemoScene, RendersTheSameBytesOnEveryRun) {
     ScopedPlatform platform;
     const DemoRun first = runDemo(60);
@@ -54,9 +55,6 @@ TEST(DemoScene, RendersTheSameBytesOnEveryRun) {
 
     ASSERT_GT(first.png.size(), 1000u);
     EXPECT_EQ(first.png, second.png);
-    std::ofstream(outputDir() / "demo_scene.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(first.png.data()),
-               static_cast<std::streamsize>(first.png.size()));
 
     // 60 frames of 0.02 s are 1.2 s: 11 recycling steps ran, and objects came and went.
     EXPECT_EQ(first.recycled, 11);
