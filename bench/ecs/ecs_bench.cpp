@@ -24,8 +24,12 @@ void* operator new(size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -61,12 +65,13 @@ struct ShipC : IComponent {
 enum Index { AnyMoneyListener, Blocked, Cell, Fuel, Money, Position, Ship, Total };
 
 const std::vector<std::string>& names() {
-    static const std::vector<std::string> n = {"AnyMoneyListener", "Blocked", "Cell", "Fuel", "Money", "Position", "Ship"};
+    static const std::vector<std::string> n = {"AnyMoneyListener", "Blocked", "Cell", "Fuel", "Money",
+                                               "Position",         "Ship"};
     return n;
 }
 
 class BenchEntity : public Entity {
-public:
+  public:
     void ReplaceMoney(long long v) {
         auto* c = CreateComponent<MoneyC>(Money);
         c->value = v;
@@ -93,15 +98,16 @@ public:
 };
 
 class BenchContext : public TypedContext<BenchEntity> {
-public:
+  public:
     BenchContext() : TypedContext(Total, 0, ContextInfo{"Bench", names(), {}}) {}
 };
 
 using PositionIndex = EntityIndex<BenchEntity, vh::Point>;
 
 PositionIndex& addIndex(BenchContext& ctx) {
-    auto index = std::make_unique<PositionIndex>("Position", ctx.GetGroup(Matcher::AllOf({Position})),
-                                                 [](const IComponent& c) { return static_cast<const PositionC&>(c).value; });
+    auto index = std::make_unique<PositionIndex>(
+        "Position", ctx.GetGroup(Matcher::AllOf({Position})),
+        [](const IComponent& c) { return static_cast<const PositionC&>(c).value; });
     auto& ref = *index;
     ctx.AddEntityIndex(std::move(index));
     return ref;
@@ -243,7 +249,8 @@ void BM_EventPassOneListener(benchmark::State& state) {
         ctx, Money, AnyMoneyListener,
         [](IAnyMoneyListener& l, BenchEntity& e, const MoneyC& c) { l.OnAnyMoney(e, c.value); });
     NullListener listener;
-    AddListener<AnyMoneyListenerC>(ctx.CreateEntity(), AnyMoneyListener, static_cast<IAnyMoneyListener*>(&listener));
+    AddListener<AnyMoneyListenerC>(ctx.CreateEntity(), AnyMoneyListener,
+                                   static_cast<IAnyMoneyListener*>(&listener));
     BenchEntity& e = ctx.CreateEntity();
     long long v = 0;
     measured(state, [&] {

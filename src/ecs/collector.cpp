@@ -13,7 +13,9 @@ Collector::Collector(std::vector<Trigger> triggers) : triggers_(std::move(trigge
     Activate();
 }
 
-Collector::~Collector() { Deactivate(); }
+Collector::~Collector() {
+    Deactivate();
+}
 
 void Collector::Activate() {
     if (active_) return;
@@ -47,8 +49,12 @@ void Collector::ClearCollectedEntities() {
 }
 
 // Each trigger subscribed only to the events it wants, so every call here is one to collect.
-void Collector::onEntityAdded(Group&, Entity& e, int, IComponent*) { collect(e); }
-void Collector::onEntityRemoved(Group&, Entity& e, int, IComponent*) { collect(e); }
+void Collector::onEntityAdded(Group&, Entity& e, int, IComponent*) {
+    collect(e);
+}
+void Collector::onEntityRemoved(Group&, Entity& e, int, IComponent*) {
+    collect(e);
+}
 
 void Collector::onGroupDestroyed(Group& g) {
     // The group's context is being freed with its entities: forget them without releasing.

@@ -11,7 +11,7 @@
 namespace vh::ecs {
 
 class Collector final : private GroupObserver {
-public:
+  public:
     struct Trigger {
         Group* group;
         GroupEvent event;
@@ -33,7 +33,7 @@ public:
     const std::vector<Entity*>& collectedEntities() const { return collected_; }
     size_t count() const { return collected_.size(); }
 
-private:
+  private:
     void collect(Entity& e) {
         if (e.TryRetain(this)) collected_.push_back(&e);
     }

@@ -10,7 +10,7 @@
 namespace vh::ecs {
 
 class IComponent {
-public:
+  public:
     virtual ~IComponent() = default;
     // Text form inside an entity's text form; the default is the component's name alone. A component
     // may append its field values after the name.
@@ -21,7 +21,7 @@ public:
 // instance (nothing is freed before the context goes, so a pointer to a pooled instance never
 // dangles while the context lives).
 class ComponentPools {
-public:
+  public:
     explicit ComponentPools(int count) : spare_(static_cast<size_t>(count)) {}
 
     IComponent* pop(int index) {
@@ -39,7 +39,7 @@ public:
     size_t spareCount(int index) const { return spare_[static_cast<size_t>(index)].size(); }
     size_t ownedCount() const { return owned_.size(); }
 
-private:
+  private:
     std::vector<std::vector<IComponent*>> spare_;
     std::vector<std::unique_ptr<IComponent>> owned_;
 };

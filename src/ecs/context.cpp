@@ -15,7 +15,8 @@ Context::Context(int totalComponents, int startCreationIndex, ContextInfo info, 
         throw EcsError("context " + info_.name + ": " + std::to_string(info_.componentNames.size()) +
                        " component names for " + std::to_string(totalComponents) + " components");
     }
-    if (!info_.componentTypes.empty() && info_.componentTypes.size() != static_cast<size_t>(totalComponents)) {
+    if (!info_.componentTypes.empty() &&
+        info_.componentTypes.size() != static_cast<size_t>(totalComponents)) {
         throw EcsError("context " + info_.name + ": " + std::to_string(info_.componentTypes.size()) +
                        " component types for " + std::to_string(totalComponents) + " components");
     }
@@ -79,7 +80,8 @@ void Context::Reset() {
 Group& Context::GetGroup(const Matcher& matcher) {
     auto found = groups_.find(matcher);
     if (found != groups_.end()) return *found->second;
-    if (matcher.indices().empty()) throw EcsError("matcher without component indices in context " + info_.name);
+    if (matcher.indices().empty())
+        throw EcsError("matcher without component indices in context " + info_.name);
     for (int index : matcher.indices()) {
         if (index < 0 || index >= totalComponents_) {
             throw EcsError("matcher " + matcher.ToString() + " names an index outside context " + info_.name);

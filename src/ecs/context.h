@@ -32,7 +32,7 @@ struct ContextInfo {
 using EntityFactory = std::function<std::unique_ptr<Entity>()>;
 
 class Context {
-public:
+  public:
     // Fails when the names list (or a non-empty types list) does not have totalComponents entries.
     Context(int totalComponents, int startCreationIndex, ContextInfo info, EntityFactory factory);
     virtual ~Context();
@@ -80,7 +80,7 @@ public:
     size_t reusableEntityCount() const { return reusable_.size(); }
     size_t entityObjectCount() const { return objects_.size(); }
 
-private:
+  private:
     friend class Entity;
 
     struct DispatchGuard {
@@ -125,7 +125,7 @@ private:
     std::vector<Entity*> reusable_;
 
     std::unordered_map<Matcher, Group*, MatcherHash> groups_;
-    std::vector<std::unique_ptr<Group>> groupList_;      // creation order
+    std::vector<std::unique_ptr<Group>> groupList_;    // creation order
     std::vector<std::vector<Group*>> groupsForIndex_;  // creation order per component index
     std::vector<std::unique_ptr<IEntityIndex>> indices_;
     bool disposing_ = false;
@@ -135,9 +135,10 @@ private:
 // A context over one entity class; the generated context classes derive from it.
 template <class E>
 class TypedContext : public Context {
-public:
+  public:
     TypedContext(int totalComponents, int startCreationIndex, ContextInfo info)
-        : Context(totalComponents, startCreationIndex, std::move(info), [] { return std::make_unique<E>(); }) {}
+        : Context(totalComponents, startCreationIndex, std::move(info),
+                  [] { return std::make_unique<E>(); }) {}
 
     E& CreateEntity() { return static_cast<E&>(Context::CreateEntity()); }
     std::vector<E*> GetEntities() const {

@@ -8,7 +8,7 @@
 namespace vh::ecs {
 
 class EcsError : public std::logic_error {
-public:
+  public:
     explicit EcsError(const std::string& what) : std::logic_error(what) {}
 };
 

@@ -12,7 +12,8 @@ std::string Entity::componentName(int index) const {
 
 void Entity::throwAbsent(const char* operation, int index) const {
     checkIndex(index);
-    throw EcsError(std::string(operation) + " of absent component " + componentName(index) + " on " + ToString());
+    throw EcsError(std::string(operation) + " of absent component " + componentName(index) + " on " +
+                   ToString());
 }
 
 void Entity::throwBadIndex(int index) const {
@@ -40,7 +41,8 @@ void Entity::AddComponent(int index, IComponent* component) {
     context_->checkNotDispatching("add");
     if (component == nullptr) throw EcsError("add of a null component " + componentName(index));
     auto& slot = slots_[static_cast<size_t>(index)];
-    if (slot != nullptr) throw EcsError("add of present component " + componentName(index) + " on " + ToString());
+    if (slot != nullptr)
+        throw EcsError("add of present component " + componentName(index) + " on " + ToString());
     slot = component;
     context_->componentAdded(*this, index, component);
 }

@@ -17,7 +17,7 @@ namespace vh::ecs {
 class Context;
 
 class Entity {
-public:
+  public:
     Entity() = default;
     virtual ~Entity() = default;
     Entity(const Entity&) = delete;
@@ -87,20 +87,30 @@ public:
     void Retain(const void* owner);
     void Release(const void* owner);
     // Retains unless already retained by the owner; the result says whether it did.
-    bool TryRetain(const void* owner) { return owners_.insert(owner); }
-    bool isRetainedBy(const void* owner) const { return owners_.contains(owner); }
-    int retainCount() const { return static_cast<int>(owners_.size()); }
+    bool TryRetain(const void* owner) {
+        return owners_.insert(owner);
+    }
+    bool isRetainedBy(const void* owner) const {
+        return owners_.contains(owner);
+    }
+    int retainCount() const {
+        return static_cast<int>(owners_.size());
+    }
 
     // "Entity_" + creation index + "(" + component text forms joined by ", " + ")".
     std::string ToString() const;
 
     // Dense number of the object inside its context; kept when the object is reused.
-    int objectId() const { return objectId_; }
+    int objectId() const {
+        return objectId_;
+    }
     // Counts the lives of the object: a reused object never repeats one, even after a context
     // reset has restarted the creation indices.
-    uint32_t generation() const { return generation_; }
+    uint32_t generation() const {
+        return generation_;
+    }
 
-private:
+  private:
     friend class Context;
 
     void checkIndex(int index) const {

@@ -19,10 +19,12 @@ namespace vh::ecs {
 // a reference to follow later changes, copy it before changing entities while walking it.
 template <class E>
 class EntitySet {
-public:
+  public:
     size_t size() const { return entities_.size(); }
     bool empty() const { return entities_.empty(); }
-    bool contains(const E* e) const { return std::find(entities_.begin(), entities_.end(), e) != entities_.end(); }
+    bool contains(const E* e) const {
+        return std::find(entities_.begin(), entities_.end(), e) != entities_.end();
+    }
     auto begin() const { return entities_.begin(); }
     auto end() const { return entities_.end(); }
     E* operator[](size_t i) const { return entities_[i]; }
@@ -36,23 +38,23 @@ public:
         return true;
     }
 
-private:
+  private:
     std::vector<E*> entities_;
 };
 
 class IEntityIndex {
-public:
+  public:
     explicit IEntityIndex(std::string name) : name_(std::move(name)) {}
     virtual ~IEntityIndex() = default;
     const std::string& name() const { return name_; }
 
-private:
+  private:
     std::string name_;
 };
 
 template <class E, class Key, class Hash = std::hash<Key>, class Equal = std::equal_to<Key>>
 class EntityIndex final : public IEntityIndex, private GroupObserver {
-public:
+  public:
     // Reads the key from the component that caused the change; never from the entity.
     using KeyReader = std::function<Key(const IComponent&)>;
 
@@ -74,9 +76,10 @@ public:
     const EntitySet<E>& GetEntities(const Key& key) { return sets_[key]; }
     size_t keyCount() const { return sets_.size(); }
 
-private:
+  private:
     Key readKey(IComponent* component) const {
-        if (component == nullptr) throw EcsError("entity index " + name() + ": key reader given no component");
+        if (component == nullptr)
+            throw EcsError("entity index " + name() + ": key reader given no component");
         return reader_(*component);
     }
     void onEntityAdded(Group&, Entity& entity, int, IComponent* component) override {

@@ -11,7 +11,7 @@ namespace vh::ecs {
 
 template <class E>
 class EntityRef {
-public:
+  public:
     EntityRef() = default;
     EntityRef(std::nullptr_t) {}
     EntityRef(E* entity) : entity_(entity), generation_(entity != nullptr ? entity->generation() : 0) {}
@@ -19,7 +19,8 @@ public:
 
     // The entity while it is alive and still the one referred to; else none.
     E* get() const {
-        if (entity_ == nullptr || !entity_->isEnabled() || entity_->generation() != generation_) return nullptr;
+        if (entity_ == nullptr || !entity_->isEnabled() || entity_->generation() != generation_)
+            return nullptr;
         return entity_;
     }
     explicit operator bool() const { return get() != nullptr; }
@@ -30,9 +31,11 @@ public:
     friend bool operator==(const EntityRef& a, const EntityRef& b) {
         return a.entity_ == b.entity_ && a.generation_ == b.generation_;
     }
-    size_t hash() const { return std::hash<const void*>{}(entity_) ^ (size_t{generation_} * 0x9e3779b97f4a7c15ull); }
+    size_t hash() const {
+        return std::hash<const void*>{}(entity_) ^ (size_t{generation_} * 0x9e3779b97f4a7c15ull);
+    }
 
-private:
+  private:
     E* entity_ = nullptr;
     uint32_t generation_ = 0;
 };

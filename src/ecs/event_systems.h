@@ -75,21 +75,22 @@ struct PassBuffers {
 
 template <class E, class L, class Value>
 class PassStack {
-public:
+  public:
     PassBuffers<E, L, Value>& at(int depth) {
-        while (static_cast<size_t>(depth) >= stack_.size()) stack_.push_back(std::make_unique<PassBuffers<E, L, Value>>());
+        while (static_cast<size_t>(depth) >= stack_.size())
+            stack_.push_back(std::make_unique<PassBuffers<E, L, Value>>());
         return *stack_[static_cast<size_t>(depth)];
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<PassBuffers<E, L, Value>>> stack_;
 };
 
 // Calls the listeners of one carrier (or of the changed entity itself) from a copy of its list, so
 // the list may change during the callbacks.
 template <class LC, class E, class L, class Value, class Deliver>
-void callListeners(const Entity& holder, int listenerIndex, std::vector<L*>& buffer, E& changed, const Value& value,
-                   Deliver deliver) {
+void callListeners(const Entity& holder, int listenerIndex, std::vector<L*>& buffer, E& changed,
+                   const Value& value, Deliver deliver) {
     const ListenerList<L>& list = holder.Get<LC>(listenerIndex).value;
     if (!list) return;
     buffer.assign(list->begin(), list->end());
@@ -110,19 +111,20 @@ template <class E, class W, class LC, class L, bool Removed = false>
 class AnyEventSystem : public ReactiveSystem<E> {
     using Types = detail::EventTypes<E, std::conditional_t<Removed, void, W>, L>;
 
-public:
+  public:
     using Value = typename Types::Value;
     using Deliver = typename Types::Deliver;
 
     AnyEventSystem(Context& context, int watchedIndex, int listenerIndex, Deliver deliver)
-        : ReactiveSystem<E>(context, Matcher::AllOf({watchedIndex}), Removed ? GroupEvent::Removed : GroupEvent::Added),
+        : ReactiveSystem<E>(context, Matcher::AllOf({watchedIndex}),
+                            Removed ? GroupEvent::Removed : GroupEvent::Added),
           watched_(watchedIndex),
           listenerIndex_(listenerIndex),
           carriers_(&context.GetGroup(Matcher::AllOf({listenerIndex}))),
           deliver_(deliver) {}
     using ReactiveSystem<E>::Execute;
 
-protected:
+  protected:
     bool Filter(E& entity) override { return entity.HasComponent(watched_) != Removed; }
     // With no carrier when the pass starts nobody is called, so no callback can add one.
     bool worthRunning() override { return carriers_->count() != 0; }
@@ -144,7 +146,7 @@ protected:
         }
     }
 
-private:
+  private:
     int watched_;
     int listenerIndex_;
     Group* carriers_;
@@ -162,7 +164,7 @@ template <class E, class W, class LC, class L>
 class SelfAddedEventSystem : public ReactiveSystem<E> {
     using Types = detail::EventTypes<E, W, L>;
 
-public:
+  public:
     using Value = typename Types::Value;
     using Deliver = typename Types::Deliver;
 
@@ -173,8 +175,10 @@ public:
           deliver_(deliver) {}
     using ReactiveSystem<E>::Execute;
 
-protected:
-    bool Filter(E& entity) override { return entity.HasComponent(watched_) && entity.HasComponent(listenerIndex_); }
+  protected:
+    bool Filter(E& entity) override {
+        return entity.HasComponent(watched_) && entity.HasComponent(listenerIndex_);
+    }
 
     void Execute(std::vector<E*>& changed) override {
         auto& b = passes_.at(this->depth() - 1);
@@ -188,7 +192,7 @@ protected:
         }
     }
 
-private:
+  private:
     int watched_;
     int listenerIndex_;
     Deliver deliver_;

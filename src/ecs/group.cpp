@@ -29,7 +29,9 @@ Entity* Group::GetSingleEntity() const {
     return entities_.front();
 }
 
-void Group::addObserver(GroupObserver* observer, unsigned events) { observers_.push_back({observer, events}); }
+void Group::addObserver(GroupObserver* observer, unsigned events) {
+    observers_.push_back({observer, events});
+}
 
 void Group::removeObserver(GroupObserver* observer) {
     auto it = std::find_if(observers_.begin(), observers_.end(),

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ecs/component.h"
-#include "ecs/entity.h"
 #include "ecs/ecs_error.h"
+#include "ecs/entity.h"
 #include "ecs/matcher.h"
 
 namespace vh::ecs {
@@ -22,17 +22,18 @@ enum class GroupEvent { Added, Removed, AddedOrRemoved };
 // Receives a group's changes. For a replaced component of a member the order is: removed (old),
 // added (new), updated (old, new).
 class GroupObserver {
-public:
+  public:
     virtual ~GroupObserver() = default;
     virtual void onEntityAdded(Group&, Entity&, int /*index*/, IComponent* /*component*/) {}
     virtual void onEntityRemoved(Group&, Entity&, int /*index*/, IComponent* /*component*/) {}
-    virtual void onEntityUpdated(Group&, Entity&, int /*index*/, IComponent* /*previous*/, IComponent* /*next*/) {}
+    virtual void onEntityUpdated(Group&, Entity&, int /*index*/, IComponent* /*previous*/,
+                                 IComponent* /*next*/) {}
     // The group goes with its context; the observer must forget it (and its entities) silently.
     virtual void onGroupDestroyed(Group&) {}
 };
 
 class Group {
-public:
+  public:
     Group(Context& context, const Matcher& matcher);
     ~Group();
     Group(const Group&) = delete;
@@ -62,7 +63,7 @@ public:
     // Live enumeration. Changing the group while enumerating is a caller fault; debug builds
     // detect it and throw. Callers that change entities while walking use a snapshot.
     class Iterator {
-    public:
+      public:
         Iterator(const Group* group, size_t at) : group_(group), at_(at), version_(group->version_) {}
         Entity* operator*() const {
             check();
@@ -76,7 +77,7 @@ public:
         bool operator!=(const Iterator& other) const { return at_ != other.at_; }
         bool operator==(const Iterator& other) const { return at_ == other.at_; }
 
-    private:
+      private:
         void check() const {
 #ifndef NDEBUG
             if (group_->version_ != version_) throw EcsError("group changed while being enumerated");
@@ -86,8 +87,12 @@ public:
         size_t at_;
         uint64_t version_;
     };
-    Iterator begin() const { return Iterator(this, 0); }
-    Iterator end() const { return Iterator(this, entities_.size()); }
+    Iterator begin() const {
+        return Iterator(this, 0);
+    }
+    Iterator end() const {
+        return Iterator(this, entities_.size());
+    }
 
     // What an observer wants to hear; a replacement costs nothing for observers that ignore a part.
     // kReplacementAsUpdate: hear a replacement only as onEntityUpdated (for observers whose books
@@ -99,9 +104,11 @@ public:
     void removeObserver(GroupObserver* observer);
     size_t observerCount() const;
 
-    std::string ToString() const { return "Group(" + matcher_.ToString() + ")"; }
+    std::string ToString() const {
+        return "Group(" + matcher_.ToString() + ")";
+    }
 
-private:
+  private:
     friend class Context;
 
     // Called by the context for every change of a component this group's matcher names.

@@ -65,8 +65,12 @@ Matcher Matcher::AnyOf(const std::vector<int>& indices) {
     return m;
 }
 
-Matcher Matcher::AllOf(std::initializer_list<int> indices) { return AllOf(std::vector<int>(indices)); }
-Matcher Matcher::AnyOf(std::initializer_list<int> indices) { return AnyOf(std::vector<int>(indices)); }
+Matcher Matcher::AllOf(std::initializer_list<int> indices) {
+    return AllOf(std::vector<int>(indices));
+}
+Matcher Matcher::AnyOf(std::initializer_list<int> indices) {
+    return AnyOf(std::vector<int>(indices));
+}
 
 Matcher Matcher::AllOf(std::initializer_list<Ref> matchers) {
     Matcher m = AllOf(singleIndices(matchers));

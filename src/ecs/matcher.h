@@ -12,7 +12,7 @@ namespace vh::ecs {
 class Entity;
 
 class Matcher {
-public:
+  public:
     using Ref = std::reference_wrapper<const Matcher>;
 
     static Matcher AllOf(std::initializer_list<int> indices);
@@ -50,7 +50,7 @@ public:
     // "AllOf(Position, Cell).NoneOf(BuildingLink)"; indices stand in for names not attached.
     std::string ToString() const;
 
-private:
+  private:
     Matcher() = default;
     void finish();
 

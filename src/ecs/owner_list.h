@@ -10,7 +10,7 @@
 namespace vh::ecs {
 
 class OwnerList {
-public:
+  public:
     bool contains(const void* owner) const {
         for (size_t i = 0; i < inlineCount_; ++i) {
             if (inline_[i] == owner) return true;
@@ -48,7 +48,7 @@ public:
     size_t size() const { return inlineCount_ + spill_.size(); }
     bool empty() const { return size() == 0; }
 
-private:
+  private:
     std::array<const void*, 6> inline_{};
     size_t inlineCount_ = 0;
     std::vector<const void*> spill_;

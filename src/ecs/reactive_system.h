@@ -19,7 +19,7 @@ namespace vh::ecs {
 
 template <class E = Entity>
 class ReactiveSystem : public System {
-public:
+  public:
     explicit ReactiveSystem(std::unique_ptr<Collector> collector) : collector_(std::move(collector)) {}
     ReactiveSystem(Context& context, const Matcher& trigger, GroupEvent event = GroupEvent::Added)
         : ReactiveSystem(context.CreateCollector(trigger, event)) {}
@@ -51,19 +51,20 @@ public:
     // How many runs are on the stack right now (0 outside Execute).
     int depth() const { return depth_; }
 
-protected:
+  protected:
     virtual bool Filter(E& entity) = 0;
     virtual void Execute(std::vector<E*>& entities) = 0;
     // A run that could not have any effect may skip the filtering and just drop what was collected.
     virtual bool worthRunning() { return true; }
 
-private:
+  private:
     // One kept list per nesting depth; the list's address is the retain owner of that run.
     struct Run {
         ReactiveSystem& system;
         std::vector<E*>* kept;
         explicit Run(ReactiveSystem& s) : system(s) {
-            if (static_cast<size_t>(s.depth_) == s.lists_.size()) s.lists_.push_back(std::make_unique<std::vector<E*>>());
+            if (static_cast<size_t>(s.depth_) == s.lists_.size())
+                s.lists_.push_back(std::make_unique<std::vector<E*>>());
             kept = s.lists_[static_cast<size_t>(s.depth_)].get();
             ++s.depth_;
         }

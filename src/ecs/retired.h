@@ -8,7 +8,7 @@
 namespace vh::ecs {
 
 class Retired {
-public:
+  public:
     void retire(std::shared_ptr<void> object) {
         if (object) held_.push_back(std::move(object));
     }
@@ -28,7 +28,7 @@ public:
     }
     size_t count() const { return held_.size(); }
 
-private:
+  private:
     std::vector<std::shared_ptr<void>> held_;
 };
 

@@ -9,7 +9,7 @@
 namespace vh::ecs {
 
 class SceneLinks {
-public:
+  public:
     SceneLinks() = default;
     SceneLinks(const SceneLinks&) = delete;
     SceneLinks& operator=(const SceneLinks&) = delete;
@@ -28,7 +28,7 @@ public:
     void UnlinkAll();
     size_t count() const { return links_.size(); }
 
-private:
+  private:
     std::unordered_map<const void*, Entity*> links_;
 };
 

@@ -10,7 +10,7 @@
 namespace vh::ecs {
 
 class System {
-public:
+  public:
     virtual ~System() = default;
     virtual void Initialize() {}
     virtual void Execute() {}
@@ -23,7 +23,7 @@ public:
 };
 
 class Systems : public System {
-public:
+  public:
     Systems() = default;
     // The name is for readers of the code only; it is not kept.
     explicit Systems(std::string_view /*name*/) {}
@@ -63,7 +63,7 @@ public:
         for (size_t i = 0; i < members_.size(); ++i) members_[i]->ClearReactiveSystems();
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<System>> members_;
 };
 

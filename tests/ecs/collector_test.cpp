@@ -30,16 +30,19 @@ TEST(Collector, EachKindCollectsItsChanges) {
         {"added: replace", GroupEvent::Added, addMoney, [](TestEntity& e) { e.ReplaceMoney(0); }, true},
         {"added: remove", GroupEvent::Added, addMoney, [](TestEntity& e) { e.RemoveMoney(); }, false},
         {"added: excluded", GroupEvent::Added, addMoney, [](TestEntity& e) { e.AddTarget(nullptr); }, false},
-        {"added: exclusion lifted", GroupEvent::Added, [](TestEntity& e) { e.AddMoney(0), e.AddTarget(nullptr); },
+        {"added: exclusion lifted", GroupEvent::Added,
+         [](TestEntity& e) { e.AddMoney(0), e.AddTarget(nullptr); },
          [](TestEntity& e) { e.RemoveComponent(L::Target); }, true},
         {"removed: add", GroupEvent::Removed, nothing, addMoney, false},
         {"removed: replace", GroupEvent::Removed, addMoney, [](TestEntity& e) { e.ReplaceMoney(0); }, true},
         {"removed: remove", GroupEvent::Removed, addMoney, [](TestEntity& e) { e.RemoveMoney(); }, true},
         {"removed: destroy", GroupEvent::Removed, addMoney, [](TestEntity& e) { e.Destroy(); }, true},
-        {"removed: excluded", GroupEvent::Removed, addMoney, [](TestEntity& e) { e.AddTarget(nullptr); }, true},
+        {"removed: excluded", GroupEvent::Removed, addMoney, [](TestEntity& e) { e.AddTarget(nullptr); },
+         true},
         {"both: add", GroupEvent::AddedOrRemoved, nothing, addMoney, true},
         {"both: remove", GroupEvent::AddedOrRemoved, addMoney, [](TestEntity& e) { e.RemoveMoney(); }, true},
-        {"both: unrelated", GroupEvent::AddedOrRemoved, addMoney, [](TestEntity& e) { e.AddPosition({}, 0); }, false},
+        {"both: unrelated", GroupEvent::AddedOrRemoved, addMoney, [](TestEntity& e) { e.AddPosition({}, 0); },
+         false},
     };
     for (const Case& c : cases) {
         TestContext ctx;
@@ -104,14 +107,14 @@ TEST(Collector, SeveralTriggers) {
 
 // Records what Execute saw; the hooks let a case act inside Execute.
 class RecordingSystem : public ReactiveSystem<TestEntity> {
-public:
+  public:
     explicit RecordingSystem(TestContext& ctx) : ReactiveSystem(ctx, matcherOf(L::Money)) {}
     using ReactiveSystem::Execute;
     std::function<bool(TestEntity&)> filter = [](TestEntity& e) { return e.hasMoney(); };
     std::function<void(std::vector<TestEntity*>&)> onExecute;
     std::vector<std::vector<long long>> runs;
 
-protected:
+  protected:
     bool Filter(TestEntity& e) override { return filter(e); }
     void Execute(std::vector<TestEntity*>& entities) override {
         EXPECT_EQ(collector().count(), 0u) << "the collector is cleared before Execute";
@@ -189,14 +192,14 @@ TEST(ReactiveSystem, DeactivateStopsCollecting) {
 }
 
 class PhaseSystem : public System {
-public:
+  public:
     PhaseSystem(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
     void Initialize() override { log_.push_back("init " + name_); }
     void Execute() override { log_.push_back("exec " + name_); }
     void Cleanup() override { log_.push_back("clean " + name_); }
     void TearDown() override { log_.push_back("down " + name_); }
 
-private:
+  private:
     std::vector<std::string>& log_;
     std::string name_;
 };
@@ -212,8 +215,8 @@ TEST(Systems, PhasesRunMembersInOrderWithNestedListsInPlace) {
     root.Execute();
     root.Cleanup();
     root.TearDown();
-    EXPECT_EQ(log, (std::vector<std::string>{"init a", "init b", "init c", "exec a", "exec b", "exec c", "clean a",
-                                             "clean b", "clean c", "down a", "down b", "down c"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"init a", "init b", "init c", "exec a", "exec b", "exec c",
+                                             "clean a", "clean b", "clean c", "down a", "down b", "down c"}));
 }
 
 TEST(Systems, DeactivatingReachesIntoNestedLists) {

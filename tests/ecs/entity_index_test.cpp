@@ -6,7 +6,7 @@ namespace vh::ecs::test {
 namespace {
 
 class PositionIndexTest : public ::testing::Test {
-protected:
+  protected:
     TestContext ctx;
     PositionIndex& index = addPositionIndex(ctx);
 };

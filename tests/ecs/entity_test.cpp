@@ -23,7 +23,10 @@ TEST(Context, BuildingFailsWhenTheNamesOrTypesDoNotMatchTheCount) {
         {"types of the wrong length", 2, {"A", "B"}, {&typeid(int)}, true},
     };
     for (const Case& c : cases) {
-        auto build = [&] { Context(c.count, 0, ContextInfo{"Ctx", c.names, c.types}, [] { return std::make_unique<Entity>(); }); };
+        auto build = [&] {
+            Context(c.count, 0, ContextInfo{"Ctx", c.names, c.types},
+                    [] { return std::make_unique<Entity>(); });
+        };
         if (c.fails) {
             EXPECT_THROW(build(), EcsError) << c.label;
         } else {
@@ -92,7 +95,7 @@ TEST(Entity, ReplaceNotifiesAddWhenAbsentAndReplacementWhenPresentEvenWithEqualV
     e.ReplaceMoney(3);
     e.ReplaceMoney(3);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"added 0 Money", "removed 0 Money", "added 0 Money",
-                                                    "updated 0 Money"}));
+                                                   "updated 0 Money"}));
     EXPECT_EQ(e.money().value, 3);
 }
 
@@ -139,7 +142,8 @@ TEST(Entity, FlagWriteWithTheCurrentStateNotifiesNothing) {
     e.isBlocked(false);
     e.isBlocked(false);
     e.isBlocked(true);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"added 0 Blocked", "removed 0 Blocked", "added 0 Blocked"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"added 0 Blocked", "removed 0 Blocked", "added 0 Blocked"}));
 }
 
 TEST(Entity, DestroyRemovesComponentsInIndexOrderEachNotified) {
@@ -165,7 +169,8 @@ TEST(Entity, DestroyRemovesComponentsInIndexOrderEachNotified) {
     EXPECT_EQ(order.removed, (std::vector<int>{L::Blocked, L::Money, L::Position}));
     EXPECT_EQ(any.count(), 0u);
     EXPECT_FALSE(ctx.HasEntity(e));
-    for (int index : {L::Position, L::Money, L::Blocked}) ctx.GetGroup(matcherOf(index)).removeObserver(&order);
+    for (int index : {L::Position, L::Money, L::Blocked})
+        ctx.GetGroup(matcherOf(index)).removeObserver(&order);
 }
 
 TEST(Entity, DestroyedEntityHeldByAnOwnerIsNotRecycledUntilReleased) {
@@ -194,7 +199,8 @@ TEST(Entity, MisuseFails) {
         {"remove absent", [](TestContext&, TestEntity& e) { e.RemoveMoney(); }},
         {"add on destroyed", [](TestContext&, TestEntity& e) { e.Destroy(), e.AddMoney(1); }},
         {"replace on destroyed", [](TestContext&, TestEntity& e) { e.Destroy(), e.ReplaceMoney(1); }},
-        {"remove on destroyed", [](TestContext&, TestEntity& e) { e.AddMoney(1), e.Destroy(), e.RemoveMoney(); }},
+        {"remove on destroyed",
+         [](TestContext&, TestEntity& e) { e.AddMoney(1), e.Destroy(), e.RemoveMoney(); }},
         {"get on destroyed", [](TestContext&, TestEntity& e) { e.AddMoney(1), e.Destroy(), e.money(); }},
         {"destroy twice", [](TestContext&, TestEntity& e) { e.Destroy(), e.Destroy(); }},
         {"retain twice", [&](TestContext&, TestEntity& e) { e.Retain(&stranger), e.Retain(&stranger); }},
@@ -202,8 +208,10 @@ TEST(Entity, MisuseFails) {
         {"context retains again", [](TestContext& ctx, TestEntity& e) { e.Retain(&ctx); }},
         {"index out of range", [](TestContext&, TestEntity& e) { e.RemoveComponent(L::TotalComponents); }},
         {"add null", [](TestContext&, TestEntity& e) { e.AddComponent(L::Money, nullptr); }},
-        {"matcher outside context", [](TestContext& ctx, TestEntity&) { ctx.GetGroup(Matcher::AllOf({99})); }},
-        {"matcher without indices", [](TestContext& ctx, TestEntity&) { ctx.GetGroup(Matcher::AllOf(std::vector<int>{})); }},
+        {"matcher outside context",
+         [](TestContext& ctx, TestEntity&) { ctx.GetGroup(Matcher::AllOf({99})); }},
+        {"matcher without indices",
+         [](TestContext& ctx, TestEntity&) { ctx.GetGroup(Matcher::AllOf(std::vector<int>{})); }},
     };
     for (const Case& c : cases) {
         TestContext ctx;

@@ -21,15 +21,16 @@ struct Listener : IAnyMoneyListener, IMoneyListener, IAnyBlockedListener, IAnyPo
     void OnAnyBlocked(TestEntity& e) override { write("blocked", e, ""); }
     void OnAnyPositionRemoved(TestEntity& e) override { write("gone", e, ""); }
 
-private:
+  private:
     void write(const char* kind, TestEntity& e, const std::string& value) {
-        log->push_back(name + " " + kind + " " + std::to_string(e.creationIndex()) + (value.empty() ? "" : "=" + value));
+        log->push_back(name + " " + kind + " " + std::to_string(e.creationIndex()) +
+                       (value.empty() ? "" : "=" + value));
         if (action) action(e);
     }
 };
 
 class EventTest : public ::testing::Test {
-protected:
+  protected:
     EventTest() {
         step.Add(makeAnyMoney(ctx));
         step.Add(makeAnyBlocked(ctx));
@@ -60,18 +61,33 @@ TEST_F(EventTest, DeliversOncePerPassWithTheValuesWhenTheDeliveryBegins) {
     };
     const Changes none = [](TestEntity&) {};
     const std::vector<Case> cases = {
-        {"add, replace twice", none, [](TestEntity& e) { e.AddMoney(1), e.ReplaceMoney(2), e.ReplaceMoney(3); },
+        {"add, replace twice",
+         none,
+         [](TestEntity& e) { e.AddMoney(1), e.ReplaceMoney(2), e.ReplaceMoney(3); },
          {"l any 1=3"}},
         {"add then remove", none, [](TestEntity& e) { e.AddMoney(1), e.RemoveMoney(); }, {}},
         {"flag set then cleared", none, [](TestEntity& e) { e.isBlocked(true), e.isBlocked(false); }, {}},
         {"flag set", none, [](TestEntity& e) { e.isBlocked(true); }, {"l blocked 1"}},
-        {"position removed", [](TestEntity& e) { e.AddPosition({}, 0); }, [](TestEntity& e) { e.RemovePosition(); },
+        {"position removed",
+         [](TestEntity& e) { e.AddPosition({}, 0); },
+         [](TestEntity& e) { e.RemovePosition(); },
          {"l gone 1"}},
-        {"position removed and added again", [](TestEntity& e) { e.AddPosition({}, 0); },
-         [](TestEntity& e) { e.RemovePosition(), e.AddPosition({1, 1}, 0); }, {}},
-        {"position replaced", [](TestEntity& e) { e.AddPosition({}, 0); },
-         [](TestEntity& e) { e.ReplacePosition({2, 2}, 0); }, {}},
-        {"destroyed", [](TestEntity& e) { e.AddPosition({}, 0); }, [](TestEntity& e) { e.Destroy(); }, {"l gone 1"}},
+        {"position removed and added again",
+         [](TestEntity& e) { e.AddPosition({}, 0); },
+         [](TestEntity& e) {
+             e.RemovePosition(), e.AddPosition({1, 1}, 0);
+         },
+         {}},
+        {"position replaced",
+         [](TestEntity& e) { e.AddPosition({}, 0); },
+         [](TestEntity& e) {
+             e.ReplacePosition({2, 2}, 0);
+         },
+         {}},
+        {"destroyed",
+         [](TestEntity& e) { e.AddPosition({}, 0); },
+         [](TestEntity& e) { e.Destroy(); },
+         {"l gone 1"}},
     };
     for (const Case& c : cases) {
         TestContext local;
@@ -224,13 +240,18 @@ TEST_F(EventTest, CallbackTakingAwayWhatThePassStillHasToReachIsSkipped) {
         Log expected;
     };
     const std::vector<Case> cases = {
-        {"destroys a later carrier", [](TestEntity& c, TestEntity&) { c.Destroy(); },
+        {"destroys a later carrier",
+         [](TestEntity& c, TestEntity&) { c.Destroy(); },
          {"a any 2=1", "a any 3=2"}},
-        {"removes a later carrier's listeners", [](TestEntity& c, TestEntity&) { c.RemoveComponent(L::AnyMoneyListener); },
+        {"removes a later carrier's listeners",
+         [](TestEntity& c, TestEntity&) { c.RemoveComponent(L::AnyMoneyListener); },
          {"a any 2=1", "a any 3=2"}},
-        {"removes the money of a later changed entity", [](TestEntity&, TestEntity& e) { e.RemoveMoney(); },
+        {"removes the money of a later changed entity",
+         [](TestEntity&, TestEntity& e) { e.RemoveMoney(); },
          {"a any 2=1", "b any 2=1"}},
-        {"destroys a later changed entity", [](TestEntity&, TestEntity& e) { e.Destroy(); }, {"a any 2=1", "b any 2=1"}},
+        {"destroys a later changed entity",
+         [](TestEntity&, TestEntity& e) { e.Destroy(); },
+         {"a any 2=1", "b any 2=1"}},
     };
     for (const Case& c : cases) {
         TestContext local;

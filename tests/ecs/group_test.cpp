@@ -14,14 +14,16 @@ TEST(Matcher, EqualityIsByTheIndexSets) {
         bool equal;
     };
     const std::vector<Case> cases = {
-        {"all-of order", Matcher::AllOf({L::Money, L::Position}), Matcher::AllOf({L::Position, L::Money}), true},
-        {"duplicates", Matcher::AllOf({L::Money, L::Money}), Matcher::AllOf({L::Money}), true},
-        {"from matchers", Matcher::AllOf({matcherOf(L::Money), matcherOf(L::Name)}), Matcher::AllOf({L::Name, L::Money}),
+        {"all-of order", Matcher::AllOf({L::Money, L::Position}), Matcher::AllOf({L::Position, L::Money}),
          true},
+        {"duplicates", Matcher::AllOf({L::Money, L::Money}), Matcher::AllOf({L::Money}), true},
+        {"from matchers", Matcher::AllOf({matcherOf(L::Money), matcherOf(L::Name)}),
+         Matcher::AllOf({L::Name, L::Money}), true},
         {"names do not count", matcherOf(L::Money), Matcher::AllOf({L::Money}), true},
         {"all-of vs any-of", Matcher::AllOf({L::Money}), Matcher::AnyOf({L::Money}), false},
         {"none-of part", Matcher::AllOf({L::Money}).NoneOf({L::Name}), Matcher::AllOf({L::Money}), false},
-        {"none-of vs all-of", Matcher::AllOf({L::Money}).NoneOf({L::Name}), Matcher::AllOf({L::Money, L::Name}), false},
+        {"none-of vs all-of", Matcher::AllOf({L::Money}).NoneOf({L::Name}),
+         Matcher::AllOf({L::Money, L::Name}), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a == c.b, c.equal) << c.label;
@@ -39,7 +41,8 @@ TEST(Matcher, CombiningNeedsSingleIndexMatchers) {
 }
 
 TEST(Matcher, TextFormUsesTheAttachedNames) {
-    const Matcher m = Matcher::AllOf({matcherOf(L::Position), matcherOf(L::Name)}).NoneOf({matcherOf(L::Target)});
+    const Matcher m =
+        Matcher::AllOf({matcherOf(L::Position), matcherOf(L::Name)}).NoneOf({matcherOf(L::Target)});
     EXPECT_EQ(m.ToString(), "AllOf(Name, Position).NoneOf(Target)");
     EXPECT_EQ(Matcher::AnyOf({3, 1}).ToString(), "AnyOf(1, 3)");
 }
@@ -86,7 +89,8 @@ TEST(Group, NoneOfExcludesOnAddAndReincludesOnRemove) {
     cell.AddTarget(nullptr);
     cell.ReplacePosition({1, 0}, 0);  // not a member: silent
     cell.RemoveComponent(L::Target);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"added 0 Position", "removed 0 Target", "added 0 Target"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"added 0 Position", "removed 0 Target", "added 0 Target"}));
     EXPECT_TRUE(free.ContainsEntity(cell));
 }
 
@@ -96,8 +100,8 @@ TEST(Group, ChangesThatKeepMembershipAndAreNoReplacementRaiseNothing) {
     RecordingObserver log(any);
     TestEntity& e = ctx.CreateEntity();
     e.AddMoney(1);
-    e.AddName("n");  // already a member
-    e.RemoveMoney();  // still a member through Name
+    e.AddName("n");            // already a member
+    e.RemoveMoney();           // still a member through Name
     e.AddPosition({1, 1}, 0);  // not named by the matcher
     EXPECT_EQ(log.lines, (std::vector<std::string>{"added 0 Money"}));
     e.ReplaceName("m");
@@ -203,7 +207,9 @@ TEST(Group, ChangingAnEntityFromInsideAGroupNotificationFailsAndLeavesTheBooksIn
         [](Entity& e) { e.Destroy(); },
         [](Entity& e) { static_cast<TestEntity&>(e).RemovePosition(); },
         [](Entity& e) { static_cast<TestEntity&>(e).AddMoney(1); },
-        [](Entity& e) { static_cast<TestEntity&>(e).ReplacePosition({9, 9}, 0); },
+        [](Entity& e) {
+            static_cast<TestEntity&>(e).ReplacePosition({9, 9}, 0);
+        },
     };
     for (size_t i = 0; i < acts.size(); ++i) {
         TestEntity& e = ctx.CreateEntity();

@@ -106,7 +106,8 @@ TEST(Stress, BooksAgreeWithAScanAfterRandomChangesAndCallbacks) {
                 if (m.Matches(*e)) scanned.insert(e);
             }
             const auto members = ctx.GetGroup(m).GetEntities();
-            ASSERT_EQ(std::set<Entity*>(members.begin(), members.end()), scanned) << m.ToString() << " round " << round;
+            ASSERT_EQ(std::set<Entity*>(members.begin(), members.end()), scanned)
+                << m.ToString() << " round " << round;
         }
         std::map<std::pair<int, int>, size_t> byCell;
         for (Entity* e : live) {
@@ -117,7 +118,8 @@ TEST(Stress, BooksAgreeWithAScanAfterRandomChangesAndCallbacks) {
             ASSERT_TRUE(e->isRetainedBy(&index));
         }
         for (int x = 0; x < 5; ++x) {
-            for (int y = 0; y < 5; ++y) ASSERT_EQ(index.GetEntities({x, y}).size(), (byCell[{x, y}])) << round;
+            for (int y = 0; y < 5; ++y)
+                ASSERT_EQ(index.GetEntities({x, y}).size(), (byCell[{x, y}])) << round;
         }
         for (Entity* e : live) ASSERT_TRUE(e->isEnabled());
     }

@@ -72,15 +72,26 @@ struct TestLookup {
     static constexpr int TotalComponents = 9;
 
     static const std::vector<std::string>& componentNames() {
-        static const std::vector<std::string> names = {"AnyBlockedListener", "AnyMoneyListener",
-                                                       "AnyPositionRemovedListener", "Blocked", "Money",
-                                                       "MoneyListener", "Name", "Position", "Target"};
+        static const std::vector<std::string> names = {"AnyBlockedListener",
+                                                       "AnyMoneyListener",
+                                                       "AnyPositionRemovedListener",
+                                                       "Blocked",
+                                                       "Money",
+                                                       "MoneyListener",
+                                                       "Name",
+                                                       "Position",
+                                                       "Target"};
         return names;
     }
     static std::vector<const std::type_info*> componentTypes() {
-        return {&typeid(AnyBlockedListenerComponent), &typeid(AnyMoneyListenerComponent),
-                &typeid(AnyPositionRemovedListenerComponent), &typeid(BlockedComponent), &typeid(MoneyComponent),
-                &typeid(MoneyListenerComponent), &typeid(NameComponent), &typeid(PositionComponent),
+        return {&typeid(AnyBlockedListenerComponent),
+                &typeid(AnyMoneyListenerComponent),
+                &typeid(AnyPositionRemovedListenerComponent),
+                &typeid(BlockedComponent),
+                &typeid(MoneyComponent),
+                &typeid(MoneyListenerComponent),
+                &typeid(NameComponent),
+                &typeid(PositionComponent),
                 &typeid(TargetComponent)};
     }
 };
@@ -88,7 +99,7 @@ struct TestLookup {
 using L = TestLookup;
 
 class TestEntity : public Entity {
-public:
+  public:
     const MoneyComponent& money() const { return Get<MoneyComponent>(L::Money); }
     bool hasMoney() const { return HasComponent(L::Money); }
     void AddMoney(long long newValue) {
@@ -140,7 +151,9 @@ public:
     bool isBlocked() const { return HasComponent(L::Blocked); }
     void isBlocked(bool v) { SetFlag<BlockedComponent>(L::Blocked, v); }
 
-    void AddAnyMoneyListener(IAnyMoneyListener* l) { AddListener<AnyMoneyListenerComponent>(*this, L::AnyMoneyListener, l); }
+    void AddAnyMoneyListener(IAnyMoneyListener* l) {
+        AddListener<AnyMoneyListenerComponent>(*this, L::AnyMoneyListener, l);
+    }
     void RemoveAnyMoneyListener(IAnyMoneyListener* l, bool removeComponentWhenEmpty) {
         RemoveListener<AnyMoneyListenerComponent>(*this, L::AnyMoneyListener, l, removeComponentWhenEmpty);
     }
@@ -150,16 +163,19 @@ public:
     void AddAnyPositionRemovedListener(IAnyPositionRemovedListener* l) {
         AddListener<AnyPositionRemovedListenerComponent>(*this, L::AnyPositionRemovedListener, l);
     }
-    void AddMoneyListener(IMoneyListener* l) { AddListener<MoneyListenerComponent>(*this, L::MoneyListener, l); }
+    void AddMoneyListener(IMoneyListener* l) {
+        AddListener<MoneyListenerComponent>(*this, L::MoneyListener, l);
+    }
     void RemoveMoneyListener(IMoneyListener* l, bool removeComponentWhenEmpty) {
         RemoveListener<MoneyListenerComponent>(*this, L::MoneyListener, l, removeComponentWhenEmpty);
     }
 };
 
 class TestContext : public TypedContext<TestEntity> {
-public:
+  public:
     TestContext()
-        : TypedContext(L::TotalComponents, 0, ContextInfo{"Test", L::componentNames(), L::componentTypes()}) {}
+        : TypedContext(L::TotalComponents, 0, ContextInfo{"Test", L::componentNames(), L::componentTypes()}) {
+    }
 };
 
 inline const Matcher& matcherOf(int index) {
@@ -176,20 +192,22 @@ inline const Matcher& matcherOf(int index) {
 using PositionIndex = EntityIndex<TestEntity, Point>;
 
 inline PositionIndex& addPositionIndex(TestContext& ctx) {
-    auto index = std::make_unique<PositionIndex>("Position", ctx.GetGroup(matcherOf(L::Position)),
-                                                 [](const IComponent& c) {
-                                                     return static_cast<const PositionComponent&>(c).value;
-                                                 });
+    auto index = std::make_unique<PositionIndex>(
+        "Position", ctx.GetGroup(matcherOf(L::Position)),
+        [](const IComponent& c) { return static_cast<const PositionComponent&>(c).value; });
     PositionIndex& ref = *index;
     ctx.AddEntityIndex(std::move(index));
     return ref;
 }
 
-using AnyMoneyEventSystem = AnyAddedEventSystem<TestEntity, MoneyComponent, AnyMoneyListenerComponent, IAnyMoneyListener>;
-using AnyBlockedEventSystem = AnyAddedEventSystem<TestEntity, void, AnyBlockedListenerComponent, IAnyBlockedListener>;
+using AnyMoneyEventSystem =
+    AnyAddedEventSystem<TestEntity, MoneyComponent, AnyMoneyListenerComponent, IAnyMoneyListener>;
+using AnyBlockedEventSystem =
+    AnyAddedEventSystem<TestEntity, void, AnyBlockedListenerComponent, IAnyBlockedListener>;
 using AnyPositionRemovedEventSystem =
     AnyRemovedEventSystem<TestEntity, AnyPositionRemovedListenerComponent, IAnyPositionRemovedListener>;
-using MoneyEventSystem = SelfAddedEventSystem<TestEntity, MoneyComponent, MoneyListenerComponent, IMoneyListener>;
+using MoneyEventSystem =
+    SelfAddedEventSystem<TestEntity, MoneyComponent, MoneyListenerComponent, IMoneyListener>;
 
 inline std::unique_ptr<AnyMoneyEventSystem> makeAnyMoney(TestContext& ctx) {
     return std::make_unique<AnyMoneyEventSystem>(
@@ -197,8 +215,9 @@ inline std::unique_ptr<AnyMoneyEventSystem> makeAnyMoney(TestContext& ctx) {
         [](IAnyMoneyListener& l, TestEntity& e, const MoneyComponent& c) { l.OnAnyMoney(e, c.value); });
 }
 inline std::unique_ptr<AnyBlockedEventSystem> makeAnyBlocked(TestContext& ctx) {
-    return std::make_unique<AnyBlockedEventSystem>(ctx, L::Blocked, L::AnyBlockedListener,
-                                                   [](IAnyBlockedListener& l, TestEntity& e) { l.OnAnyBlocked(e); });
+    return std::make_unique<AnyBlockedEventSystem>(
+        ctx, L::Blocked, L::AnyBlockedListener,
+        [](IAnyBlockedListener& l, TestEntity& e) { l.OnAnyBlocked(e); });
 }
 inline std::unique_ptr<AnyPositionRemovedEventSystem> makeAnyPositionRemoved(TestContext& ctx) {
     return std::make_unique<AnyPositionRemovedEventSystem>(
@@ -213,19 +232,21 @@ inline std::unique_ptr<MoneyEventSystem> makeMoney(TestContext& ctx) {
 
 // Writes every group notification as one line: "added 0 Money", "updated 2 Position".
 class RecordingObserver : public GroupObserver {
-public:
+  public:
     explicit RecordingObserver(Group& g) : group_(&g) { g.addObserver(this); }
     ~RecordingObserver() override {
         if (group_ != nullptr) group_->removeObserver(this);
     }
     void onEntityAdded(Group&, Entity& e, int index, IComponent*) override { write("added", e, index); }
     void onEntityRemoved(Group&, Entity& e, int index, IComponent*) override { write("removed", e, index); }
-    void onEntityUpdated(Group&, Entity& e, int index, IComponent*, IComponent*) override { write("updated", e, index); }
+    void onEntityUpdated(Group&, Entity& e, int index, IComponent*, IComponent*) override {
+        write("updated", e, index);
+    }
     void onGroupDestroyed(Group&) override { group_ = nullptr; }
 
     std::vector<std::string> lines;
 
-private:
+  private:
     void write(const char* what, Entity& e, int index) {
         lines.push_back(std::string(what) + " " + std::to_string(e.creationIndex()) + " " +
                         L::componentNames()[static_cast<size_t>(index)]);
