@@ -23,6 +23,8 @@ std::unique_ptr<StaticDatabase>& instanceSlot() {
                         std::string(table) + "." + attribute + " of row '" + row + "': empty link");
 }
 
+constexpr int kMaxCostSplitPasses = 30;
+
 bool isMultiplicative(float modifierMult) {
     return modifierMult > 1.0001f || modifierMult < 0.99999f;
 }
@@ -119,8 +121,13 @@ std::shared_ptr<DesignData> StaticDatabase::build(std::string_view text, bool re
         if (u.maxLevel == -1) u.maxLevel = 999999;
     }
 
-    // Each pass turns one level step of a multiplicative upgrade into two finer ones.
+    // Each pass turns one level step of a multiplicative upgrade into two finer ones. By thirty
+    // passes the square roots are 1 in single precision and a pass only halves the cost: a larger
+    // count is a broken document, and billions of passes would hang the start.
     const int passes = config.upgradeCostSplit;
+    if (passes > kMaxCostSplitPasses)
+        throw DataLoadError(DataLoadError::Kind::Invalid,
+                            "config upgrade_cost_split out of range " + std::to_string(passes));
     for (const auto& row : d.table<GUpgrade>().rows) {
         GUpgrade& u = *row;
         if (passes <= 0 || !isMultiplicative(u.modifierMult)) continue;

@@ -172,6 +172,9 @@ TEST(StaticDatabaseBuild, FaultsTheDerivationWouldTripOnFailTheLoad) {
         {"research without currency",
          test::designDocumentWith("research", test::researchRow("A", "1", "", "", "")),
          DataLoadError::Kind::EmptyLink, "research.currency of row 'A': empty link"},
+        {"cost split of billions of passes",
+         test::designDocumentWith("config", test::configRow({{"upgrade_cost_split", "2000000000"}})),
+         DataLoadError::Kind::Invalid, "config upgrade_cost_split out of range 2000000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
