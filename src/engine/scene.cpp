@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 
 #include "engine/engine_time.h"
 #include "platform/log.h"
@@ -145,6 +146,22 @@ void Scene::detachFromParent(GameObject* o) {
     list.erase(std::find(list.begin(), list.end(), o));
 }
 
+namespace {
+
+// One failing behaviour is logged and skipped; the others still get their frame.
+template <typename F>
+void isolated(Component* c, const F& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::errorF("component on {0} failed: {1}", c->gameObject().name(), e.what());
+    } catch (...) {
+        Log::errorF("component on {0} failed", c->gameObject().name());
+    }
+}
+
+}  // namespace
+
 void Scene::update(float dt) {
     // Components added during this stage wait for the next frame.
     const size_t n = components_.size();
@@ -152,12 +169,12 @@ void Scene::update(float dt) {
         Component* c = components_[i];
         if (c && c->created_ && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
-            c->onStart();
+            isolated(c, [&] { c->onStart(); });
         }
     }
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->onUpdate(dt);
+        if (c && c->started_ && c->isActiveAndEnabled()) isolated(c, [&] { c->onUpdate(dt); });
     }
 }
 
@@ -165,7 +182,7 @@ void Scene::lateUpdate(float dt) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->onLateUpdate(dt);
+        if (c && c->started_ && c->isActiveAndEnabled()) isolated(c, [&] { c->onLateUpdate(dt); });
     }
 }
 

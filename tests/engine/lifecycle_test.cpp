@@ -1,6 +1,8 @@
 // Component callbacks, templates, destroy timing and handles after destruction.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine_fixture.h"
 #include "platform/log.h"
 
@@ -211,6 +213,21 @@ TEST_F(EngineFixture, NothingCanBeAddedToAnObjectThatIsGoingAway) {
     EXPECT_EQ(scene.objectCount(), 0u);
     EXPECT_EQ(log.count(LogLevel::Error), 2u);
     EXPECT_TRUE(log.contains(LogLevel::Error, "component not added: object o is destroyed"));
+}
+
+TEST_F(EngineFixture, AFailingComponentDoesNotCostTheOthersTheirFrame) {
+    struct Faulty : Component {
+        void onUpdate(float) override { throw std::runtime_error("bad state"); }
+    };
+    LogCapture log;
+    scene.create("broken")->addComponent<Faulty>();
+    scene.create("fine")->addComponent<Recorder>(trace, "fine");
+    trace.clear();
+
+    frames(2);
+
+    EXPECT_EQ(trace, (Trace{"fine:start", "fine:update", "fine:late", "fine:update", "fine:late"}));
+    EXPECT_EQ(log.errors(), (std::vector<std::string>(2, "component on broken failed: bad state")));
 }
 
 }  // namespace
