@@ -1,5 +1,7 @@
 #include "engine/templates.h"
 
+#include <exception>
+
 #include "engine/scene.h"
 #include "platform/log.h"
 
@@ -27,14 +29,15 @@ GameObject* Templates::instantiate(Scene& scene, std::string_view name, GameObje
     GameObject* root = scene.create(std::string(name), parent);
     if (!root) return nullptr;
     const ObjectHandle handle = root;
-    {
-        struct BuildScope {
-            Scene& scene;
-            explicit BuildScope(Scene& s) : scene(s) { scene.beginBuild(); }
-            ~BuildScope() { scene.endBuild(); }
-        } scope(scene);
+    scene.beginBuild();
+    try {
         it->second(*root);
+    } catch (const std::exception& e) {
+        // Half a template is worse than none: it goes before anything sees it.
+        Log::errorF("template {0} failed: {1}", name, e.what());
+        scene.destroyNow(handle.get());
     }
+    scene.endBuild();
     return handle.get();
 }
 

@@ -92,6 +92,15 @@ TEST_F(EngineFixture, ATemplatesComponentsAreCreatedAfterTheWholeTemplateExists)
     EXPECT_EQ(log.errors(), (std::vector<std::string>{"template not found: nothing",
                                                       "template panel not registered: the name is taken"}));
 
+    engine.templates().add("broken", [](GameObject& root) {
+        root.scene().create("part", &root);
+        throw std::runtime_error("no art");
+    });
+    const size_t before = scene.objectCount();
+    EXPECT_EQ(engine.templates().instantiate(scene, "broken"), nullptr);
+    EXPECT_EQ(scene.objectCount(), before);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "template broken failed: no art"));
+
     GameObject* placed = engine.templates().instantiateAt(scene, "panel", {5, 6, 7}, bare);
     EXPECT_EQ(placed->parent(), bare);
     EXPECT_EQ(placed->position(), (Vec3{5, 6, 7}));
