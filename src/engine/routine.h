@@ -193,4 +193,9 @@ class RoutineScheduler {
     size_t running_ = 0;
 };
 
+// Waits until the routine of that handle has ended or was stopped.
+inline WaitAwaiter waitForRoutine(const RoutineScheduler& scheduler, RoutineHandle handle) {
+    return waitUntil([&scheduler, handle] { return !scheduler.isRunning(handle); });
+}
+
 }  // namespace vh

@@ -51,4 +51,35 @@ Routine StoppableCoroutine::Run(std::shared_ptr<State> state) {
     }
 }
 
+StoppableCoroutine2::StoppableCoroutine2(GameObject& owner, Routine routine)
+    : state_(std::make_shared<State>()) {
+    state_->mb = &owner;
+    state_->payload = std::move(routine);
+    state_->nested = owner.startRoutine(Wrap(state_));
+    // An owner that cannot run it leaves nothing to wait for.
+    if (!state_->nested) state_->terminated = true;
+}
+
+void StoppableCoroutine2::Stop() {
+    state_->terminated = true;
+    if (GameObject* owner = state_->mb.get()) owner->stopRoutine(state_->nested);
+}
+
+RoutineHandle StoppableCoroutine2::WaitFor() {
+    GameObject* owner = state_->mb.get();
+    return owner ? owner->startRoutine(WaitUntilTerminated(state_)) : RoutineHandle{};
+}
+
+Routine StoppableCoroutine2::Wrap(std::shared_ptr<State> state) {
+    while (!state->terminated && state->payload.advance()) {
+        Wait wait = state->payload.currentWait();
+        co_await WaitAwaiter{std::move(wait)};
+    }
+    state->terminated = true;
+}
+
+Routine StoppableCoroutine2::WaitUntilTerminated(std::shared_ptr<State> state) {
+    while (!state->terminated) co_await nextFrame();
+}
+
 }  // namespace vh

@@ -49,4 +49,35 @@ class StoppableCoroutine {
     std::shared_ptr<State> state_;
 };
 
+// One routine on an owner that can be stopped, and waited for by other routines:
+//
+//     StoppableCoroutine2 job(*owner, work());
+//     co_await waitForRoutine(owner->scene().routines(), job.WaitFor());
+//
+// The routine starts at once. Destroying this object does not stop it.
+class StoppableCoroutine2 {
+  public:
+    StoppableCoroutine2(GameObject& owner, Routine routine);
+
+    void Stop();
+    // Starts, on the owner, a routine that waits frame by frame until this one ended or was
+    // stopped, and gives its handle.
+    RoutineHandle WaitFor();
+
+    bool terminated() const { return state_->terminated; }
+
+  private:
+    struct State {
+        ObjectHandle mb;
+        RoutineHandle nested;
+        Routine payload;
+        bool terminated = false;
+    };
+
+    static Routine Wrap(std::shared_ptr<State> state);
+    static Routine WaitUntilTerminated(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> state_;
+};
+
 }  // namespace vh

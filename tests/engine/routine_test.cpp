@@ -338,5 +338,54 @@ TEST_F(StoppableFixture, DestroyingTheOwnerEndsTheJob) {
     j->Stop();  // a stop after the owner went is harmless
 }
 
+// --- StoppableCoroutine2
+
+Routine countTo(int* n, int upTo) {
+    for (int i = 0; i < upTo; ++i) {
+        ++*n;
+        co_await nextFrame();
+    }
+}
+
+Routine waitsForJob(RoutineScheduler* s, RoutineHandle h, bool* released) {
+    co_await waitForRoutine(*s, h);
+    *released = true;
+}
+
+struct Stoppable2Case {
+    const char* name;
+    int stopAfterFrames;  // -1: never
+    int finalCount;
+};
+
+class Stoppable2Test : public EngineFixture, public ::testing::WithParamInterface<Stoppable2Case> {};
+
+TEST_P(Stoppable2Test, ItsWaitersGoOnOnceItEndedOrWasStopped) {
+    const Stoppable2Case& c = GetParam();
+    GameObject* owner = scene.create("owner");
+    int n = 0;
+    StoppableCoroutine2 job(*owner, countTo(&n, 3));
+    EXPECT_EQ(n, 1);  // started at once
+    bool released = false;
+    scene.create("other")->startRoutine(waitsForJob(&scene.routines(), job.WaitFor(), &released));
+
+    for (int f = 1; f <= 6; ++f) {
+        frame();
+        if (f == c.stopAfterFrames) {
+            EXPECT_FALSE(released);
+            job.Stop();
+        }
+    }
+    EXPECT_EQ(n, c.finalCount);
+    EXPECT_TRUE(job.terminated());
+    EXPECT_TRUE(released);
+    EXPECT_EQ(scene.routines().runningCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Stoppable2Test,
+                         ::testing::Values(Stoppable2Case{"runsToItsEnd", -1, 3},
+                                           Stoppable2Case{"stoppedHalfway", 1, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vh
