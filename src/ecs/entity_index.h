@@ -3,6 +3,7 @@
 // caused each change. Removal reads the key from the removed instance, so a replacement moves the
 // entity from the old key to the new one.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -15,8 +16,12 @@
 
 namespace vh::ecs {
 
+template <class E, class Key, class Hash, class Equal>
+class EntityIndex;
+
 // The entities under one key, in filing order. Owned by its index and kept up to date by it: hold
-// a reference to follow later changes, copy it before changing entities while walking it.
+// a reference to follow later changes, copy entities() before changing entities while walking it
+// (debug builds throw when the set changes under a walk).
 template <class E>
 class EntitySet {
   public:
@@ -25,21 +30,59 @@ class EntitySet {
     bool contains(const E* e) const {
         return std::find(entities_.begin(), entities_.end(), e) != entities_.end();
     }
-    auto begin() const { return entities_.begin(); }
-    auto end() const { return entities_.end(); }
     E* operator[](size_t i) const { return entities_[i]; }
     const std::vector<E*>& entities() const { return entities_; }
 
-    void insert(E* e) { entities_.push_back(e); }
+    class Iterator {
+      public:
+        Iterator(const EntitySet* set, size_t at) : set_(set), at_(at), version_(set->version_) {}
+        E* operator*() const {
+            check();
+            return set_->entities_[at_];
+        }
+        Iterator& operator++() {
+            check();
+            ++at_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+      private:
+        void check() const {
+#ifndef NDEBUG
+            if (set_->version_ != version_) throw EcsError("entity set changed while being enumerated");
+#endif
+        }
+        const EntitySet* set_;
+        size_t at_;
+        uint64_t version_;
+    };
+    Iterator begin() const {
+        return Iterator(this, 0);
+    }
+    Iterator end() const {
+        return Iterator(this, entities_.size());
+    }
+
+  private:
+    template <class, class, class, class>
+    friend class EntityIndex;
+
+    void insert(E* e) {
+        entities_.push_back(e);
+        ++version_;
+    }
     bool erase(E* e) {
         auto it = std::find(entities_.begin(), entities_.end(), e);
         if (it == entities_.end()) return false;
         entities_.erase(it);
+        ++version_;
         return true;
     }
 
-  private:
     std::vector<E*> entities_;
+    uint64_t version_ = 0;
 };
 
 class IEntityIndex {

@@ -78,3 +78,27 @@ TEST(EntityIndex, StringKeysCompareExactly) {
 
 }  // namespace
 }  // namespace vh::ecs::test
+
+namespace vh::ecs::test {
+namespace {
+
+TEST_F(PositionIndexTest, WalkingASetWhileChangingItIsDetectedInDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the guard exists in debug builds only";
+#else
+    for (int i = 0; i < 3; ++i) ctx.CreateEntity().AddPosition({0, 0}, i);
+    const EntitySet<TestEntity>& cell = index.GetEntities({0, 0});
+    auto destroyWhileWalking = [&] {
+        for (TestEntity* e : cell) e->Destroy();
+    };
+    EXPECT_THROW(destroyWhileWalking(), EcsError);
+    const std::vector<TestEntity*> copy = cell.entities();
+    for (TestEntity* e : copy) {
+        if (e->isEnabled()) e->Destroy();
+    }
+    EXPECT_TRUE(cell.empty());
+#endif
+}
+
+}  // namespace
+}  // namespace vh::ecs::test
