@@ -156,6 +156,15 @@ public:
     BuildingsProtoSave proto;
 
     bool operator==(const PlayerSave&) const = default;
+
+    // Compact by default; indented for people (the log upload). Both read back the same. An amount
+    // or number that is not finite is written as 0 with an error line, so the file always reads.
+    std::string ToJson(bool indented = false) const;
+    // The record, or nullptr with the reason in *error when the text is not a save: not JSON, not
+    // an object, a value of the wrong kind, or a whole number outside its field's range. config
+    // gives the shared defaults of absent keys (nullptr: zero). Amounts read normalised.
+    static std::shared_ptr<PlayerSave> FromJson(std::string_view text, const GConfig* config,
+                                                std::string* error = nullptr);
 };
 
 }  // namespace vh

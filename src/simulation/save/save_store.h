@@ -1,0 +1,52 @@
+#pragma once
+// The current save record and its file in the data folder. A new game's record, loading with the
+// version rules, and a write that never leaves a torn or missing file. A file that cannot be used
+// as it stands is copied aside before anything can overwrite it.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "simulation/save/player_save.h"
+
+namespace vh {
+
+class SaveStore {
+public:
+    // The save file's name inside the data folder; the map screen sets it from the settings store.
+    static inline std::string SAVE_PATH = "save.json";
+    // How many set-aside copies of unusable files are kept (the newest).
+    static constexpr int kKeptBadCopies = 3;
+
+    // A record for a fresh level. With lastSave and no fullReset it keeps the shared half, the
+    // completed tutorials and the stations opened without credits. Writes nothing.
+    static std::shared_ptr<PlayerSave> createNewGame(const std::shared_ptr<PlayerSave>& lastSave, bool fullReset);
+    // Reads the file into the current record; true when a usable record is now current.
+    static bool tryLoadSave(bool fixErrors);
+    // The current record; loads the file, or makes and writes a new game, when there is none.
+    static std::shared_ptr<PlayerSave> Save();
+    static std::shared_ptr<PlayerSave> getLastSave() { return current_; }
+    // Makes s current, logs it and writes the file; false when the write failed.
+    static bool SetPlayerSave(std::shared_ptr<PlayerSave> s);
+    // Writes the current record. False, with an error line and onWriteFailed told, when any step
+    // failed or threw; the previous file is then still in place.
+    static bool SavePlayerProgress();
+    // Takes the file name from the settings key "CUSTOM_SAVE". Only a bare file name is accepted;
+    // anything that could reach outside the data folder falls back to "save.json".
+    static void useCustomSavePath();
+
+    static std::filesystem::path savePath();
+    // Told of every failed write with its reason; the shell opens its error dialog from it.
+    static inline std::function<void(const std::string&)> onWriteFailed;
+    // Forgets the current record and the file name.
+    static void resetForTesting();
+
+private:
+    static bool write(const std::string& json);
+    // Copies the file to "<name>.bad-<UTC time>" and keeps only the newest few such copies.
+    static void setAside(const std::filesystem::path& path, const std::string& why);
+
+    static inline std::shared_ptr<PlayerSave> current_;
+};
+
+}  // namespace vh
