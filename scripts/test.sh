@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds the unit tests once
-# more with AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
+# more with AddressSanitizer and UndefinedBehaviorSanitizer and runs them again; last builds the fuzz
+# targets with clang and runs each briefly over its committed corpus.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${VARNHOLT_JOBS:-$(nproc)}"
-# Build folders: "<prefix>" and "<prefix>-asan" (several checkouts of work can build side by side).
+# Build folders: "<prefix>", "<prefix>-asan" and "<prefix>-fuzz" (several checkouts of work can build
+# side by side).
 prefix="$root/${VARNHOLT_BUILD_PREFIX:-build}"
 "$root/scripts/install-deps.sh"
 
@@ -17,4 +19,20 @@ cmake -S "$root" -B "$prefix-asan" -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_WERROR=ON
 cmake --build "$prefix-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$prefix-asan" --output-on-failure -j "$jobs"
+
+# A smoke run, not a search: the corpus plus a fixed number of mutations (fuzz/README.md has the long
+# run). New inputs and any crash go to a scratch folder, so the committed corpus stays as it is.
+cmake -S "$root" -B "$prefix-fuzz" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_WERROR=ON -DVARNHOLT_FUZZ=ON -DVARNHOLT_BENCH=OFF > /dev/null
+cmake --build "$prefix-fuzz" --target fuzz_targets -j "$jobs"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+for corpus in "$root"/fuzz/corpus/*/; do
+    name="$(basename "$corpus")"
+    mkdir -p "$scratch/$name"
+    "$prefix-fuzz/fuzz/fuzz_$name" -runs=2000 -timeout=10 -dict="$root/fuzz/$name.dict" \
+        -artifact_prefix="$scratch/$name/" "$scratch/$name" "$corpus" 2> "$scratch/$name.log" ||
+        { cat "$scratch/$name.log"; echo "fuzz target $name failed"; exit 1; }
+    echo "fuzz_$name: $(tail -n 1 "$scratch/$name.log")"
+done
 echo "all tests passed"
