@@ -14,7 +14,7 @@ namespace vh {
 namespace {
 
 using OJson = nlohmann::ordered_json;
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // One list of fields per record, in key order, walked by both the writer and the reader so that the
 // two can never disagree on names or order.
