@@ -1,0 +1,21 @@
+#pragma once
+// Map extension: each position becomes a new opened cell, one plate each, while plates last.
+#include "simulation/player_input_system.h"
+
+namespace vh {
+
+class Services;
+
+class PlayerExtendMapSystem final : public PlayerInputSystem {
+  public:
+    PlayerExtendMapSystem(Contexts& contexts, Services& services);
+
+  protected:
+    bool Filter(InputEntity& entity) override { return entity.hasInputExtendMap(); }
+    void Execute(std::vector<InputEntity*>& entities) override;
+
+  private:
+    Services& services_;
+};
+
+}  // namespace vh
