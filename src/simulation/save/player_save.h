@@ -138,6 +138,11 @@ struct BuildingsProtoSave {
     bool operator==(const BuildingsProtoSave&) const = default;
 };
 
+// Another part of the game's shared record, carried through the level unread: its JSON text.
+struct AdditionalSharedSave {
+    std::string json;
+};
+
 class PlayerSave {
 public:
     // The format of every record the game makes.
