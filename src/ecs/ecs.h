@@ -21,6 +21,10 @@
 //     SelfAddedEventSystem handing in the two indices and a captureless delivery lambda.
 //   - Features: classes deriving from Systems that Add<T>(...) their systems in order.
 //   - References to entities held in components: EntityRef<E>.
+//   - Full reload: tear the systems down, drop the scene links, hand the discarded contexts (held
+//     by shared_ptr) to Retired and call freeUnreferenced() at a safe point; freeing is silent.
+//   - Group observers are the framework's collectors and indices; changing an entity from inside
+//     a group notification fails. Listeners run later, in event passes, and may change anything.
 #include "ecs/collector.h"
 #include "ecs/component.h"
 #include "ecs/context.h"

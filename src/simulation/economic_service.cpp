@@ -1,0 +1,132 @@
+#include "simulation/economic_service.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/design_data.h"
+#include "platform/destroy_list.h"
+#include "platform/log.h"
+#include "simulation/entity_links.h"
+#include "simulation/entity_service.h"
+
+namespace vh {
+
+EconomicService* EconomicService::instance = nullptr;
+
+EconomicService::~EconomicService() {
+    if (instance == this) instance = nullptr;
+}
+
+void EconomicService::Init(Contexts& contexts, StaticDatabase* staticDatabase) {
+    instance = this;
+    DestroyList::Register([] { instance = nullptr; });
+    contexts_ = &contexts;
+    staticDatabase_ = staticDatabase;
+}
+
+void EconomicService::Deinit() {
+    contexts_ = nullptr;
+    staticDatabase_ = nullptr;
+}
+
+void EconomicService::setNeedSyncStats() {
+    if (contexts_ == nullptr) return;
+    contexts_->game().isNeedSyncStats(true);
+}
+
+EngNotation EconomicService::AscensionModifiedProduction(int ascensionValue, const EngNotation& production) {
+    const double modifier = GGlobal::config != nullptr ? static_cast<double>(GGlobal::config->ascensionModifier) : 1.0;
+    if (ascensionValue == 0) return production;
+    return EngNotation(std::pow(modifier, static_cast<double>(ascensionValue)) * production.m, production.o);
+}
+
+void EconomicService::updateStoreModifiers() {
+    float transport = 1, buildings = 1, science = 1, premium = 1, driverLeft = 0;
+    EntityService* entities = EntityService::instance;
+    for (const GStore* row : GStore::items()) {
+        OtherEntity* e = linkedEntity<OtherEntity>(row->storeEntity);
+        if (e == nullptr) continue;
+        const int level = e->hasStoreLevel() ? e->storeLevel().value : 1;
+        if (row->type == "driver") {
+            const double left = entities != nullptr ? entities->getTimerLeftSeconds(*e, 0.0) : 0.0;
+            driverLeft = std::max(driverLeft, static_cast<float>(left));
+        } else if (row->type == "transport") {
+            transport += static_cast<float>(row->value * level) / 100.0f;
+        } else if (row->type == "boost") {
+            buildings += static_cast<float>(row->value) / 100.0f;
+        } else if (row->type == "research") {
+            science += static_cast<float>(row->value * level) / 100.0f;
+        } else if (row->type == "premium") {
+            premium += static_cast<float>(row->value) / 100.0f;
+        }
+    }
+    contexts_->economic().ReplaceStoreModifiers(transport, buildings, science, premium, driverLeft);
+}
+
+void EconomicService::SyncStatsNow() {
+    GameContext& game = contexts_->game();
+    EconomicContext& economic = contexts_->economic();
+    EngNotation maxEnergy = EngNotation::zero;
+    EngNotation science = EngNotation::zero;
+    EngNotation miners = EngNotation::zero;
+    EngNotation offices = EngNotation::zero;
+    EngNotation batteries = EngNotation::zero;
+
+    updateStoreModifiers();
+
+    EntityService* service = EntityService::instance;
+    game.GetGroup(GameMatcher::BuildingProto()).GetEntities(buffer_);
+    if (service != nullptr) {
+        // A copy of the list: a recomputation may reach a listener that adds a prototype.
+        const std::vector<GameEntity*> protos = buffer_;
+        for (GameEntity* p : protos) {
+            if (p->isEnabled()) service->updateBuildingProto(*p);
+        }
+    }
+
+    static const ecs::Matcher active = ecs::Matcher::AllOf({GameComponentsLookup::Building})
+                                           .NoneOf({GameComponentsLookup::Removed, GameComponentsLookup::Blocked});
+    game.GetGroup(active).GetEntities(buffer_);
+    const float neib = GGlobal::config != nullptr ? GGlobal::config->neibEffect : 0.0f;
+    for (GameEntity* b : buffer_) {
+        const GBuilding* data = b->building().data;
+        GameEntity* proto = EntityService::protoOf(data);
+        if (proto == nullptr) {
+            Log::error("building without prototype " + (data != nullptr ? data->id : std::string("null")));
+            continue;
+        }
+        const BuildingProtoComponent& p = proto->buildingProto();
+        float g = 1;
+        if (b->hasBuildingNeighbour()) g = neib * static_cast<float>(b->buildingNeighbour().count) + 1.0f;
+        const double gd = static_cast<double>(g);
+        switch (data->type) {
+            case BuildingType::Energy:
+                miners += p.production * gd;
+                break;
+            case BuildingType::Research:
+                science += p.production * gd;
+                break;
+            case BuildingType::Battery:
+                maxEnergy += p.warehouse * gd;
+                batteries += p.production * gd;
+                break;
+            case BuildingType::Office:
+                offices += p.production * gd;
+                break;
+            default:
+                break;
+        }
+    }
+
+    economic.ReplaceWarehousesProduction(batteries);
+    if (EconomicEntity* bank = economic.energyBankEntity()) {
+        const EngNotation value = bank->hasEnergy() ? bank->energy().value : EngNotation::zero;
+        bank->ReplaceEnergy(value, maxEnergy);
+    }
+    economic.ReplaceMinersProduction(miners);
+    economic.ReplaceOfficesProduction(offices);
+    economic.ReplaceScienceStats(science);
+    game.isNeedSyncStats(false);
+}
+
+}  // namespace vh

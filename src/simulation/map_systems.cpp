@@ -1,0 +1,62 @@
+#include "simulation/map_systems.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "model/event_systems.h"
+#include "model/remove_events_systems.h"
+#include "simulation/economy_systems.h"
+#include "simulation/services.h"
+#include "simulation/timers_system.h"
+
+namespace vh {
+
+template <class T, class... Args>
+T& MapSystems::put(int number, Args&&... args) {
+    if (number < 1 || number > kSlots || slots_[static_cast<size_t>(number - 1)] != nullptr) {
+        throw std::logic_error("map systems slot " + std::to_string(number) + " is taken or out of range");
+    }
+    auto made = std::make_unique<T>(std::forward<Args>(args)...);
+    T& system = *made;
+    slots_[static_cast<size_t>(number - 1)] = &system;
+    pending_[static_cast<size_t>(number - 1)] = std::move(made);
+    return system;
+}
+
+void MapSystems::finish() {
+    for (auto& system : pending_) {
+        if (system) Add(std::move(system));
+    }
+}
+
+// Slots in step order, with the systems still to come:
+//   1 tutorial, 2 automatic train dispatch, 3 timers, 4 store item removal, 5 advertisement
+//   rewards, 6 store, 7 weed spawn, 8 weed growth, 9 automatic refill, 10 fuel, 11 factory
+//   production, 12 engineers, 13 goals, 14 build, 15 extend map, 16 erase, 17 sell energy,
+//   18 refill, 19 collect building reward, 20 buy research, 21 buy upgrade, 22 cheats, 23 remove
+//   obstacle, 24 remove weed, 25 set skin, 26 ascension, 27 level creation, 28 statistics sync,
+//   29 balance, 30 save, 31-34 event delivery (game, economic, input, other), 35-36 removal of
+//   event entities (game, other).
+// Commands come after production, fuel and goals; the sync after every command, so a change it
+// requests shows in the same step's income; the save after the income; listeners after all.
+MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* /*db*/,
+                       std::shared_ptr<PlayerSave> /*save*/)
+    : Feature("MapSystems") {
+    put<TimersSystem>(kTimers, contexts, services);
+    put<SyncStatsSystem>(kSyncStats, contexts, services);
+    put<CalculateBalanceSystem>(kCalculateBalance, contexts, services);
+    put<GameEventSystems>(31, contexts);
+    put<EconomicEventSystems>(32, contexts);
+    put<InputEventSystems>(33, contexts);
+    put<OtherEventSystems>(34, contexts);
+    put<RemoveEventsSystem>(35, contexts);
+    put<RemoveEventsSystemOther>(kRemoveEventsOther, contexts);
+    finish();
+}
+
+ecs::System* MapSystems::slot(int number) const {
+    if (number < 1 || number > kSlots) return nullptr;
+    return slots_[static_cast<size_t>(number - 1)];
+}
+
+}  // namespace vh

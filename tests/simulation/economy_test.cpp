@@ -1,0 +1,204 @@
+// Rates recomputed on request, one step of income per step, store boosts and the ascension
+// multiplier.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "data/design_data.h"
+#include "simulation/economic_service.h"
+#include "simulation/time_utils.h"
+#include "support/level_harness.h"
+
+namespace vh {
+namespace {
+
+using test::LevelHarness;
+
+// Miners of 0.5 per second on every other cell of the first rows, so none has a neighbour.
+void buildMiners(LevelHarness& h, int count) {
+    for (int i = 0; i < count; ++i) {
+        ASSERT_NE(h.build("Energy1", Point((i % 6) * 2, (i / 6) * 2)), nullptr) << i;
+    }
+}
+
+TEST(Balance, AddsOneStepOfIncomeAndStampsTheRealTime) {
+    LevelHarness h;
+    buildMiners(h, 20);  // 10 per second
+    h.economic.setNeedSyncStats();
+    h.step();
+    EconomicContext& economic = h.contexts.economic();
+    EXPECT_EQ(economic.minersProduction().value, EngNotation(10, 0));
+    EXPECT_EQ(h.money(), EngNotation(5, 0));
+
+    for (int i = 2; i <= 4; ++i) {
+        h.utcClock().advanceSeconds(7.25);
+        h.step();
+        EXPECT_EQ(h.money(), EngNotation(5.0 * i, 0));
+        EXPECT_EQ(economic.lastWorldTime().time.ticks, h.utcClock().utcTicks());
+        EXPECT_EQ(economic.maxMoney().credits, h.money());
+        EXPECT_EQ(economic.maxMoney().totalCredits, EngNotation(5.0 * i + 5.0, 0));
+    }
+}
+
+TEST(Balance, CountsTheTimeAwayOnlyWhileAway) {
+    LevelHarness h;
+    EconomicContext& economic = h.contexts.economic();
+    h.step(2);
+    EXPECT_EQ(economic.lastStats().seconds, 0.0f);
+    economic.ReplaceLastStats(EngNotation::zero, EngNotation::zero, 0, true, false, false);
+    h.step(3);
+    EXPECT_EQ(economic.lastStats().seconds, 1.5f);
+}
+
+TEST(Balance, RatesWaitForASyncRequest) {
+    LevelHarness h;
+    buildMiners(h, 4);
+    h.step(3);
+    EXPECT_TRUE(h.money().isZero()) << "buildings alone request no sync";
+    h.economic.setNeedSyncStats();
+    h.step();
+    EXPECT_EQ(h.money(), EngNotation(1, 0));
+}
+
+TEST(Balance, CatchUpWithACoarseStepEarnsTheSame) {
+    LevelHarness fine;
+    LevelHarness coarse;
+    for (LevelHarness* h : {&fine, &coarse}) {
+        buildMiners(*h, 7);
+        h->economic.setNeedSyncStats();
+    }
+    fine.step(7200);  // one hour in steps of half a second
+    TimeUtils::DELTA_TIME = 10;
+    coarse.step(360);
+    TimeUtils::DELTA_TIME = TimeUtils::DELTA_TIME_DEFAULT;
+    EXPECT_NEAR(fine.money().toDouble(), 3.5 * 3600, 1e-6);
+    EXPECT_NEAR(coarse.money().toDouble(), fine.money().toDouble(), 1e-6);
+}
+
+TEST(SyncStats, NeighbourBonusRaisesEachAdjacentMiner) {
+    LevelHarness h;
+    ASSERT_NE(h.build("Energy1", Point(3, 3)), nullptr);
+    ASSERT_NE(h.build("Energy1", Point(4, 3)), nullptr);
+    h.economic.SyncStatsNow();
+    // neib_effect 0.1, one equal neighbour each: 2 × 0.5 × 1.1
+    EXPECT_NEAR(h.contexts.economic().minersProduction().value.toDouble(), 1.1, 1e-6);
+}
+
+TEST(SyncStats, BlockedAndRemovedBuildingsCountForNothing) {
+    LevelHarness h;
+    GameEntity* miner = h.build("Energy1", Point(0, 0));
+    GameEntity* lab = h.build("Research1", Point(2, 0));
+    GameEntity* battery = h.build("Battery1", Point(4, 0));
+    GameEntity* office = h.build("Office1", Point(6, 0));
+    ASSERT_TRUE(miner && lab && battery && office);
+    h.economic.SyncStatsNow();
+    EconomicContext& economic = h.contexts.economic();
+    EXPECT_EQ(economic.minersProduction().value, EngNotation(0.5, 0));
+    EXPECT_EQ(economic.scienceStats().production, EngNotation(0.2, 0));
+    EXPECT_EQ(economic.energyBankEntity()->energy().maxValue, EngNotation(6000, 0));
+    EXPECT_EQ(economic.warehousesProduction().value, EngNotation(75, 0));
+    EXPECT_EQ(economic.officesProduction().production, EngNotation(75, 0));
+
+    miner->isBlocked(true);
+    lab->isRemoved(true);
+    battery->isBlocked(true);
+    office->isRemoved(true);
+    h.economic.SyncStatsNow();
+    EXPECT_TRUE(economic.minersProduction().value.isZero());
+    EXPECT_TRUE(economic.scienceStats().production.isZero());
+    EXPECT_TRUE(economic.energyBankEntity()->energy().maxValue.isZero());
+    EXPECT_TRUE(economic.warehousesProduction().value.isZero());
+    EXPECT_TRUE(economic.officesProduction().production.isZero());
+    EXPECT_FALSE(h.contexts.game().isNeedSyncStats());
+}
+
+TEST(SyncStats, RepeatedSyncsWithABoostKeepProductionConstant) {
+    LevelHarness h;
+    buildMiners(h, 20);
+    h.addStoreItem("boost_x2", 1, 3600);  // +100 %
+    for (int i = 0; i < 10; ++i) {
+        h.economic.SyncStatsNow();
+        EXPECT_EQ(h.proto("Energy1").buildingProto().production, EngNotation(1, 0)) << "sync " << i;
+        EXPECT_EQ(h.contexts.economic().minersProduction().value, EngNotation(20, 0)) << "sync " << i;
+    }
+}
+
+TEST(SyncStats, AscensionSurvivesProductionUpgrades) {
+    LevelHarness::Options options;
+    options.ascension = 2;  // × 2²
+    LevelHarness h(options);
+    GameEntity& up = h.upgrade("Energy1_production");  // × 1.06 per level
+    for (int level = 0; level <= 3; ++level) {
+        up.ReplaceUpgrade(up.upgrade().data, level);
+        h.economic.SyncStatsNow();
+        h.economic.SyncStatsNow();
+        EXPECT_NEAR(h.proto("Energy1").buildingProto().production.toDouble(), 0.5 * 4 * std::pow(double{1.06f}, level), 1e-9)
+            << "level " << level;
+    }
+}
+
+TEST(SyncStats, UpgradesOfEachKindStartFromTheBase) {
+    LevelHarness h;
+    GameEntity& warehouse = h.upgrade("Battery1_warehouse");  // × 1.1
+    GameEntity& lifetime = h.upgrade("Engineers1_lifetime");  // × 0.9, whole seconds
+    warehouse.ReplaceUpgrade(warehouse.upgrade().data, 2);
+    lifetime.ReplaceUpgrade(lifetime.upgrade().data, 3);
+    for (int i = 0; i < 3; ++i) h.economic.SyncStatsNow();
+    EXPECT_NEAR(h.proto("Battery1").buildingProto().warehouse.toDouble(), 6000 * std::pow(double{1.1f}, 2), 1e-6);
+    EXPECT_EQ(h.proto("Engineers1").buildingProto().lifetimeSeconds, 87.0f);  // 120 × 0.729 = 87.48
+}
+
+TEST(StoreModifiers, FollowTheActiveItems) {
+    struct Item {
+        const char* id;
+        int level;
+        double seconds;
+    };
+    struct Case {
+        std::vector<Item> items;
+        float transport, buildings, science, premium, driver;
+    };
+    const Case cases[] = {
+        {{}, 1, 1, 1, 1, 0},
+        {{{"transport_boost", 2, 0}}, 1.5f, 1, 1, 1, 0},
+        {{{"research_boost", 3, 0}}, 1, 1, 1.75f, 1, 0},
+        {{{"boost_x2", 1, 60}, {"boost_ad", 1, 60}}, 1, 2.5f, 1, 1, 0},
+        {{{"skin_meadow", 1, 0}}, 1, 1, 1, 1.1f, 0},
+        {{{"driver_1h", 1, 90}, {"driver_4h", 1, 30}}, 1, 1, 1, 1, 90},
+        {{{"tools_3", 1, 0}}, 1, 1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.items.empty() ? "none" : c.items.front().id);
+        LevelHarness h;
+        for (const Item& item : c.items) h.addStoreItem(item.id, item.level, item.seconds);
+        h.economic.updateStoreModifiers();
+        const StoreModifiersComponent& m = h.contexts.economic().storeModifiers();
+        EXPECT_FLOAT_EQ(m.transportBoost, c.transport);
+        EXPECT_FLOAT_EQ(m.buildingsBoost, c.buildings);
+        EXPECT_FLOAT_EQ(m.scienceBoost, c.science);
+        EXPECT_FLOAT_EQ(m.premiumBoost, c.premium);
+        EXPECT_FLOAT_EQ(m.trainDriverLeft, c.driver);
+    }
+}
+
+TEST(StoreModifiers, BoostTheirBuildingTypes) {
+    LevelHarness h;
+    h.addStoreItem("transport_boost", 2);  // offices × 1.5
+    h.addStoreItem("research_boost", 1);   // labs × 1.25
+    h.addStoreItem("boost_ad", 1, 600);    // producers × 1.5
+    h.economic.SyncStatsNow();
+    EXPECT_NEAR(h.proto("Office1").buildingProto().production.toDouble(), 75 * 1.5 * 1.5, 1e-4);
+    EXPECT_NEAR(h.proto("Research1").buildingProto().production.toDouble(), 0.2 * 1.25 * 1.5, 1e-6);
+    EXPECT_NEAR(h.proto("Ship1").buildingProto().production.toDouble(), 15 * 1.5, 1e-6);
+    EXPECT_EQ(h.proto("Battery1").buildingProto().production, EngNotation(75, 0));
+}
+
+TEST(Ascension, MultipliesProductionByTheModifierPerAscension) {
+    LevelHarness h;  // ascension_modifier 2
+    EXPECT_EQ(EconomicService::AscensionModifiedProduction(3, EngNotation(10, 0)), EngNotation(80, 0));
+    EXPECT_EQ(EconomicService::AscensionModifiedProduction(0, EngNotation(10, 0)), EngNotation(10, 0));
+    EXPECT_EQ(EconomicService::AscensionModifiedProduction(10, EngNotation(1, 3)), EngNotation(1.024, 6));
+}
+
+}  // namespace
+}  // namespace vh
