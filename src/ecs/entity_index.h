@@ -56,7 +56,7 @@ class EntitySet {
         }
         const EntitySet* set_;
         size_t at_;
-        uint64_t version_;
+        [[maybe_unused]] uint64_t version_;  // read by the debug check only
     };
     Iterator begin() const {
         return Iterator(this, 0);

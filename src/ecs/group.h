@@ -85,7 +85,7 @@ class Group {
         }
         const Group* group_;
         size_t at_;
-        uint64_t version_;
+        [[maybe_unused]] uint64_t version_;  // read by the debug check only
     };
     Iterator begin() const {
         return Iterator(this, 0);
