@@ -54,6 +54,11 @@ void BM_Step(benchmark::State& state) {
         h->logic.TickInternal();
     }
     benchmark::DoNotOptimize(h->money());
+    // Not a timing: a step must leave no entity behind (events, commands), however many run.
+    const size_t before = h->contexts.game().count() + h->contexts.other().count() + h->contexts.input().count();
+    for (int i = 0; i < 10000; ++i) h->logic.TickInternal();
+    const size_t after = h->contexts.game().count() + h->contexts.other().count() + h->contexts.input().count();
+    state.counters["entities_left_per_10k_steps"] = static_cast<double>(after) - static_cast<double>(before);
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(sync ? "sync every step" : "no sync");
 }

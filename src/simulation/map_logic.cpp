@@ -4,6 +4,7 @@
 
 #include "platform/destroy_list.h"
 #include "platform/log.h"
+#include "simulation/save/save_store.h"
 #include "simulation/time_utils.h"
 
 namespace vh {
@@ -95,7 +96,11 @@ void MapLogic::Deinit() {
 
 void MapLogic::OnAnySaveGame(OtherEntity& /*entity*/, const std::shared_ptr<PlayerSave>& save) {
     if (save == nullptr) return;
-    if (saveHandler) saveHandler(save);
+    if (saveHandler) {
+        saveHandler(save);
+        return;
+    }
+    SaveStore::SetPlayerSave(save);
 }
 
 }  // namespace vh

@@ -57,7 +57,8 @@ class MapLogic final : public IAnySaveGameListener {
 
     // A save raised by the save system; a null save is ignored.
     void OnAnySaveGame(OtherEntity& entity, const std::shared_ptr<PlayerSave>& save) override;
-    // Where saves go (the saving flow installs it: make it current and write the file).
+    // Replaces the save store as the receiver of saves (tools and tests); unset, a save becomes
+    // the store's current record and is written.
     std::function<void(const std::shared_ptr<PlayerSave>&)> saveHandler;
 
   private:

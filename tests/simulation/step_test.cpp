@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/log.h"
+#include "simulation/save/save_store.h"
+#include "support/test_support.h"
 #include "support/level_harness.h"
 #include "simulation/time_utils.h"
 
@@ -249,6 +253,26 @@ TEST(Step, AStepLengthChangeAppliesToClockAndIncome) {
     TimeUtils::DELTA_TIME = TimeUtils::DELTA_TIME_DEFAULT;
     EXPECT_DOUBLE_EQ(simulated(h), 120.0);
     EXPECT_EQ(h.money(), EngNotation(360.0, 0));
+}
+
+TEST(Step, ARaisedSaveIsWrittenAndANullOneIgnored) {
+    LevelHarness h;
+    test::TempDir dir;
+    platform().setDataDir(dir.path());
+    SaveStore::resetForTesting();
+    OtherEntity& carrier = h.contexts.other().CreateEntity();
+
+    h.logic.OnAnySaveGame(carrier, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir / "save.json"));
+    EXPECT_EQ(SaveStore::getLastSave(), nullptr);
+
+    auto save = std::make_shared<PlayerSave>();
+    save->version = PlayerSave::SAVE_VERSION;
+    save->shared.goldCoins = 123;
+    h.logic.OnAnySaveGame(carrier, save);
+    EXPECT_EQ(SaveStore::getLastSave(), save);
+    EXPECT_EQ(test::readFile(dir / "save.json"), save->ToJson());
+    SaveStore::resetForTesting();
 }
 
 }  // namespace
