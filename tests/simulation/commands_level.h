@@ -1,8 +1,6 @@
 #pragma once
-// A headless level built from one of the packed level maps the way a new game starts it: every
-// cell of the map closed, the design's opened stations open, obstacles from the map, prototypes
-// locked by the level's rewards, the train's entity without a train, the configuration's starting
-// money. For command tests that need real stations, obstacles and the map's search radius.
+// A headless level built by level creation from a new game's record on one of the packed level
+// maps: real stations, obstacles, level rewards, the train's entity and the map's search radius.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +18,8 @@
 #include "simulation/entity_links.h"
 #include "simulation/fixed_clock.h"
 #include "simulation/map_logic.h"
+#include "simulation/save/player_save.h"
+#include "simulation/save/save_store.h"
 #include "simulation/services.h"
 
 namespace vh::test {
@@ -32,82 +32,15 @@ class MapLevel {
         map = LevelData::fromMap(levelId);
         if (map == nullptr) throw std::runtime_error("no level map " + std::string(levelId));
         level = &GLevel::get(levelId);
-        const GConfig& config = *GGlobal::config;
-
-        GameContext& game = contexts.game();
-        EconomicContext& economic = contexts.economic();
-        OtherContext& other = contexts.other();
-        const UtcTime now(platform().clock().utcTicks());
-        game.SetCurrentTime(0.0, 0.0, 0.0, now);
-        other.SetAscension(ascension);
-        game.SetPlates(config.initialPlates);
-        game.SetGold(config.initialGold);
-        game.SetTools(config.initialTools);
-        game.SetWeedTools(config.initialWeedTools);
-        game.SetAscensionAvailable(false);
-        other.isCurrentMapLevel(true);
-        other.currentMapLevelEntity()->AddMapLevel(level);
-        other.SetTutorial(std::make_shared<std::vector<std::string>>(), std::nullopt);
-
-        economic.SetMoney(EngNotation(config.money, 0));
-        economic.SetScience(EngNotation(config.science, 0));
-        economic.SetMaxMoney(EngNotation::zero, EngNotation::zero, EngNotation::zero, EngNotation::zero);
-        economic.SetLastStats(EngNotation::zero, EngNotation::zero, 0.0f, false, false, false);
-        economic.SetLastWorldTime(now);
-        economic.SetStoreModifiers(1, 1, 1, 1, 0);
-        economic.SetMinersProduction(EngNotation::zero);
-        economic.SetScienceStats(EngNotation::zero);
-        economic.SetOfficesProduction(EngNotation::zero);
-        economic.SetWarehousesProduction(EngNotation::zero);
-        for (bool main : {false, true}) {
-            EconomicEntity& bank = economic.CreateEntity();
-            if (main) {
-                bank.isEnergyBank(true);
-            } else {
-                bank.isXEnergyBank(true);
-            }
-            bank.AddEnergy(EngNotation::zero, EngNotation::zero);
-            bank.AddOverflow(EngNotation::zero);
-            bank.AddEnergyProduction(EngNotation::zero);
-        }
-
-        for (const StationInfo& station : map->stations) {
-            for (const CellData& cell : station.cells) {
-                GameEntity& e = game.CreateEntity();
-                e.AddPosition(cell.pos, station.data);
-                e.isCellNotOpened(true);
-                if (cell.obstacleHP > 0) e.AddObstacle(cell.obstacleHP, cell.obstacleHP);
-            }
-        }
-
-        for (GBuilding* row : GBuilding::items()) {
-            if (row->_type != nullptr && row->_type->notBuilding) continue;
-            bool available = true;
-            for (const GBuilding* reward : level->rewards) {
-                if (reward != nullptr && reward->_type == row->_type && reward->tier <= row->tier)
-                    available = false;
-            }
-            GameEntity& p = game.CreateEntity();
-            p.AddBuildingProto(row, row->research == nullptr, row->lifetime, row->lifetime,
-                               EconomicService::AscensionModifiedProduction(ascension, row->production),
-                               row->warehouse, available);
-            p.AddVisualUpgrade(1);
-            setEntityLink(row->protoEntity, &p);
-        }
-        for (GUpgrade* row : GUpgrade::items()) {
-            GameEntity& u = game.CreateEntity();
-            u.AddUpgrade(row, 0);
-            setEntityLink(row->upgradeEntity, &u);
-        }
-        for (GStore* row : GStore::items()) row->storeEntity.reset();
-        for (GResearch* row : GResearch::items()) row->researchEntity.reset();
-        game.CreateEntity().AddBuildingType(GGlobal::trainBuildingType);
-
-        logic.init(contexts, services, StaticDatabase::instance(), map.get(), nullptr);
-        for (const StationInfo& station : map->stations) {
-            if (station.data->opened) services.entity.openStation(station, true);
-        }
+        save = SaveStore::createNewGame(nullptr, false);
+        save->shared.currentLevel3 = std::string(levelId);
+        save->shared.ascension = ascension;
+        // Weeds would take cells from the tests at random moments.
+        save->spawnWeedSecondsLeft = 100 * 24 * 3600;
+        logic.init(contexts, services, StaticDatabase::instance(), map.get(), save);
         logic.init2();
+        // A level starts with one forced step, which also applies what level creation requested.
+        logic.ForcedTick();
         logic.initialized();
     }
 
@@ -145,6 +78,7 @@ class MapLevel {
     MapLogic logic{fixedClock};
     std::unique_ptr<LevelData> map;
     const GLevel* level = nullptr;
+    std::shared_ptr<PlayerSave> save;
 };
 
 }  // namespace vh::test
