@@ -60,20 +60,21 @@ int parseInt(const std::string& text) {
 }  // namespace
 
 CreateGameSystem::CreateGameSystem(Contexts& contexts, Services& services, StaticDatabase* db,
-                                   std::shared_ptr<PlayerSave> save, LevelData* map)
+                                   std::shared_ptr<PlayerSave> save)
     : contexts_(contexts),
       entityService_(&services.entity),
       economicService_(&services.economic),
       db_(db),
       save_(std::move(save)),
-      map_(map) {}
+      map_(services.level) {}
 
 void CreateGameSystem::TearDown() { entityService_ = nullptr; }
 
 void CreateGameSystem::Initialize() {
     Log::info("CreateGameSystem");
     if (!save_ || !map_ || !entityService_) {
-        Log::error("CreateGameSystem without a save or a level layout");
+        // A level put together by hand (tools, tests) has nothing to build from.
+        Log::warning("CreateGameSystem without a save or a level layout");
         return;
     }
     cells_.clear();

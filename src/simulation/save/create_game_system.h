@@ -20,8 +20,8 @@ class EconomicService;
 
 class CreateGameSystem final : public ecs::System {
 public:
-    CreateGameSystem(Contexts& contexts, Services& services, StaticDatabase* db, std::shared_ptr<PlayerSave> save,
-                     LevelData* map);
+    // The layout is the services' level.
+    CreateGameSystem(Contexts& contexts, Services& services, StaticDatabase* db, std::shared_ptr<PlayerSave> save);
     void Initialize() override;
     void TearDown() override;
 
