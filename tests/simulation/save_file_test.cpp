@@ -198,12 +198,15 @@ TEST_F(SaveFile, AnUnusableFileIsCopiedAsideBeforeANewGameReplacesIt) {
         const char* name;
         std::string text;
         bool keepsShared;
+        int bonus = 0;
     };
     const Case cases[] = {
         {"torn", R"({"version":3,"shared":{"goldCoins":500)", false},
         {"wrong kind", R"({"version":3,"shared":{"goldCoins":"500"}})", false},
         {"version 0", R"({"shared":{"goldCoins":500}})", false},
-        {"older version", R"({"version":2,"shared":{"goldCoins":500},"map":{"stations":[{"id":"beta","isPaidWithHard":true},{"id":"gamma","isPaidWithHard":false}],"buildings":[{"id":"Energy1"}]}})", true},
+        {"older version", R"({"version":2,"shared":{"goldCoins":500},"map":{"stations":[{"id":"beta","isPaidWithHard":true},{"id":"gamma","isPaidWithHard":false}],"buildings":[{"id":"Energy1"}]}})", true, config->resetSaveBonusGold},
+        // A level the design data dropped: the shared half stays, the first level starts afresh.
+        {"unknown level", R"({"version":3,"shared":{"goldCoins":500,"currentLevel3":"level9"},"map":{"stations":[{"id":"beta","isPaidWithHard":true}],"buildings":[{"id":"Energy1"}]}})", true, 0},
     };
     for (const Case& c : cases) {
         SaveStore::resetForTesting();
@@ -219,8 +222,11 @@ TEST_F(SaveFile, AnUnusableFileIsCopiedAsideBeforeANewGameReplacesIt) {
         EXPECT_EQ(test::readFile(copies[0]), c.text) << c.name;
         EXPECT_TRUE(log.contains(LogLevel::Error, "copied to")) << c.name;
         if (c.keepsShared) {
-            EXPECT_TRUE(log.contains(LogLevel::Info, "create new game 2"));
-            EXPECT_EQ(s->shared.goldCoins, 500 + config->resetSaveBonusGold);
+            if (c.bonus) {
+                EXPECT_TRUE(log.contains(LogLevel::Info, "create new game 2"));
+            }
+            EXPECT_EQ(s->shared.goldCoins, 500 + c.bonus) << c.name;
+            EXPECT_EQ(s->shared.currentLevel3, c.bonus ? "level1" : GLevel::items().front()->id) << c.name;
             EXPECT_EQ(s->map.stations, (std::vector<StationSave>{{"beta", true}}));
             EXPECT_TRUE(s->map.buildings.empty());
             EXPECT_EQ(s->spawnWeedSecondsLeft, static_cast<int>(config->weedFirstSpawnHours * 3600.0f));

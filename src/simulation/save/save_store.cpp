@@ -126,6 +126,14 @@ bool SaveStore::tryLoadSave(bool fixErrors) {
         }
         if (GGlobal::config) parsed->shared.goldCoins += GGlobal::config->resetSaveBonusGold;
         current_ = createNewGame(parsed, false);
+    } else if (!GLevel::items().empty() && GLevel::find(parsed->shared.currentLevel3) == nullptr) {
+        // The design data no longer has the level: keep the shared half and start the first level
+        // afresh, as for a record of another version.
+        const std::string first = GLevel::items().front()->id;
+        Log::error("save: unknown level " + parsed->shared.currentLevel3 + ", starting " + first);
+        setAside(path, "its level " + parsed->shared.currentLevel3 + " is unknown");
+        current_ = createNewGame(parsed, false);
+        current_->shared.currentLevel3 = first;
     }
     return true;
 }
