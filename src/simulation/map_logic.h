@@ -3,6 +3,9 @@
 // TimeUtils::DELTA_TIME, driven by the engine's fixed-step clock.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "data/level_data.h"
 #include "data/static_database.h"
@@ -54,6 +57,106 @@ class MapLogic final : public IAnySaveGameListener {
     const std::shared_ptr<PlayerSave>& save() const { return save_; }
     MapSystems* systems() { return systems_.get(); }
     double lastTickTime() const { return lastTickTime_; }
+
+    // ---- Player commands (map_logic_commands.cpp). Each makes one Input command entity and,
+    // for most, runs its steps at once so the command is applied before the call returns.
+    // How a placement test treats what stands on a cell: None is blocked by obstacles and any
+    // building, Soft by obstacles and buildings other than miners, Hard by obstacles only.
+    enum class BuildingEraseMode { None = 0, Soft = 1, Hard = 2 };
+
+    void PlayerBuild(const GBuilding& building, const std::vector<Point>& positions);
+    void PlayerBuild(const GBuilding& building, Point position);
+    void PlayerExtendMap(const std::vector<Point>& positions);
+    void PlayerErase(const std::vector<Point>& positions);
+    // Without a placement the level is paid in money (two steps); with one the command waits
+    // for the rewarded advertisement of that placement.
+    void PlayerBuyUpgrade(const GUpgrade& data, const std::optional<std::string>& ads = std::nullopt);
+    void PlayerBuyResearch(const GResearch& data);
+    void playerCollectBuildingReward(Point pos);
+    void PlayerRefill(Point pos);
+    void PlayerRemoveObstacle(GameEntity& entity, RemoveObstacleType type);
+    void PlayerRemoveObstacleAd(GameEntity& entity, const std::string& placement);
+    void playerRemoveWeed(GameEntity& entity, RemoveObstacleType type);
+    void PlayerRemoveWeedAds(GameEntity& entity, const std::string& placement);
+    void playerRemoveWeedMini(GameEntity& entity);
+    void PlayerAscension();
+    void playerBuyNextStation(const EngNotation& price, const GStation& stationData);
+    void PlayerCheat(CheatType type);
+    void saveGameNow();
+    void addNeedSaveGame();
+    // Ascension is open while every goal of the current level is completed and the ascension
+    // count is below the level's ascension value; the goal system calls this every step.
+    void evaluateAscensionAvailable();
+
+    // ---- Level and developer operations.
+    bool isTutorialLevel();
+    const GLevel* currentLevel();
+    void PlayerCheatResearchAll();
+    void CheatCompleteTutorials();
+    void buildBase();
+    // Stops the running tutorial thread before the research cheat (installed by the tutorial).
+    std::function<void()> stopTutorialThread;
+
+    // ---- Map queries; "at a cell" means the Position index of the Game context.
+    int getOpenedStationsCount();
+    EngNotation getNextStationPrice(const GStation& stationData);
+    int GetResearchLevel();
+    bool HasResearch(const GResearch& research);
+    // Researches that can be bought now (true), then those one step behind them (false).
+    void iterateAvailableResearches(const std::function<void(const GResearch&, bool)>& fn);
+    bool IsRefillerOpened();
+    EngNotation GetPlayerMoney();
+    EngNotation GetPlayerScience();
+    const ScienceStatsComponent& GetPlayerScienceStats();
+    int GetPlayerGold();
+    int getWeedTools();
+    bool isEnoughMoney(const GUpgrade& data);
+    bool HasEnoughResources(const EngNotation& dataCost, const GCurrency* dataCurrency);
+    bool HasEngineers();
+    int GetFreeEngineers();
+    int GetMaxEngineers();
+    bool PlayerHasRefillerAt(const GStation* station);
+    bool IsStationBought(const GStation* station);
+    const GStation* GetStationIdAtPosition(Point pos);
+    GameEntity* GetCell(Point position);
+    GameEntity* GetFreeCell(Point position);
+    bool isCellReady4Building(Point pos);
+    // Small obstacles have one hit point; every obstacle with more is a large one.
+    GameEntity* GetObstacle(Point position, bool small);
+    GameEntity* GetBuildingEntityAt(Point pos);
+    GameEntity* GetClickedEntityAt(Point pos);
+    bool IsValidPositionForDemolish(Point pos);
+    bool CanBuildNewShipAtPosition(Point pos);
+    bool CanBuildAtPosition(Point pos, BuildingEraseMode eraseMode);
+    bool IsValidPositionForBuilding(Point pos, const GBuilding& data);
+    bool IsValidPositionForBuilding(Point pos, const GBuilding& data, BuildingEraseMode eraseMode, bool shouldAttach);
+    GameEntity* GetCellForBuildingAtPos(const GBuilding& data, Point pos, BuildingEraseMode eraseMode,
+                                        bool shouldAttach);
+    GameEntity* FindCellForBuildingInRadius(const GBuilding& data, Point pos, int r, BuildingEraseMode eraseMode,
+                                            bool shouldAttach);
+    GameEntity* FindNearestCellForBuilding(const GBuilding& data, Point pos, BuildingEraseMode eraseMode,
+                                           bool shouldAttach);
+    bool FindPlaceForBuilding(Point cameraPos, const GBuilding& data, Point& place, bool shouldAttach);
+    // The cells the build would have to clear; nullopt when there is nothing to clear or no place.
+    std::optional<std::vector<Point>> FindPlacesToEraseForBuilding(Point cameraPos, const GBuilding& data,
+                                                                   bool shouldAttach);
+    GameEntity* FindCellWithObstacleRad(Point pos, int r, bool small);
+    bool FindObstacle(Point camPos, Point& place, bool small);
+    GameEntity* findBuildingEntity(Point pos, int r, const std::function<bool(GameEntity&)>& pred);
+    GameEntity* findClosestBuildingEntity(Point camPos, const std::function<bool(GameEntity&)>& fn);
+    GameEntity* findGoodFreePlace4Building(Point camPos, const GBuilding& data);
+    GameEntity* findGoodFreePlace4Factory(Point camPos);
+    GameEntity* findFree2AdjCells(Point camPos);
+    GameEntity* findFreeCell(Point camPos);
+    std::vector<GameEntity*> getBuildings(const std::function<bool(GameEntity&)>& predicate, int maxNum);
+    GameEntity* getRandomWarehouse(Point pos);
+    GameEntity* getRandomFactory();
+    GameEntity* FindWarehouseInRad(Point pos, int r);
+    GameEntity* GetWarehouseAtPos(Point point);
+    GameEntity* getTrainEntity();
+    int getFreeCells();
+    std::vector<GameEntity*> getFreeCellsList();
+    GameEntity* getWeed();
 
     // A save raised by the save system; a null save is ignored.
     void OnAnySaveGame(OtherEntity& entity, const std::shared_ptr<PlayerSave>& save) override;

@@ -6,6 +6,17 @@
 #include "model/event_systems.h"
 #include "model/remove_events_systems.h"
 #include "simulation/economy_systems.h"
+#include "simulation/factory_production_system.h"
+#include "simulation/player_ascension_system.h"
+#include "simulation/player_build_system.h"
+#include "simulation/player_buy_research_system.h"
+#include "simulation/player_buy_upgrade_system.h"
+#include "simulation/player_collect_building_reward_system.h"
+#include "simulation/player_erase_system.h"
+#include "simulation/player_extend_map_system.h"
+#include "simulation/player_sell_energy_system.h"
+#include "simulation/save/create_game_system.h"
+#include "simulation/save/save_game_system.h"
 #include "simulation/services.h"
 #include "simulation/timers_system.h"
 
@@ -39,12 +50,23 @@ void MapSystems::finish() {
 //   event entities (game, other).
 // Commands come after production, fuel and goals; the sync after every command, so a change it
 // requests shows in the same step's income; the save after the income; listeners after all.
-MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* /*db*/,
-                       std::shared_ptr<PlayerSave> /*save*/)
+MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* db,
+                       std::shared_ptr<PlayerSave> save)
     : Feature("MapSystems") {
     put<TimersSystem>(kTimers, contexts, services);
+    put<FactoryProductionSystem>(11, contexts, services, db);
+    put<PlayerBuildSystem>(14, contexts, services);
+    put<PlayerExtendMapSystem>(15, contexts, services);
+    put<PlayerEraseSystem>(16, contexts, services, db);
+    put<PlayerSellEnergySystem>(17, contexts);
+    put<PlayerCollectBuildingRewardSystem>(19, contexts, services, db);
+    put<PlayerBuyResearchSystem>(20, contexts, services, db);
+    put<PlayerBuyUpgradeSystem>(21, contexts, services, db);
+    put<PlayerAscensionSystem>(26, contexts, services, db);
+    put<CreateGameSystem>(kCreateGame, contexts, services, db, save);
     put<SyncStatsSystem>(kSyncStats, contexts, services);
     put<CalculateBalanceSystem>(kCalculateBalance, contexts, services);
+    put<SaveGameSystem>(kSaveGame, contexts, services);
     put<GameEventSystems>(31, contexts);
     put<EconomicEventSystems>(32, contexts);
     put<InputEventSystems>(33, contexts);
