@@ -1,0 +1,92 @@
+#pragma once
+// Plays a clip on a scene object. The controller holds the current sequence, the frame shown, the
+// play mode (forward or backward), the loop mode (once or loop), a rate scale and the playing
+// flag; while playing it advances frame rate x rate scale frames per scaled second. In once mode
+// it stops on the last frame of its direction after that frame's full time, so a sequence plays
+// for frameCount / (frameRate x rateScale) seconds. Units that pick their own frames leave it
+// stopped and set the frame each time.
+//
+// It draws its parts (sprites from the atlas it was given, under its object's placement) as one
+// drawable; without an atlas it only keeps time.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/clip.h"
+#include "engine/game_object.h"
+
+namespace vh {
+
+class SpriteAtlas;
+struct Sprite;
+
+enum class PlayMode { Forward, Backward };
+enum class LoopMode { Once, Loop };
+
+class ClipController : public Drawable {
+  public:
+    explicit ClipController(std::shared_ptr<const Clip> clip, SpriteAtlas* atlas = nullptr);
+
+    const Clip* clip() const { return clip_.get(); }
+    // None before a sequence was set and after an unknown name.
+    const ClipSequence* sequence() const { return sequence_; }
+    std::string_view sequenceName() const;
+    int frameCount() const { return sequence_ ? sequence_->frameCount : 0; }
+    int currentFrame() const;
+    // Shown at once; clamped into the sequence.
+    void setCurrentFrame(int frame);
+
+    PlayMode playMode() const { return playMode_; }
+    // The frame shown stays; the next ones run the new way.
+    void setPlayMode(PlayMode mode);
+    LoopMode loopMode() const { return loopMode_; }
+    void setLoopMode(LoopMode mode) { loopMode_ = mode; }
+    float rateScale() const { return rateScale_; }
+    // Negative scales count as 0.
+    void setRateScale(float scale) { rateScale_ = scale > 0 ? scale : 0; }
+    bool isPlaying() const { return playing_; }
+
+    // Plays the named sequence from its first frame (its last when playing backward). An unknown
+    // name logs an error and leaves no sequence: nothing plays, the duration is 0.
+    void play(std::string_view name);
+    // Plays the current sequence on from the current frame.
+    void play();
+    void stop() { playing_ = false; }
+    // Sets the sequence without playing: it rests on its first frame.
+    void setSequence(std::string_view name);
+    // Plays that sequence as soon as the controller is created (at once when it already is).
+    void setAutoPlay(std::string name);
+
+    // Seconds one pass of the current sequence lasts at the current rate scale; 0 without a
+    // sequence, infinite at rate scale 0.
+    double duration() const;
+
+    // What each frame does while the object is active: advance by dt scaled seconds.
+    void advance(double dt);
+
+    void draw(RenderContext& context) override;
+
+  protected:
+    void onCreate() override;
+    void onUpdate(float dt) override { advance(dt); }
+
+  private:
+    bool select(std::string_view name);
+
+    std::shared_ptr<const Clip> clip_;
+    SpriteAtlas* atlas_;
+    const ClipSequence* sequence_ = nullptr;
+    double elapsed_ = 0;  // frames run in the play direction since the first frame of that direction
+    PlayMode playMode_ = PlayMode::Forward;
+    LoopMode loopMode_ = LoopMode::Loop;
+    float rateScale_ = 1;
+    bool playing_ = false;
+    bool created_ = false;
+    std::string autoPlay_;
+    std::vector<PartPose> poses_;
+    std::unordered_map<const std::string*, const Sprite*> sprites_;
+};
+
+}  // namespace vh
