@@ -176,11 +176,11 @@ TEST(EraseCommand, EngineersAndRefillerTakeTheirWorkWithThem) {
 TEST(EraseCommand, EmptyCellOnlyLogsThePosition) {
     LevelHarness h;
     LogCapture log;
-    const size_t entities = h.contexts.game().GetEntities().size();
     h.logic.PlayerErase({Point(4, 4)});
     EXPECT_TRUE(log.contains(LogLevel::Info, "destroy building at"));
     EXPECT_TRUE(log.errors().empty());
-    EXPECT_EQ(h.contexts.game().GetEntities().size(), entities);
+    EXPECT_EQ(GetEntitiesWithPosition(h.contexts.game(), Point(4, 4)).size(), 1u);
+    EXPECT_TRUE(h.logic.isCellReady4Building(Point(4, 4)));
 }
 
 TEST(EraseCommand, NeighboursLoseTheirBonus) {
