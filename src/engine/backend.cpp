@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -94,9 +95,16 @@ class NullBackend final : public Backend {
     BackendKind kind() const override { return BackendKind::Null; }
     int width() const override { return w_; }
     int height() const override { return h_; }
-    void beginFrame(Color) override {}
+    void beginFrame(Color) override { lastPage_ = 0; }
     void drawSprite(const SpriteDraw& draw) override {
-        if (draw.sprite) ++spritesDrawn_;
+        if (!draw.sprite) return;
+        ++spritesDrawn_;
+        if (draw.sprite->page) noteTexture(draw.sprite->page->id());
+    }
+    void drawQuads(const AtlasPage& page, const QuadVertex*, size_t quadCount) override {
+        if (quadCount == 0) return;
+        spritesDrawn_ += quadCount;
+        noteTexture(page.id());
     }
     void endFrame() override {}
     std::optional<std::vector<uint8_t>> screenshotPng() override {
@@ -120,6 +128,16 @@ class RendererBackend : public Backend {
     int height() const override { return h_; }
 
     void beginFrame(Color clear) override {
+        lastPage_ = 0;
+        // Textures of pages that are gone (a label's old text) go with them.
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (it->second.life.expired()) {
+                SDL_DestroyTexture(it->second.texture);
+                it = textures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
         SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
         SDL_RenderClear(renderer_);
     }
@@ -140,6 +158,37 @@ class RendererBackend : public Backend {
         SDL_RenderCopyExF(renderer_, texture, &src, &dst, draw.degreesClockwise, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
         ++spritesDrawn_;
+        noteTexture(draw.sprite->page->id());
+    }
+
+    void drawQuads(const AtlasPage& page, const QuadVertex* corners, size_t quadCount) override {
+        if (quadCount == 0) return;
+        SDL_Texture* texture = textureFor(page);
+        if (!texture) return;
+        // The colour goes with each corner; what an older sprite draw left on the texture must not.
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        vertices_.resize(quadCount * 4);
+        for (size_t i = 0; i < quadCount * 4; ++i) {
+            const QuadVertex& q = corners[i];
+            vertices_[i] = {{q.position.x, q.position.y}, {q.color.r, q.color.g, q.color.b, q.color.a}, {q.uv.x, q.uv.y}};
+        }
+        if (indices_.size() < quadCount * 6) {
+            const size_t from = indices_.size() / 6;
+            indices_.resize(quadCount * 6);
+            for (size_t k = from; k < quadCount; ++k) {
+                const int v = static_cast<int>(k * 4);
+                const int quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+                std::copy(quad, quad + 6, indices_.begin() + static_cast<std::ptrdiff_t>(k * 6));
+            }
+        }
+        if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(quadCount * 4),
+                               indices_.data(), static_cast<int>(quadCount * 6)) != 0) {
+            Log::errorF("quads not drawn: {0}", SDL_GetError());
+            return;
+        }
+        spritesDrawn_ += quadCount;
+        noteTexture(page.id());
     }
 
     std::optional<std::vector<uint8_t>> screenshotPng() override {
@@ -176,6 +225,7 @@ class RendererBackend : public Backend {
     SDL_Texture* textureFor(const AtlasPage& page) {
         Texture& t = textures_[page.id()];
         if (t.texture && t.version == page.version()) return t.texture;
+        t.life = page.lifeToken();
         SDL_Surface* s = page.surface();
         if (!s) return nullptr;
         if (!t.texture) {
@@ -195,7 +245,10 @@ class RendererBackend : public Backend {
     struct Texture {
         SDL_Texture* texture = nullptr;
         uint32_t version = 0;
+        std::weak_ptr<const int> life;
     };
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
     SDL_Renderer* renderer_ = nullptr;
     int w_ = 0, h_ = 0;
     std::unordered_map<int, Texture> textures_;

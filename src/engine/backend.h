@@ -15,6 +15,7 @@
 
 namespace vh {
 
+class AtlasPage;
 struct Sprite;
 
 struct Color {
@@ -29,6 +30,14 @@ struct SpriteDraw {
     Vec2 size;
     float degreesClockwise = 0;  // on screen, where y points down
     Color tint;
+};
+
+// One corner of a textured quad: target pixels, colour multiplied into the art, texture
+// coordinates as fractions of the page.
+struct QuadVertex {
+    Vec2 position;
+    Color color;
+    Vec2 uv;
 };
 
 enum class BackendKind { Window, Offscreen, Null };
@@ -57,6 +66,9 @@ class Backend {
 
     virtual void beginFrame(Color clear) = 0;
     virtual void drawSprite(const SpriteDraw& draw) = 0;
+    // quadCount quads of four corners each (top-left, top-right, bottom-right, bottom-left), all
+    // from one page, in one geometry submission.
+    virtual void drawQuads(const AtlasPage& page, const QuadVertex* corners, size_t quadCount) = 0;
     virtual void endFrame() = 0;
     // The current target as PNG bytes; none (with an error line) where there are no pixels.
     virtual std::optional<std::vector<uint8_t>> screenshotPng() = 0;
@@ -64,9 +76,17 @@ class Backend {
     virtual std::optional<Color> pixelAt(int x, int y) = 0;
 
     uint64_t spritesDrawn() const { return spritesDrawn_; }
+    // Submissions whose texture differs from the one before, over the backend's life.
+    uint64_t textureSwitches() const { return textureSwitches_; }
 
   protected:
+    void noteTexture(int pageId) {
+        if (pageId != lastPage_) ++textureSwitches_;
+        lastPage_ = pageId;
+    }
     uint64_t spritesDrawn_ = 0;
+    uint64_t textureSwitches_ = 0;
+    int lastPage_ = 0;
 };
 
 // Writes the current target as a PNG file (through a temporary file, like every file we write).

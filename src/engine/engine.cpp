@@ -26,9 +26,16 @@ void guarded(const F& f) {
 }  // namespace
 
 Engine::Engine(std::unique_ptr<Backend> backend)
-    : backend_(std::move(backend)), scene_(std::make_unique<Scene>(time_)) {
+    : backend_(std::move(backend)),
+      screen_(backend_->width(), backend_->height()),
+      mapCamera_(screen_),
+      uiCamera_(screen_),
+      scene_(std::make_unique<Scene>(time_)) {
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) Log::errorF("events unavailable: {0}", SDL_GetError());
-    view = {1, 0, 0, -1, backend_->width() / 2.0f, backend_->height() / 2.0f};
+    const float w = static_cast<float>(std::max(1, screen_.width()));
+    const float h = static_cast<float>(std::max(1, screen_.height()));
+    mapCamera_.setOrthographicSize(h / 2);
+    uiCamera_.setOrthographicSize(std::max(1920.0f / 2, 1080.0f / 2 * h / w));
     frameClock_ = [] {
         return static_cast<double>(SDL_GetPerformanceCounter()) /
                static_cast<double>(SDL_GetPerformanceFrequency());
@@ -144,9 +151,11 @@ void Engine::update(double realSeconds) {
 void Engine::render() {
     if (frameRendered_) return;
     frameRendered_ = true;
+    screen_.setSize(backend_->width(), backend_->height());
     backend_->beginFrame(clearColor);
-    RenderContext context{*backend_, view};
+    RenderContext context{*backend_, mapCamera_.view(), &queue_};
     guarded([&] { scene_->draw(context); });
+    guarded([&] { renderStats_ = queue_.flush(*backend_, mapCamera_, uiCamera_); });
     runHooks(FrameStage::Render);
     backend_->endFrame();
 }

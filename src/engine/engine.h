@@ -6,7 +6,9 @@
 //   4. per-frame updates: onStart, onUpdate, routines, then Update hooks (tweens go here);
 //   5. late updates: onLateUpdate, then LateUpdate hooks;
 //   6. end of frame: pending destroys, end-of-frame actions (the full reload), EndOfFrame hooks;
-//   7. render: the scene, then Render hooks, then the frame is shown.
+//   7. render: the scene walk (sprites and labels queue their quads, other drawables draw at
+//      once), the queue sorted, culled and drawn through the map and UI cameras, then Render
+//      hooks, then the frame is shown.
 // A paused engine reads events and does nothing else, so time does not move.
 #include <functional>
 #include <memory>
@@ -14,12 +16,15 @@
 #include <vector>
 
 #include "engine/backend.h"
+#include "engine/camera.h"
 #include "engine/engine_time.h"
 #include "engine/input_events.h"
 #include "engine/render_context.h"
+#include "engine/render_queue.h"
 #include "engine/scene.h"
 #include "engine/sprite_atlas.h"
 #include "engine/templates.h"
+#include "engine/text.h"
 
 namespace vh {
 
@@ -37,6 +42,17 @@ class Engine {
     Scene& scene() { return *scene_; }
     Templates& templates() { return templates_; }
     SpriteAtlas& sprites() { return sprites_; }
+    // Fonts and inline sprites for labels.
+    TextServices& text() { return textServices_; }
+    Screen& screen() { return screen_; }
+    // The map's world layers draw through the map camera, the interface layers through the UI
+    // camera. Until the game places it, the map camera shows the world origin at the centre, one
+    // unit per pixel; UI units are pixels of the 1080 x 1920 reference layout, fitted to the target.
+    Camera& mapCamera() { return mapCamera_; }
+    Camera& uiCamera() { return uiCamera_; }
+    RenderQueue& renderQueue() { return queue_; }
+    // What the last rendered frame drew.
+    const RenderStats& renderStats() const { return renderStats_; }
 
     using HookId = int;
     HookId addHook(FrameStage stage, std::function<void()> hook);
@@ -65,8 +81,6 @@ class Engine {
     void setFrameClock(std::function<double()> nowSeconds) { frameClock_ = std::move(nowSeconds); }
 
     Color clearColor{24, 28, 36, 255};
-    // World to target pixels for the default drawing pass (a camera replaces it later).
-    Affine2 view;
 
   private:
     void pumpEvents();
@@ -80,8 +94,15 @@ class Engine {
     };
 
     std::unique_ptr<Backend> backend_;
+    Screen screen_;
+    Camera mapCamera_;
+    Camera uiCamera_;
+    RenderQueue queue_;
+    RenderStats renderStats_;
     EngineTime time_;
     SpriteAtlas sprites_;
+    FontLibrary fonts_;
+    TextServices textServices_{fonts_, sprites_};
     Templates templates_;
     std::unique_ptr<Scene> scene_;
     std::vector<Hook> hooks_;

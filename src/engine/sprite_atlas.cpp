@@ -55,6 +55,12 @@ AtlasPage::~AtlasPage() {
     SDL_FreeSurface(surface_);
 }
 
+std::array<uint8_t, 4> AtlasPage::rgbaAt(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+    const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
 bool AtlasPage::reserve(int w, int h, PixelRect& out) {
     const int pw = w + kPadding, ph = h + kPadding;
     if (shelfX_ + pw > width_) {
@@ -120,6 +126,71 @@ const Sprite& SpriteAtlas::load(std::string_view name, int width, int height) {
     const Sprite& stored = store(std::move(sprite), image);
     SDL_FreeSurface(image);
     return stored;
+}
+
+namespace {
+
+const char* variantSuffix(SpriteVariant v) {
+    switch (v) {
+        case SpriteVariant::Greyscale:
+            return "#grey";
+        case SpriteVariant::Darkened:
+            return "#dark";
+        case SpriteVariant::Normal:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+const Sprite& SpriteAtlas::load(std::string_view name, int width, int height, SpriteVariant variant) {
+    return variantOf(load(name, width, height), variant);
+}
+
+const Sprite& SpriteAtlas::variantOf(const Sprite& normal, SpriteVariant variant) {
+    if (variant == SpriteVariant::Normal || normal.variant != SpriteVariant::Normal || !normal.page) {
+        return normal;
+    }
+    const std::string key = keyOf(normal.name, normal.width, normal.height) + variantSuffix(variant);
+    if (auto it = byKey_.find(key); it != byKey_.end()) return sprites_[it->second];
+
+    SDL_Surface* image = makeSurface(normal.rect.w, normal.rect.h);
+    SDL_Surface* page = normal.page->surface();
+    if (!image || !page) {
+        SDL_FreeSurface(image);
+        return normal;
+    }
+    for (int y = 0; y < normal.rect.h; ++y) {
+        const auto* from = static_cast<const Uint8*>(page->pixels) + (normal.rect.y + y) * page->pitch +
+                           normal.rect.x * 4;
+        auto* to = static_cast<Uint8*>(image->pixels) + y * image->pitch;
+        for (int x = 0; x < normal.rect.w; ++x, from += 4, to += 4) {
+            // Rec. 601 luma in integers, so the variant is the same on every machine.
+            const int luma = (77 * from[0] + 150 * from[1] + 29 * from[2] + 128) >> 8;
+            if (variant == SpriteVariant::Greyscale) {
+                to[0] = to[1] = to[2] = static_cast<Uint8>(luma);
+            } else {
+                for (int k = 0; k < 3; ++k) to[k] = static_cast<Uint8>(from[k] * 115 / 255);
+            }
+            to[3] = from[3];
+        }
+    }
+    Sprite sprite = normal;
+    sprite.variant = variant;
+    AtlasPage* target = pages_.empty() ? nullptr : pages_.back().get();
+    if (!target || !target->reserve(sprite.width, sprite.height, sprite.rect)) {
+        pages_.push_back(std::make_unique<AtlasPage>(std::max(pageSize_, sprite.width + kPadding),
+                                                     std::max(pageSize_, sprite.height + kPadding)));
+        target = pages_.back().get();
+        target->reserve(sprite.width, sprite.height, sprite.rect);
+    }
+    target->blit(image, sprite.rect);
+    SDL_FreeSurface(image);
+    sprite.page = target;
+    sprites_.push_back(std::move(sprite));
+    byKey_.emplace(key, sprites_.size() - 1);
+    return sprites_.back();
 }
 
 const Sprite& SpriteAtlas::store(Sprite sprite, SDL_Surface* image) {

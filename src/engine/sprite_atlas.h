@@ -3,6 +3,7 @@
 // rasterised once, at the size asked, into an atlas page, and every later request for the same
 // name and size gets the same sprite. A missing or unreadable file gives a visible placeholder
 // (magenta and black squares) and one warning per name.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -33,8 +34,12 @@ class AtlasPage {
     int width() const { return width_; }
     int height() const { return height_; }
     uint32_t version() const { return version_; }
+    // Expires with the page, so a renderer can drop its texture copy of a page that is gone.
+    std::weak_ptr<const int> lifeToken() const { return life_; }
     // RGBA bytes in memory order (SDL_PIXELFORMAT_RGBA32), rows of width * 4 bytes.
     SDL_Surface* surface() const { return surface_; }
+    // R, G, B, A of one pixel; zeros outside the page.
+    std::array<uint8_t, 4> rgbaAt(int x, int y) const;
 
     // Places an image of w x h; false when it does not fit.
     bool reserve(int w, int h, PixelRect& out);
@@ -45,8 +50,13 @@ class AtlasPage {
     int width_, height_;
     SDL_Surface* surface_;
     uint32_t version_ = 0;
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
 };
+
+// Locked items are shown in grey or darkened; the renderer has no shaders, so these are images
+// of their own, made from the normal art when they are loaded.
+enum class SpriteVariant { Normal, Greyscale, Darkened };
 
 struct Sprite {
     std::string name;
@@ -55,6 +65,7 @@ struct Sprite {
     const AtlasPage* page = nullptr;
     PixelRect rect;
     bool placeholder = false;
+    SpriteVariant variant = SpriteVariant::Normal;
 };
 
 class SpriteAtlas {
@@ -67,6 +78,9 @@ class SpriteAtlas {
     // The sprite of that name at width x height pixels; the reference stays valid as long as the
     // atlas. Sizes below 1 are an error and give a 16 x 16 placeholder.
     const Sprite& load(std::string_view name, int width, int height);
+    // The same art in the given variant, made once from the normal image.
+    const Sprite& load(std::string_view name, int width, int height, SpriteVariant variant);
+    const Sprite& variantOf(const Sprite& normal, SpriteVariant variant);
     // Null when that name and size was not loaded.
     const Sprite* find(std::string_view name, int width, int height) const;
 

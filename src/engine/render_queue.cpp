@@ -1,0 +1,111 @@
+#include "engine/render_queue.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "engine/sprite_atlas.h"
+
+namespace vh {
+
+namespace {
+
+const SortGroup* sortGroupOf(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        for (const auto& c : o->components()) {
+            if (auto* g = dynamic_cast<const SortGroup*>(c.get()); g && g->enabled()) return g;
+        }
+    }
+    return nullptr;
+}
+
+float depthIn(int layer, const GameObject& object) {
+    return layer == sorting::kObjects ? -object.position().y : 0.0f;
+}
+
+WorldRect boundsOf(const std::array<Vec2, 4>& c) {
+    WorldRect r{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const Vec2& p : c) {
+        r.minX = std::min(r.minX, p.x);
+        r.minY = std::min(r.minY, p.y);
+        r.maxX = std::max(r.maxX, p.x);
+        r.maxY = std::max(r.maxY, p.y);
+    }
+    return r;
+}
+
+}  // namespace
+
+SortKey RenderQueue::keyFor(const Drawable& drawable, int layer, int order) {
+    const GameObject& object = drawable.gameObject();
+    const uint64_t seq = sequence_++;
+    const SortGroup* group = sortGroupOf(object);
+    if (!group) return {layer, order, depthIn(layer, object), seq, 0, 0, 0, seq};
+    const GameObject& root = group->gameObject();
+    const uint64_t unit = groupUnits_.try_emplace(&root, seq).first->second;
+    return {group->layerIndex(), group->sortingOrder(), depthIn(group->layerIndex(), root), unit, layer, order,
+            depthIn(layer, object), seq};
+}
+
+void RenderQueue::submit(const Drawable& owner, const AtlasPage& page, const PixelRect& source,
+                         const Affine2& world, Vec2 localMin, Vec2 localMax, Color color, const SortKey& key) {
+    RenderItem item;
+    item.page = &page;
+    item.source = source;
+    item.corners = {world.apply({localMin.x, localMax.y}), world.apply({localMax.x, localMax.y}),
+                    world.apply({localMax.x, localMin.y}), world.apply({localMin.x, localMin.y})};
+    item.color = color;
+    item.key = key;
+    item.owner = &owner;
+    items_.push_back(item);
+}
+
+RenderStats RenderQueue::flush(Backend& backend, const Camera& worldCamera, const Camera& uiCamera) {
+    RenderStats stats;
+    stats.submitted = items_.size();
+    const uint64_t switchesBefore = backend.textureSwitches();
+    sorted_.resize(items_.size());
+    std::iota(sorted_.begin(), sorted_.end(), 0u);
+    std::sort(sorted_.begin(), sorted_.end(),
+              [&](uint32_t a, uint32_t b) { return items_[a].key < items_[b].key; });
+
+    const Affine2 views[2] = {worldCamera.view(), uiCamera.view()};
+    const WorldRect visible[2] = {worldCamera.visibleRect(), uiCamera.visibleRect()};
+    lastOrder_.clear();
+    vertices_.clear();
+    const AtlasPage* batchPage = nullptr;
+    auto send = [&] {
+        if (batchPage && !vertices_.empty()) {
+            backend.drawQuads(*batchPage, vertices_.data(), vertices_.size() / 4);
+            ++stats.batches;
+        }
+        vertices_.clear();
+    };
+    for (uint32_t index : sorted_) {
+        const RenderItem& item = items_[index];
+        const int cam = isUiLayer(item.key.layer) ? 1 : 0;
+        if (!visible[cam].overlaps(boundsOf(item.corners))) {
+            ++stats.culled;
+            continue;
+        }
+        if (item.page != batchPage) {
+            send();
+            batchPage = item.page;
+        }
+        const float pw = static_cast<float>(item.page->width());
+        const float ph = static_cast<float>(item.page->height());
+        const float u0 = item.source.x / pw, v0 = item.source.y / ph;
+        const float u1 = (item.source.x + item.source.w) / pw, v1 = (item.source.y + item.source.h) / ph;
+        const Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        for (int k = 0; k < 4; ++k) vertices_.push_back({views[cam].apply(item.corners[k]), item.color, uv[k]});
+        ++stats.drawn;
+        if (recordOrder) lastOrder_.push_back(item.owner);
+    }
+    send();
+    stats.textureSwitches = backend.textureSwitches() - switchesBefore;
+    items_.clear();
+    groupUnits_.clear();
+    sequence_ = 0;
+    return stats;
+}
+
+}  // namespace vh

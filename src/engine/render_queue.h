@@ -1,0 +1,64 @@
+#pragma once
+// The sorted, culled, batched pass. Sprites and labels hand in textured quads during the scene
+// walk; at the end of the walk the queue sorts them into draw order, drops those outside their
+// camera, and sends every run of quads that share a texture to the backend as one geometry
+// submission. Reordering to save texture switches would break the draw order, so it only
+// batches what is already adjacent: keep art on few atlas pages.
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/backend.h"
+#include "engine/camera.h"
+#include "engine/sorting.h"
+
+namespace vh {
+
+class AtlasPage;
+class Drawable;
+
+struct RenderStats {
+    uint64_t submitted = 0;
+    uint64_t culled = 0;
+    uint64_t drawn = 0;  // quads sent to the backend
+    uint64_t batches = 0;
+    uint64_t textureSwitches = 0;  // batches whose texture differs from the batch before
+};
+
+struct RenderItem {
+    const AtlasPage* page = nullptr;
+    PixelRect source;
+    // World corners: top-left, top-right, bottom-right, bottom-left of the image.
+    std::array<Vec2, 4> corners;
+    Color color;
+    SortKey key;
+    const Drawable* owner = nullptr;
+};
+
+class RenderQueue {
+  public:
+    // Sort key of a drawable on the given layer and order, with its sort group applied.
+    SortKey keyFor(const Drawable& drawable, int layer, int order);
+    // A quad of the image at source, spanning local (min..max) of the matrix; y up, so the
+    // image's top row lands on max.y.
+    void submit(const Drawable& owner, const AtlasPage& page, const PixelRect& source, const Affine2& world,
+                Vec2 localMin, Vec2 localMax, Color color, const SortKey& key);
+
+    // Draws what was submitted, in order, and empties the queue.
+    RenderStats flush(Backend& backend, const Camera& worldCamera, const Camera& uiCamera);
+
+    // After a flush: the owners of the quads drawn, in draw order (for tests of the order).
+    const std::vector<const Drawable*>& lastOrder() const { return lastOrder_; }
+    bool recordOrder = false;
+
+  private:
+    std::vector<RenderItem> items_;
+    std::vector<uint32_t> sorted_;
+    std::vector<QuadVertex> vertices_;
+    std::vector<const Drawable*> lastOrder_;
+    std::unordered_map<const GameObject*, uint64_t> groupUnits_;
+    uint64_t sequence_ = 0;
+};
+
+}  // namespace vh
