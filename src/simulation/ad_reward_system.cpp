@@ -5,7 +5,8 @@
 
 namespace vh {
 
-AdRewardSystem::AdRewardSystem(Contexts& contexts) : PlayerInputSystem(contexts, InputMatcher::AdViewResult()) {}
+AdRewardSystem::AdRewardSystem(Contexts& contexts)
+    : PlayerInputSystem(contexts, InputMatcher::AdViewResult()) {}
 
 void AdRewardSystem::Execute(std::vector<InputEntity*>& entities) {
     ecs::Group& waiting = inputContext().GetGroup(InputMatcher::InputWatchRewardedAd());

@@ -30,7 +30,8 @@ void PlayerRefillSystem::Execute(std::vector<InputEntity*>& entities) {
             continue;
         }
         GameEntity* proto = ship->hasBuilding() ? EntityService::protoOf(ship->building().data) : nullptr;
-        if (proto != nullptr && proto->buildingProto().lifetimeSeconds > 0.0f) services_.entity.refillShip(*ship);
+        if (proto != nullptr && proto->buildingProto().lifetimeSeconds > 0.0f)
+            services_.entity.refillShip(*ship);
     }
     handled_.clear();
 }

@@ -7,8 +7,8 @@
 namespace vh {
 
 PlayerRemoveObstacleSystem::PlayerRemoveObstacleSystem(Contexts& contexts, Services& services)
-    : PlayerInputSystem(contexts,
-                        InputMatcher::AllOf({InputMatcher::InputRemoveObstacle(), InputMatcher::ApplyReward()})),
+    : PlayerInputSystem(
+          contexts, InputMatcher::AllOf({InputMatcher::InputRemoveObstacle(), InputMatcher::ApplyReward()})),
       services_(services) {}
 
 int PlayerRemoveObstacleSystem::engineerSeconds(GameContext& game) {
@@ -32,7 +32,8 @@ int PlayerRemoveObstacleSystem::engineerSeconds(GameContext& game) {
 void PlayerRemoveObstacleSystem::Execute(std::vector<InputEntity*>& entities) {
     GameContext& game = gameContext();
     for (InputEntity* command : entities) {
-        GameEntity* target = command->hasInputTargetEntity() ? command->inputTargetEntity().target.get() : nullptr;
+        GameEntity* target =
+            command->hasInputTargetEntity() ? command->inputTargetEntity().target.get() : nullptr;
         if (target == nullptr || target->isRemoved() || !target->hasObstacle()) continue;
         switch (command->inputRemoveObstacle().type) {
             case RemoveObstacleType::Worker: {

@@ -17,7 +17,8 @@ GameEntity* buildingAt(GameContext& game, Point pos) {
 }
 
 bool removeWeed(GameContext& game, GameEntity& weed, RemoveObstacleType type) {
-    const bool free = weed.weed().level <= 1 || type == RemoveObstacleType::Ad || type == RemoveObstacleType::RemoveAll;
+    const bool free =
+        weed.weed().level <= 1 || type == RemoveObstacleType::Ad || type == RemoveObstacleType::RemoveAll;
     if (!free) {
         const int tools = game.weedTools().value;
         if (tools <= 0) return false;
@@ -37,7 +38,8 @@ PlayerRemoveWeedSystem::PlayerRemoveWeedSystem(Contexts& contexts, Services& ser
 void PlayerRemoveWeedSystem::Execute(std::vector<InputEntity*>& entities) {
     GameContext& game = gameContext();
     for (InputEntity* command : entities) {
-        GameEntity* weed = command->hasInputTargetEntity() ? command->inputTargetEntity().target.get() : nullptr;
+        GameEntity* weed =
+            command->hasInputTargetEntity() ? command->inputTargetEntity().target.get() : nullptr;
         if (weed == nullptr || weed->isRemoved()) continue;
         if (!weed->hasWeed()) {
             Log::warning("!obstacleEntity.hasWeed");

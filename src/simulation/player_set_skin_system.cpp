@@ -2,7 +2,8 @@
 
 namespace vh {
 
-PlayerSetSkinSystem::PlayerSetSkinSystem(Contexts& contexts) : PlayerInputSystem(contexts, InputMatcher::InputSetSkin()) {}
+PlayerSetSkinSystem::PlayerSetSkinSystem(Contexts& contexts)
+    : PlayerInputSystem(contexts, InputMatcher::InputSetSkin()) {}
 
 void PlayerSetSkinSystem::Execute(std::vector<InputEntity*>& entities) {
     for (InputEntity* command : entities) economicContext().ReplaceCurrentSkin(command->inputSetSkin().type);

@@ -18,11 +18,15 @@ bool StoreFlags::hasAny(std::string_view flags, std::string_view set) {
     return flags.find_first_of(set) != std::string_view::npos;
 }
 
-bool StoreFlags::lasts(const GStore& item) { return hasAny(item.flags, PCM); }
+bool StoreFlags::lasts(const GStore& item) {
+    return hasAny(item.flags, PCM);
+}
 
 namespace {
 
-int priceInGold(const InputPurchasePriceComponent& price) { return price.price.ToInt(); }
+int priceInGold(const InputPurchasePriceComponent& price) {
+    return price.price.ToInt();
+}
 
 template <class E>
 std::vector<E*> snapshot(ecs::Group& group) {
@@ -31,20 +35,22 @@ std::vector<E*> snapshot(ecs::Group& group) {
     return out;
 }
 
-int openedStations(GameContext& game) { return static_cast<int>(game.GetGroup(GameMatcher::Station()).count()); }
+int openedStations(GameContext& game) {
+    return static_cast<int>(game.GetGroup(GameMatcher::Station()).count());
+}
 
 }  // namespace
 
 StoreSystem::StoreSystem(Contexts& contexts, Services& services)
-    : PlayerInputSystem(contexts,
-                        InputMatcher::AllOf({InputMatcher::InputPurchasePrice(), InputMatcher::ApplyReward()})),
+    : PlayerInputSystem(
+          contexts, InputMatcher::AllOf({InputMatcher::InputPurchasePrice(), InputMatcher::ApplyReward()})),
       services_(services) {}
 
 bool StoreSystem::affordable(const InputEntity& command) {
     const InputPurchasePriceComponent& price = command.inputPurchasePrice();
     switch (price.type) {
         case BuyType::Gold:
-            return gameContext().gold().value >= priceInGold(price);
+            return gameContext().hasGold() && gameContext().gold().value >= priceInGold(price);
         case BuyType::Credits:
             return !(economicContext().money().value < price.price);
         case BuyType::Ad:
@@ -73,10 +79,11 @@ bool StoreSystem::processProduct(InputEntity& command) {
     const BuyType type = command.inputPurchasePrice().type;
     if (command.hasInputPurchaseStation()) {
         const GStation* station = command.inputPurchaseStation().data;
-        StationInfo* info = services_.level != nullptr && station != nullptr ? services_.level->GetStation(station)
-                                                                             : nullptr;
+        StationInfo* info =
+            services_.level != nullptr && station != nullptr ? services_.level->GetStation(station) : nullptr;
         if (info == nullptr) {
-            Log::error("station to purchase is not on this level " + (station ? station->id : std::string("null")));
+            Log::error("station to purchase is not on this level " +
+                       (station ? station->id : std::string("null")));
             return false;
         }
         // A second tap, or a dialog over a stale state, must not pay for a station already open.
@@ -109,7 +116,8 @@ void StoreSystem::buyGStore(InputEntity& command, const GStore& item) {
     if (item.removeAds) otherContext().isInterstitialDisabled(true);
 
     if (item.id == StoreItemIDS::RemoveAllJunk) {
-        const std::vector<GameEntity*> obstacles = snapshot<GameEntity>(game.GetGroup(GameMatcher::Obstacle()));
+        const std::vector<GameEntity*> obstacles =
+            snapshot<GameEntity>(game.GetGroup(GameMatcher::Obstacle()));
         for (GameEntity* o : obstacles) {
             InputEntity& e = input.CreateEntity();
             e.AddInputRemoveObstacle(RemoveObstacleType::RemoveAll);
@@ -119,12 +127,14 @@ void StoreSystem::buyGStore(InputEntity& command, const GStore& item) {
     }
 
     if (item.id == StoreItemIDS::TrainSpeed && GGlobal::trainBuildingType != nullptr) {
-        const std::vector<GameEntity*> protos = snapshot<GameEntity>(game.GetGroup(GameMatcher::BuildingProto()));
+        const std::vector<GameEntity*> protos =
+            snapshot<GameEntity>(game.GetGroup(GameMatcher::BuildingProto()));
         for (GameEntity* p : protos) {
             const BuildingProtoComponent proto = p->buildingProto();
             if (proto.data == nullptr || proto.data->_type != GGlobal::trainBuildingType) continue;
             p->ReplaceBuildingProto(proto.data, proto.isUnlocked, proto.baseLifetimeSeconds * 0.5f,
-                                    proto.lifetimeSeconds, proto.production, proto.warehouse, proto.isAvailable);
+                                    proto.lifetimeSeconds, proto.production, proto.warehouse,
+                                    proto.isAvailable);
         }
         // A restored trip was saved with the seconds it had left, already shortened.
         const auto& trains = GetEntitiesWithBuildingType(game, GGlobal::trainBuildingType);
@@ -149,7 +159,8 @@ void StoreSystem::buyGStore(InputEntity& command, const GStore& item) {
 
     if (item.id == StoreItemIDS::AllStations) {
         if (services_.level != nullptr) {
-            for (const StationInfo& station : services_.level->stations) services_.entity.openStation(station, true);
+            for (const StationInfo& station : services_.level->stations)
+                services_.entity.openStation(station, true);
         }
         if (grant && GGlobal::config != nullptr) {
             game.ReplaceTools(game.tools().value + GGlobal::config->allStationsPurchaseToolsBonus);
@@ -158,13 +169,15 @@ void StoreSystem::buyGStore(InputEntity& command, const GStore& item) {
 
     const double durationSeconds = static_cast<double>(item.durationMinuts) * 60.0;
     if (grant && item.type == StoreItemTypes::RewindScience) {
-        economic.ReplaceScience(economic.science().value + economic.scienceStats().production * durationSeconds);
+        economic.ReplaceScience(economic.science().value +
+                                economic.scienceStats().production * durationSeconds);
     }
     if (grant && item.type == StoreItemTypes::RewindMoney) {
         economic.ReplaceMoney(economic.money().value + economic.minersProduction().value * durationSeconds);
     }
     if (grant && item.type == StoreItemTypes::Tools) game.ReplaceTools(game.tools().value + item.value);
-    if (grant && item.type == StoreItemTypes::Chainsaw) game.ReplaceWeedTools(game.weedTools().value + item.value);
+    if (grant && item.type == StoreItemTypes::Chainsaw)
+        game.ReplaceWeedTools(game.weedTools().value + item.value);
     if (grant && item.type == StoreItemTypes::Plates) game.ReplacePlates(game.plates().value + item.value);
 
     if (item.type == StoreItemTypes::Premium) {

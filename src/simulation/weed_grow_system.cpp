@@ -4,7 +4,8 @@
 
 namespace vh {
 
-WeedGrowSystem::WeedGrowSystem(Contexts& contexts) : ReactiveSystem(contexts.game(), GameMatcher::TimerStopped()) {}
+WeedGrowSystem::WeedGrowSystem(Contexts& contexts)
+    : ReactiveSystem(contexts.game(), GameMatcher::TimerStopped()) {}
 
 void WeedGrowSystem::Execute(std::vector<GameEntity*>& entities) {
     if (WeedSpawnSystem::pesticidesInForce()) return;

@@ -14,7 +14,9 @@
 namespace vh {
 
 WeedSpawnSystem::WeedSpawnSystem(Contexts& contexts, Services& services)
-    : ReactiveSystem(contexts.game(), GameMatcher::TimerStopped()), contexts_(contexts), services_(services) {}
+    : ReactiveSystem(contexts.game(), GameMatcher::TimerStopped()),
+      contexts_(contexts),
+      services_(services) {}
 
 bool WeedSpawnSystem::pesticidesInForce() {
     const GStore* row = GStore::find(StoreItemIDS::Pesticides);
@@ -36,7 +38,8 @@ void WeedSpawnSystem::Execute(std::vector<GameEntity*>& entities) {
     GameEntity& spawner = *entities.front();
     game.GetGroup(GameMatcher::AllOf({GameMatcher::Cell(), GameMatcher::Position()})).GetEntities(cells_);
     const float hours = GGlobal::config != nullptr ? GGlobal::config->weedSpawnHours : 0.0f;
-    if (!spawner.hasTimer()) services_.entity.addTimerSeconds(spawner, spawnIntervalSeconds(hours, cells_.size()));
+    if (!spawner.hasTimer())
+        services_.entity.addTimerSeconds(spawner, spawnIntervalSeconds(hours, cells_.size()));
 
     candidates_.clear();
     for (GameEntity* cell : cells_) {
@@ -52,8 +55,8 @@ void WeedSpawnSystem::Execute(std::vector<GameEntity*>& entities) {
     cells_.clear();
     if (candidates_.empty()) return;
 
-    GameEntity& cell = *candidates_[static_cast<size_t>(
-        platform().random().range(0, static_cast<int>(candidates_.size())))];
+    GameEntity& cell =
+        *candidates_[static_cast<size_t>(platform().random().range(0, static_cast<int>(candidates_.size())))];
     candidates_.clear();
     const Point pos = cell.position().value;
     const float growHours = GGlobal::config != nullptr ? GGlobal::config->weedGrowHours : 0.0f;

@@ -128,7 +128,8 @@ TEST(Refill, OutOfFuelShipIsRefilledByRequestOrByItsStationsRefiller) {
         EXPECT_EQ(dock.ship->isOutOfFuel(), !c.refilled);
         const float tank = dock.h.proto("Ship1").buildingProto().lifetimeSeconds;
         EXPECT_FLOAT_EQ(dock.fuel(), c.refilled ? tank - 0.5f : 0.0f);
-        const EngNotation cost = GBuilding::get("Ship1").cost * static_cast<double>(GGlobal::config->refuelCostMult);
+        const EngNotation cost =
+            GBuilding::get("Ship1").cost * static_cast<double>(GGlobal::config->refuelCostMult);
         EXPECT_EQ(dock.h.money(), c.refilled ? EngNotation(c.money, 0) - cost : EngNotation(c.money, 0));
         EXPECT_FALSE(dock.ship->isPlayerWantRefill()) << "a request is tried once";
     }
@@ -170,7 +171,8 @@ TEST(Refill, BlockedShipWaitsForItsWeedToGo) {
 
 TEST(PlayerRefill, RefillsTheShipAtTheCellOncePerBatchAndNothingElse) {
     Dock dock(0, 1000);
-    const EngNotation cost = GBuilding::get("Ship1").cost * static_cast<double>(GGlobal::config->refuelCostMult);
+    const EngNotation cost =
+        GBuilding::get("Ship1").cost * static_cast<double>(GGlobal::config->refuelCostMult);
     for (int i = 0; i < 2; ++i) dock.h.contexts.input().CreateEntity().AddInputRefill(Point(1, 0));
     dock.h.step();
     EXPECT_FALSE(dock.ship->isOutOfFuel());

@@ -152,7 +152,8 @@ TEST(StorePurchase, RestoredTimedItemRunsForItsSavedSeconds) {
     shop.h.step();
     EXPECT_EQ(shop.owned("boost_x2"), nullptr);
     EXPECT_EQ(shop.h.contexts.other().GetGroup(OtherMatcher::Store()).count(), 0u);
-    EXPECT_FLOAT_EQ(shop.h.contexts.economic().storeModifiers().buildingsBoost, 1.0f) << "its boost ends with it";
+    EXPECT_FLOAT_EQ(shop.h.contexts.economic().storeModifiers().buildingsBoost, 1.0f)
+        << "its boost ends with it";
 }
 
 TEST(StorePurchase, RestoreDoesNotRepeatOneTimeGrants) {
@@ -303,7 +304,8 @@ TEST(StorePurchase, AllStationsOpensTheLayoutAndGivesToolsOnlyWhenBought) {
         BuyType type;
         int toolsAdded;
     };
-    for (const Case& c : {Case{BuyType::Gold, GGlobal::config->allStationsPurchaseToolsBonus}, Case{BuyType::Restore, 0}}) {
+    for (const Case& c :
+         {Case{BuyType::Gold, GGlobal::config->allStationsPurchaseToolsBonus}, Case{BuyType::Restore, 0}}) {
         SCOPED_TRACE(static_cast<int>(c.type));
         MapLevel level;
         GameContext& game = level.contexts.game();
@@ -314,7 +316,8 @@ TEST(StorePurchase, AllStationsOpensTheLayoutAndGivesToolsOnlyWhenBought) {
         e.AddInputPurchaseStore(&GStore::get("all_stations"), 0, 1);
         e.isApplyReward(true);
         level.step();
-        for (const StationInfo& s : level.map->stations) EXPECT_TRUE(level.logic.IsStationBought(s.data)) << s.data->id;
+        for (const StationInfo& s : level.map->stations)
+            EXPECT_TRUE(level.logic.IsStationBought(s.data)) << s.data->id;
         EXPECT_EQ(game.tools().value, tools + c.toolsAdded);
     }
 }

@@ -28,8 +28,8 @@ TEST(StoreRestore, SavedItemsResumeWithoutTheirPurchaseExtras) {
     save->shared.tools = 5;
     save->shared.skins = {"skin_0"};
     save->shared.currentSkin = "skin_0";
-    save->shared.storePurchases = {{"boost_x2", 90, 1}, {"skin_meadow", 0, 1}, {"all_stations", 0, 1},
-                                   {"research_boost", 0, 3}};
+    save->shared.storePurchases = {
+        {"boost_x2", 90, 1}, {"skin_meadow", 0, 1}, {"all_stations", 0, 1}, {"research_boost", 0, 3}};
     level.bootFromRecord(save);
 
     OtherEntity* boost = linkedEntity<OtherEntity>(GStore::get("boost_x2").storeEntity);
@@ -43,7 +43,8 @@ TEST(StoreRestore, SavedItemsResumeWithoutTheirPurchaseExtras) {
     EXPECT_NE(std::find(skins.begin(), skins.end(), "skin_1"), skins.end());
     EXPECT_EQ(economic.currentSkin().value, "skin_0");
     EXPECT_EQ(level.contexts().game().tools().value, 5) << "no tool bonus again";
-    for (const StationInfo& s : level.layout().stations) EXPECT_TRUE(level.logic().IsStationBought(s.data)) << s.data->id;
+    for (const StationInfo& s : level.layout().stations)
+        EXPECT_TRUE(level.logic().IsStationBought(s.data)) << s.data->id;
 
     auto again = SaveGameService::capture(level.contexts(), level.services().entity);
     const StoreItemSave* saved = findItem(*again, "boost_x2");

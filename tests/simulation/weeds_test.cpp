@@ -28,7 +28,8 @@ TEST(WeedSpawn, IntervalShrinksWithTheSquareRootOfTheOpenedArea) {
         {0, 100, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WeedSpawnSystem::spawnIntervalSeconds(c.hours, c.cells), c.seconds) << c.hours << " h " << c.cells;
+        EXPECT_EQ(WeedSpawnSystem::spawnIntervalSeconds(c.hours, c.cells), c.seconds)
+            << c.hours << " h " << c.cells;
     }
 }
 
@@ -49,7 +50,8 @@ struct Garden {
     }
     std::vector<GameEntity*> weeds() {
         std::vector<GameEntity*> out;
-        for (ecs::Entity* e : h.contexts.game().GetGroup(GameMatcher::Weed())) out.push_back(static_cast<GameEntity*>(e));
+        for (ecs::Entity* e : h.contexts.game().GetGroup(GameMatcher::Weed()))
+            out.push_back(static_cast<GameEntity*>(e));
         return out;
     }
     void spawnNow() { spawner->ReplaceTimer(h.contexts.game().currentTime().timeSeconds); }
@@ -140,10 +142,10 @@ TEST(WeedRemoval, YoungGoesFreeGrownCostsAWeedToolUnlessPaidFor) {
         int toolsAfter;
     };
     const Case cases[] = {
-        {1, RemoveObstacleType::Worker, 0, true, 0},   {1, RemoveObstacleType::Paid, 3, true, 3},
-        {1, RemoveObstacleType::Ad, 0, true, 0},       {2, RemoveObstacleType::Ad, 0, true, 0},
+        {1, RemoveObstacleType::Worker, 0, true, 0},    {1, RemoveObstacleType::Paid, 3, true, 3},
+        {1, RemoveObstacleType::Ad, 0, true, 0},        {2, RemoveObstacleType::Ad, 0, true, 0},
         {2, RemoveObstacleType::RemoveAll, 0, true, 0}, {2, RemoveObstacleType::Worker, 1, true, 0},
-        {2, RemoveObstacleType::Paid, 2, true, 1},     {2, RemoveObstacleType::Paid, 0, false, 0},
+        {2, RemoveObstacleType::Paid, 2, true, 1},      {2, RemoveObstacleType::Paid, 0, false, 0},
         {2, RemoveObstacleType::Worker, 0, false, 0},
     };
     for (const Case& c : cases) {
