@@ -1,0 +1,194 @@
+#include "engine/pointer_events.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/collider.h"
+#include "engine/physics_query.h"
+
+namespace vh {
+
+namespace {
+
+bool hasHandler(const GameObject& o) {
+    for (const auto& c : o.components()) {
+        if (c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) return true;
+    }
+    return false;
+}
+
+float distance(Vec2 a, Vec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+}  // namespace
+
+PointerEvents::PointerEvents(TouchInput& input, PhysicsWorld& world, std::vector<std::string> layers,
+                             ScreenToWorld toWorld)
+    : input_(input), world_(world), toWorld_(std::move(toWorld)) {
+    setLayers(std::move(layers));
+    listener_ = input_.addListener([this](const PointerInput& p) { on(p); });
+}
+
+PointerEvents::~PointerEvents() {
+    input_.removeListener(listener_);
+}
+
+void PointerEvents::setLayers(std::vector<std::string> layers) {
+    layers_.clear();
+    for (const std::string& name : layers) layers_.push_back(LayerMask::named({name}));
+}
+
+ObjectHandle PointerEvents::pressed(int pointerId) const {
+    for (const Press& p : presses_) {
+        if (p.pointer == pointerId) return p.target;
+    }
+    return {};
+}
+
+bool PointerEvents::dragging(int pointerId) const {
+    for (const Press& p : presses_) {
+        if (p.pointer == pointerId) return p.dragging;
+    }
+    return false;
+}
+
+GameObject* PointerEvents::targetAt(Vec2 screen) {
+    const Vec2 w = toWorld(screen);
+    for (LayerMask mask : layers_) {
+        Collider* hit = world_.overlapPoint(w, mask);
+        if (!hit) continue;
+        // The first hit decides even when nothing on it listens: what lies beneath is covered.
+        for (GameObject* o = &hit->gameObject(); o; o = o->parent()) {
+            if (hasHandler(*o)) return o;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+PointerEventData PointerEvents::data(const Press& press, Vec2 position) const {
+    PointerEventData d;
+    d.pointerId = press.pointer;
+    d.button = press.button;
+    d.position = position;
+    d.pressPosition = press.pressPosition;
+    d.delta = position - press.last;
+    d.worldPosition = toWorld(position);
+    d.target = press.target;
+    return d;
+}
+
+void PointerEvents::deliver(GameObject* target, Kind kind, const PointerEventData& d, bool evenInactive) {
+    if (!target || !target->alive()) return;
+    // Handlers may add, remove or destroy components while they are told.
+    std::vector<Handle<Component>> handlers;
+    for (const auto& c : target->components()) {
+        if (dynamic_cast<PointerHandler*>(c.get())) handlers.emplace_back(c.get());
+    }
+    for (const Handle<Component>& h : handlers) {
+        Component* c = h.get();
+        if (!c || (!evenInactive && !c->isActiveAndEnabled())) continue;
+        auto* handler = dynamic_cast<PointerHandler*>(c);
+        switch (kind) {
+            case Kind::Down:
+                handler->onPointerDown(d);
+                break;
+            case Kind::Up:
+                handler->onPointerUp(d);
+                break;
+            case Kind::Click:
+                handler->onPointerClick(d);
+                break;
+            case Kind::BeginDrag:
+                handler->onBeginDrag(d);
+                break;
+            case Kind::Drag:
+                handler->onDrag(d);
+                break;
+            case Kind::EndDrag:
+                handler->onEndDrag(d);
+                break;
+            case Kind::Scroll:
+                handler->onScroll(d);
+                break;
+        }
+    }
+}
+
+void PointerEvents::cancel(Press press, Vec2 position) {
+    GameObject* target = press.target.get();
+    if (!target) return;
+    PointerEventData d = data(press, position);
+    d.cancelled = true;
+    if (press.dragging) deliver(target, Kind::EndDrag, d, true);
+    deliver(target, Kind::Up, d, true);
+}
+
+void PointerEvents::move(Press& press, Vec2 position) {
+    GameObject* target = press.target.get();
+    if (!target) return;
+    const PointerEventData d = data(press, position);
+    bool began = false;
+    if (!press.dragging && distance(position, press.pressPosition) > kDragThreshold) {
+        press.dragging = began = true;
+        deliver(target, Kind::BeginDrag, d, false);
+    }
+    if (press.dragging && (began || !(position == press.last))) deliver(target, Kind::Drag, d, false);
+    press.last = position;
+}
+
+void PointerEvents::on(const PointerInput& p) {
+    if (p.kind == PointerInput::Kind::Scroll) {
+        if (p.claimed) return;
+        if (GameObject* target = targetAt(p.position)) {
+            const Press none{p.pointerId, p.button, target, p.position, p.position};
+            PointerEventData d = data(none, p.position);
+            d.scrollDelta = p.scrollY;
+            deliver(target, Kind::Scroll, d, false);
+        }
+        return;
+    }
+    auto it = std::find_if(presses_.begin(), presses_.end(),
+                           [&](const Press& x) { return x.pointer == p.pointerId; });
+    if (p.kind == PointerInput::Kind::Down) {
+        if (it != presses_.end()) {  // the release of the old press was lost on the way
+            const Press old = *it;
+            presses_.erase(it);
+            cancel(old, old.last);
+        }
+        if (p.claimed) return;
+        GameObject* target = targetAt(p.position);
+        if (!target) return;
+        presses_.push_back({p.pointerId, p.button, target, p.position, p.position});
+        deliver(target, Kind::Down, data(presses_.back(), p.position), false);
+        return;
+    }
+    if (it == presses_.end()) return;
+    GameObject* target = it->target.get();
+    if (!target || target->destroying()) {
+        presses_.erase(it);
+        return;
+    }
+    if (p.kind == PointerInput::Kind::Cancel || !target->activeInHierarchy()) {
+        const Press gone = *it;
+        presses_.erase(it);
+        cancel(gone, p.position);
+        return;
+    }
+    move(*it, p.position);
+    if (p.kind == PointerInput::Kind::Move) return;
+
+    // Up. The press is over before anyone hears of it, so a handler may press anew.
+    const Press done = *it;
+    presses_.erase(it);
+    const PointerEventData d = data(done, p.position);
+    deliver(target, Kind::Up, d, false);
+    if (done.dragging) {
+        deliver(target, Kind::EndDrag, d, false);
+    } else if (targetAt(p.position) == target) {
+        deliver(target, Kind::Click, d, false);
+    }
+}
+
+}  // namespace vh
