@@ -1,14 +1,21 @@
 // The save file as it is found on disk: read against the packed design data's configuration, then
 // written and read again. A record that reads must write a text that reads back to the same record
-// (compact and indented alike), and writing that record again gives the same text.
+// (compact and indented alike), and writing that record again gives the same text. Then the level
+// is created from it as the map screen does, on the packed design data and the record's level map.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "data/design_data.h"
+#include "data/level_data.h"
+#include "data/records.h"
 #include "data/static_database.h"
 #include "fuzz_support.h"
+#include "model/contexts.h"
+#include "simulation/fixed_clock.h"
+#include "simulation/map_logic.h"
 #include "simulation/save/player_save.h"
+#include "simulation/services.h"
 
 namespace {
 
@@ -16,6 +23,35 @@ namespace {
     std::fprintf(stderr, "save round trip failed: %s\nfirst:  %s\nsecond: %s\n", what, first.c_str(),
                  second.c_str());
     std::abort();
+}
+
+void forgetEntityLinks() {
+    for (vh::GBuilding* row : vh::GBuilding::items()) row->protoEntity.reset();
+    for (vh::GUpgrade* row : vh::GUpgrade::items()) row->upgradeEntity.reset();
+    for (vh::GStore* row : vh::GStore::items()) row->storeEntity.reset();
+    for (vh::GResearch* row : vh::GResearch::items()) row->researchEntity.reset();
+    for (vh::GLevel* row : vh::GLevel::items()) row->levelEntity.reset();
+}
+
+// Level creation and the first step; saves it raises go nowhere, so nothing touches the disk.
+void createLevel(const std::shared_ptr<vh::PlayerSave>& save) {
+    std::unique_ptr<vh::LevelData> layout = vh::LevelData::fromMap(save->shared.currentLevel3);
+    if (!layout) return;
+    vh::ManualFixedClock clock;
+    {
+        vh::Contexts contexts;
+        vh::Services services;
+        vh::MapLogic logic(clock);
+        logic.saveHandler = [](const std::shared_ptr<vh::PlayerSave>&) {};
+        logic.init(contexts, services, vh::StaticDatabase::instance(), layout.get(), save);
+        logic.init2();
+        logic.ForcedTick();
+        logic.initialized();
+        clock.advance(0.25);
+        logic.Tick();
+        logic.Deinit();
+    }
+    forgetEntityLinks();
 }
 
 }  // namespace
@@ -45,5 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::shared_ptr<vh::PlayerSave> third = vh::PlayerSave::FromJson(indented, config, &why);
     if (!third) fail("the indented record does not read", indented, why);
     if (!(*third == *first)) fail("the indented record reads differently", written, third->ToJson());
+
+    createLevel(first);
     return 0;
 }
