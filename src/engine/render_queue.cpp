@@ -1,6 +1,7 @@
 #include "engine/render_queue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "engine/sprite_atlas.h"
@@ -19,7 +20,10 @@ const SortGroup* sortGroupOf(const GameObject& object) {
 }
 
 float depthIn(int layer, const GameObject& object) {
-    return layer == sorting::kObjects ? -object.position().y : 0.0f;
+    if (layer != sorting::kObjects) return 0.0f;
+    const float y = object.position().y;
+    // A NaN would break the sort's ordering (and std::sort with it); such a sprite is culled anyway.
+    return std::isnan(y) ? 0.0f : -y;
 }
 
 WorldRect boundsOf(const std::array<Vec2, 4>& c) {

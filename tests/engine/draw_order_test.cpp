@@ -2,6 +2,7 @@
 // and batching by texture.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,20 @@ TEST_F(CullFixture, SpritesOutsideTheirCameraAreCulled) {
     EXPECT_EQ(engine.renderStats().submitted, 9u);
     EXPECT_EQ(engine.renderStats().culled, 5u);
     EXPECT_EQ(engine.backend().spritesDrawn(), 4u);
+}
+
+TEST_F(CullFixture, SpritesAtNoNumberAreCulledAndLeaveTheOrderAlone) {
+    // Walked from front to back, with a NaN every few sprites: compared as they are, NaNs make
+    // the order inconsistent, and the sort returns anything (or worse).
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        const float y = i % 7 == 3 ? std::numeric_limits<float>::quiet_NaN() : -4.0f + 0.2f * i;
+        SpriteRenderer* r = sprite("s", {100, y}, {1, 1}, 0, "objects");
+        r->gameObject().setName(name);
+        if (i % 7 != 3) expected.insert(expected.begin(), name);
+    }
+    EXPECT_EQ(drawn(), expected);
 }
 
 TEST_F(CullFixture, WorldBoundsFollowRotationScaleAndPivot) {
