@@ -7,6 +7,7 @@
 #include "model/remove_events_systems.h"
 #include "simulation/economy_systems.h"
 #include "simulation/factory_production_system.h"
+#include "simulation/goal_system.h"
 #include "simulation/player_ascension_system.h"
 #include "simulation/player_build_system.h"
 #include "simulation/player_buy_research_system.h"
@@ -19,6 +20,7 @@
 #include "simulation/save/save_game_system.h"
 #include "simulation/services.h"
 #include "simulation/timers_system.h"
+#include "simulation/tutorial_system.h"
 
 namespace vh {
 
@@ -53,8 +55,10 @@ void MapSystems::finish() {
 MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* db,
                        std::shared_ptr<PlayerSave> save)
     : Feature("MapSystems") {
+    put<TutorialSystem>(1, contexts, services);
     put<TimersSystem>(kTimers, contexts, services);
     put<FactoryProductionSystem>(11, contexts, services, db);
+    put<GoalSystem>(13, contexts);
     put<PlayerBuildSystem>(14, contexts, services);
     put<PlayerExtendMapSystem>(15, contexts, services);
     put<PlayerEraseSystem>(16, contexts, services, db);

@@ -1,0 +1,32 @@
+#pragma once
+// The level's goals: evaluated every step, marked completed once met (never reopened), with their
+// progress kept for the task panel. When every goal is met the level is completed and the next
+// level opens. Also keeps the Game context's AscensionAvailable current.
+#include "ecs/group.h"
+#include "ecs/systems.h"
+#include "model/contexts.h"
+
+namespace vh {
+
+class GoalSystem final : public ecs::System {
+  public:
+    explicit GoalSystem(Contexts& contexts);
+    void Execute() override;
+
+    // Buildings standing on the map for a goal: built (a train entity exists before any train is
+    // built) and not removed (an erased building lingers until its view is gone). With data set,
+    // only buildings of that row count.
+    static int countBuildings(GameContext& game, const GBuildingType* type, const GBuilding* data);
+
+  private:
+    // True when the goal is met now; writes its progress.
+    bool evaluate(OtherEntity& goal);
+    void completeLevel();
+    void updateAscensionAvailable(bool allGoalsDone, bool anyGoal);
+
+    Contexts& contexts_;
+    ecs::Group& goals_;
+    ecs::Group& stations_;
+};
+
+}  // namespace vh
