@@ -1,28 +1,168 @@
-// The varnholt program. The map screen does not exist yet: for now the program runs headless and
-// shows what the game's core can already do.
+// The varnholt program. The map screen does not exist yet: for now the program plays headless. It
+// opens the save of the data folder (or starts a new game), catches up the time since the last
+// run, plays a short scripted session through the player's commands, saves and reports.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "data/design_data.h"
+#include "data/level_data.h"
+#include "data/static_database.h"
+#include "model/contexts.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/platform.h"
-#include "values/cell_position_utils.h"
-#include "values/eng_notation.h"
-#include "values/point.h"
+#include "simulation/entity_links.h"
+#include "simulation/fixed_clock.h"
+#include "simulation/g_ext.h"
+#include "simulation/map_logic.h"
+#include "simulation/offline_catch_up.h"
+#include "simulation/save/save_store.h"
+#include "simulation/services.h"
+#include "simulation/time_utils.h"
 
 namespace {
 
 void usage() {
-    std::puts("usage: varnholt [--data-dir DIR] [--help]");
+    std::puts(
+        "usage: varnholt [--data-dir DIR] [--clock-offset SECONDS] [--session-seconds SECONDS] [--verbose] [--help]\n"
+        "  --data-dir DIR            the per-user data folder (save file, settings)\n"
+        "  --clock-offset SECONDS    run as if the UTC clock were that many seconds ahead (tests of the catch-up)\n"
+        "  --session-seconds SECONDS how long the scripted session plays (default 10)\n"
+        "  --verbose                 show the game's info log lines");
+}
+
+// The system clock moved by a fixed offset.
+class OffsetClock final : public vh::Clock {
+  public:
+    explicit OffsetClock(double seconds) : offset_(static_cast<int64_t>(seconds * vh::kTicksPerSecond)) {}
+    int64_t utcTicks() const override { return system_.utcTicks() + offset_; }
+
+  private:
+    vh::SystemClock system_;
+    int64_t offset_;
+};
+
+std::optional<double> parseSeconds(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !(v == v)) return std::nullopt;
+    return v;
+}
+
+std::string text(const vh::EngNotation& v) { return v.ToString(); }
+
+// One level being played, as the map screen will hold it.
+struct Level {
+    vh::ManualFixedClock fixedClock;
+    vh::Contexts contexts;
+    vh::Services services;
+    vh::MapLogic logic{fixedClock};
+    std::unique_ptr<vh::LevelData> layout;
+    int saves = 0;
+    bool saveFailed = false;
+};
+
+std::vector<vh::Point> freeCells(Level& level) {
+    std::vector<vh::Point> cells;
+    for (const vh::StationInfo& station : level.layout->stations) {
+        for (const vh::CellData& cell : station.cells) {
+            if (level.logic.isCellReady4Building(cell.pos)) cells.push_back(cell.pos);
+        }
+    }
+    return cells;
+}
+
+int countBuildings(Level& level) {
+    int n = 0;
+    for (vh::ecs::Entity* raw : level.contexts.game().GetGroup(vh::GameMatcher::Building())) {
+        n += static_cast<vh::GameEntity*>(raw)->isRemoved() ? 0 : 1;
+    }
+    return n;
+}
+
+void printBalances(Level& level, const char* title) {
+    vh::EconomicContext& economic = level.contexts.economic();
+    vh::GameContext& game = level.contexts.game();
+    std::printf("%s\n", title);
+    std::printf("  credits %s, science %s, gold %d\n", text(economic.money().value).c_str(),
+                text(economic.science().value).c_str(), game.hasGold() ? game.gold().value : 0);
+    std::printf("  production: %s credits/s, %s science/s from %d building(s)\n",
+                text(economic.minersProduction().value).c_str(), text(economic.scienceStats().production).c_str(),
+                countBuildings(level));
+}
+
+// Builds with the player's build command while the credits allow it.
+void buildMiners(Level& level, const vh::GBuilding& miner, int wanted) {
+    std::vector<vh::Point> cells = freeCells(level);
+    for (int i = 0; i < wanted; ++i) {
+        if (cells.empty()) {
+            std::printf("  no free cell left for %s\n", miner.id.c_str());
+            return;
+        }
+        if (level.logic.GetPlayerMoney() < miner.cost) {
+            std::printf("  %s costs %s: not enough credits\n", miner.id.c_str(), text(miner.cost).c_str());
+            return;
+        }
+        const vh::Point at = cells.front();
+        level.logic.PlayerBuild(miner, at);
+        if (vh::GameEntity* built = level.logic.GetBuildingEntityAt(at); built != nullptr && built->hasBuilding()) {
+            std::printf("  built %s at %s for %s credits\n", miner.id.c_str(), at.ToString().c_str(),
+                        text(miner.cost).c_str());
+            cells.erase(cells.begin());
+        } else {
+            std::printf("  %s was not built at %s\n", miner.id.c_str(), at.ToString().c_str());
+            return;
+        }
+    }
+}
+
+void upgrade(Level& level, const vh::GBuilding& miner) {
+    for (const vh::GUpgrade* u : miner.upgrades) {
+        if (u == nullptr) continue;
+        vh::GameEntity* e = vh::linkedEntity<vh::GameEntity>(u->upgradeEntity);
+        const int before = e != nullptr && e->hasUpgrade() ? e->upgrade().level : 0;
+        const vh::EngNotation cost = vh::GExt::getCost(*u, before);
+        if (!level.logic.isEnoughMoney(*u)) {
+            std::printf("  upgrade %s level %d costs %s: not enough credits\n", u->id.c_str(), before + 1,
+                        text(cost).c_str());
+            continue;
+        }
+        level.logic.PlayerBuyUpgrade(*u);
+        const int after = e != nullptr && e->hasUpgrade() ? e->upgrade().level : 0;
+        std::printf("  upgrade %s: level %d -> %d for %s credits\n", u->id.c_str(), before, after, text(cost).c_str());
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::optional<std::filesystem::path> dataDir;
+    double clockOffset = 0;
+    double sessionSeconds = 10;
+    bool verbose = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--data-dir") == 0 && hasValue) {
             dataDir = argv[++i];
+        } else if ((std::strcmp(argv[i], "--clock-offset") == 0 || std::strcmp(argv[i], "--session-seconds") == 0) &&
+                   hasValue) {
+            const bool offset = std::strcmp(argv[i], "--clock-offset") == 0;
+            const std::optional<double> v = parseSeconds(argv[++i]);
+            if (!v || (!offset && *v < 0)) {
+                std::fprintf(stderr, "not a number of seconds: %s\n", argv[i]);
+                return 2;
+            }
+            (offset ? clockOffset : sessionSeconds) = *v;
+        } else if (std::strcmp(argv[i], "--verbose") == 0) {
+            verbose = true;
         } else if (std::strcmp(argv[i], "--help") == 0) {
             usage();
             return 0;
@@ -34,28 +174,80 @@ int main(int argc, char** argv) {
     }
     vh::installPlatform(vh::Platform::makeDefault(vh::resolveDataDir(dataDir), vh::defaultAssetsDir()));
     auto& p = vh::platform();
+    if (clockOffset != 0) p.setClock(std::make_shared<OffsetClock>(clockOffset));
+    vh::Log::setConsoleLevel(verbose ? vh::LogLevel::Info : vh::LogLevel::Warning);
 
     std::printf("varnholt %s (headless: the map screen is not built yet)\n", p.app().version.c_str());
-    std::printf("data folder: %s\n\n", p.dataDir().c_str());
+    std::printf("data folder: %s\n", p.dataDir().c_str());
 
-    std::puts("Big numbers:");
-    const vh::EngNotation cost("1500");
-    const vh::EngNotation income(2.5, 6);
-    std::printf("  cost %s, income %s, sum %s, ratio %s\n", cost.ToString().c_str(), income.ToString().c_str(),
-                (cost + income).ToString().c_str(), (income / cost).ToString().c_str());
-    vh::EngNotation grow = vh::EngNotation::one;
-    for (int i = 0; i < 12; ++i) grow = grow * 1000;
-    std::printf("  1000^12 = %s\n", grow.ToString().c_str());
+    const auto loaded = vh::StaticDatabase::init();
+    if (!loaded.ok) {
+        std::fprintf(stderr, "the design data did not load: %s\n", loaded.error.c_str());
+        return 1;
+    }
+    vh::SaveStore::useCustomSavePath();
+    const bool hadSave = std::filesystem::exists(vh::SaveStore::savePath());
+    std::shared_ptr<vh::PlayerSave> save = vh::SaveStore::Save();
+    if (save == nullptr) {
+        std::fprintf(stderr, "no save record\n");
+        return 1;
+    }
+    std::string levelId = save->shared.currentLevel3;
+    if (vh::GLevel::find(levelId) == nullptr) levelId = "level1";
+    std::printf("%s, level %s\n", hadSave ? "save opened" : "new game started", levelId.c_str());
 
-    std::puts("Grid geometry:");
-    const vh::Point cell(3, -2);
-    const vh::Vec3 world = vh::CellPositionUtils::Point2Vector(cell);
-    std::printf("  cell %s is at world (%.7g, %.7g); back to cell %s\n", cell.ToString().c_str(), world.x, world.y,
-                vh::CellPositionUtils::Vector2Point(world).ToString().c_str());
+    Level level;
+    level.layout = vh::LevelData::fromMap(levelId);
+    if (level.layout == nullptr) {
+        std::fprintf(stderr, "no map for level %s\n", levelId.c_str());
+        return 1;
+    }
+    level.logic.saveHandler = [&level](const std::shared_ptr<vh::PlayerSave>& s) {
+        ++level.saves;
+        if (!vh::SaveStore::SetPlayerSave(s)) level.saveFailed = true;
+    };
+    level.logic.init(level.contexts, level.services, vh::StaticDatabase::instance(), level.layout.get(), save);
+    level.logic.init2();
 
-    int runs = p.settings().GetInt("RUNS", 0) + 1;
-    p.settings().SetInt("RUNS", runs);
-    if (!p.settings().Save()) return 1;
-    std::printf("\nstarted %d time(s) with this data folder\n", runs);
+    // As the map screen enters a level: the catch-up, one forced step, then regular steps.
+    const vh::CatchUpReport away = vh::OfflineCatchUp::resumeGame(level.logic, true);
+    level.logic.ForcedTick();
+    level.logic.initialized();
+    if (away.steps == 0) {
+        std::printf("nothing to catch up (away %.1f s)\n", away.measuredSeconds);
+    } else {
+        std::printf("caught up %.1f s away in %d steps of %g s (%.1f ms): earned %s credits and %s science\n",
+                    away.awaySeconds, away.steps, away.stepSeconds, away.elapsedMilliseconds,
+                    text(away.moneyEarned()).c_str(), text(away.scienceEarned()).c_str());
+        if (away.showWelcomeBack) std::puts("welcome back!");
+    }
+    printBalances(level, "balances after the catch-up:");
+
+    std::puts("session:");
+    const vh::GBuilding* miner = vh::GBuilding::find("Energy1");
+    if (miner == nullptr) {
+        std::fprintf(stderr, "the design data has no Energy1\n");
+        return 1;
+    }
+    buildMiners(level, *miner, 2);
+    upgrade(level, *miner);
+    buildMiners(level, *miner, 1);
+    const int steps = static_cast<int>(sessionSeconds / vh::TimeUtils::DELTA_TIME);
+    for (int i = 0; i < steps; ++i) {
+        level.fixedClock.advance(vh::TimeUtils::DELTA_TIME);
+        level.logic.Tick();
+    }
+    std::printf("  played %g s\n", steps * vh::TimeUtils::DELTA_TIME);
+
+    const int savesBefore = level.saves;
+    level.logic.saveGameNow();
+    const bool saved = level.saves > savesBefore && !level.saveFailed;
+    printBalances(level, "balances at the end:");
+    level.logic.Deinit();
+    if (!saved) {
+        std::fprintf(stderr, "the game was not saved\n");
+        return 1;
+    }
+    std::printf("saved to %s\n", vh::SaveStore::savePath().c_str());
     return 0;
 }
