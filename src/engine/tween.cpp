@@ -46,7 +46,11 @@ TweenRef& TweenRef::id(std::string id) {
     if (auto* t = owner_->find(handle_)) {
         owner_->unindexId(handle_.index);
         t->id = std::move(id);
-        if (!t->id.empty()) owner_->byId_[t->id].push_back(handle_.index);
+        if (!t->id.empty()) {
+            auto& list = owner_->byId_[t->id];
+            t->idPos = static_cast<uint32_t>(list.size());
+            list.push_back(handle_.index);
+        }
     }
     return *this;
 }
@@ -116,7 +120,9 @@ TweenRef Tweens::make(const Tracked* target, TweenProperty property, int compone
     if (target) {
         t.target = Handle<Tracked>(target);
         t.targetKey = keyOf(target);
-        byTarget_[t.targetKey].push_back(index);
+        auto& list = byTarget_[t.targetKey];
+        t.targetPos = static_cast<uint32_t>(list.size());
+        list.push_back(index);
     }
     const TweenHandle h{index, generation};
     running_.push_back(h);
@@ -233,24 +239,25 @@ int Tweens::killTarget(const Tracked* target) {
     if (!target) return 0;
     const auto it = byTarget_.find(keyOf(target));
     if (it == byTarget_.end()) return 0;
-    const std::vector<uint32_t> hit = it->second;  // retire edits the index
-    int killed = 0;
-    for (uint32_t index : hit) {
-        if (!slots_[index].live) continue;
-        retire(rootOf(index));
-        ++killed;
-    }
-    return killed;
+    return killListed(it->second);
 }
 
 int Tweens::killId(std::string_view id) {
     const auto it = byId_.find(std::string(id));
     if (it == byId_.end()) return 0;
-    const std::vector<uint32_t> hit = it->second;
+    return killListed(it->second);
+}
+
+int Tweens::killListed(const std::vector<uint32_t>& listed) {
+    // Retiring edits the index list, so the roots are gathered first (into a buffer kept between
+    // calls: a catch-up kills thousands of times in one frame).
+    std::vector<TweenHandle>& roots = scratch_;
+    roots.clear();
+    for (uint32_t index : listed) roots.push_back(handleOf(rootOf(index)));
     int killed = 0;
-    for (uint32_t index : hit) {
-        if (!slots_[index].live) continue;
-        retire(rootOf(index));
+    for (const TweenHandle h : roots) {
+        if (!find(h)) continue;  // a sequence listed twice
+        retire(h.index);
         ++killed;
     }
     return killed;
@@ -455,10 +462,10 @@ void Tweens::unindexId(uint32_t index) {
     auto it = byId_.find(t.id);
     if (it == byId_.end()) return;
     auto& list = it->second;
-    if (auto pos = std::find(list.begin(), list.end(), index); pos != list.end()) {
-        *pos = list.back();
-        list.pop_back();
-    }
+    const uint32_t moved = list.back();
+    list[t.idPos] = moved;
+    slots_[moved].idPos = t.idPos;
+    list.pop_back();
     if (list.empty()) byId_.erase(it);
 }
 
@@ -469,10 +476,10 @@ void Tweens::unindex(uint32_t index) {
         auto it = byTarget_.find(t.targetKey);
         if (it != byTarget_.end()) {
             auto& list = it->second;
-            if (auto pos = std::find(list.begin(), list.end(), index); pos != list.end()) {
-                *pos = list.back();
-                list.pop_back();
-            }
+            const uint32_t moved = list.back();
+            list[t.targetPos] = moved;
+            slots_[moved].targetPos = t.targetPos;
+            list.pop_back();
             if (list.empty()) byTarget_.erase(it);
         }
     }

@@ -107,7 +107,8 @@ class Tweens {
     Tweens& operator=(const Tweens&) = delete;
 
     // Runs update() on the engine's Update stage with its scaled frame time. A tween made during
-    // a frame takes its first step in the next frame.
+    // a frame takes its first step in the next frame. The tweens must go before the engine does
+    // (they take their hook off again); drive them either this way or by update(), not both.
     void install(Engine& engine);
     // Advances every running tween by dt scaled seconds.
     void update(double dt);
@@ -208,6 +209,8 @@ class Tweens {
         std::vector<uint32_t> children;
         std::vector<double> offsets;
         int64_t donePass = -1;            // a child: the pass of its parent in which it completed
+        uint32_t targetPos = 0;           // its place in byTarget_ and byId_, for removal in O(1)
+        uint32_t idPos = 0;
         std::vector<uint64_t> claimed;  // a root: property keys it owns
     };
     static constexpr uint32_t kNoParent = UINT32_MAX;
@@ -226,6 +229,7 @@ class Tweens {
     void driveChildren(uint32_t index, int64_t pass, double at, bool reversed);
     double passLength(const Tween& t) const;
     void retire(uint32_t index);
+    int killListed(const std::vector<uint32_t>& listed);
     void unindex(uint32_t index);
     void unindexId(uint32_t index);
     void claim(uint32_t index);
@@ -263,6 +267,7 @@ class Tweens {
     Engine* engine_ = nullptr;
     int hook_ = 0;
     uint64_t frame_ = 0;  // frame stamp of update(); new tweens wait for the next one
+    std::vector<TweenHandle> scratch_;
 };
 
 // For routines: waits until the tween has completed or was killed.

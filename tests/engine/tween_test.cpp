@@ -182,6 +182,58 @@ TEST_F(TweenFixture, KillsStopWithoutCompletingAndHitOnlyWhatTheyName) {
     EXPECT_EQ(tweens.activeCount(), 0u);
 }
 
+TEST_F(TweenFixture, TheIndexStaysTrueThroughInterleavedKills) {
+    // Targets and ids shared in every mix, killed in a scrambled order; each kill must find
+    // exactly the tweens still alive under that key.
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 7; ++i) objects.push_back(scene.create("o"));
+    struct Made {
+        TweenHandle handle;
+        int object;
+        int id;
+    };
+    std::vector<Made> made;
+    for (int i = 0; i < 200; ++i) {
+        const int object = (i * 5) % 7;
+        const int id = (i * 3) % 4;
+        made.push_back({tweens.floatTo(objects[object], 0, 1, 10, nullptr).id("id" + std::to_string(id)),
+                        object, id});
+    }
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (int round = 0; round < 60; ++round) {
+        const uint32_t pick = next(3);
+        const uint32_t which = pick == 0 ? next(200) : pick == 1 ? next(7) : next(4);
+        int expected = 0;
+        for (const Made& m : made) {
+            if (!tweens.isActive(m.handle)) continue;
+            if ((pick == 0 && &m == &made[which]) || (pick == 1 && m.object == int(which)) ||
+                (pick == 2 && m.id == int(which))) {
+                ++expected;
+            }
+        }
+        int killed = 0;
+        if (pick == 0) {
+            killed = tweens.isActive(made[which].handle) ? 1 : 0;
+            tweens.kill(made[which].handle);
+        } else if (pick == 1) {
+            killed = tweens.killTarget(objects[which]);
+        } else {
+            killed = tweens.killId("id" + std::to_string(which));
+        }
+        EXPECT_EQ(killed, expected) << "round " << round;
+        if (round % 10 == 0) {  // newcomers take freed slots and join the lists
+            made.push_back({tweens.floatTo(objects[round % 7], 0, 1, 10, nullptr).id("id1"), round % 7, 1});
+        }
+    }
+    size_t alive = 0;
+    for (const Made& m : made) alive += tweens.isActive(m.handle) ? 1 : 0;
+    EXPECT_EQ(tweens.activeCount(), alive);
+}
+
 TEST_F(TweenFixture, CallbacksMayKillAndMakeTweens) {
     GameObject* o = scene.create("o");
     int laterCompletions = 0;
