@@ -14,9 +14,9 @@ namespace {
 
 // A collider whose bounds span more cells than this (the map's tap area spans all of them) is
 // tested on every query instead of being written into each cell.
-constexpr float kLargeCells = 64;
+constexpr double kLargeCells = 64;
 // Grids finer than this many cells get coarser cells instead.
-constexpr long kMaxGridCells = 1 << 18;
+constexpr double kMaxGridCells = 1 << 18;
 // Colliders added since the last rebuild are tested one by one; past this many the grid is rebuilt.
 constexpr size_t kMaxRecent = 64;
 
@@ -107,14 +107,16 @@ void PhysicsWorld::rebuild() {
     std::vector<uint32_t> gridded;
     gridded.reserve(entries_.size());
     Bounds2 all{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    const float largeSpan = kLargeCells * cellSize_;
+    auto cellsSpanned = [&](const Bounds2& b) {
+        return (std::floor(static_cast<double>(b.maxX - b.minX) / cellSize_) + 1) *
+               (std::floor(static_cast<double>(b.maxY - b.minY) / cellSize_) + 1);
+    };
     for (size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         e.collider->entry_ = i;
         e.bounds = e.collider->worldBounds();
         const auto index = static_cast<uint32_t>(i);
-        if (!finite(e.bounds) ||
-            (e.bounds.maxX - e.bounds.minX) * (e.bounds.maxY - e.bounds.minY) > largeSpan * cellSize_) {
+        if (!finite(e.bounds) || cellsSpanned(e.bounds) > kLargeCells) {
             large_.push_back(index);
             continue;
         }
@@ -136,16 +138,16 @@ void PhysicsWorld::rebuild() {
     gridCell_ = cellSize_;
     originX_ = all.minX;
     originY_ = all.minY;
-    auto span = [&](float extent) { return static_cast<long>(std::floor(extent / gridCell_)) + 1; };
+    auto span = [&](float extent) { return std::floor(static_cast<double>(extent) / gridCell_) + 1; };
     while (span(all.maxX - all.minX) * span(all.maxY - all.minY) > kMaxGridCells) gridCell_ *= 2;
     columns_ = static_cast<int>(span(all.maxX - all.minX));
     rows_ = static_cast<int>(span(all.maxY - all.minY));
 
     auto cellRange = [&](const Bounds2& b, int& x0, int& y0, int& x1, int& y1) {
-        x0 = std::clamp(static_cast<int>(std::floor((b.minX - originX_) / gridCell_)), 0, columns_ - 1);
-        y0 = std::clamp(static_cast<int>(std::floor((b.minY - originY_) / gridCell_)), 0, rows_ - 1);
-        x1 = std::clamp(static_cast<int>(std::floor((b.maxX - originX_) / gridCell_)), 0, columns_ - 1);
-        y1 = std::clamp(static_cast<int>(std::floor((b.maxY - originY_) / gridCell_)), 0, rows_ - 1);
+        x0 = cellOf(b.minX, originX_, columns_);
+        y0 = cellOf(b.minY, originY_, rows_);
+        x1 = cellOf(b.maxX, originX_, columns_);
+        y1 = cellOf(b.maxY, originY_, rows_);
     };
     const size_t cells = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
     cellStart_.assign(cells + 1, 0);
@@ -167,6 +169,13 @@ void PhysicsWorld::rebuild() {
     }
 }
 
+int PhysicsWorld::cellOf(float v, float origin, int count) const {
+    // Clamped as a double first: far-off coordinates do not fit an int.
+    const double t = std::floor(static_cast<double>(v - origin) / gridCell_);
+    if (!(t > 0)) return 0;
+    return t >= count - 1 ? count - 1 : static_cast<int>(t);
+}
+
 bool PhysicsWorld::onMask(Entry& e, LayerMask mask) const {
     const std::string& layer = e.collider->gameObject().layer();
     // Objects may change layer at any time; the cached bit is only a shortcut.
@@ -183,14 +192,10 @@ void PhysicsWorld::visit(const Bounds2& b, F&& f) {
     if (columns_ > 0 && b.maxX >= originX_ && b.maxY >= originY_ &&
         b.minX <= originX_ + static_cast<float>(columns_) * gridCell_ &&
         b.minY <= originY_ + static_cast<float>(rows_) * gridCell_) {
-        const int x0 =
-            std::clamp(static_cast<int>(std::floor((b.minX - originX_) / gridCell_)), 0, columns_ - 1);
-        const int y0 =
-            std::clamp(static_cast<int>(std::floor((b.minY - originY_) / gridCell_)), 0, rows_ - 1);
-        const int x1 =
-            std::clamp(static_cast<int>(std::floor((b.maxX - originX_) / gridCell_)), 0, columns_ - 1);
-        const int y1 =
-            std::clamp(static_cast<int>(std::floor((b.maxY - originY_) / gridCell_)), 0, rows_ - 1);
+        const int x0 = cellOf(b.minX, originX_, columns_);
+        const int y0 = cellOf(b.minY, originY_, rows_);
+        const int x1 = cellOf(b.maxX, originX_, columns_);
+        const int y1 = cellOf(b.maxY, originY_, rows_);
         const bool single = x0 == x1 && y0 == y1;
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {

@@ -70,6 +70,7 @@ class PhysicsWorld {
     template <typename F>
     void visit(const Bounds2& b, F&& f);
     bool onMask(Entry& e, LayerMask mask) const;
+    int cellOf(float v, float origin, int count) const;
 
     Scene* scene_;
     float cellSize_;

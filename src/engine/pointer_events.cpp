@@ -125,17 +125,29 @@ void PointerEvents::cancel(Press press, Vec2 position) {
     deliver(target, Kind::Up, d, true);
 }
 
-void PointerEvents::move(Press& press, Vec2 position) {
-    GameObject* target = press.target.get();
-    if (!target) return;
-    const PointerEventData d = data(press, position);
+bool PointerEvents::move(int pointerId, Vec2 position) {
+    Press* press = find(pointerId);
+    GameObject* target = press ? press->target.get() : nullptr;
+    if (!target) return false;
+    const PointerEventData d = data(*press, position);
+    const bool moved = !(position == press->last);
+    press->last = position;
     bool began = false;
-    if (!press.dragging && distance(position, press.pressPosition) > kDragThreshold) {
-        press.dragging = began = true;
-        deliver(target, Kind::BeginDrag, d, false);
+    if (!press->dragging && distance(position, press->pressPosition) > kDragThreshold) {
+        press->dragging = began = true;
     }
-    if (press.dragging && (began || !(position == press.last))) deliver(target, Kind::Drag, d, false);
-    press.last = position;
+    const bool dragging = press->dragging;
+    // A handler may end presses (by cancelling input): press is not used past here.
+    if (began) deliver(target, Kind::BeginDrag, d, false);
+    if (dragging && (began || moved)) deliver(target, Kind::Drag, d, false);
+    return find(pointerId) != nullptr;
+}
+
+PointerEvents::Press* PointerEvents::find(int pointerId) {
+    for (Press& p : presses_) {
+        if (p.pointer == pointerId) return &p;
+    }
+    return nullptr;
 }
 
 void PointerEvents::on(const PointerInput& p) {
@@ -176,12 +188,12 @@ void PointerEvents::on(const PointerInput& p) {
         cancel(gone, p.position);
         return;
     }
-    move(*it, p.position);
-    if (p.kind == PointerInput::Kind::Move) return;
+    if (!move(p.pointerId, p.position) || p.kind == PointerInput::Kind::Move) return;
 
     // Up. The press is over before anyone hears of it, so a handler may press anew.
-    const Press done = *it;
-    presses_.erase(it);
+    Press* over = find(p.pointerId);
+    const Press done = *over;
+    presses_.erase(presses_.begin() + (over - presses_.data()));
     const PointerEventData d = data(done, p.position);
     deliver(target, Kind::Up, d, false);
     if (done.dragging) {

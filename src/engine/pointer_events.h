@@ -83,7 +83,9 @@ class PointerEvents {
     };
 
     void on(const PointerInput& p);
-    void move(Press& press, Vec2 position);
+    // Drag bookkeeping and events for a move; false when the press is gone afterwards.
+    bool move(int pointerId, Vec2 position);
+    Press* find(int pointerId);
     // Ends a press without a click: end-drag when dragging, then up.
     void cancel(Press press, Vec2 position);
     Vec2 toWorld(Vec2 screen) const { return toWorld_ ? toWorld_(screen) : screen; }

@@ -312,6 +312,19 @@ TEST_F(PhysicsFixture, GridAnswersMatchTestingEveryCollider) {
     check("next frame");
 }
 
+TEST_F(PhysicsFixture, FarOffAndLongCollidersAreFound) {
+    const LayerMask map = LayerMask::named({"map"});
+    auto* far = object("far", {1e15f, -1e15f, 0})->addComponent<CircleCollider>(1e10f);
+    auto* rail = object("rail")->addComponent<EdgeCollider>(std::vector<Vec2>{{-5000, 3}, {5000, 3}});
+    rail->setEdgeRadius(0.5f);
+    auto* hut = object("hut", {2, 0, 0})->addComponent<BoxCollider>(Vec2{1, 1});
+    EXPECT_EQ(world.overlapPoint({1e15f, -1e15f}, map), far);
+    EXPECT_EQ(world.overlapPoint({4000, 3.2f}, map), rail);
+    EXPECT_EQ(world.overlapPoint({2, 0}, map), hut);
+    EXPECT_EQ(world.overlapPoint({3e38f, -3e38f}, map), nullptr);
+    EXPECT_FALSE(world.overlapCircle({-3e38f, 3e38f}, 1, map));
+}
+
 TEST(LayerMaskTest, NamesMapToStableBits) {
     const int map = LayerMask::layerIndex("map");
     EXPECT_EQ(LayerMask::layerIndex("map"), map);
