@@ -1,0 +1,71 @@
+// The steps and the offline catch-ups a player waits for, on the late-game level: one step with
+// and without a statistics sync, and the catch-ups of 20 days, 1 day and 16 minutes.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "simulation/offline_catch_up.h"
+#include "simulation/time_utils.h"
+#include "support/late_game_fixture.h"
+#include "support/saved_level.h"
+
+namespace vh {
+namespace {
+
+struct LateGame {
+    test::SavedLevel level;
+    int buildings = 0;
+    LateGame() {
+        buildings = test::LateGameFixture::boot(level);
+        level.log().clear();
+    }
+};
+
+LateGame& lateGame() {
+    static LateGame game;
+    return game;
+}
+
+void BM_Step(benchmark::State& state) {
+    LateGame& g = lateGame();
+    MapLogic& logic = g.level.logic();
+    const bool sync = state.range(0) != 0;
+    TimeUtils::DELTA_TIME = 120;
+    for (auto _ : state) {
+        if (sync) logic.services().economic.setNeedSyncStats();
+        logic.ForcedTick();
+    }
+    TimeUtils::DELTA_TIME = TimeUtils::DELTA_TIME_DEFAULT;
+    state.counters["buildings"] = g.buildings;
+    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    g.level.log().clear();
+}
+BENCHMARK(BM_Step)->Arg(0)->Arg(1)->ArgName("sync");
+
+void BM_CatchUp(benchmark::State& state) {
+    LateGame& g = lateGame();
+    MapLogic& logic = g.level.logic();
+    const double away = static_cast<double>(state.range(0));
+    int steps = 0;
+    for (auto _ : state) {
+        const int64_t now = g.level.utcClock().utcTicks();
+        logic.getEconomicContext().ReplaceLastWorldTime(
+            UtcTime(now - static_cast<int64_t>(away * static_cast<double>(kTicksPerSecond))));
+        steps = OfflineCatchUp::resumeGame(logic, true).steps;
+        g.level.log().clear();
+    }
+    state.counters["steps"] = steps;
+}
+BENCHMARK(BM_CatchUp)
+    ->Arg(20 * 24 * 3600)
+    ->Arg(24 * 3600)
+    ->Arg(16 * 60)
+    ->ArgName("away_s")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace vh
+
+BENCHMARK_MAIN();
