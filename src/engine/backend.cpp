@@ -126,6 +126,7 @@ class RendererBackend : public Backend {
     }
     int width() const override { return w_; }
     int height() const override { return h_; }
+    size_t textureCount() const override { return textures_.size(); }
 
     void beginFrame(Color clear) override {
         lastPage_ = 0;

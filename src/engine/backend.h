@@ -75,6 +75,8 @@ class Backend {
     // One pixel of the current target; none outside it or without pixels.
     virtual std::optional<Color> pixelAt(int x, int y) = 0;
 
+    // Page textures held on the device (none without one).
+    virtual size_t textureCount() const { return 0; }
     uint64_t spritesDrawn() const { return spritesDrawn_; }
     // Submissions whose texture differs from the one before, over the backend's life.
     uint64_t textureSwitches() const { return textureSwitches_; }

@@ -52,7 +52,8 @@ struct SortKey {
     }
 };
 
-// Sorting layer and order of a drawable, shared by sprites and labels.
+// Sorting layer and order of a drawable, shared by sprites and labels. A new drawable is in the
+// objects layer at order 0.
 class SortingSettings {
   public:
     int layerIndex() const { return layer_; }

@@ -149,6 +149,7 @@ class Label : public Drawable, public SortingSettings {
     void setAlpha(float alpha);
     void applyPreset(const TextPreset& preset) { setColor({preset.color.r, preset.color.g, preset.color.b, color_.a}); }
     // World units per label pixel, and the pivot as a fraction of the image (0,0 bottom-left).
+    // 1 / camera.pixelsPerUnit() shows the text pixel for pixel, which keeps it sharp.
     void setUnitsPerPixel(float units) { unitsPerPixel_ = units; }
     float unitsPerPixel() const { return unitsPerPixel_; }
     void setPivot(Vec2 pivot) { pivot_ = pivot; }

@@ -255,6 +255,25 @@ TEST_F(LabelFixture, LinksAreHitWhereTheyAreDrawn) {
     EXPECT_EQ(l->linkAtScreen(onScreen, camera), "https://example.org/privacy");
 }
 
+TEST(LabelTextures, OldImagesLeaveTheDevice) {
+    ScopedPlatform platform;
+    Engine engine(makeBackend({BackendKind::Offscreen, 200, 200, "labels"}));
+    GameObject* o = engine.scene().create("counter");
+    auto* label = o->addComponent<Label>(engine.text(), "");
+    label->setSortingLayer("hud");
+    // A number that grows: every few frames the image changes size and so becomes a new page.
+    for (int i = 0; i < 60; ++i) {
+        label->setText(std::string(static_cast<size_t>(i / 3 + 1), '8'));
+        engine.runFrame(0.02);
+    }
+    EXPECT_EQ(label->renderCount(), 20);
+    // The atlas page and the label's current image, and at most the one it replaced this frame.
+    EXPECT_LE(engine.backend().textureCount(), 3u);
+    engine.scene().destroyNow(o);
+    engine.runFrame(0.02);
+    EXPECT_LE(engine.backend().textureCount(), 1u);
+}
+
 TEST_F(LabelFixture, UnknownInlineSpriteShowsThePlaceholderAndWarnsOnce) {
     LogCapture log;
     Label* a = label("<sprite name=\"nope\"> 1");
