@@ -63,7 +63,8 @@ void TutorialSystem::Execute() {
     if (!other.hasTutorial() || other.tutorial().active.has_value()) return;
     if (other.isNeedSaveGame() || other.isResumingGame()) return;
     MapLogic* logic = MapLogic::instance;
-    if (logic == nullptr || &logic->getOtherContext() != &other) return;
+    // The queries go through the level's MapLogic; another level's (a test's) is not asked.
+    if (logic == nullptr || of(*logic) != this) return;
     const TutorialScreen screen = screenSource ? screenSource() : TutorialScreen::None;
     if (screen == TutorialScreen::None) return;
 
