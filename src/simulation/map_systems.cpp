@@ -5,9 +5,13 @@
 
 #include "model/event_systems.h"
 #include "model/remove_events_systems.h"
+#include "simulation/ad_reward_system.h"
+#include "simulation/auto_refill_system.h"
+#include "simulation/auto_send_train_system.h"
 #include "simulation/economy_systems.h"
+#include "simulation/engineers_system.h"
 #include "simulation/factory_production_system.h"
-#include "simulation/goal_system.h"
+#include "simulation/fuel_system.h"
 #include "simulation/player_ascension_system.h"
 #include "simulation/player_build_system.h"
 #include "simulation/player_buy_research_system.h"
@@ -15,12 +19,19 @@
 #include "simulation/player_collect_building_reward_system.h"
 #include "simulation/player_erase_system.h"
 #include "simulation/player_extend_map_system.h"
+#include "simulation/player_refill_system.h"
+#include "simulation/player_remove_obstacle_system.h"
+#include "simulation/player_remove_weed_system.h"
 #include "simulation/player_sell_energy_system.h"
+#include "simulation/player_set_skin_system.h"
 #include "simulation/save/create_game_system.h"
 #include "simulation/save/save_game_system.h"
 #include "simulation/services.h"
+#include "simulation/store_item_remove_system.h"
+#include "simulation/store_system.h"
 #include "simulation/timers_system.h"
-#include "simulation/tutorial_system.h"
+#include "simulation/weed_grow_system.h"
+#include "simulation/weed_spawn_system.h"
 
 namespace vh {
 
@@ -55,17 +66,28 @@ void MapSystems::finish() {
 MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* db,
                        std::shared_ptr<PlayerSave> save)
     : Feature("MapSystems") {
-    put<TutorialSystem>(1, contexts, services);
+    put<AutoSendTrainSystem>(2, contexts);
     put<TimersSystem>(kTimers, contexts, services);
+    put<StoreItemRemoveSystem>(4, contexts);
+    put<AdRewardSystem>(5, contexts);
+    put<StoreSystem>(6, contexts, services);
+    put<WeedSpawnSystem>(7, contexts, services);
+    put<WeedGrowSystem>(8, contexts);
+    put<AutoRefillSystem>(9, contexts, services);
+    put<FuelSystem>(10, contexts, services);
     put<FactoryProductionSystem>(11, contexts, services, db);
-    put<GoalSystem>(13, contexts);
+    put<EngineersSystem>(12, contexts, services);
     put<PlayerBuildSystem>(14, contexts, services);
     put<PlayerExtendMapSystem>(15, contexts, services);
     put<PlayerEraseSystem>(16, contexts, services, db);
     put<PlayerSellEnergySystem>(17, contexts);
+    put<PlayerRefillSystem>(18, contexts, services);
     put<PlayerCollectBuildingRewardSystem>(19, contexts, services, db);
     put<PlayerBuyResearchSystem>(20, contexts, services, db);
     put<PlayerBuyUpgradeSystem>(21, contexts, services, db);
+    put<PlayerRemoveObstacleSystem>(23, contexts, services);
+    put<PlayerRemoveWeedSystem>(24, contexts, services);
+    put<PlayerSetSkinSystem>(25, contexts);
     put<PlayerAscensionSystem>(26, contexts, services, db);
     put<CreateGameSystem>(kCreateGame, contexts, services, db, save);
     put<SyncStatsSystem>(kSyncStats, contexts, services);
