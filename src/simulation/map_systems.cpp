@@ -11,6 +11,7 @@
 #include "simulation/economy_systems.h"
 #include "simulation/engineers_system.h"
 #include "simulation/factory_production_system.h"
+#include "simulation/goal_system.h"
 #include "simulation/fuel_system.h"
 #include "simulation/player_ascension_system.h"
 #include "simulation/player_build_system.h"
@@ -30,6 +31,7 @@
 #include "simulation/store_item_remove_system.h"
 #include "simulation/store_system.h"
 #include "simulation/timers_system.h"
+#include "simulation/tutorial_system.h"
 #include "simulation/weed_grow_system.h"
 #include "simulation/weed_spawn_system.h"
 
@@ -67,6 +69,7 @@ MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* d
                        std::shared_ptr<PlayerSave> save)
     : Feature("MapSystems") {
     put<AutoSendTrainSystem>(2, contexts);
+    put<TutorialSystem>(1, contexts, services);
     put<TimersSystem>(kTimers, contexts, services);
     put<StoreItemRemoveSystem>(4, contexts);
     put<AdRewardSystem>(5, contexts);
@@ -77,6 +80,7 @@ MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* d
     put<FuelSystem>(10, contexts, services);
     put<FactoryProductionSystem>(11, contexts, services, db);
     put<EngineersSystem>(12, contexts, services);
+    put<GoalSystem>(13, contexts);
     put<PlayerBuildSystem>(14, contexts, services);
     put<PlayerExtendMapSystem>(15, contexts, services);
     put<PlayerEraseSystem>(16, contexts, services, db);
