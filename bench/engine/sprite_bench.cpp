@@ -19,7 +19,7 @@ namespace {
 using namespace vh;
 
 constexpr std::array<const char*, 6> kArt = {"Sprites/demo_crate", "Sprites/demo_gem", "Sprites/demo_gear",
-                                            "Sprites/demo_leaf",  "Sprites/house",    "Sprites/crystals"};
+                                             "Sprites/demo_leaf",  "Sprites/house",    "Sprites/crystals"};
 constexpr std::array<const char*, 5> kLayers = {"ground", "markers", "objects", "fx", "fly"};
 
 struct SpriteMap {
@@ -35,8 +35,8 @@ struct SpriteMap {
         };
         for (int i = 0; i < count; ++i) {
             const bool locked = i % 10 == 9;
-            const Sprite& art = engine.sprites().load(kArt[i % kArt.size()], 48, 48,
-                                                      locked ? SpriteVariant::Greyscale : SpriteVariant::Normal);
+            const Sprite& art = engine.sprites().load(
+                kArt[i % kArt.size()], 48, 48, locked ? SpriteVariant::Greyscale : SpriteVariant::Normal);
             GameObject* o = engine.scene().create("s" + std::to_string(i));
             // Nine in ten on screen (9 x 16 units), the rest just outside it.
             const float spreadX = i % 10 == 0 ? 14 : 4.5f, spreadY = i % 10 == 0 ? 12 : 8;

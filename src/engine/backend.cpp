@@ -3,8 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -172,7 +172,8 @@ class RendererBackend : public Backend {
         vertices_.resize(quadCount * 4);
         for (size_t i = 0; i < quadCount * 4; ++i) {
             const QuadVertex& q = corners[i];
-            vertices_[i] = {{q.position.x, q.position.y}, {q.color.r, q.color.g, q.color.b, q.color.a}, {q.uv.x, q.uv.y}};
+            vertices_[i] = {
+                {q.position.x, q.position.y}, {q.color.r, q.color.g, q.color.b, q.color.a}, {q.uv.x, q.uv.y}};
         }
         if (indices_.size() < quadCount * 6) {
             const size_t from = indices_.size() / 6;

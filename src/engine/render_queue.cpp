@@ -46,12 +46,19 @@ SortKey RenderQueue::keyFor(const Drawable& drawable, int layer, int order) {
     if (!group) return {layer, order, depthIn(layer, object), seq, 0, 0, 0, seq};
     const GameObject& root = group->gameObject();
     const uint64_t unit = groupUnits_.try_emplace(&root, seq).first->second;
-    return {group->layerIndex(), group->sortingOrder(), depthIn(group->layerIndex(), root), unit, layer, order,
-            depthIn(layer, object), seq};
+    return {group->layerIndex(),
+            group->sortingOrder(),
+            depthIn(group->layerIndex(), root),
+            unit,
+            layer,
+            order,
+            depthIn(layer, object),
+            seq};
 }
 
 void RenderQueue::submit(const Drawable& owner, const AtlasPage& page, const PixelRect& source,
-                         const Affine2& world, Vec2 localMin, Vec2 localMax, Color color, const SortKey& key) {
+                         const Affine2& world, Vec2 localMin, Vec2 localMax, Color color,
+                         const SortKey& key) {
     RenderItem item;
     item.page = &page;
     item.source = source;
@@ -100,7 +107,8 @@ RenderStats RenderQueue::flush(Backend& backend, const Camera& worldCamera, cons
         const float u0 = item.source.x / pw, v0 = item.source.y / ph;
         const float u1 = (item.source.x + item.source.w) / pw, v1 = (item.source.y + item.source.h) / ph;
         const Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-        for (int k = 0; k < 4; ++k) vertices_.push_back({views[cam].apply(item.corners[k]), item.color, uv[k]});
+        for (int k = 0; k < 4; ++k)
+            vertices_.push_back({views[cam].apply(item.corners[k]), item.color, uv[k]});
         ++stats.drawn;
         if (recordOrder) lastOrder_.push_back(item.owner);
     }

@@ -41,7 +41,8 @@ class Parser {
                 const size_t close = s.find('>', i + 1);
                 // A '<' inside the body means this one is plain and the next may start a tag.
                 const size_t nextOpen = s.find('<', i + 1);
-                if (close != std::string_view::npos && (nextOpen == std::string_view::npos || nextOpen > close) &&
+                if (close != std::string_view::npos &&
+                    (nextOpen == std::string_view::npos || nextOpen > close) &&
                     apply(s.substr(i + 1, close - i - 1))) {
                     i = close + 1;
                     continue;
@@ -136,7 +137,8 @@ RichText parseRichText(std::string_view source) {
 
 RichText plainText(std::string_view source) {
     RichText t;
-    if (!source.empty()) t.runs.push_back({RichRun::Kind::Text, std::string(source), std::nullopt, false, -1});
+    if (!source.empty())
+        t.runs.push_back({RichRun::Kind::Text, std::string(source), std::nullopt, false, -1});
     return t;
 }
 

@@ -16,7 +16,7 @@ namespace vh {
 struct RichRun {
     enum class Kind { Text, Sprite };
     Kind kind = Kind::Text;
-    std::string text;  // UTF-8 text, or the sprite's name
+    std::string text;            // UTF-8 text, or the sprite's name
     std::optional<Color> color;  // none: the label's own colour
     bool underline = false;
     int link = -1;  // index into RichText::links, or -1

@@ -18,7 +18,7 @@ namespace vh {
 
 namespace sorting {
 inline constexpr std::array<std::string_view, 13> kLayerNames = {
-    "background", "ground",   "markers",         "objects",  "fx",      "fly",  "hud",
+    "background", "ground",          "markers",  "objects", "fx",       "fly", "hud",
     "windows",    "level_completed", "tutorial", "dialogs", "blocking", "fade"};
 inline constexpr int kObjects = 3;
 inline constexpr int kFirstUi = 6;  // "hud"
@@ -27,13 +27,15 @@ inline constexpr int kFirstUi = 6;  // "hud"
 // Index in the back-to-front list; none for a name that is not a layer.
 std::optional<int> sortingLayerIndex(std::string_view name);
 std::string_view sortingLayerName(int index);
-inline bool isUiLayer(int index) { return index >= sorting::kFirstUi; }
+inline bool isUiLayer(int index) {
+    return index >= sorting::kFirstUi;
+}
 
 // Compared whole, it is the draw order: a smaller key is drawn earlier.
 struct SortKey {
     int layer = 0;
     int order = 0;
-    float depth = 0;  // minus y in the objects layer, 0 elsewhere
+    float depth = 0;    // minus y in the objects layer, 0 elsewhere
     uint64_t unit = 0;  // the scene-walk position of the group (or of the loose drawable)
     int innerLayer = 0;
     int innerOrder = 0;

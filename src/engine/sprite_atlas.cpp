@@ -162,8 +162,8 @@ const Sprite& SpriteAtlas::variantOf(const Sprite& normal, SpriteVariant variant
         return normal;
     }
     for (int y = 0; y < normal.rect.h; ++y) {
-        const auto* from = static_cast<const Uint8*>(page->pixels) + (normal.rect.y + y) * page->pitch +
-                           normal.rect.x * 4;
+        const auto* from =
+            static_cast<const Uint8*>(page->pixels) + (normal.rect.y + y) * page->pitch + normal.rect.x * 4;
         auto* to = static_cast<Uint8*>(image->pixels) + y * image->pitch;
         for (int x = 0; x < normal.rect.w; ++x, from += 4, to += 4) {
             // Rec. 601 luma in integers, so the variant is the same on every machine.

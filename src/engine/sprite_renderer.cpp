@@ -32,8 +32,8 @@ void SpriteRenderer::draw(RenderContext& context) {
     if (!sprite_ || !sprite_->page || !context.queue || color_.a == 0) return;
     const Vec2 lo{-pivot_.x * size_.x, -pivot_.y * size_.y};
     const SortKey key = context.queue->keyFor(*this, layerIndex(), sortingOrder());
-    context.queue->submit(*this, *sprite_->page, sprite_->rect, gameObject().worldMatrix(), lo, lo + size_, color_,
-                          key);
+    context.queue->submit(*this, *sprite_->page, sprite_->rect, gameObject().worldMatrix(), lo, lo + size_,
+                          color_, key);
 }
 
 }  // namespace vh

@@ -27,7 +27,8 @@ Font::~Font() {
 
 int Font::advanceOf(char32_t c) const {
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-    if (TTF_GlyphMetrics32(font_, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY, &advance) != 0) return 0;
+    if (TTF_GlyphMetrics32(font_, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY, &advance) != 0)
+        return 0;
     return advance;
 }
 
@@ -174,7 +175,8 @@ TextLayout layoutText(const RichText& text, const Font& font, const TextLayoutOp
         // A word is every non-space atom up to the next space or break, whatever its styles.
         size_t end = i;
         int width = 0;
-        while (end < atoms.size() && (atoms[end].kind == Atom::Kind::Word || atoms[end].kind == Atom::Kind::Sprite)) {
+        while (end < atoms.size() &&
+               (atoms[end].kind == Atom::Kind::Word || atoms[end].kind == Atom::Kind::Sprite)) {
             width += atoms[end].width;
             ++end;
         }
@@ -216,7 +218,9 @@ TextLayout layoutText(const RichText& text, const Font& font, const TextLayoutOp
                                                                          : freeY;
     for (size_t l = 0; l < lines.size(); ++l) {
         const int freeX = out.width - lineWidths[l];
-        const int offsetX = options.align == TextAlign::Left ? 0 : options.align == TextAlign::Center ? freeX / 2 : freeX;
+        const int offsetX = options.align == TextAlign::Left     ? 0
+                            : options.align == TextAlign::Center ? freeX / 2
+                                                                 : freeX;
         const int top = offsetY + static_cast<int>(l) * font.lineHeight();
         for (const Placed& p : lines[l]) {
             const Atom& a = *p.atom;
@@ -237,8 +241,10 @@ TextLayout layoutText(const RichText& text, const Font& font, const TextLayoutOp
                         for (size_t k = i; k < j; ++k) {
                             const int room = font.digitAdvance();
                             const int glyph = font.advanceOf(static_cast<char32_t>(a.text[k]));
-                            out.pieces.push_back(
-                                {a.run, a.text.substr(k, 1), {cx, top, room, font.lineHeight()}, cx + (room - glyph) / 2});
+                            out.pieces.push_back({a.run,
+                                                  a.text.substr(k, 1),
+                                                  {cx, top, room, font.lineHeight()},
+                                                  cx + (room - glyph) / 2});
                             cx += room;
                         }
                     } else {
@@ -284,7 +290,8 @@ void compositeOver(const SDL_Surface* src, const PixelRect& from, SDL_Surface* d
             if (solid) {
                 s[0] = solid->r, s[1] = solid->g, s[2] = solid->b, s[3] = solid->a;
             } else {
-                const auto* p = static_cast<const uint8_t*>(src->pixels) + (from.y + y) * src->pitch + (from.x + x) * 4;
+                const auto* p =
+                    static_cast<const uint8_t*>(src->pixels) + (from.y + y) * src->pitch + (from.x + x) * 4;
                 std::copy(p, p + 4, s);
             }
             if (s[3] == 0) continue;
@@ -293,7 +300,8 @@ void compositeOver(const SDL_Surface* src, const PixelRect& from, SDL_Surface* d
             const int outA255 = sa * 255 + da * (255 - sa);  // alpha times 255
             if (outA255 == 0) continue;
             for (int k = 0; k < 3; ++k) {
-                d[k] = static_cast<uint8_t>((s[k] * sa * 255 + d[k] * da * (255 - sa) + outA255 / 2) / outA255);
+                d[k] =
+                    static_cast<uint8_t>((s[k] * sa * 255 + d[k] * da * (255 - sa) + outA255 / 2) / outA255);
             }
             d[3] = static_cast<uint8_t>((outA255 + 127) / 255);
         }
@@ -385,10 +393,13 @@ void Label::rasterise() {
         const Color c = p.run->color.value_or(base);
         if (p.run->kind == RichRun::Kind::Sprite) {
             const Sprite& s = services_.sprites.load(services_.spritePrefix + p.text, p.box.w, p.box.h);
-            if (s.page && s.page->surface()) compositeOver(s.page->surface(), s.rect, canvas, p.box.x, p.box.y);
+            if (s.page && s.page->surface())
+                compositeOver(s.page->surface(), s.rect, canvas, p.box.x, p.box.y);
         } else if (p.text.find_first_not_of(' ') != std::string::npos) {
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font->handle(), p.text.c_str(), {c.r, c.g, c.b, c.a});
-            SDL_Surface* rgba = glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+            SDL_Surface* glyphs =
+                TTF_RenderUTF8_Blended(font->handle(), p.text.c_str(), {c.r, c.g, c.b, c.a});
+            SDL_Surface* rgba =
+                glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
             if (rgba) compositeOver(rgba, {0, 0, rgba->w, rgba->h}, canvas, p.drawX, p.box.y);
             SDL_FreeSurface(rgba);
             SDL_FreeSurface(glyphs);
@@ -431,8 +442,8 @@ void Label::draw(RenderContext& context) {
     const float w = page_->width() * unitsPerPixel_, h = page_->height() * unitsPerPixel_;
     const Vec2 lo{-pivot_.x * w, -pivot_.y * h};
     const SortKey key = context.queue->keyFor(*this, layerIndex(), sortingOrder());
-    context.queue->submit(*this, *page_, {0, 0, page_->width(), page_->height()}, gameObject().worldMatrix(), lo,
-                          lo + Vec2{w, h}, {255, 255, 255, color_.a}, key);
+    context.queue->submit(*this, *page_, {0, 0, page_->width(), page_->height()}, gameObject().worldMatrix(),
+                          lo, lo + Vec2{w, h}, {255, 255, 255, color_.a}, key);
 }
 
 }  // namespace vh

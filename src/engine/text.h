@@ -104,7 +104,7 @@ struct TextLayout {
         PixelRect box;
     };
     std::vector<LinkBox> links;
-    int width = 0;   // of the image: the box where one is set, else the text
+    int width = 0;  // of the image: the box where one is set, else the text
     int height = 0;
     int textWidth = 0;   // of the widest line
     int textHeight = 0;  // of all lines
@@ -147,7 +147,9 @@ class Label : public Drawable, public SortingSettings {
     // The colour of untagged text; its alpha is the label's alpha.
     void setColor(Color color);
     void setAlpha(float alpha);
-    void applyPreset(const TextPreset& preset) { setColor({preset.color.r, preset.color.g, preset.color.b, color_.a}); }
+    void applyPreset(const TextPreset& preset) {
+        setColor({preset.color.r, preset.color.g, preset.color.b, color_.a});
+    }
     // World units per label pixel, and the pivot as a fraction of the image (0,0 bottom-left).
     // 1 / camera.pixelsPerUnit() shows the text pixel for pixel, which keeps it sharp.
     void setUnitsPerPixel(float units) { unitsPerPixel_ = units; }

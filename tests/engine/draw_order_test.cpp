@@ -17,9 +17,13 @@ using test::EngineFixture;
 
 // One object of a test scene. A group (group = true) carries a SortGroup; parts name it as parent.
 struct Item {
-    Item(std::string name_, std::string layer_ = "objects", int order_ = 0, float y_ = 0, std::string parent_ = "",
-         bool group_ = false)
-        : name(std::move(name_)), layer(std::move(layer_)), order(order_), y(y_), parent(std::move(parent_)),
+    Item(std::string name_, std::string layer_ = "objects", int order_ = 0, float y_ = 0,
+         std::string parent_ = "", bool group_ = false)
+        : name(std::move(name_)),
+          layer(std::move(layer_)),
+          order(order_),
+          y(y_),
+          parent(std::move(parent_)),
           group(group_) {}
     std::string name;
     std::string layer;
@@ -31,7 +35,7 @@ struct Item {
 
 struct OrderCase {
     const char* title;
-    std::vector<Item> items;  // in scene-walk order
+    std::vector<Item> items;            // in scene-walk order
     std::vector<std::string> expected;  // back to front
 };
 
@@ -68,21 +72,26 @@ TEST_P(DrawOrderTest, BackToFront) {
 
 const OrderCase kOrderCases[] = {
     {"layers come first, whatever the order",
-     {{"fly", "fly", -100}, {"ground", "ground", 100}, {"bg", "background", 500}, {"fx", "fx", 0},
-      {"marker", "markers", 0}, {"unit", "objects", 50}},
+     {{"fly", "fly", -100},
+      {"ground", "ground", 100},
+      {"bg", "background", 500},
+      {"fx", "fx", 0},
+      {"marker", "markers", 0},
+      {"unit", "objects", 50}},
      {"bg", "ground", "marker", "unit", "fx", "fly"}},
     {"interface layers over every world layer",
      {{"fade", "fade"}, {"hud", "hud", -1000}, {"window", "windows"}, {"fly", "fly", 30000}},
      {"fly", "hud", "window", "fade"}},
     {"order within a layer, the walk breaks ties",
-     {{"edge_b", "ground", 0}, {"centre", "ground", -1000}, {"painter", "ground", 1}, {"edge_a", "ground", 0}},
+     {{"edge_b", "ground", 0},
+      {"centre", "ground", -1000},
+      {"painter", "ground", 1},
+      {"edge_a", "ground", 0}},
      {"centre", "edge_b", "edge_a", "painter"}},
     {"objects: higher y first",
      {{"low", "objects", 0, -3}, {"high", "objects", 0, 2}, {"mid", "objects", 0, 1}},
      {"high", "mid", "low"}},
-    {"objects: order before y",
-     {{"front", "objects", 1, 9}, {"back", "objects", 0, -9}},
-     {"back", "front"}},
+    {"objects: order before y", {{"front", "objects", 1, 9}, {"back", "objects", 0, -9}}, {"back", "front"}},
     {"y does not sort other layers",
      {{"first", "ground", 0, -5}, {"second", "ground", 0, 5}, {"third", "fx", 0, 5}, {"fourth", "fx", 0, -5}},
      {"first", "second", "third", "fourth"}},
@@ -151,7 +160,8 @@ struct CullFixture : EngineFixture {
     Engine engine{makeBackend({BackendKind::Null, 100, 100, "cull"})};
     Scene& scene = engine.scene();
 
-    SpriteRenderer* sprite(const char* name, Vec2 at, Vec2 size, float degrees = 0, const char* layer = "ground") {
+    SpriteRenderer* sprite(const char* name, Vec2 at, Vec2 size, float degrees = 0,
+                           const char* layer = "ground") {
         const Sprite& art = engine.sprites().load("Sprites/demo_crate", 8, 8);
         GameObject* o = scene.create(name);
         o->setPosition({at.x, at.y, 0});
@@ -184,7 +194,8 @@ TEST_F(CullFixture, SpritesOutsideTheirCameraAreCulled) {
     SpriteRenderer* pivoted = sprite("pivoted_out", {95.5f, 0}, {2, 1});
     pivoted->setPivot({1.5f, 0.5f});
 
-    EXPECT_EQ(drawn(), (std::vector<std::string>{"inside", "straddling_left_edge", "turned_bar", "hud_icon"}));
+    EXPECT_EQ(drawn(),
+              (std::vector<std::string>{"inside", "straddling_left_edge", "turned_bar", "hud_icon"}));
     EXPECT_EQ(engine.renderStats().submitted, 9u);
     EXPECT_EQ(engine.renderStats().culled, 5u);
     EXPECT_EQ(engine.backend().spritesDrawn(), 4u);

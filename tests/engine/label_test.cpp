@@ -169,7 +169,11 @@ TEST_F(LabelFixture, TheImageIsRedrawnOnlyWhenItsLookChanges) {
     const Step steps[] = {
         {"same text", [&] { l->setText("Gold 10"); }, 1},
         {"alpha only", [&] { l->setAlpha(0.5f); }, 1},
-        {"same colour, other alpha", [&] { l->setColor({255, 255, 255, 40}); }, 1},
+        {"same colour, other alpha",
+         [&] {
+             l->setColor({255, 255, 255, 40});
+         },
+         1},
         {"new text", [&] { l->setText("Gold 11"); }, 2},
         {"colour", [&] { l->applyPreset(text_presets::kGold); }, 3},
         {"box", [&] { l->setBox(300, 0); }, 4},
@@ -215,9 +219,10 @@ TEST_F(LabelFixture, ColourTagsColourTheirRuns) {
 
 TEST_F(LabelFixture, LinksAreHitWhereTheyAreDrawn) {
     // A label 0.01 world units per pixel, scaled twice, at (3, -2), its pivot at the bottom-left.
-    Label* l = label("Read the <u><link=\"https://example.org/terms\">terms of use</link></u> and "
-                     "<link=\"https://example.org/privacy\">privacy</link>.",
-                     {3, -2, 0});
+    Label* l = label(
+        "Read the <u><link=\"https://example.org/terms\">terms of use</link></u> and "
+        "<link=\"https://example.org/privacy\">privacy</link>.",
+        {3, -2, 0});
     l->setUnitsPerPixel(0.01f);
     l->setPivot({0, 0});
     l->gameObject().setLocalScale({2, 2, 1});
@@ -225,7 +230,8 @@ TEST_F(LabelFixture, LinksAreHitWhereTheyAreDrawn) {
     ASSERT_EQ(layout.links.size(), 2u);
     const Font& font = *engine.text().fonts.get(20);
     // "terms of use" is one box, spaces included.
-    EXPECT_EQ(layout.links[0].box.w, font.width("terms") + font.width("of") + font.width("use") + 2 * font.width(" "));
+    EXPECT_EQ(layout.links[0].box.w,
+              font.width("terms") + font.width("of") + font.width("use") + 2 * font.width(" "));
 
     auto worldOf = [&](float px, float py) {
         // Image pixels (y down) to world, the way the label is placed.
@@ -240,9 +246,9 @@ TEST_F(LabelFixture, LinksAreHitWhereTheyAreDrawn) {
         {terms.x + 2.0f, terms.y + terms.h / 2.0f, "https://example.org/terms"},
         {terms.x + terms.w - 2.0f, terms.y + 2.0f, "https://example.org/terms"},
         {privacy.x + privacy.w / 2.0f, privacy.y + privacy.h / 2.0f, "https://example.org/privacy"},
-        {terms.x - 3.0f, terms.y + terms.h / 2.0f, std::nullopt},  // "the"
+        {terms.x - 3.0f, terms.y + terms.h / 2.0f, std::nullopt},        // "the"
         {privacy.x + privacy.w + 3.0f, privacy.y + 2.0f, std::nullopt},  // "."
-        {terms.x + 2.0f, terms.y + terms.h + 5.0f, std::nullopt},  // below the line
+        {terms.x + 2.0f, terms.y + terms.h + 5.0f, std::nullopt},        // below the line
     };
     for (const Probe& p : probes) {
         EXPECT_EQ(l->linkAt(worldOf(p.px, p.py)), p.link) << p.px << "," << p.py;

@@ -25,8 +25,8 @@ struct SceneBuilder {
     Engine& engine;
     Scene& scene = engine.scene();
 
-    SpriteRenderer* sprite(const char* art, const char* layer, Vec2 at, Vec2 size, GameObject* parent = nullptr,
-                           SpriteVariant variant = SpriteVariant::Normal) {
+    SpriteRenderer* sprite(const char* art, const char* layer, Vec2 at, Vec2 size,
+                           GameObject* parent = nullptr, SpriteVariant variant = SpriteVariant::Normal) {
         GameObject* o = scene.create(art, parent);
         o->setPosition({at.x, at.y, 0});
         const Sprite& s = engine.sprites().load(std::string("Sprites/") + art, 64, 64, variant);
@@ -56,10 +56,11 @@ struct SceneBuilder {
         // A 5 x 5 field; the right column is locked (grey), the top row is deeper (dark).
         for (int y = -2; y <= 2; ++y) {
             for (int x = -2; x <= 2; ++x) {
-                const SpriteVariant v = y == 2 ? SpriteVariant::Darkened
+                const SpriteVariant v = y == 2   ? SpriteVariant::Darkened
                                         : x == 2 ? SpriteVariant::Greyscale
                                                  : SpriteVariant::Normal;
-                auto* tile = sprite("ground_tile", "ground", {x * 1.5f, y * 1.5f - 1}, {1.5f, 1.5f}, nullptr, v);
+                auto* tile =
+                    sprite("ground_tile", "ground", {x * 1.5f, y * 1.5f - 1}, {1.5f, 1.5f}, nullptr, v);
                 tile->setSortingOrder(x == 0 && y == 0 ? -1000 : (x + 2) * 5 + y + 2);
             }
         }
@@ -99,7 +100,8 @@ struct SceneBuilder {
 
         // The HUD through the UI camera.
         sprite("panel", "hud", {0, 860}, {1060, 180})->setColor({30, 34, 48, 220});
-        label("Gold: 1,250 <sprite name=\"money\"> <#8ff0ff>+12</color>/s", "hud", {-510, 930}, 30, ui, {0, 1});
+        label("Gold: 1,250 <sprite name=\"money\"> <#8ff0ff>+12</color>/s", "hud", {-510, 930}, 30, ui,
+              {0, 1});
         label("Кристаллы: 48 <sprite name=\"crystals\"> · Энергия 7", "hud", {-510, 860}, 30, ui, {0, 1})
             ->applyPreset(text_presets::kGreen);
         Label* digits = label("0123456789", "hud", {510, 930}, 26, ui, {1, 1});
@@ -107,10 +109,11 @@ struct SceneBuilder {
         digits->applyPreset(text_presets::kRed);
         // A window with a wrapped paragraph, a link and text that is not a tag.
         sprite("panel", "windows", {0, -620}, {1000, 460})->setColor({235, 228, 210, 235});
-        Label* body = label("Read the <u><link=\"https://example.org/terms\">terms of use</link></u> before you "
-                            "build. <#c2452d>Red</color> stays red, <b>this</b> stays as written, and "
-                            "<sprite name=\"crystals\"> crystals sit in the line. Прочтите условия.",
-                            "windows", {0, -620}, 30, ui, {0.5f, 0.5f});
+        Label* body = label(
+            "Read the <u><link=\"https://example.org/terms\">terms of use</link></u> before you "
+            "build. <#c2452d>Red</color> stays red, <b>this</b> stays as written, and "
+            "<sprite name=\"crystals\"> crystals sit in the line. Прочтите условия.",
+            "windows", {0, -620}, 30, ui, {0.5f, 0.5f});
         body->setBox(440, 200);
         body->setAlignment(TextAlign::Center, VerticalAlign::Middle);
         body->applyPreset(text_presets::kDark);
@@ -138,7 +141,8 @@ Render renderScene() {
     r.stats = engine.renderStats();
     auto px = [&](Vec2 world) {
         const Vec2 s = engine.mapCamera().worldToScreen(world);
-        const Color c = engine.backend().pixelAt(static_cast<int>(s.x), static_cast<int>(s.y)).value_or(Color{});
+        const Color c =
+            engine.backend().pixelAt(static_cast<int>(s.x), static_cast<int>(s.y)).value_or(Color{});
         return std::array<uint8_t, 4>{c.r, c.g, c.b, c.a};
     };
     // Tile centres away from their specks: a plain locked tile, a deeper one, and a normal one.
