@@ -75,8 +75,9 @@ class TweenRef {
     TweenHandle handle_;
 };
 
-// A tween of tweens played one after another. Appended tweens must not have begun; their own
-// delays count inside the sequence, their loops (for ever counts as once) too.
+// A tween of tweens played one after another. Appended tweens must not have begun and should be
+// set up before they are appended (their place in the sequence is fixed then); their own delays
+// count inside the sequence, their loops (for ever counts as once) too.
 class SequenceRef : public TweenRef {
   public:
     using TweenRef::TweenRef;
