@@ -157,6 +157,7 @@ TEST(StorePurchase, RestoredTimedItemRunsForItsSavedSeconds) {
 }
 
 TEST(StorePurchase, RestoreDoesNotRepeatOneTimeGrants) {
+    Shop shop;
     // A collectible supply item: owned for good, and its grant belongs to the purchase alone.
     GStore& row = GStore::get("tools_10");
     const std::string flags = row.flags;
@@ -167,7 +168,6 @@ TEST(StorePurchase, RestoreDoesNotRepeatOneTimeGrants) {
         ~Reset() { row.flags = flags; }
     } reset{row, flags};
 
-    Shop shop;
     shop.buy("tools_10", BuyType::Restore, 0, 0, 2);
     shop.h.step();
     EXPECT_EQ(shop.tools(), 0);
@@ -302,10 +302,9 @@ TEST(StorePurchase, StationIsPaidOnceAndAnOpenOneIsNotChargedAgain) {
 TEST(StorePurchase, AllStationsOpensTheLayoutAndGivesToolsOnlyWhenBought) {
     struct Case {
         BuyType type;
-        int toolsAdded;
+        bool bonus;
     };
-    for (const Case& c :
-         {Case{BuyType::Gold, GGlobal::config->allStationsPurchaseToolsBonus}, Case{BuyType::Restore, 0}}) {
+    for (const Case& c : {Case{BuyType::Gold, true}, Case{BuyType::Restore, false}}) {
         SCOPED_TRACE(static_cast<int>(c.type));
         MapLevel level;
         GameContext& game = level.contexts.game();
@@ -318,7 +317,7 @@ TEST(StorePurchase, AllStationsOpensTheLayoutAndGivesToolsOnlyWhenBought) {
         level.step();
         for (const StationInfo& s : level.map->stations)
             EXPECT_TRUE(level.logic.IsStationBought(s.data)) << s.data->id;
-        EXPECT_EQ(game.tools().value, tools + c.toolsAdded);
+        EXPECT_EQ(game.tools().value, tools + (c.bonus ? GGlobal::config->allStationsPurchaseToolsBonus : 0));
     }
 }
 

@@ -163,6 +163,7 @@ TEST(WeedRemoval, YoungGoesFreeGrownCostsAWeedToolUnlessPaidFor) {
 }
 
 TEST(WeedRemoval, WideBuildingStaysBlockedUntilItsLastWeedGoes) {
+    Garden g;
     GBuilding& row = GBuilding::get("Energy1");
     const Point size = row.size;
     row.size = Point(2, 1);
@@ -172,7 +173,6 @@ TEST(WeedRemoval, WideBuildingStaysBlockedUntilItsLastWeedGoes) {
         ~Reset() { row.size = size; }
     } reset{row, size};
 
-    Garden g;
     GameEntity* wide = g.h.build("Energy1", Point(0, 5));
     ASSERT_NE(wide, nullptr);
     GameEntity& left = g.weed(Point(0, 5), 1);
