@@ -171,9 +171,7 @@ void GLoader::secondPass(DesignData& data, const std::vector<pugi::xml_node>& no
     }
 }
 
-void GLoader::load(std::string_view text, const std::optional<std::string>& preset) {
-    preset_ = preset;
-    pugi::xml_document doc;
+pugi::xml_node openDocument(std::string_view text, pugi::xml_document& doc, int64_t& timestamp) {
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
     if (!parsed)
@@ -184,14 +182,21 @@ void GLoader::load(std::string_view text, const std::optional<std::string>& pres
 
     const pugi::xml_attribute ts = root.attribute("timestamp");
     if (!ts) throw DataLoadError(DataLoadError::Kind::Timestamp, "missing timestamp");
-    int64_t stamp = 0;
     try {
         if (*ts.value() == '\0') throw ConversionError(DataLoadError::Kind::BadNumber, "empty");
-        stamp = fnString2long(ts.value());
+        timestamp = GLoader::fnString2long(ts.value());
     } catch (const ConversionError&) {
         throw DataLoadError(DataLoadError::Kind::Timestamp,
                             std::string("bad timestamp '") + ts.value() + "'");
     }
+    return root;
+}
+
+void GLoader::load(std::string_view text, const std::optional<std::string>& preset) {
+    preset_ = preset;
+    pugi::xml_document doc;
+    int64_t stamp = 0;
+    const pugi::xml_node root = openDocument(text, doc, stamp);
 
     auto data = std::make_shared<DesignData>();
     data->timestamp = stamp;

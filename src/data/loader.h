@@ -48,6 +48,10 @@ private:
     DataLoadError::Kind kind_;
 };
 
+// Parses a design or localisation document into doc and returns its root element with the root's
+// required "timestamp"; throws DataLoadError for malformed XML, no root, or a missing or bad stamp.
+pugi::xml_node openDocument(std::string_view text, pugi::xml_document& doc, int64_t& timestamp);
+
 class GLoader {
 public:
     GLoader();

@@ -101,24 +101,8 @@ int64_t GDLoader::fnString2long(std::string_view text) {
 void GDLoader::load(std::string_view text, const std::optional<std::string>& preset) {
     preset_ = preset;
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
-    if (!parsed)
-        throw DataLoadError(DataLoadError::Kind::MalformedXml,
-                            format("malformed xml: {0} at offset {1}", parsed.description(), parsed.offset));
-    const pugi::xml_node root = doc.document_element();
-    if (!root) throw DataLoadError(DataLoadError::Kind::MalformedXml, "malformed xml: no root element");
-
-    const pugi::xml_attribute ts = root.attribute("timestamp");
-    if (!ts) throw DataLoadError(DataLoadError::Kind::Timestamp, "missing timestamp");
     int64_t stamp = 0;
-    try {
-        if (*ts.value() == '\0') throw ConversionError(DataLoadError::Kind::BadNumber, "empty");
-        stamp = GLoader::fnString2long(ts.value());
-    } catch (const ConversionError&) {
-        throw DataLoadError(DataLoadError::Kind::Timestamp,
-                            std::string("bad timestamp '") + ts.value() + "'");
-    }
+    const pugi::xml_node root = openDocument(text, doc, stamp);
 
     const pugi::xml_node container = root.find_node([](const pugi::xml_node& n) {
         return n.type() == pugi::node_element && std::string_view(n.name()) == GDItem::kContainer;
