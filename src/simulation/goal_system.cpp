@@ -80,7 +80,7 @@ void GoalSystem::Execute() {
     }
     if (completedNow) other.isNeedSaveGame(true);
     if (uncompleted == 0) completeLevel();
-    updateAscensionAvailable(uncompleted == 0, goals_.count() > 0);
+    updateAscensionAvailable(contexts_, uncompleted == 0, goals_.count() > 0);
 }
 
 void GoalSystem::completeLevel() {
@@ -105,9 +105,9 @@ void GoalSystem::completeLevel() {
     if (changed) other.isNeedSaveGame(true);
 }
 
-void GoalSystem::updateAscensionAvailable(bool allGoalsDone, bool anyGoal) {
-    GameContext& game = contexts_.game();
-    OtherContext& other = contexts_.other();
+void GoalSystem::updateAscensionAvailable(Contexts& contexts, bool allGoalsDone, bool anyGoal) {
+    GameContext& game = contexts.game();
+    OtherContext& other = contexts.other();
     bool available = false;
     if (allGoalsDone && anyGoal) {
         const OtherEntity* level = other.currentMapLevelEntity();

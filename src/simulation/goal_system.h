@@ -18,11 +18,15 @@ class GoalSystem final : public ecs::System {
     // only buildings of that row count.
     static int countBuildings(GameContext& game, const GBuildingType* type, const GBuilding* data);
 
+    // The one rule for AscensionAvailable: true while the level has goals, all of them are met and
+    // the ascension count is below the current level's `ascension`. Replaces the flag only when it
+    // changes.
+    static void updateAscensionAvailable(Contexts& contexts, bool allGoalsDone, bool anyGoal);
+
   private:
     // True when the goal is met now; writes its progress.
     bool evaluate(OtherEntity& goal);
     void completeLevel();
-    void updateAscensionAvailable(bool allGoalsDone, bool anyGoal);
 
     Contexts& contexts_;
     ecs::Group& goals_;

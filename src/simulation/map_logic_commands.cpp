@@ -10,6 +10,7 @@
 #include "platform/random.h"
 #include "simulation/entity_links.h"
 #include "simulation/g_ext.h"
+#include "simulation/goal_system.h"
 #include "simulation/map_logic.h"
 #include "simulation/ring_search.h"
 
@@ -165,26 +166,19 @@ const GLevel* MapLogic::currentLevel() {
 }
 
 void MapLogic::evaluateAscensionAvailable() {
-    GameContext& game = getGameContext();
-    OtherContext& other = getOtherContext();
     const GLevel* level = currentLevel();
-    bool available = false;
+    bool allDone = true;
+    bool any = false;
     if (level != nullptr) {
-        const int ascension = other.hasAscension() ? other.ascension().value : 0;
-        bool allDone = true;
-        bool any = false;
-        for (ecs::Entity* raw : other.GetGroup(OtherMatcher::Goal())) {
+        for (ecs::Entity* raw : getOtherContext().GetGroup(OtherMatcher::Goal())) {
             auto* goal = static_cast<OtherEntity*>(raw);
             const GGoal* row = GGoal::find(goal->goal().id);
             if (row == nullptr || row->level != level) continue;
             any = true;
             if (!goal->isCompleted()) allDone = false;
         }
-        available = any && allDone && ascension < level->ascension;
     }
-    if (!game.hasAscensionAvailable() || game.ascensionAvailable().value != available) {
-        game.ReplaceAscensionAvailable(available);
-    }
+    GoalSystem::updateAscensionAvailable(contexts(), allDone, any);
 }
 
 // ---------------------------------------------------------------------------------------------
