@@ -32,10 +32,8 @@ Engine::Engine(std::unique_ptr<Backend> backend)
       uiCamera_(screen_),
       scene_(std::make_unique<Scene>(time_)) {
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) Log::errorF("events unavailable: {0}", SDL_GetError());
-    const float w = static_cast<float>(std::max(1, screen_.width()));
-    const float h = static_cast<float>(std::max(1, screen_.height()));
-    mapCamera_.setOrthographicSize(h / 2);
-    uiCamera_.setOrthographicSize(std::max(1920.0f / 2, 1080.0f / 2 * h / w));
+    mapCamera_.setOrthographicSize(static_cast<float>(std::max(1, screen_.height())) / 2);
+    fitUiCamera();
     frameClock_ = [] {
         return static_cast<double>(SDL_GetPerformanceCounter()) /
                static_cast<double>(SDL_GetPerformanceFrequency());
@@ -113,9 +111,22 @@ void Engine::runHooks(FrameStage stage) {
     }
 }
 
+void Engine::fitUiCamera() {
+    const float w = static_cast<float>(std::max(1, screen_.width()));
+    const float h = static_cast<float>(std::max(1, screen_.height()));
+    uiCamera_.setOrthographicSize(std::max(1920.0f / 2, 1080.0f / 2 * h / w));
+}
+
+void Engine::syncScreen() {
+    if (screen_.width() == backend_->width() && screen_.height() == backend_->height()) return;
+    screen_.setSize(backend_->width(), backend_->height());
+    fitUiCamera();
+}
+
 void Engine::update(double realSeconds) {
     frameRendered_ = false;
     pumpEvents();
+    syncScreen();
     if (time_.paused()) {
         pendingInput_.clear();  // nobody is looking; nothing of it is meant for later
         frameRendered_ = true;  // and nothing is drawn
@@ -151,7 +162,7 @@ void Engine::update(double realSeconds) {
 void Engine::render() {
     if (frameRendered_) return;
     frameRendered_ = true;
-    screen_.setSize(backend_->width(), backend_->height());
+    syncScreen();
     backend_->beginFrame(clearColor);
     RenderContext context{*backend_, mapCamera_.view(), &queue_};
     guarded([&] { scene_->draw(context); });

@@ -84,6 +84,9 @@ class Engine {
 
   private:
     void pumpEvents();
+    // The screen follows the target's size; the UI camera keeps the reference layout fitted.
+    void syncScreen();
+    void fitUiCamera();
     void runHooks(FrameStage stage);
     void handleApp(AppEvent e);
 
