@@ -14,6 +14,7 @@
 #include "data/design_data.h"
 #include "data/level_data.h"
 #include "data/static_database.h"
+#include "devtools/bot_host.h"
 #include "model/contexts.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -32,10 +33,15 @@ namespace {
 void usage() {
     std::puts(
         "usage: varnholt [--data-dir DIR] [--clock-offset SECONDS] [--session-seconds SECONDS] [--verbose] [--help]\n"
+        "       varnholt --developer --bot [--level ID] [--data-dir DIR] [--seed N] [--max-hours H]\n"
+        "                [--max-wall-seconds S] [--report FILE] [--verbose]\n"
         "  --data-dir DIR            the per-user data folder (save file, settings)\n"
         "  --clock-offset SECONDS    run as if the UTC clock were that many seconds ahead (tests of the catch-up)\n"
         "  --session-seconds SECONDS how long the scripted session plays (default 10)\n"
-        "  --verbose                 show the game's info log lines");
+        "  --verbose                 show the game's info log lines\n"
+        "  --developer --bot         the automatic player on a fresh game of --level (default level1), headless,\n"
+        "                            until its script has run through, H simulated hours (default 48) or S wall\n"
+        "                            seconds (default 600); --report writes what it did as JSON");
 }
 
 // The system clock moved by a fixed offset.
@@ -141,9 +147,71 @@ void upgrade(Level& level, const vh::GBuilding& miner) {
     }
 }
 
+bool hasFlag(int argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) == 0) return true;
+    }
+    return false;
+}
+
+// The developer's automatic player: everything past the options lives in the dev tools.
+int runBot(int argc, char** argv) {
+    vh::BotHostOptions options;
+    std::optional<std::filesystem::path> dataDir;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        const char* a = argv[i];
+        if (std::strcmp(a, "--developer") == 0 || std::strcmp(a, "--bot") == 0) continue;
+        if (std::strcmp(a, "--verbose") == 0) {
+            verbose = true;
+        } else if (std::strcmp(a, "--level") == 0 && hasValue) {
+            options.level = argv[++i];
+        } else if (std::strcmp(a, "--data-dir") == 0 && hasValue) {
+            dataDir = argv[++i];
+        } else if (std::strcmp(a, "--report") == 0 && hasValue) {
+            options.reportPath = argv[++i];
+        } else if ((std::strcmp(a, "--seed") == 0 || std::strcmp(a, "--max-hours") == 0 ||
+                    std::strcmp(a, "--max-wall-seconds") == 0) &&
+                   hasValue) {
+            const std::optional<double> v = parseSeconds(argv[++i]);
+            if (!v || *v < 0) {
+                std::fprintf(stderr, "not a non-negative number for %s: %s\n", a, argv[i]);
+                return 2;
+            }
+            if (std::strcmp(a, "--seed") == 0) {
+                options.seed = static_cast<uint64_t>(*v);
+            } else if (std::strcmp(a, "--max-hours") == 0) {
+                options.maxHours = *v;
+            } else {
+                options.maxWallSeconds = *v;
+            }
+        } else {
+            std::fprintf(stderr, "unknown bot option %s\n", a);
+            usage();
+            return 2;
+        }
+    }
+    vh::installPlatform(vh::Platform::makeDefault(vh::resolveDataDir(dataDir), vh::defaultAssetsDir()));
+    vh::Log::setConsoleLevel(verbose ? vh::LogLevel::Info : vh::LogLevel::Warning);
+    const vh::BotHostResult r = vh::runBotHeadless(options);
+    std::printf("bot on %s: step %d reached, %.1f simulated hours in %.1f s (%ld frames), %s%s\n",
+                options.level.c_str(), r.stepReached, r.simulatedSeconds / 3600, r.wallSeconds, r.frames,
+                r.endReason.c_str(), r.failed ? ", ended by an error" : "");
+    if (r.report.totalTimeMinutes) std::printf("total time: %.1f min\n", *r.report.totalTimeMinutes);
+    return r.exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (hasFlag(argc, argv, "--bot")) {
+        if (!hasFlag(argc, argv, "--developer")) {
+            std::fprintf(stderr, "--bot is a developer option: add --developer\n");
+            return 2;
+        }
+        return runBot(argc, argv);
+    }
     std::optional<std::filesystem::path> dataDir;
     double clockOffset = 0;
     double sessionSeconds = 10;

@@ -1,0 +1,170 @@
+#include "devtools/bot_host.h"
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "data/design_data.h"
+#include "data/level_data.h"
+#include "data/records.h"
+#include "data/static_database.h"
+#include "devtools/bot.h"
+#include "engine/engine.h"
+#include "model/contexts.h"
+#include "platform/log.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+#include "simulation/fixed_clock.h"
+#include "simulation/map_logic.h"
+#include "simulation/offline_catch_up.h"
+#include "simulation/save/save_store.h"
+#include "simulation/services.h"
+
+namespace vh {
+
+namespace {
+
+// The level steps on the engine's fixed-step clock, as it does under the map screen.
+class EngineFixedClock final : public FixedClock {
+  public:
+    explicit EngineFixedClock(const EngineTime& time) : time_(time) {}
+    double fixedTime() const override { return time_.fixedTime(); }
+
+  private:
+    const EngineTime& time_;
+};
+
+struct Level {
+    explicit Level(const FixedClock& clock) : logic(clock) {}
+    Contexts contexts;
+    Services services;
+    MapLogic logic;
+    std::unique_ptr<LevelData> layout;
+};
+
+// What the map view does once an erased building's or removed weed's animation has ended.
+void destroyRemoved(GameContext& game) {
+    std::vector<GameEntity*> removed;
+    for (ecs::Entity* e : game.GetGroup(GameMatcher::Removed())) removed.push_back(static_cast<GameEntity*>(e));
+    for (GameEntity* e : removed) e->Destroy();
+}
+
+void forgetEntityLinks() {
+    for (GBuilding* row : GBuilding::items()) row->protoEntity.reset();
+    for (GUpgrade* row : GUpgrade::items()) row->upgradeEntity.reset();
+    for (GStore* row : GStore::items()) row->storeEntity.reset();
+    for (GResearch* row : GResearch::items()) row->researchEntity.reset();
+    for (GLevel* row : GLevel::items()) row->levelEntity.reset();
+}
+
+BotHostResult finish(BotHostResult result, const std::shared_ptr<Report>& report, const std::string& reason,
+                     double wallSeconds) {
+    result.endReason = reason;
+    result.wallSeconds = wallSeconds;
+    result.failed = report->failed;
+    for (const Report::Step& s : report->steps) {
+        if (s.number >= Bot::kTotalTime) result.reachedTotalTime = true;
+    }
+    result.stepReached = report->steps.empty() ? 0 : report->steps.back().number;
+    result.exitCode = !result.failed && result.reachedTotalTime ? 0 : 1;
+    report->wallSeconds = wallSeconds;
+    report->finished = true;
+    if (report->endReason.empty()) report->endReason = reason;
+    report->update();
+    result.report = *report;
+    return result;
+}
+
+}  // namespace
+
+BotHostResult runBotHeadless(const BotHostOptions& options) {
+    BotHostResult result;
+    const auto wallStart = std::chrono::steady_clock::now();
+    const auto wall = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    };
+    auto report = std::make_shared<Report>(options.reportPath);
+    report->level = options.level;
+
+    Platform& p = platform();
+    if (!options.dataDir.empty()) p.setDataDir(options.dataDir);
+    p.setRandom(std::make_shared<SeededRandom>(options.seed));
+
+    const auto loaded = StaticDatabase::init();
+    if (!loaded.ok) {
+        Log::error("bot: the design data did not load: " + loaded.error);
+        report->errors.push_back("the design data did not load: " + loaded.error);
+        report->failed = true;
+        return finish(std::move(result), report, "no design data", wall());
+    }
+    if (GLevel::find(options.level) == nullptr) {
+        Log::error("bot: unknown level " + options.level);
+        report->errors.push_back("unknown level " + options.level);
+        report->failed = true;
+        return finish(std::move(result), report, "unknown level", wall());
+    }
+
+    // A fresh game on the chosen level, saved in the data folder like any other game.
+    SaveStore::resetForTesting();
+    std::shared_ptr<PlayerSave> save = SaveStore::createNewGame(nullptr, false);
+    save->shared.currentLevel3 = GLevel::get(options.level).id;
+    SaveStore::SetPlayerSave(save);
+
+    Engine engine(makeBackend({BackendKind::Null, 540, 960, "varnholt bot"}));
+    EngineFixedClock clock(engine.time());
+    auto level = std::make_unique<Level>(clock);
+    level->layout = LevelData::fromMap(save->shared.currentLevel3);
+    if (level->layout == nullptr) {
+        report->errors.push_back("no map for level " + options.level);
+        report->failed = true;
+        return finish(std::move(result), report, "no level map", wall());
+    }
+    MapLogic& logic = level->logic;
+    logic.saveHandler = [](const std::shared_ptr<PlayerSave>& s) { SaveStore::SetPlayerSave(s); };
+    logic.init(level->contexts, level->services, StaticDatabase::instance(), level->layout.get(), save);
+    logic.init2();
+    OfflineCatchUp::resumeGame(logic, false);
+    logic.ForcedTick();
+    destroyRemoved(level->contexts.game());
+    logic.initialized();
+
+    GameContext& game = level->contexts.game();
+    engine.addHook(FrameStage::FixedStep, [&logic] { logic.Tick(); });
+    engine.addHook(FrameStage::LateUpdate, [&game] { destroyRemoved(game); });
+
+    std::string reason = "the bot ended";
+    Bot* bot = Bot::start(engine.scene(), report);
+    const double limit = options.maxHours * 3600;
+    const auto simulated = [&game] { return game.hasCurrentTime() ? game.currentTime().totalSeconds : 0.0; };
+    while (Bot::isActive()) {
+        // Each frame counts the longest a frame may: the level runs as fast as the machine lets it.
+        engine.runFrame(EngineTime::kMaxDeltaTime);
+        ++result.frames;
+        if (!Bot::isActive()) break;
+        const auto forever = bot->foreverSince();
+        if (forever && simulated() - *forever >= options.foreverSeconds) {
+            reason = "the endless part has played";
+            break;
+        }
+        if (simulated() >= limit) {
+            reason = "simulated-hour limit";
+            break;
+        }
+        if (wall() >= options.maxWallSeconds) {
+            reason = "wall-second limit";
+            break;
+        }
+    }
+    result.simulatedSeconds = simulated();
+    report->simulatedSeconds = result.simulatedSeconds;
+    if (Bot::isActive()) bot->updateReport();
+    Bot::stop();
+    // The bot's object goes at the end of a frame; its routines with it.
+    engine.runFrame(0);
+    logic.Deinit();
+    level.reset();
+    forgetEntityLinks();
+    return finish(std::move(result), report, reason, wall());
+}
+
+}  // namespace vh
