@@ -17,6 +17,7 @@
 #include "simulation/player_build_system.h"
 #include "simulation/player_buy_research_system.h"
 #include "simulation/player_buy_upgrade_system.h"
+#include "simulation/player_cheat_system.h"
 #include "simulation/player_collect_building_reward_system.h"
 #include "simulation/player_erase_system.h"
 #include "simulation/player_extend_map_system.h"
@@ -55,7 +56,7 @@ void MapSystems::finish() {
     }
 }
 
-// Slots in step order, with the systems still to come:
+// Slots in step order:
 //   1 tutorial, 2 automatic train dispatch, 3 timers, 4 store item removal, 5 advertisement
 //   rewards, 6 store, 7 weed spawn, 8 weed growth, 9 automatic refill, 10 fuel, 11 factory
 //   production, 12 engineers, 13 goals, 14 build, 15 extend map, 16 erase, 17 sell energy,
@@ -89,6 +90,7 @@ MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* d
     put<PlayerCollectBuildingRewardSystem>(19, contexts, services, db);
     put<PlayerBuyResearchSystem>(20, contexts, services, db);
     put<PlayerBuyUpgradeSystem>(21, contexts, services, db);
+    put<PlayerCheatSystem>(22, contexts);
     put<PlayerRemoveObstacleSystem>(23, contexts, services);
     put<PlayerRemoveWeedSystem>(24, contexts, services);
     put<PlayerSetSkinSystem>(25, contexts);
