@@ -83,16 +83,26 @@ class Bot::ErrorRecorder final : public LogSink {
 
 const char* Bot::stepName(int step) {
     switch (step) {
-        case kBuildMiners: return "miners";
-        case kSecondStation: return "second station";
-        case kFirstResearch: return "first research";
-        case kEngineers: return "engineers";
-        case kLaboratories: return "laboratories";
-        case kPlatformResearch: return "platform and refiller research";
-        case kFactories: return "factories";
-        case kTotalTime: return "total time";
-        case kForever: return "upgrades and platform tiers";
-        default: return "not started";
+        case kBuildMiners:
+            return "miners";
+        case kSecondStation:
+            return "second station";
+        case kFirstResearch:
+            return "first research";
+        case kEngineers:
+            return "engineers";
+        case kLaboratories:
+            return "laboratories";
+        case kPlatformResearch:
+            return "platform and refiller research";
+        case kFactories:
+            return "factories";
+        case kTotalTime:
+            return "total time";
+        case kForever:
+            return "upgrades and platform tiers";
+        default:
+            return "not started";
     }
 }
 
@@ -103,7 +113,8 @@ Bot* Bot::start(Scene& scene, std::shared_ptr<Report> report, bool runScript) {
         return nullptr;
     }
     GameObject* object = scene.create("bot");
-    return object->addComponent<Bot>(report != nullptr ? std::move(report) : std::make_shared<Report>(), runScript);
+    return object->addComponent<Bot>(report != nullptr ? std::move(report) : std::make_shared<Report>(),
+                                     runScript);
 }
 
 void Bot::stop() {
@@ -261,7 +272,8 @@ Routine Bot::coroSleep() {
     while (!stopping() && now() - began < kAbsenceSeconds) {
         // The catch-up measures the absence from the last world time to the platform clock.
         const int64_t nowTicks = platform().clock().utcTicks();
-        economic->ReplaceLastWorldTime(UtcTime(nowTicks - static_cast<int64_t>(kAbsenceSeconds) * kTicksPerSecond));
+        economic->ReplaceLastWorldTime(
+            UtcTime(nowTicks - static_cast<int64_t>(kAbsenceSeconds) * kTicksPerSecond));
         const double before = now();
         const CatchUpReport r = OfflineCatchUp::resumeGame(*logic, false);
         report->catchUps.push_back({r.elapsedMilliseconds, now() - before, r.steps});
@@ -338,9 +350,8 @@ bool Bot::tryUpgrade(const GUpgrade& upgrade) {
 Routine Bot::coroUpgradeAndResearch(const GUpgrade* upgrade, const GResearch* research) {
     Log::info("coroUpgradeAndResearch " + upgrade->id + " -> " + research->id);
     if (logic->HasResearch(*research)) co_return;
-    co_await coroUpgrade(upgrade, [this, research](const EngNotation&) {
-        return logic->GetPlayerScience() > research->cost;
-    });
+    co_await coroUpgrade(
+        upgrade, [this, research](const EngNotation&) { return logic->GetPlayerScience() > research->cost; });
     if (stopping()) co_return;
     logic->PlayerBuyResearch(*research);
 }
@@ -348,9 +359,9 @@ Routine Bot::coroUpgradeAndResearch(const GUpgrade* upgrade, const GResearch* re
 Routine Bot::coroResearch(const GResearch* research) {
     while (!stopping()) {
         const GCurrency* currency = research->currency;
-        const bool affordable = currency != nullptr &&
-                                ((currency->science && research->cost <= logic->GetPlayerScience()) ||
-                                 (currency->money && research->cost <= logic->GetPlayerMoney()));
+        const bool affordable =
+            currency != nullptr && ((currency->science && research->cost <= logic->GetPlayerScience()) ||
+                                    (currency->money && research->cost <= logic->GetPlayerMoney()));
         if (affordable) {
             logic->PlayerBuyResearch(*research);
             co_return;
@@ -396,7 +407,8 @@ Routine Bot::coroBuildAt(const GBuilding* building, Point cell) {
 Routine Bot::coroBuildFactories() {
     // The cells are read once: building and erasing below change the groups they come from.
     std::vector<Point> cells;
-    for (ecs::Entity* raw : game->GetGroup(GameMatcher::AllOf({GameMatcher::Position(), GameMatcher::Cell()}))) {
+    for (ecs::Entity* raw :
+         game->GetGroup(GameMatcher::AllOf({GameMatcher::Position(), GameMatcher::Cell()}))) {
         auto* e = static_cast<GameEntity*>(raw);
         if (!e->hasObstacle()) cells.push_back(e->position().value);
     }
@@ -414,7 +426,8 @@ EngNotation Bot::getTotalProduction() {
         factories = factories + static_cast<GameEntity*>(raw)->factory().productionPerSecond;
     }
     if (TimeUtils::DELTA_TIME > 0) factories = factories / TimeUtils::DELTA_TIME;
-    const EngNotation miners = economic->hasMinersProduction() ? economic->minersProduction().value : EngNotation::zero;
+    const EngNotation miners =
+        economic->hasMinersProduction() ? economic->minersProduction().value : EngNotation::zero;
     // The one keeps the quotients below finite on a map that produces nothing.
     return factories + miners + EngNotation::one;
 }
@@ -528,7 +541,8 @@ Routine Bot::coroFactories() {
                             e.building().data->type == BuildingType::OreConverter && e.hasPosition();
                  },
                  9999)) {
-            const double collected = c->hasCollectedBuildingEnergy() ? c->collectedBuildingEnergy().collected.toDouble() : 0;
+            const double collected =
+                c->hasCollectedBuildingEnergy() ? c->collectedBuildingEnergy().collected.toDouble() : 0;
             if (fullest == nullptr || collected > most) {
                 fullest = c;
                 most = collected;
@@ -541,8 +555,8 @@ Routine Bot::coroFactories() {
         }
 
         GameEntity* emptiest = nullptr;
-        for (GameEntity* s : logic->getBuildings(
-                 [](GameEntity& e) { return e.hasFuel() && !e.isRemoved(); }, 9999)) {
+        for (GameEntity* s :
+             logic->getBuildings([](GameEntity& e) { return e.hasFuel() && !e.isRemoved(); }, 9999)) {
             if (emptiest == nullptr || s->fuel().secondsLeft < emptiest->fuel().secondsLeft) emptiest = s;
         }
         if (emptiest != nullptr) {

@@ -45,7 +45,8 @@ struct Level {
 // What the map view does once an erased building's or removed weed's animation has ended.
 void destroyRemoved(GameContext& game) {
     std::vector<GameEntity*> removed;
-    for (ecs::Entity* e : game.GetGroup(GameMatcher::Removed())) removed.push_back(static_cast<GameEntity*>(e));
+    for (ecs::Entity* e : game.GetGroup(GameMatcher::Removed()))
+        removed.push_back(static_cast<GameEntity*>(e));
     for (GameEntity* e : removed) e->Destroy();
 }
 

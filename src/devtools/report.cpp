@@ -11,10 +11,12 @@ nlohmann::json Report::toJson() const {
     j["level"] = level;
     j["stepReached"] = steps.empty() ? 0 : steps.back().number;
     auto& stepList = j["steps"] = nlohmann::json::array();
-    for (const Step& s : steps) stepList.push_back({{"step", s.number}, {"name", s.name}, {"beganAt", s.beganAt}});
+    for (const Step& s : steps)
+        stepList.push_back({{"step", s.number}, {"name", s.name}, {"beganAt", s.beganAt}});
     auto& goalList = j["goals"] = nlohmann::json::array();
     for (const Goal& g : goals) {
-        goalList.push_back({{"id", g.id}, {"completedAt", g.completedAt ? nlohmann::json(*g.completedAt) : nullptr}});
+        goalList.push_back(
+            {{"id", g.id}, {"completedAt", g.completedAt ? nlohmann::json(*g.completedAt) : nullptr}});
     }
     auto& sampleList = j["samples"] = nlohmann::json::array();
     for (const Sample& s : samples) {
@@ -31,8 +33,9 @@ nlohmann::json Report::toJson() const {
     j["upgradesBought"] = upgradesBought;
     auto& catchUpList = j["catchUps"] = nlohmann::json::array();
     for (const CatchUp& c : catchUps) {
-        catchUpList.push_back(
-            {{"wallMilliseconds", c.wallMilliseconds}, {"simulatedSeconds", c.simulatedSeconds}, {"steps", c.steps}});
+        catchUpList.push_back({{"wallMilliseconds", c.wallMilliseconds},
+                               {"simulatedSeconds", c.simulatedSeconds},
+                               {"steps", c.steps}});
     }
     j["errors"] = errors;
     j["totalTimeMinutes"] = totalTimeMinutes ? nlohmann::json(*totalTimeMinutes) : nullptr;

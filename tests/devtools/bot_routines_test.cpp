@@ -52,7 +52,8 @@ TEST_P(CoroSleepTest, SimulatesSixHoursOnlyAfterAQuarterOfAnHourAwake) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bot, CoroSleepTest,
-                         ::testing::Values(SleepCase{"justBelow", 899, false}, SleepCase{"justAbove", 901, true}),
+                         ::testing::Values(SleepCase{"justBelow", 899, false},
+                                           SleepCase{"justAbove", 901, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct RemoveCase {
@@ -79,8 +80,8 @@ TEST_P(RemoveBuildingsTest, ErasesTheFirstShareOfThatRowOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bot, RemoveBuildingsTest,
-                         ::testing::Values(RemoveCase{3, 0.5f, 1}, RemoveCase{4, 0.5f, 2}, RemoveCase{1, 0.5f, 0},
-                                           RemoveCase{3, 1.0f, 3}));
+                         ::testing::Values(RemoveCase{3, 0.5f, 1}, RemoveCase{4, 0.5f, 2},
+                                           RemoveCase{1, 0.5f, 0}, RemoveCase{3, 1.0f, 3}));
 
 TEST(BotFactories, ConvertersOnEvenCellsPlatformsOnOddOnesAndRocksLeftAlone) {
     BotLevel level({.width = 2, .height = 2, .money = 1e6});

@@ -1,0 +1,160 @@
+// The automatic player headless: the balance run on level1, a design document without a row the
+// script needs, and where the report goes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "devtools/bot.h"
+#include "devtools/bot_host.h"
+#include "platform/destroy_list.h"
+#include "platform/log.h"
+#include "platform/platform.h"
+#include "platform/resources.h"
+#include "support/test_support.h"
+
+namespace vh::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two simulated days on level1: the script must get through to its endless part, which then
+// keeps playing, and nothing may log an error on the way.
+TEST(BotBalance, Level1ReachesTheTotalTimeStepWithinTwoDaysWithoutAnErrorLine) {
+    ScopedPlatform scoped;
+    TempDir dir;
+    LogCapture log;
+    BotHostOptions options;
+    options.level = "level1";
+    options.dataDir = dir.path();
+    options.seed = 7;
+    options.maxHours = 48;
+    options.foreverSeconds = 48 * 3600;
+    options.reportPath = dir / "report.json";
+    const BotHostResult r = runBotHeadless(options);
+
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.failed);
+    EXPECT_TRUE(r.reachedTotalTime);
+    EXPECT_EQ(r.stepReached, Bot::kForever);
+    EXPECT_GE(r.simulatedSeconds, 48 * 3600.0);
+    EXPECT_EQ(log.errors(), std::vector<std::string>{});
+    EXPECT_TRUE(r.report.errors.empty());
+    ASSERT_TRUE(r.report.totalTimeMinutes.has_value());
+    EXPECT_LT(*r.report.totalTimeMinutes, 48 * 60.0);
+
+    const nlohmann::json j = nlohmann::json::parse(readFile(dir / "report.json"));
+    EXPECT_EQ(j["stepReached"], Bot::kForever);
+    EXPECT_EQ(j["failed"], false);
+    EXPECT_EQ(j["steps"].size(), static_cast<size_t>(Bot::kForever));
+    // Step times never run backwards; every absence is six hours of play.
+    double last = 0;
+    for (const auto& s : j["steps"]) {
+        EXPECT_GE(s["beganAt"].get<double>(), last);
+        last = s["beganAt"].get<double>();
+    }
+    ASSERT_FALSE(j["catchUps"].empty());
+    for (const auto& c : j["catchUps"]) EXPECT_GE(c["simulatedSeconds"].get<double>(), Bot::kAbsenceSeconds);
+    EXPECT_EQ(j["goals"].size(), 4u);
+    EXPECT_GE(j["samples"].size(), 8u);
+}
+
+// A copy of the packed content with one line of the design document dropped.
+fs::path contentWithout(const TempDir& dir, const std::string& linePattern) {
+    const fs::path root = dir / "assets";
+    fs::copy(VARNHOLT_ASSETS_DIR, root, fs::copy_options::recursive);
+    const std::string text = readFile(root / "Data" / "data");
+    const std::string cut = std::regex_replace(text, std::regex(linePattern), "");
+    EXPECT_NE(cut, text) << "the pattern matched nothing";
+    writeFile(root / "Data" / "data", cut);
+    return root;
+}
+
+// The design data loads once per process: forget it before and after, as a full reload does.
+struct FreshDesignData {
+    FreshDesignData() { DestroyList::destroy(); }
+    ~FreshDesignData() { DestroyList::destroy(); }
+};
+
+TEST(BotHost, AMissingDesignRowEndsTheBotWithOneErrorLineAndAFailure) {
+    ScopedPlatform scoped;
+    TempDir dir;
+    FreshDesignData fresh;
+    platform().setResources(
+        std::make_shared<Resources>(contentWithout(dir, "\\s*<row id=\"Engineers1\" base_cost[^\\n]*")));
+    LogCapture log;
+    BotHostOptions options;
+    options.dataDir = dir / "data";
+    fs::create_directories(options.dataDir);
+    options.reportPath = dir / "report.json";
+    const BotHostResult r = runBotHeadless(options);
+
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.failed);
+    EXPECT_FALSE(Bot::isActive());
+    ASSERT_EQ(log.errors().size(), 1u) << ::testing::PrintToString(log.errors());
+    EXPECT_NE(log.errors()[0].find("Engineers1"), std::string::npos) << log.errors()[0];
+    EXPECT_EQ(r.report.errors, log.errors());
+    // Nothing was built or bought before the bot gave up.
+    EXPECT_TRUE(r.report.buildings.empty());
+    const nlohmann::json j = nlohmann::json::parse(readFile(dir / "report.json"));
+    EXPECT_EQ(j["failed"], true);
+    EXPECT_EQ(j["stepReached"], 0);
+}
+
+TEST(BotHost, UnknownLevelFailsWithoutPlaying) {
+    ScopedPlatform scoped;
+    TempDir dir;
+    LogCapture log;
+    BotHostOptions options;
+    options.level = "level9";
+    options.dataDir = dir.path();
+    const BotHostResult r = runBotHeadless(options);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "unknown level level9"));
+    EXPECT_EQ(r.frames, 0);
+}
+
+TEST(BotReport, WritesOnlyToTheGivenPathAndSafely) {
+    ScopedPlatform scoped;
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::optional<fs::path> path;
+        bool written;
+    };
+    const Case cases[] = {
+        {"noPath", std::nullopt, true},
+        {"givenPath", dir / "out.json", true},
+        {"folderIsAFile", dir / "file" / "out.json", false},
+    };
+    writeFile(dir / "file", "not a folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Report report(c.path);
+        report.level = "level1";
+        report.errors.push_back("bad \xff byte");
+        EXPECT_EQ(report.update(), c.written);
+        if (c.written) {
+            EXPECT_EQ(log.count(LogLevel::Error), 0u);
+        }
+        if (!c.path) continue;
+        EXPECT_EQ(fs::exists(*c.path), c.written);
+        if (c.written) {
+            const nlohmann::json j = nlohmann::json::parse(readFile(*c.path));
+            EXPECT_EQ(j["level"], "level1");
+            EXPECT_EQ(j["errors"].size(), 1u);
+        } else {
+            EXPECT_TRUE(log.contains(LogLevel::Warning, "report not written"));
+        }
+    }
+    // No file of the bot's in the working folder, whatever ran above.
+    EXPECT_FALSE(fs::exists("a.txt"));
+}
+
+}  // namespace
+}  // namespace vh::test
