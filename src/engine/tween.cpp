@@ -141,7 +141,9 @@ TweenRef Tweens::moveTo(GameObject* object, Vec3 world, double seconds) {
             const Vec3 p = object->position();
             return TweenFloats{{p.x, p.y, p.z, 0}};
         },
-        [object](const TweenFloats& f) { object->setPosition({f.v[0], f.v[1], f.v[2]}); },
+        [object](const TweenFloats& f) {
+            object->setPosition({f.v[0], f.v[1], f.v[2]});
+        },
         {{world.x, world.y, world.z, 0}}, seconds);
 }
 
@@ -156,7 +158,9 @@ TweenRef Tweens::localMoveTo(GameObject* object, Vec3 local, double seconds) {
             const Vec3 p = object->localPosition();
             return TweenFloats{{p.x, p.y, p.z, 0}};
         },
-        [object](const TweenFloats& f) { object->setLocalPosition({f.v[0], f.v[1], f.v[2]}); },
+        [object](const TweenFloats& f) {
+            object->setLocalPosition({f.v[0], f.v[1], f.v[2]});
+        },
         {{local.x, local.y, local.z, 0}}, seconds);
 }
 
@@ -186,7 +190,9 @@ TweenRef Tweens::scaleTo(GameObject* object, Vec3 scale, double seconds) {
             const Vec3 s = object->localScale();
             return TweenFloats{{s.x, s.y, s.z, 0}};
         },
-        [object](const TweenFloats& f) { object->setLocalScale({f.v[0], f.v[1], f.v[2]}); },
+        [object](const TweenFloats& f) {
+            object->setLocalScale({f.v[0], f.v[1], f.v[2]});
+        },
         {{scale.x, scale.y, scale.z, 0}}, seconds);
 }
 
@@ -194,8 +200,8 @@ TweenRef Tweens::floatTo(const Tracked* target, float from, float to, double sec
                          std::function<void(float)> onValue) {
     std::function<void(const TweenFloats&)> set;
     if (onValue) set = [fn = std::move(onValue)](const TweenFloats& f) { fn(f.v[0]); };
-    return make(target, TweenProperty::None, 1, [from] { return floats(from); }, std::move(set), floats(to),
-                seconds);
+    return make(
+        target, TweenProperty::None, 1, [from] { return floats(from); }, std::move(set), floats(to), seconds);
 }
 
 TweenRef Tweens::delayedCall(double seconds, std::function<void()> callback, const Tracked* target) {
@@ -309,19 +315,29 @@ void Tweens::claim(uint32_t index) {
     const Tween& t = slots_[index];
     if (t.property == TweenProperty::None || t.targetKey == 0) return;
     const uint32_t root = rootOf(index);
-    const uint64_t key = propertyKey(t.targetKey, t.property);
-    auto [it, fresh] = owners_.try_emplace(key, root);
-    if (!fresh && it->second != root) {
-        slots_[it->second].overridden = true;
-        it->second = root;
-    }
     auto& claimed = slots_[root].claimed;
-    if (std::find(claimed.begin(), claimed.end(), key) == claimed.end()) claimed.push_back(key);
+    auto take = [&](TweenProperty p) {
+        const uint64_t key = propertyKey(t.targetKey, p);
+        auto [it, fresh] = owners_.try_emplace(key, root);
+        if (!fresh && it->second != root) {
+            slots_[it->second].overridden = true;
+            it->second = root;
+        }
+        if (std::find(claimed.begin(), claimed.end(), key) == claimed.end()) claimed.push_back(key);
+    };
+    take(t.property);
+    // A tween of the whole anchored position also takes both of its parts, so it and a tween of
+    // either part stop one another, while tweens of the two parts leave each other alone.
+    if (t.property == TweenProperty::AnchoredPosition) {
+        take(TweenProperty::AnchoredX);
+        take(TweenProperty::AnchoredY);
+    }
 }
 
 bool Tweens::writes(uint32_t index) const {
     const uint32_t root = rootOf(index);
-    return !slots_[root].overridden && slots_[index].set && !(slots_[index].targetKey && !slots_[index].target);
+    return !slots_[root].overridden && slots_[index].set &&
+           !(slots_[index].targetKey && !slots_[index].target);
 }
 
 void Tweens::begin(uint32_t index) {

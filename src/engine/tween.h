@@ -39,8 +39,20 @@ class Tweens;
 enum class LoopType { Restart, Yoyo };
 
 // What a tween writes, for the rule that the later tween on a property wins. None: the tween
-// writes nothing of its own (values handed to a callback, delayed calls).
-enum class TweenProperty : uint8_t { None, Position, Scale, Colour, Fill, AnchoredPosition, Custom };
+// writes nothing of its own (values handed to a callback, delayed calls). AnchoredX and AnchoredY
+// are the parts of AnchoredPosition: tweens of the two parts leave each other alone, a tween of
+// the whole and a tween of a part do not.
+enum class TweenProperty : uint8_t {
+    None,
+    Position,
+    Scale,
+    Colour,
+    Fill,
+    AnchoredPosition,
+    Custom,
+    AnchoredX,
+    AnchoredY
+};
 
 struct TweenHandle {
     uint32_t index = 0;
@@ -132,13 +144,14 @@ class Tweens {
     TweenRef alphaTo(T* target, float alpha, double seconds) {
         TweenFloats end = target ? toFloats(target->color()) : TweenFloats{};
         end.v[3] = alpha * 255.0f;
-        return make(target, TweenProperty::Colour, 4, colourGetter(target),
-                    [target](const TweenFloats& f) {
-                        Color c = target->color();
-                        c.a = toByte(f.v[3]);
-                        target->setColor(c);
-                    },
-                    end, seconds);
+        return make(
+            target, TweenProperty::Colour, 4, colourGetter(target),
+            [target](const TweenFloats& f) {
+                Color c = target->color();
+                c.a = toByte(f.v[3]);
+                target->setColor(c);
+            },
+            end, seconds);
     }
     template <HasFill T>
     TweenRef fillTo(T* target, float fill, double seconds) {
@@ -151,7 +164,9 @@ class Tweens {
         return make(
             target, TweenProperty::AnchoredPosition, 2,
             [target] { return floats(target->anchoredPosition()); },
-            [target](const TweenFloats& f) { target->setAnchoredPosition({f.v[0], f.v[1]}); },
+            [target](const TweenFloats& f) {
+                target->setAnchoredPosition({f.v[0], f.v[1]});
+            },
             floats(position), seconds);
     }
 
@@ -209,8 +224,8 @@ class Tweens {
         // sequences: children in order with their start within one pass
         std::vector<uint32_t> children;
         std::vector<double> offsets;
-        int64_t donePass = -1;            // a child: the pass of its parent in which it completed
-        uint32_t targetPos = 0;           // its place in byTarget_ and byId_, for removal in O(1)
+        int64_t donePass = -1;   // a child: the pass of its parent in which it completed
+        uint32_t targetPos = 0;  // its place in byTarget_ and byId_, for removal in O(1)
         uint32_t idPos = 0;
         std::vector<uint64_t> claimed;  // a root: property keys it owns
     };
@@ -241,7 +256,7 @@ class Tweens {
         return t ? (uint64_t(t->slotIndex()) << 32) | t->slotGeneration() : 0;
     }
     static uint64_t propertyKey(uint64_t target, TweenProperty p) {
-        return target * 8 + static_cast<uint64_t>(p);
+        return target * 16 + static_cast<uint64_t>(p);
     }
     static uint8_t toByte(float v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<uint8_t>(v + 0.5f); }
     static TweenFloats floats(float a) { return {{a, 0, 0, 0}}; }
