@@ -1,12 +1,15 @@
 #include "engine/clip_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/affine.h"
 #include "engine/backend.h"
 #include "engine/render_context.h"
+#include "engine/render_queue.h"
 #include "engine/sprite_atlas.h"
+#include "engine/ui_canvas.h"
 #include "platform/log.h"
 
 namespace vh {
@@ -97,26 +100,32 @@ void ClipController::advance(double dt) {
 }
 
 void ClipController::draw(RenderContext& context) {
-    if (!atlas_ || !sequence_) return;
+    if (!atlas_ || !sequence_ || !context.queue) return;
+    const DrawPlacement at = placementOf(*this, *this);
+    if (at.alpha <= 0) return;
     clip_->sample(*sequence_, currentFrame(), poses_);
     const Affine2 world = gameObject().worldMatrix();
-    const float ppu = std::sqrt(std::abs(context.view.determinant()));
     for (const PartPose& pose : poses_) {
-        if (pose.alpha <= 0) continue;
+        const float alpha = pose.alpha * at.alpha;
+        if (alpha <= 0) continue;
         const ClipPart& part = clip_->parts()[pose.part];
         const Sprite*& sprite = sprites_[pose.sprite];
         if (!sprite) sprite = &atlas_->load(*pose.sprite, part.pixelWidth, part.pixelHeight);
-        Vec2 t, scale;
-        float degrees;
-        (world * Affine2::trs(pose.position, pose.rotation, pose.scale)).decompose(t, degrees, scale);
-        SpriteDraw d;
-        d.sprite = sprite;
-        d.centre = context.toScreen(t);
-        d.size = {part.size.x * scale.x * ppu, part.size.y * scale.y * ppu};
-        d.degreesClockwise = -degrees;  // the view turns y down, which turns the sense of rotation
-        d.tint.a = static_cast<uint8_t>(pose.alpha * 255.0f + 0.5f);
-        context.backend.drawSprite(d);
+        if (!sprite->page) continue;
+        Color tint;
+        tint.a = static_cast<uint8_t>(std::lround(std::min(alpha, 1.0f) * 255.0f));
+        const Vec2 half = part.size * 0.5f;
+        const SortKey key = context.queue->keyFor(*this, at.layer, at.order);
+        context.queue->submit(*this, *sprite->page, sprite->rect,
+                              world * Affine2::trs(pose.position, pose.rotation, pose.scale), Vec2{} - half,
+                              half, tint, key);
     }
+}
+
+DrawPlacement placementOf(const Drawable& drawable, const SortingSettings& own) {
+    const Canvas* canvas = drawable.gameObject().getComponentInParent<Canvas>();
+    if (!canvas) return {own.layerIndex(), own.sortingOrder(), 1.0f};
+    return {canvas->layerIndex(), canvas->sortingOrder(), canvas_groups::alpha(drawable.gameObject())};
 }
 
 }  // namespace vh

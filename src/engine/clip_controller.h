@@ -6,8 +6,11 @@
 // for frameCount / (frameRate x rateScale) seconds. Units that pick their own frames leave it
 // stopped and set the frame each time.
 //
-// It draws its parts (sprites from the atlas it was given, under its object's placement) as one
-// drawable; without an atlas it only keeps time.
+// It draws its parts (sprites from the atlas it was given, under its object's placement) through
+// the sorted pass, back to front in its sorting layer and order; without an atlas it only keeps
+// time. On an interface node (under a canvas) it takes the canvas's layer and order instead, and
+// the canvas groups' alpha, so a clip in a window shows in that window's layer and fades with it;
+// its parts' sizes are then canvas units, like everything placed under the canvas.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,16 +19,27 @@
 
 #include "engine/clip.h"
 #include "engine/game_object.h"
+#include "engine/sorting.h"
 
 namespace vh {
 
 class SpriteAtlas;
 struct Sprite;
 
+// Where an effect drawable (a clip, a particle emitter) goes in the draw order: its own sorting
+// layer and order in the world; on an interface node, its canvas's layer and order and the alpha
+// of the canvas groups above it.
+struct DrawPlacement {
+    int layer = 0;
+    int order = 0;
+    float alpha = 1;
+};
+DrawPlacement placementOf(const Drawable& drawable, const SortingSettings& own);
+
 enum class PlayMode { Forward, Backward };
 enum class LoopMode { Once, Loop };
 
-class ClipController : public Drawable {
+class ClipController : public Drawable, public SortingSettings {
   public:
     explicit ClipController(std::shared_ptr<const Clip> clip, SpriteAtlas* atlas = nullptr);
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/clip_controller.h"
 #include "engine/render_context.h"
+#include "engine/render_queue.h"
+#include "engine/sprite_atlas.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 
@@ -68,16 +71,18 @@ void ParticleEmitter::drawOrder(std::vector<Particle>& out) const {
 }
 
 void ParticleEmitter::draw(RenderContext& context) {
-    if (!sprite_ || particles_.empty()) return;
+    if (!sprite_ || !sprite_->page || particles_.empty() || !context.queue) return;
+    const DrawPlacement at = placementOf(*this, *this);
+    if (at.alpha <= 0) return;
     drawOrder(order_);
-    const float ppu = std::sqrt(std::abs(context.view.determinant()));
     for (const Particle& p : order_) {
-        SpriteDraw d;
-        d.sprite = sprite_;
-        d.centre = context.toScreen(p.position);
-        d.size = {p.size * ppu, p.size * ppu};
-        d.tint = p.colour;
-        context.backend.drawSprite(d);
+        Color tint = p.colour;
+        if (at.alpha < 1) tint.a = static_cast<uint8_t>(std::lround(static_cast<float>(tint.a) * at.alpha));
+        if (tint.a == 0 || p.size <= 0) continue;
+        const Vec2 half{p.size * 0.5f, p.size * 0.5f};
+        const SortKey key = context.queue->keyFor(*this, at.layer, at.order);
+        context.queue->submit(*this, *sprite_->page, sprite_->rect, Affine2::trs(p.position, 0, {1, 1}),
+                              Vec2{} - half, half, tint, key);
     }
 }
 

@@ -2,12 +2,15 @@
 // A small particle emitter: particles leave the emitter's world position at a steady rate in
 // random directions, live a fixed time, and grow or shrink and change colour linearly over their
 // life. They are drawn with one sprite (swappable, e.g. to the art of what was bought), youngest in
-// front by default, and carry a sorting order for the draw pass.
+// front by default, through the sorted pass in the emitter's sorting layer and order. On an
+// interface node (under a canvas) they take the canvas's layer and order and its groups' alpha,
+// and their positions, speeds and sizes are canvas units.
 #include <cstddef>
 #include <vector>
 
 #include "engine/backend.h"
 #include "engine/game_object.h"
+#include "engine/sorting.h"
 #include "values/vec.h"
 
 namespace vh {
@@ -15,9 +18,9 @@ namespace vh {
 struct Sprite;
 
 struct ParticleSettings {
-    float rate = 10;      // particles per second
-    float lifetime = 1;   // seconds
-    float speedMin = 1;   // world units per second
+    float rate = 10;     // particles per second
+    float lifetime = 1;  // seconds
+    float speedMin = 1;  // world units per second
     float speedMax = 2;
     float sizeStart = 0.2f;  // world units
     float sizeEnd = 0;
@@ -35,7 +38,7 @@ struct Particle {
     Color colour;
 };
 
-class ParticleEmitter : public Drawable {
+class ParticleEmitter : public Drawable, public SortingSettings {
   public:
     explicit ParticleEmitter(ParticleSettings settings = {}, const Sprite* sprite = nullptr);
 
@@ -43,8 +46,6 @@ class ParticleEmitter : public Drawable {
     void setRate(float perSecond) { settings_.rate = perSecond > 0 ? perSecond : 0; }
     void setSprite(const Sprite* sprite) { sprite_ = sprite; }
     const Sprite* sprite() const { return sprite_; }
-    int sortingOrder() const { return sortingOrder_; }
-    void setSortingOrder(int order) { sortingOrder_ = order; }
 
     // Sends n particles at once.
     void emit(int n);
@@ -67,7 +68,6 @@ class ParticleEmitter : public Drawable {
 
     ParticleSettings settings_;
     const Sprite* sprite_;
-    int sortingOrder_ = 0;
     double pending_ = 0;  // fractional particles owed by the rate
     // Oldest first; the draw order follows from youngestInFront.
     std::vector<Particle> particles_;
