@@ -60,6 +60,20 @@ BackendKind selectBackend(int argc, const char* const* argv) {
     return BackendKind::Window;
 }
 
+ClipRect ClipRect::intersect(const ClipRect& o) const {
+    const int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+    if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Backend::setClip(const std::optional<ClipRect>& clip) {
+    if (clip == clip_) return;
+    clip_ = clip;
+    ++clipChanges_;
+    applyClip();
+}
+
 namespace {
 
 // An SDL_RWops that appends everything written to a byte vector.
@@ -95,7 +109,14 @@ class NullBackend final : public Backend {
     BackendKind kind() const override { return BackendKind::Null; }
     int width() const override { return w_; }
     int height() const override { return h_; }
-    void beginFrame(Color) override { lastPage_ = 0; }
+    void resize(int w, int h) override {
+        w_ = std::max(1, w);
+        h_ = std::max(1, h);
+    }
+    void beginFrame(Color) override {
+        lastPage_ = 0;
+        resetClip();
+    }
     void drawSprite(const SpriteDraw& draw) override {
         if (!draw.sprite) return;
         ++spritesDrawn_;
@@ -130,6 +151,7 @@ class RendererBackend : public Backend {
 
     void beginFrame(Color clear) override {
         lastPage_ = 0;
+        resetClip();
         // Textures of pages that are gone (a label's old text) go with them.
         for (auto it = textures_.begin(); it != textures_.end();) {
             if (it->second.life.expired()) {
@@ -224,6 +246,20 @@ class RendererBackend : public Backend {
     }
 
   protected:
+    void applyClip() override {
+        if (!renderer_) return;
+        if (!clip()) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            return;
+        }
+        const SDL_Rect r{clip()->x, clip()->y, std::max(0, clip()->w), std::max(0, clip()->h)};
+        SDL_RenderSetClipRect(renderer_, &r);
+    }
+    void dropTextures() {
+        for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
+        textures_.clear();
+    }
+
     SDL_Texture* textureFor(const AtlasPage& page) {
         Texture& t = textures_[page.id()];
         if (t.texture && t.version == page.version()) return t.texture;
@@ -258,25 +294,38 @@ class RendererBackend : public Backend {
 
 class OffscreenBackend final : public RendererBackend {
   public:
-    OffscreenBackend(int w, int h) {
+    OffscreenBackend(int w, int h) { make(w, h); }
+    ~OffscreenBackend() override { release(); }
+    bool ok() const { return renderer_ != nullptr; }
+    void resize(int w, int h) override {
+        w = std::max(1, w);
+        h = std::max(1, h);
+        if (w == w_ && h == h_ && renderer_) return;
+        // The software renderer draws into one surface for its whole life: a new size is a new
+        // surface and renderer, and the page textures are uploaded again when next drawn.
+        release();
+        make(w, h);
+    }
+    BackendKind kind() const override { return BackendKind::Offscreen; }
+    void endFrame() override { SDL_RenderPresent(renderer_); }
+
+  private:
+    void make(int w, int h) {
         w_ = w;
         h_ = h;
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
         if (!renderer_) Log::errorF("offscreen target could not be made: {0}", SDL_GetError());
+        applyClip();
     }
-    ~OffscreenBackend() override {
-        for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
-        textures_.clear();
+    void release() {
+        dropTextures();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
         SDL_FreeSurface(surface_);
+        surface_ = nullptr;
     }
-    bool ok() const { return renderer_ != nullptr; }
-    BackendKind kind() const override { return BackendKind::Offscreen; }
-    void endFrame() override { SDL_RenderPresent(renderer_); }
 
-  private:
     SDL_Surface* surface_ = nullptr;
 };
 
@@ -292,12 +341,16 @@ class WindowBackend final : public RendererBackend {
         if (!window_) return;
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        // The layout keeps its size; a resized window scales it to fit.
-        if (renderer_) SDL_RenderSetLogicalSize(renderer_, c.width, c.height);
+        if (!renderer_) return;
+        // Logical pixels are window points, whatever the display's density.
+        SDL_RenderSetLogicalSize(renderer_, c.width, c.height);
+        windowId_ = SDL_GetWindowID(window_);
+        SDL_AddEventWatch(&WindowBackend::watch, this);
+        watching_ = true;
     }
     ~WindowBackend() override {
-        for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
-        textures_.clear();
+        if (watching_) SDL_DelEventWatch(&WindowBackend::watch, this);
+        dropTextures();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
         if (window_) SDL_DestroyWindow(window_);
@@ -306,9 +359,35 @@ class WindowBackend final : public RendererBackend {
     bool ok() const { return renderer_ != nullptr; }
     BackendKind kind() const override { return BackendKind::Window; }
     void endFrame() override { SDL_RenderPresent(renderer_); }
+    void resize(int w, int h) override {
+        w = std::max(1, w);
+        h = std::max(1, h);
+        if (window_) SDL_SetWindowSize(window_, w, h);
+        follow(w, h);
+    }
 
   private:
+    // The layout takes the window's new size (the canvas refits to it), rather than the old
+    // layout being stretched over the window.
+    void follow(int w, int h) {
+        w_ = std::max(1, w);
+        h_ = std::max(1, h);
+        if (renderer_) SDL_RenderSetLogicalSize(renderer_, w_, h_);
+        applyClip();
+    }
+    // Called as SDL queues each event, so the size is new before the frame reads the input.
+    static int SDLCALL watch(void* self, SDL_Event* e) {
+        auto* b = static_cast<WindowBackend*>(self);
+        if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+            e->window.windowID == b->windowId_) {
+            b->follow(e->window.data1, e->window.data2);
+        }
+        return 0;
+    }
+
     SDL_Window* window_ = nullptr;
+    Uint32 windowId_ = 0;
+    bool watching_ = false;
     bool video_ = false;
 };
 

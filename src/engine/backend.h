@@ -23,6 +23,15 @@ struct Color {
     friend bool operator==(const Color&, const Color&) = default;
 };
 
+// A rectangle of the target in pixels (top-left corner, y down). Drawing may be cut to one.
+struct ClipRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    // The part inside both; empty when they do not meet.
+    ClipRect intersect(const ClipRect& o) const;
+    friend bool operator==(const ClipRect&, const ClipRect&) = default;
+};
+
 // One sprite on the target, in pixels. A negative size mirrors along that axis.
 struct SpriteDraw {
     const Sprite* sprite = nullptr;
@@ -63,6 +72,10 @@ class Backend {
     // Target size in pixels (the window's logical size).
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // A new target size in pixels (sizes below 1 are taken as 1). The offscreen target starts a
+    // new image of that size (its pixels are gone until the next frame); a window is asked to
+    // take the size, and a window the user resizes follows by itself.
+    virtual void resize(int width, int height) = 0;
 
     virtual void beginFrame(Color clear) = 0;
     virtual void drawSprite(const SpriteDraw& draw) = 0;
@@ -70,6 +83,12 @@ class Backend {
     // from one page, in one geometry submission.
     virtual void drawQuads(const AtlasPage& page, const QuadVertex* corners, size_t quadCount) = 0;
     virtual void endFrame() = 0;
+    // Cuts what is drawn from now on to the rectangle; none draws on the whole target. Every
+    // frame starts without one.
+    void setClip(const std::optional<ClipRect>& clip);
+    const std::optional<ClipRect>& clip() const { return clip_; }
+    // How many times the clip rectangle changed, over the backend's life.
+    uint64_t clipChanges() const { return clipChanges_; }
     // The current target as PNG bytes; none (with an error line) where there are no pixels.
     virtual std::optional<std::vector<uint8_t>> screenshotPng() = 0;
     // One pixel of the current target; none outside it or without pixels.
@@ -82,6 +101,11 @@ class Backend {
     uint64_t textureSwitches() const { return textureSwitches_; }
 
   protected:
+    // Tells the device; the base records it only.
+    virtual void applyClip() {}
+    void resetClip() {
+        if (clip_) setClip(std::nullopt);
+    }
     void noteTexture(int pageId) {
         if (pageId != lastPage_) ++textureSwitches_;
         lastPage_ = pageId;
@@ -89,6 +113,10 @@ class Backend {
     uint64_t spritesDrawn_ = 0;
     uint64_t textureSwitches_ = 0;
     int lastPage_ = 0;
+
+  private:
+    std::optional<ClipRect> clip_;
+    uint64_t clipChanges_ = 0;
 };
 
 // Writes the current target as a PNG file (through a temporary file, like every file we write).

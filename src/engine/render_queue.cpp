@@ -37,6 +37,16 @@ WorldRect boundsOf(const std::array<Vec2, 4>& c) {
     return r;
 }
 
+// False when the quad's bounds lie wholly outside its clipping rectangle (an empty one included).
+bool overlapsClip(const Affine2& view, const WorldRect& bounds, const ClipRect& clip) {
+    if (clip.empty()) return false;
+    const Vec2 a = view.apply({bounds.minX, bounds.minY}), b = view.apply({bounds.maxX, bounds.maxY});
+    const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+    const float y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    return x1 > static_cast<float>(clip.x) && x0 < static_cast<float>(clip.x + clip.w) &&
+           y1 > static_cast<float>(clip.y) && y0 < static_cast<float>(clip.y + clip.h);
+}
+
 }  // namespace
 
 SortKey RenderQueue::keyFor(const Drawable& drawable, int layer, int order) {
@@ -58,7 +68,7 @@ SortKey RenderQueue::keyFor(const Drawable& drawable, int layer, int order) {
 
 void RenderQueue::submit(const Drawable& owner, const AtlasPage& page, const PixelRect& source,
                          const Affine2& world, Vec2 localMin, Vec2 localMax, Color color,
-                         const SortKey& key) {
+                         const SortKey& key, const std::optional<ClipRect>& clip) {
     RenderItem item;
     item.page = &page;
     item.source = source;
@@ -67,6 +77,7 @@ void RenderQueue::submit(const Drawable& owner, const AtlasPage& page, const Pix
     item.color = color;
     item.key = key;
     item.owner = &owner;
+    item.clip = clip;
     items_.push_back(item);
 }
 
@@ -82,8 +93,10 @@ RenderStats RenderQueue::flush(Backend& backend, const Camera& worldCamera, cons
     const Affine2 views[2] = {worldCamera.view(), uiCamera.view()};
     const WorldRect visible[2] = {worldCamera.visibleRect(), uiCamera.visibleRect()};
     lastOrder_.clear();
+    lastQuads_.clear();
     vertices_.clear();
     const AtlasPage* batchPage = nullptr;
+    std::optional<ClipRect> batchClip;
     auto send = [&] {
         if (batchPage && !vertices_.empty()) {
             backend.drawQuads(*batchPage, vertices_.data(), vertices_.size() / 4);
@@ -94,13 +107,16 @@ RenderStats RenderQueue::flush(Backend& backend, const Camera& worldCamera, cons
     for (uint32_t index : sorted_) {
         const RenderItem& item = items_[index];
         const int cam = isUiLayer(item.key.layer) ? 1 : 0;
-        if (!visible[cam].overlaps(boundsOf(item.corners))) {
+        const WorldRect bounds = boundsOf(item.corners);
+        if (!visible[cam].overlaps(bounds) || (item.clip && !overlapsClip(views[cam], bounds, *item.clip))) {
             ++stats.culled;
             continue;
         }
-        if (item.page != batchPage) {
+        if (item.page != batchPage || item.clip != batchClip) {
             send();
             batchPage = item.page;
+            if (item.clip != batchClip) backend.setClip(item.clip);
+            batchClip = item.clip;
         }
         const float pw = static_cast<float>(item.page->width());
         const float ph = static_cast<float>(item.page->height());
@@ -110,9 +126,16 @@ RenderStats RenderQueue::flush(Backend& backend, const Camera& worldCamera, cons
         for (int k = 0; k < 4; ++k)
             vertices_.push_back({views[cam].apply(item.corners[k]), item.color, uv[k]});
         ++stats.drawn;
-        if (recordOrder) lastOrder_.push_back(item.owner);
+        if (recordOrder) {
+            lastOrder_.push_back(item.owner);
+            DrawnQuad q{item.owner, {}, item.clip};
+            std::copy(vertices_.end() - 4, vertices_.end(), q.corners.begin());
+            lastQuads_.push_back(q);
+        }
     }
     send();
+    // What draws after the queue (render hooks) is not cut by the last mask.
+    backend.setClip(std::nullopt);
     stats.textureSwitches = backend.textureSwitches() - switchesBefore;
     items_.clear();
     groupUnits_.clear();

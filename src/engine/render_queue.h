@@ -3,9 +3,11 @@
 // walk; at the end of the walk the queue sorts them into draw order, drops those outside their
 // camera, and sends every run of quads that share a texture to the backend as one geometry
 // submission. Reordering to save texture switches would break the draw order, so it only
-// batches what is already adjacent: keep art on few atlas pages.
+// batches what is already adjacent: keep art on few atlas pages. A quad may carry a clipping
+// rectangle (interface masks); a change of rectangle starts a new batch as a page change does.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +36,15 @@ struct RenderItem {
     Color color;
     SortKey key;
     const Drawable* owner = nullptr;
+    // Target pixels; none draws unclipped.
+    std::optional<ClipRect> clip;
+};
+
+// A quad as it was sent to the backend (kept for tests when the queue records).
+struct DrawnQuad {
+    const Drawable* owner = nullptr;
+    std::array<QuadVertex, 4> corners;  // target pixels and page fractions, as sent
+    std::optional<ClipRect> clip;
 };
 
 class RenderQueue {
@@ -43,13 +54,16 @@ class RenderQueue {
     // A quad of the image at source, spanning local (min..max) of the matrix; y up, so the
     // image's top row lands on max.y.
     void submit(const Drawable& owner, const AtlasPage& page, const PixelRect& source, const Affine2& world,
-                Vec2 localMin, Vec2 localMax, Color color, const SortKey& key);
+                Vec2 localMin, Vec2 localMax, Color color, const SortKey& key,
+                const std::optional<ClipRect>& clip = std::nullopt);
 
     // Draws what was submitted, in order, and empties the queue.
     RenderStats flush(Backend& backend, const Camera& worldCamera, const Camera& uiCamera);
 
     // After a flush: the owners of the quads drawn, in draw order (for tests of the order).
     const std::vector<const Drawable*>& lastOrder() const { return lastOrder_; }
+    // After a flush with recordOrder set: every quad drawn, in draw order.
+    const std::vector<DrawnQuad>& lastQuads() const { return lastQuads_; }
     bool recordOrder = false;
 
   private:
@@ -57,6 +71,7 @@ class RenderQueue {
     std::vector<uint32_t> sorted_;
     std::vector<QuadVertex> vertices_;
     std::vector<const Drawable*> lastOrder_;
+    std::vector<DrawnQuad> lastQuads_;
     std::unordered_map<const GameObject*, uint64_t> groupUnits_;
     uint64_t sequence_ = 0;
 };
