@@ -13,12 +13,12 @@
 //
 // Per pointer: a down captures its target, which then gets that pointer's up wherever the
 // pointer goes and whatever opens above it meanwhile. Moving more than kDragThreshold pixels
-// from the press point begins a drag; a release within the threshold over the same target is a
-// click. Drags go to the nearest object, from the hit upwards, whose handler takes drags
-// (handlesDrag): a drag begun on a button inside a scroll view moves the scroll view, and the
-// button gets its up (cancelled) when the drag begins and no click. Order at a release: up,
-// then click or end-drag. A lost pointer (TouchInput's Cancel) and a captured target that went
-// inactive, disabled or away get the end of their drag and an up marked cancelled, without a
+// from the press point begins a drag; a release within the threshold is a click of the pressed
+// target (a window that opened above it meanwhile does not take the click away). Drags go to the nearest
+// object, from the hit upwards, whose handler takes drags (handlesDrag): a drag begun on a button inside a
+// scroll view moves the scroll view, and the button gets its up (cancelled) when the drag begins and no
+// click. Order at a release: up, then click or end-drag. A lost pointer (TouchInput's Cancel) and a captured
+// target that went inactive, disabled or away get the end of their drag and an up marked cancelled, without a
 // click. Wheel steps go to what is under the mouse, bubbling to the nearest handler that takes
 // scrolls (handlesScroll). Enter and exit follow the mouse and every pressed finger.
 #include <vector>
@@ -38,10 +38,10 @@ struct UiPointerEventData {
     // mouse -1.
     int pointerId = 0;
     MouseButton button = MouseButton::Left;
-    Vec2 position;        // target pixels, y down
-    Vec2 canvasPosition;  // canvas units (UI camera world units), y up
-    Vec2 pressPosition;   // target pixels where the press began
-    Vec2 delta;           // target pixels since the pointer's previous event
+    Vec2 position;          // target pixels, y down
+    Vec2 canvasPosition;    // canvas units (UI camera world units), y up
+    Vec2 pressPosition;     // target pixels where the press began
+    Vec2 delta;             // target pixels since the pointer's previous event
     float scrollDelta = 0;  // wheel steps, positive away from the user
     // The graphic's object the pointer is over now (the raycast hit); none over nothing.
     ObjectHandle hit;
@@ -106,6 +106,8 @@ class UiEventSystem {
     // Ends every press on the object at once (a widget disabled or hidden while pressed); the
     // input stage catches the rest by itself.
     void cancelPressesOn(const GameObject& object);
+    // The same through every event system there is (for widgets, which do not know theirs).
+    static void cancelPressesEverywhere(const GameObject& object);
 
   private:
     struct Press {
