@@ -377,6 +377,44 @@ const TextLayout& Label::layout() {
     return layout_;
 }
 
+void rasteriseText(const TextLayout& l, const Font& font, Color color, TextServices& services,
+                   std::unique_ptr<AtlasPage>& page) {
+    if (l.width <= 0 || l.height <= 0) {
+        page.reset();
+        return;
+    }
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, l.width, l.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!canvas) return;
+    SDL_FillRect(canvas, nullptr, 0);
+    const Color base{color.r, color.g, color.b, 255};
+    for (const TextPiece& p : l.pieces) {
+        const Color c = p.run->color.value_or(base);
+        if (p.run->kind == RichRun::Kind::Sprite) {
+            const Sprite& s = services.sprites.load(services.spritePrefix + p.text, p.box.w, p.box.h);
+            if (s.page && s.page->surface())
+                compositeOver(s.page->surface(), s.rect, canvas, p.box.x, p.box.y);
+        } else if (p.text.find_first_not_of(' ') != std::string::npos) {
+            SDL_Surface* glyphs =
+                TTF_RenderUTF8_Blended(font.handle(), p.text.c_str(), {c.r, c.g, c.b, c.a});
+            SDL_Surface* rgba =
+                glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+            if (rgba) compositeOver(rgba, {0, 0, rgba->w, rgba->h}, canvas, p.drawX, p.box.y);
+            SDL_FreeSurface(rgba);
+            SDL_FreeSurface(glyphs);
+        }
+        if (p.run->underline) {
+            const int thickness = std::max(1, font.pixels() / 14);
+            const int y = p.box.y + font.ascent() + std::max(1, font.pixels() / 10);
+            compositeOver(canvas, {0, 0, p.box.w, thickness}, canvas, p.box.x, y, &c);
+        }
+    }
+    if (!page || page->width() != l.width || page->height() != l.height) {
+        page = std::make_unique<AtlasPage>(l.width, l.height);
+    }
+    page->blit(canvas, {0, 0, l.width, l.height});
+    SDL_FreeSurface(canvas);
+}
+
 void Label::rasterise() {
     imageDirty_ = false;
     const TextLayout& l = layout();
@@ -385,36 +423,7 @@ void Label::rasterise() {
         page_.reset();
         return;
     }
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, l.width, l.height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!canvas) return;
-    SDL_FillRect(canvas, nullptr, 0);
-    const Color base{color_.r, color_.g, color_.b, 255};
-    for (const TextPiece& p : l.pieces) {
-        const Color c = p.run->color.value_or(base);
-        if (p.run->kind == RichRun::Kind::Sprite) {
-            const Sprite& s = services_.sprites.load(services_.spritePrefix + p.text, p.box.w, p.box.h);
-            if (s.page && s.page->surface())
-                compositeOver(s.page->surface(), s.rect, canvas, p.box.x, p.box.y);
-        } else if (p.text.find_first_not_of(' ') != std::string::npos) {
-            SDL_Surface* glyphs =
-                TTF_RenderUTF8_Blended(font->handle(), p.text.c_str(), {c.r, c.g, c.b, c.a});
-            SDL_Surface* rgba =
-                glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-            if (rgba) compositeOver(rgba, {0, 0, rgba->w, rgba->h}, canvas, p.drawX, p.box.y);
-            SDL_FreeSurface(rgba);
-            SDL_FreeSurface(glyphs);
-        }
-        if (p.run->underline) {
-            const int thickness = std::max(1, font->pixels() / 14);
-            const int y = p.box.y + font->ascent() + std::max(1, font->pixels() / 10);
-            compositeOver(canvas, {0, 0, p.box.w, thickness}, canvas, p.box.x, y, &c);
-        }
-    }
-    if (!page_ || page_->width() != l.width || page_->height() != l.height) {
-        page_ = std::make_unique<AtlasPage>(l.width, l.height);
-    }
-    page_->blit(canvas, {0, 0, l.width, l.height});
-    SDL_FreeSurface(canvas);
+    rasteriseText(l, *font, color_, services_, page_);
     ++renderCount_;
 }
 

@@ -124,6 +124,12 @@ struct TextLayoutOptions {
 // The pieces point into text, which must outlive the layout.
 TextLayout layoutText(const RichText& text, const Font& font, const TextLayoutOptions& options);
 
+// Draws a layout into an image of its size (reusing page when it has that size already; reset
+// when the layout is empty): untagged runs in color (opaque), inline sprites from the services'
+// atlas. Alpha is for the drawing of the image, not for its pixels.
+void rasteriseText(const TextLayout& layout, const Font& font, Color color, TextServices& services,
+                   std::unique_ptr<AtlasPage>& page);
+
 class Label : public Drawable, public SortingSettings {
   public:
     explicit Label(TextServices& services, std::string text = "");
