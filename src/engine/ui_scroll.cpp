@@ -14,8 +14,11 @@ namespace {
 
 // Sizes closer than this count as equal: content that fits its viewport has nothing to scroll.
 constexpr float kFitTolerance = 0.001f;
-// An edge this close (canvas units) while springing back counts as reached.
-constexpr float kEdgeTolerance = 0.05f;
+// An edge this close (canvas units, a fraction of a pixel) while springing back counts as reached.
+constexpr float kEdgeTolerance = 0.5f;
+// Content this close to its bounds is inside them: rectangles worked out through the transforms
+// carry rounding of about this size, which must not keep a spring going for ever.
+constexpr float kBoundsTolerance = 0.001f;
 
 float& at(Vec2& v, int axis) {
     return axis == 0 ? v.x : v.y;
@@ -157,9 +160,9 @@ Vec2 ScrollView::offsetFor(Vec2 delta) const {
             lo -= room * pivot;
             hi += room * (1 - pivot);
         }
-        if (lo > viewLo) {
+        if (lo > viewLo + kBoundsTolerance) {
             at(offset, axis) = viewLo - lo;
-        } else if (hi < viewHi) {
+        } else if (hi < viewHi - kBoundsTolerance) {
             at(offset, axis) = viewHi - hi;
         }
     }
