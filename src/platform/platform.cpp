@@ -28,6 +28,7 @@ std::unique_ptr<Platform> Platform::makeDefault(const std::filesystem::path& dat
     p->settings_ = std::make_shared<SettingsStore>(dataDir / "settings.json", *p->files_);
     p->resources_ = std::make_shared<Resources>(assetsDir);
     p->errors_ = std::make_shared<RecordingErrorReporter>();
+    p->opener_ = std::make_shared<AddressOpener>();  // the engine hands in the system's way
     p->app_ = AppInfo::fromEnvironment();
     p->dataDir_ = dataDir;
     return p;
@@ -41,6 +42,7 @@ std::unique_ptr<Platform> Platform::makeForTests(const std::filesystem::path& as
     p->settings_ = std::make_shared<SettingsStore>();
     p->resources_ = std::make_shared<Resources>(assetsDir);
     p->errors_ = std::make_shared<RecordingErrorReporter>();
+    p->opener_ = std::make_shared<RecordingAddressOpener>();
     p->app_.version = "test";
     p->app_.systemLanguage = "English";
     p->app_.decimalSeparator = ".";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/address_opener.h"
 #include "platform/analytics.h"
 #include "platform/app_info.h"
 #include "platform/clock.h"
@@ -36,6 +37,8 @@ public:
     const std::filesystem::path& dataDir() const { return dataDir_; }
     // The analytics channels; empty until the shell (or a test) registers some.
     AnalyticsChannels& analytics() { return analytics_; }
+    // Opens web and mail addresses after checking them; a recording one in tests.
+    AddressOpener& opener() { return *opener_; }
 
     // Each setter keeps the object it is given alive as long as the platform uses it.
     void setClock(std::shared_ptr<Clock> c) { clock_ = std::move(c); }
@@ -45,6 +48,7 @@ public:
     void setErrors(std::shared_ptr<ErrorReporter> e) { errors_ = std::move(e); }
     void setFiles(std::shared_ptr<FileOps> f) { files_ = std::move(f); }
     void setDataDir(std::filesystem::path dir) { dataDir_ = std::move(dir); }
+    void setOpener(std::shared_ptr<AddressOpener> o) { opener_ = std::move(o); }
 
     // Real clock, settings file in the data folder, packed content from the assets folder.
     static std::unique_ptr<Platform> makeDefault(const std::filesystem::path& dataDir,
@@ -61,6 +65,7 @@ private:
     std::shared_ptr<Resources> resources_;
     std::shared_ptr<ErrorReporter> errors_;
     std::shared_ptr<FileOps> files_;
+    std::shared_ptr<AddressOpener> opener_;
     AppInfo app_;
     AnalyticsChannels analytics_;
     std::filesystem::path dataDir_;
