@@ -6,6 +6,7 @@
 
 #include "engine/scene.h"
 #include "engine/ui_canvas.h"
+#include "engine/ui_layout.h"
 #include "platform/log.h"
 
 namespace vh {
@@ -68,6 +69,46 @@ void copyRect(const RectTransform& from, RectTransform& to) {
 void copyScale(const GameObject& from, GameObject& to) {
     to.setLocalScale(from.localScale());
     to.setLocalRotation(from.localRotation());
+}
+
+void copyGroup(const LayoutGroup& from, LayoutGroup& to) {
+    to.setPadding(from.padding());
+    to.setChildAlignment(from.childAlignment());
+    to.setEnabled(from.enabled());
+}
+
+template <typename Group>
+void copyLine(const GameObject& from, GameObject& to) {
+    const auto* g = from.getComponent<Group>();
+    if (!g) return;
+    auto* copy = to.addComponent<Group>();
+    copyGroup(*g, *copy);
+    copy->setSpacing(g->spacing());
+    copy->setChildControlWidth(g->childControlWidth());
+    copy->setChildControlHeight(g->childControlHeight());
+    copy->setChildForceExpandWidth(g->childForceExpandWidth());
+    copy->setChildForceExpandHeight(g->childForceExpandHeight());
+}
+
+// The content's layout: its group and size fitter, so rows added to a copy line up as in the
+// template.
+void copyLayout(const GameObject& from, GameObject& to) {
+    copyLine<VerticalLayoutGroup>(from, to);
+    copyLine<HorizontalLayoutGroup>(from, to);
+    if (const auto* g = from.getComponent<GridLayoutGroup>()) {
+        auto* copy = to.addComponent<GridLayoutGroup>();
+        copyGroup(*g, *copy);
+        copy->setCellSize(g->cellSize());
+        copy->setSpacing(g->spacing());
+        copy->setConstraint(g->constraint());
+        copy->setConstraintCount(g->constraintCount());
+    }
+    if (const auto* f = from.getComponent<ContentSizeFitter>()) {
+        auto* copy = to.addComponent<ContentSizeFitter>();
+        copy->setHorizontalFit(f->horizontalFit());
+        copy->setVerticalFit(f->verticalFit());
+        copy->setEnabled(f->enabled());
+    }
 }
 
 // A copy of one part (the viewport or the content): its rectangle, mask and hit area.
@@ -492,6 +533,11 @@ ScrollView* buildVerticalScrollView(GameObject& root) {
     contentRect.setPivot({0.5f, 1});
     contentRect.setSizeDelta({0, 0});
     contentRect.setAnchoredPosition({0, 0});
+    // Rows keep their own heights and take the full width; the content grows with them.
+    auto* column = content->addComponent<VerticalLayoutGroup>();
+    column->setChildControlWidth(true);
+    column->setChildForceExpandWidth(true);
+    content->addComponent<ContentSizeFitter>()->setVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
 
     auto* view = root.addComponent<ScrollView>();
     view->setHorizontal(false);
@@ -523,6 +569,7 @@ ScrollView* cloneScrollView(const ScrollView& scrollTemplate, GameObject* parent
         Log::warning("scroll content is not a child of its viewport");
     }
     GameObject* contentCopy = cloneFrame(scene, content->gameObject(), contentParent);
+    copyLayout(content->gameObject(), *contentCopy);
 
     auto* view = root->addComponent<ScrollView>();
     view->setHorizontal(scrollTemplate.horizontal());

@@ -195,13 +195,15 @@ inline constexpr std::string_view kContent = "Content";
 
 // Builds a vertical scroll view on root (a Templates builder): root stretched over its parent,
 // a stretched "Viewport" child with a RectMask and a hit area, and a "Content" rectangle in it,
-// anchored to the viewport's top edge over its full width, pivoted at its top, no rows yet.
-// Returns the view.
+// anchored to the viewport's top edge over its full width, pivoted at its top, no rows yet. The
+// content is a column (rows keep their heights and take its width) with a size fitter, so it grows
+// with its rows at each layout pass. Returns the view.
 ScrollView* buildVerticalScrollView(GameObject& root);
 
 // A new scroll view under parent with the template's name, rectangles, mask, hit area and
-// settings, and an empty content at the template's content place. Other children of the template are not
-// copied. Null (with an error line) when the template lacks its content.
+// settings, the content's layout group and size fitter, and an empty content at the template's
+// content place. Other children of the template are not copied. Null (with an error line) when
+// the template lacks its content.
 ScrollView* cloneScrollView(const ScrollView& scrollTemplate, GameObject* parent);
 
 }  // namespace vh

@@ -10,12 +10,15 @@
 
 #include "engine/engine.h"
 #include "engine/tween.h"
+#include "engine/ui_button.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_graphic.h"
+#include "engine/ui_layout.h"
 #include "engine/ui_rect.h"
 #include "engine/ui_scroll.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "ui_input_fixture.h"
 
 namespace vh {
 namespace {
@@ -27,21 +30,6 @@ constexpr float kViewWidth = 800;
 class Row : public Graphic {
   public:
     void draw(RenderContext&) override {}
-};
-
-// Stacks its object's children from the top, kRowHeight each, and sizes the object to them: what
-// a column with a size fitter does, so snapping can be shown to measure after the layout pass.
-class StackRows : public Component, public UiLayoutController {
-  public:
-    void applyLayout() override {
-        float y = 0;
-        for (GameObject* c : gameObject().children()) {
-            rectOf(*c).place({0.5f, 1}, {700, kRowHeight}, {0, -y});
-            y += kRowHeight;
-        }
-        RectTransform& r = rectOf(gameObject());
-        r.setSizeDelta({r.sizeDelta().x, y});
-    }
 };
 
 // A vertical scroll view of 800 x 1000 canvas units in the middle of a canvas, with `rows` rows of
@@ -401,13 +389,12 @@ TEST(ScrollSnap, ARowIsBroughtIntoSightWithinTheContentBounds) {
 }
 
 TEST(ScrollSnap, RowsAddedThisFrameAreMeasuredAfterTheLayoutPass) {
-    ScrollScene s(0);
-    s.content->gameObject().addComponent<StackRows>();
-    s.content->setSizeDelta({0, 0});
+    ScrollScene s(0);  // the builder's column and size fitter line the rows up
     std::vector<GameObject*> added;
     for (int i = 0; i < 12; ++i) {
         GameObject* row = s.scene.create("Added" + std::to_string(i), &s.content->gameObject());
-        rectOf(*row);  // placed by nobody yet: every row at the same spot, the content empty
+        // Not placed yet: every row at the same spot, the content still empty.
+        rectOf(*row).setSizeDelta({700, kRowHeight});
         added.push_back(row);
     }
     s.view->snapTo(*added[10], ScrollView::SnapAlign::Start);
@@ -474,8 +461,16 @@ TEST(ScrollClone, ACloneHasTheTemplatesPartsAndSettingsAndNoRows) {
     EXPECT_EQ(copy->content()->pivot(), s.content->pivot());
     EXPECT_EQ(s.content->gameObject().childCount(), 15u) << "the template keeps its rows";
 
-    // It scrolls rows of its own.
-    copy->content()->setSizeDelta({0, 2000});
+    EXPECT_NE(copy->content()->gameObject().getComponent<VerticalLayoutGroup>(), nullptr);
+    EXPECT_NE(copy->content()->gameObject().getComponent<ContentSizeFitter>(), nullptr);
+
+    // Rows of its own line up and grow its content as in the template.
+    for (int i = 0; i < 10; ++i) {
+        rectOf(*s.scene.create("Offer", &copy->content()->gameObject())).setSizeDelta({10, kRowHeight});
+    }
+    s.canvas->updateLayout();
+    EXPECT_NEAR(copy->content()->height(), 2000, 0.01f);
+    EXPECT_NEAR(rectOf(*copy->content()->gameObject().child(0)).width(), kViewWidth, 0.01f);
     copy->setVerticalNormalizedPosition(0);
     EXPECT_NEAR(copy->content()->anchoredPosition().y, 1000, 0.01f);
     EXPECT_NEAR(s.y(), 0, 0.01f);
@@ -507,6 +502,100 @@ TEST(ScrollTween, TheStoreTabGoesToTheTopAndAGrabStopsIt) {
     for (int i = 0; i < 12; ++i) s.engine.runFrame(0.02);
     EXPECT_FLOAT_EQ(s.y(), held);
     s.view->endDrag();
+}
+
+// Through the real input path: synthetic mouse events, frames, the interface's event system. The
+// canvas is 1080 x 1920 on a 540 x 960 target, so a pixel is two canvas units.
+struct ScrollInput : ::testing::Test, test::UiScene {
+    ScrollView* view = nullptr;
+    RectTransform* content = nullptr;
+    std::vector<GameObject*> rows;
+    Button* button = nullptr;
+    int clicks = 0;
+
+    ScrollInput() {
+        GameObject* panel = widget("Panel", &hud->gameObject(), {0, 0}, {kViewWidth, kViewHeight}, false);
+        view = buildVerticalScrollView(*scene.create("List", panel));
+        content = view->content();
+        for (int i = 0; i < 15; ++i) {
+            GameObject* row = scene.create("Row" + std::to_string(i), &content->gameObject());
+            rectOf(*row).setSizeDelta({700, kRowHeight});
+            row->addComponent<Row>();
+            rows.push_back(row);
+        }
+        button = rows[2]->addComponent<Button>();
+        button->addListener([this] { ++clicks; });
+        frame();  // the layout pass lines the rows up
+    }
+    float y() const { return content->anchoredPosition().y; }
+    Vec2 screenOf(GameObject* o) { return at(o); }
+};
+
+TEST_F(ScrollInput, ADragMovesTheContentOneToOneAndAThrowGlidesToAStop) {
+    ASSERT_NEAR(content->height(), 3000, 0.01f);
+    const Vec2 p = screenOf(rows[3]);
+    press(p);
+    moveTo(p + Vec2{0, -20});  // past the threshold: the drag begins here
+    const float begun = y();
+    moveTo(p + Vec2{0, -120});
+    EXPECT_NEAR(y() - begun, 200, 0.01f) << "100 pixels up move the content 200 units up";
+    for (int i = 1; i <= 5; ++i) moveTo(p + Vec2{0, -120.0f - 15.0f * static_cast<float>(i)});
+    release(p + Vec2{0, -195});
+    const float released = y();
+    EXPECT_GT(view->velocity().y, 500);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_GT(y(), released + 50) << "it glides on after the release";
+    for (int i = 0; i < 400; ++i) frame();
+    EXPECT_EQ(view->velocity().y, 0);
+    EXPECT_GE(y(), 0);
+    EXPECT_LE(y(), 2000);
+}
+
+TEST_F(ScrollInput, AWheelStepOverTheListMovesItAndOverNothingDoesNot) {
+    const Vec2 over = screenOf(rows[1]);
+    moveTo(over);
+    synthetic::wheel(-1);
+    frame();
+    EXPECT_FLOAT_EQ(y(), ScrollView::kDefaultWheelStep);
+    synthetic::wheel(3);  // back up: clamped at the top
+    frame();
+    EXPECT_FLOAT_EQ(y(), 0);
+    moveTo({5, 5});  // the corner of the screen, outside the list
+    synthetic::wheel(-1);
+    frame();
+    EXPECT_FLOAT_EQ(y(), 0);
+}
+
+TEST_F(ScrollInput, ADragBegunOnAButtonScrollsAndTheButtonDoesNotClick) {
+    const Vec2 p = screenOf(rows[2]);
+    press(p);
+    EXPECT_TRUE(button->isPressed());
+    moveTo(p + Vec2{0, -40});
+    moveTo(p + Vec2{0, -90});
+    EXPECT_FALSE(button->isPressed()) << "the drag took the press from the button";
+    release(p + Vec2{0, -90});
+    EXPECT_GT(y(), 100);
+    EXPECT_EQ(clicks, 0);
+
+    // Once the list stands again, a tap on the button clicks and moves nothing.
+    for (int i = 0; i < 400; ++i) frame();
+    view->setVerticalNormalizedPosition(1);
+    const float still = y();
+    tapAt(screenOf(rows[2]));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FLOAT_EQ(y(), still);
+}
+
+TEST_F(ScrollInput, RowsScrolledOutOfTheViewportAreNotHitAndDoNotScroll) {
+    // Rows 0 to 4 show; row 6 lies below the viewport, where the screen shows nothing of it.
+    const Vec2 hidden = screenOf(rows[6]);
+    EXPECT_EQ(ui.raycast(screenOf(rows[1])), rows[1]->getComponent<Row>());
+    Graphic* hit = ui.raycast(hidden);
+    EXPECT_TRUE(hit == nullptr || &hit->gameObject() != rows[6]);
+    press(hidden);
+    moveTo(hidden + Vec2{0, -100});
+    release(hidden + Vec2{0, -100});
+    EXPECT_FLOAT_EQ(y(), 0);
 }
 
 }  // namespace
