@@ -1,0 +1,164 @@
+#pragma once
+// Full-screen overlays of the interface, each a top canvas in a layer of its own:
+//   SceneFade       "fade":     black over everything, 0.5 s in before a scene change and out once
+//                               the new one stands;
+//   BlockingOverlay "blocking": a dim that swallows every pointer while the game waits, 0.2 s fades;
+//   HoleOverlay     "tutorial": darkens the canvas except for a round hole, through which taps reach
+//                               the widget beneath;
+//   ErrorDialog     "dialogs":  a panel with a title, a text and an OK button that closes it.
+// The fades run on the Tweens they are given (and their tweens die with the overlay).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/tween.h"
+#include "engine/ui_events.h"
+#include "engine/ui_graphic.h"
+
+namespace vh {
+
+class AtlasPage;
+class Engine;
+class Label;
+struct TextServices;
+
+// A flat colour over its rectangle (alpha included). A raycast target, so a full-screen shade
+// blocks what lies beneath.
+class Shade : public Graphic {
+  public:
+    explicit Shade(Color color = {0, 0, 0, 255}) { setColor(color); }
+    void draw(RenderContext& context) override;
+};
+
+// Fades a canvas group in and out. Showing while shown or showing, and hiding while hidden or
+// hiding, change nothing (a completion handed to them runs when that fade ends, or at once when
+// it already has); showing during a hide turns the fade back from where it stands, and the other
+// way round, and the turned-back fade's completions are dropped. A hidden overlay is inactive.
+class OverlayFader : public Component {
+  public:
+    enum class State { Hidden, Showing, Shown, Hiding };
+
+    OverlayFader(Tweens& tweens, double seconds) : tweens_(&tweens), seconds_(seconds) {}
+
+    State state() const { return state_; }
+    bool visible() const { return state_ != State::Hidden; }
+    void show(std::function<void()> done = nullptr);
+    void hide(std::function<void()> done = nullptr);
+    // Shown or hidden at once, without a fade (a scene that starts behind the fade).
+    void showNow();
+    void hideNow();
+    double fadeSeconds() const { return seconds_; }
+
+  protected:
+    void onCreate() override;
+
+  private:
+    void fadeTo(float alpha, State during, State after, std::function<void()> done);
+    void finish(State after);
+    CanvasGroup* group() const;
+
+    Tweens* tweens_;
+    double seconds_;
+    State state_ = State::Hidden;
+    TweenHandle fade_;
+    std::vector<std::function<void()>> waiting_;
+};
+
+// The overlay of a scene change. fadeIn covers the screen, fadeOut uncovers it; both 0.5 s.
+class SceneFade {
+  public:
+    static constexpr double kSeconds = 0.5;
+
+    // A top canvas in the "fade" layer, hidden.
+    SceneFade(Scene& scene, const Camera& uiCamera, Tweens& tweens);
+    void fadeIn(std::function<void()> done = nullptr) { fader_->show(std::move(done)); }
+    void fadeOut(std::function<void()> done = nullptr) { fader_->hide(std::move(done)); }
+    OverlayFader& fader() const { return *fader_; }
+    GameObject* object() const { return fader_ ? &fader_->gameObject() : nullptr; }
+
+  private:
+    OverlayFader* fader_;
+};
+
+// A dim over the whole interface that takes every pointer while it is up; 0.2 s fades.
+class BlockingOverlay {
+  public:
+    static constexpr double kSeconds = 0.2;
+
+    BlockingOverlay(Scene& scene, const Camera& uiCamera, Tweens& tweens);
+    void show() { fader_->show(); }
+    void hide() { fader_->hide(); }
+    OverlayFader& fader() const { return *fader_; }
+    GameObject* object() const { return &fader_->gameObject(); }
+
+  private:
+    OverlayFader* fader_;
+};
+
+// Darkens its whole rectangle except a round hole. Drawn as a generated soft-edged hole image
+// around the hole and four dark rectangles around that. Pointers are taken everywhere except in
+// the hole, so a tap there reaches the widget beneath.
+class HoleOverlay : public Graphic {
+  public:
+    static constexpr Color kDark{0, 0, 0, 178};
+
+    // A top canvas in the "tutorial" layer, stretched over it, with no hole until one is set.
+    static HoleOverlay* create(Scene& scene, const Camera& uiCamera);
+
+    HoleOverlay() { setColor(kDark); }
+    // The hole's centre in world units of the canvas (a widget's worldBounds().center(), or
+    // canvas.screenToWorld(pixels)) and its radius in canvas units. A radius of 0 or less: no hole.
+    void setHole(Vec2 centre, float radius);
+    // A hole round a widget: at its centre, reaching its corners.
+    void setHoleAround(const RectTransform& widget);
+    Vec2 holeCentre() const { return centre_; }
+    float holeRadius() const { return radius_; }
+    bool inHole(Vec2 world) const;
+
+    bool raycast(Vec2 world) const override;
+    void draw(RenderContext& context) override;
+
+  private:
+    Vec2 centre_;
+    float radius_ = 0;
+};
+
+// The error message: a dimmed screen with a panel of a title, a text and an OK button. Show
+// brings it up over everything but the blocking overlay and the fade; OK closes it.
+class ErrorDialog : public Component {
+  public:
+    // A top canvas in the "dialogs" layer, hidden.
+    static ErrorDialog* create(Scene& scene, const Camera& uiCamera, TextServices& text);
+
+    explicit ErrorDialog(TextServices& text) : text_(&text) {}
+    void Show(std::string_view title, std::string_view text);
+    void close();
+    bool isShown() const { return gameObject().activeSelf(); }
+    const std::string& title() const { return title_; }
+    const std::string& text() const { return body_; }
+    // The OK button's object (for taps from tests and the tutorial).
+    GameObject* okButton() const { return ok_.get() ? &ok_->gameObject() : nullptr; }
+
+  protected:
+    void onCreate() override;
+
+  private:
+    friend class ErrorDialogOk;
+    TextServices* text_;
+    std::string title_, body_;
+    Handle<Label> titleLabel_, bodyLabel_;
+    Handle<Shade> ok_;
+};
+
+// The OK button of the error dialog: a click closes it.
+class ErrorDialogOk : public Component, public UiPointerHandler {
+  public:
+    void onPointerClick(const UiPointerEventData&) override;
+    int clicks() const { return clicks_; }
+
+  private:
+    int clicks_ = 0;
+};
+
+}  // namespace vh

@@ -1,0 +1,232 @@
+// Overlays: the scene fade and the blocking overlay reach their ends and call back, asked twice
+// or turned back half way; the tutorial darkening lets taps through its hole only; the error
+// dialog shows its texts and closes on OK; and a rendered list with the hole over one row.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_overlays.h"
+#include "engine/ui_rect.h"
+#include "engine/ui_scroll.h"
+#include "engine_fixture.h"
+
+namespace vh {
+namespace {
+
+using test::EngineFixture;
+
+struct OverlayFixture : EngineFixture {
+    Tweens tweens;  // after the engine: it must go first
+    OverlayFixture() { tweens.install(engine); }
+    float alphaOf(const OverlayFader& f) { return f.gameObject().getComponent<CanvasGroup>()->alpha(); }
+    // Enough frames for seconds of scaled time, and one more for a tween's first frame.
+    void run(double seconds) { frames(static_cast<int>(std::lround(seconds / 0.02)) + 1); }
+};
+
+// The topmost graphic a pointer at the world point lands on, as the event system picks it:
+// higher layer first, and in a layer the one drawn last.
+const Graphic* topmostAt(const std::vector<const Graphic*>& topFirst, Vec2 world) {
+    for (const Graphic* g : topFirst) {
+        if (g->raycast(world)) return g;
+    }
+    return nullptr;
+}
+
+TEST_F(OverlayFixture, SceneFadeReachesItsEndsAndCallsBackOnceForEveryAsk) {
+    SceneFade fade(scene, engine.uiCamera(), tweens);
+    OverlayFader& f = fade.fader();
+    EXPECT_FALSE(fade.object()->activeSelf());
+
+    int in = 0;
+    fade.fadeIn([&] { ++in; });
+    run(0.25);
+    EXPECT_EQ(f.state(), OverlayFader::State::Showing);
+    fade.fadeIn([&] { ++in; });  // asked again on the way: the same fade, both called at its end
+    run(0.25);
+    EXPECT_EQ(f.state(), OverlayFader::State::Shown);
+    EXPECT_FLOAT_EQ(alphaOf(f), 1);
+    EXPECT_EQ(in, 2);
+    fade.fadeIn([&] { ++in; });  // already in: at once
+    EXPECT_EQ(in, 3);
+
+    int out = 0;
+    fade.fadeOut([&] { ++out; });
+    run(SceneFade::kSeconds);
+    EXPECT_EQ(f.state(), OverlayFader::State::Hidden);
+    EXPECT_FLOAT_EQ(alphaOf(f), 0);
+    EXPECT_FALSE(fade.object()->activeSelf());
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(in, 3);
+}
+
+TEST_F(OverlayFixture, BlockingOverlayShowAndHideAreIdempotentAndTurnBack) {
+    using State = OverlayFader::State;
+    enum Op { Show, Hide, Wait };  // Wait: one frame of a tenth of a second
+    struct Case {
+        const char* name;
+        std::vector<Op> ops;
+        State state;
+        float alpha;
+    };
+    const Case cases[] = {
+        {"show fades in", {Show, Wait}, State::Showing, 0.5f},
+        {"show twice: one fade, not a restart", {Show, Wait, Show, Wait}, State::Shown, 1},
+        {"hide while hidden does nothing", {Hide, Wait}, State::Hidden, 0},
+        {"hide twice: one fade", {Show, Wait, Wait, Hide, Wait, Hide, Wait}, State::Hidden, 0},
+        {"show during a hide turns back", {Show, Wait, Wait, Hide, Wait, Show}, State::Showing, 0.5f},
+        {"and comes back up in the time left", {Show, Wait, Wait, Hide, Wait, Show, Wait}, State::Shown, 1},
+        {"hide during a show turns back", {Show, Wait, Hide, Wait}, State::Hidden, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockingOverlay overlay(scene, engine.uiCamera(), tweens);
+        for (Op op : c.ops) {
+            if (op == Show) overlay.show();
+            if (op == Hide) overlay.hide();
+            if (op == Wait) frame(0.1);
+        }
+        EXPECT_EQ(overlay.fader().state(), c.state);
+        EXPECT_NEAR(alphaOf(overlay.fader()), c.alpha, 0.1f);
+        // Up, it takes pointers anywhere; hidden, none.
+        const Shade* dim = overlay.object()->child(0)->getComponent<Shade>();
+        const Vec2 somewhere = rectOf(*overlay.object()).worldBounds().center() + Vec2{300, -700};
+        EXPECT_EQ(dim->raycast(somewhere), c.state != State::Hidden);
+        scene.destroyNow(overlay.object());
+    }
+}
+
+TEST_F(EngineFixture, TheTutorialHoleLetsTapsThroughOnlyInsideIt) {
+    GameObject* hud = scene.create("Hud");
+    hud->addComponent<Canvas>(engine.uiCamera());
+    GameObject* buttonObject = scene.create("Build", hud);
+    rectOf(*buttonObject).place({0.5f, 0.2f}, {300, 120});
+    const Shade* button = buttonObject->addComponent<Shade>();
+    HoleOverlay* hole = HoleOverlay::create(scene, engine.uiCamera());
+    const UiRect b = rectOf(*buttonObject).worldBounds();
+    hole->setHoleAround(rectOf(*buttonObject));
+    const std::vector<const Graphic*> topFirst = {hole, button};
+
+    struct Case {
+        const char* name;
+        Vec2 at;
+        const Graphic* hit;
+    };
+    const float r = hole->holeRadius();
+    const Case cases[] = {
+        {"centre of the button", b.center(), button},
+        {"corner of the button", b.min() + Vec2{2, 2}, button},
+        {"just outside the hole", b.center() + Vec2{r + 2, 0}, hole},
+        {"far from the hole", b.center() + Vec2{0, 900}, hole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(topmostAt(topFirst, c.at), c.hit);
+    }
+
+    // Moved elsewhere, the old place is covered and the new one open; without a hole, all is.
+    hole->setHole(b.center() + Vec2{0, 600}, 80);
+    EXPECT_EQ(topmostAt(topFirst, b.center()), hole);
+    EXPECT_EQ(topmostAt(topFirst, b.center() + Vec2{0, 600}), nullptr);
+    hole->setHole(b.center(), 0);
+    EXPECT_EQ(topmostAt(topFirst, b.center()), hole);
+    // An inactive overlay takes nothing.
+    hole->gameObject().parent()->setActive(false);
+    EXPECT_EQ(topmostAt(topFirst, b.center() + Vec2{0, 900}), nullptr);
+}
+
+TEST_F(EngineFixture, ErrorDialogShowsItsTextsAndOkClosesIt) {
+    ErrorDialog* dialog = ErrorDialog::create(scene, engine.uiCamera(), engine.text());
+    EXPECT_FALSE(dialog->isShown());
+    dialog->Show("Saving failed", "The game could not be saved.");
+    frame();
+    EXPECT_TRUE(dialog->isShown());
+    EXPECT_EQ(dialog->title(), "Saving failed");
+    GameObject* ok = dialog->okButton();
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->getComponent<Shade>()->raycast(rectOf(*ok).worldBounds().center()));
+
+    ok->getComponent<ErrorDialogOk>()->onPointerClick({});
+    EXPECT_FALSE(dialog->isShown());
+    EXPECT_FALSE(ok->getComponent<Shade>()->raycast(rectOf(*ok).worldBounds().center()));
+
+    dialog->Show("Again", "Second text");
+    EXPECT_TRUE(dialog->isShown());
+    EXPECT_EQ(dialog->text(), "Second text");
+    frame();
+}
+
+// A scrolled list of rows with the tutorial darkening over the whole screen and its hole over
+// one row, rendered offscreen at 540 x 960 (the picture is left next to the test program).
+TEST(UiOverlays, ARenderedListShowsOnlyTheRowInTheHoleUndimmed) {
+    ScopedPlatform platform;
+    Engine engine(makeBackend({BackendKind::Offscreen, 540, 960, "test"}));
+    Scene& scene = engine.scene();
+    GameObject* canvasObject = scene.create("Hud");
+    canvasObject->addComponent<Canvas>(engine.uiCamera());
+    GameObject* panel = scene.create("Panel", canvasObject);
+    rectOf(*panel).stretch(60, 160, 60, 160);
+    panel->addComponent<Shade>(Color{40, 46, 60, 255});
+    GameObject* listRoot = scene.create("List", panel);
+    ScrollView* view = buildVerticalScrollView(*listRoot);
+    rectOf(*listRoot).stretch(20, 20, 20, 20);
+
+    constexpr int kRows = 14;
+    constexpr float kRowHeight = 150, kGap = 20;
+    RectTransform* content = view->content();
+    content->setSizeDelta({0, kRows * (kRowHeight + kGap)});
+    std::vector<GameObject*> rows;
+    for (int i = 0; i < kRows; ++i) {
+        GameObject* row = scene.create("Row" + std::to_string(i), &content->gameObject());
+        RectTransform& r = rectOf(*row);
+        r.setAnchors({0, 1}, {1, 1});
+        r.setPivot({0.5f, 1});
+        r.setSizeDelta({-40, kRowHeight});
+        r.setAnchoredPosition({0, -(kGap / 2 + i * (kRowHeight + kGap))});
+        const uint8_t shade = static_cast<uint8_t>(120 + (i % 2) * 40);
+        row->addComponent<Shade>(Color{shade, static_cast<uint8_t>(shade - 30), 70, 255});
+        GameObject* icon = scene.create("Icon", row);
+        rectOf(*icon).place({0, 0.5f}, {110, 110}, {85, 0});
+        icon->addComponent<Shade>(Color{90, 180, 220, 255});
+        rows.push_back(row);
+    }
+    Canvas::updateAll(scene);
+    view->setVerticalNormalizedPosition(0.4f);
+    Canvas::updateAll(scene);
+
+    HoleOverlay* hole = HoleOverlay::create(scene, engine.uiCamera());
+    GameObject* target = rows[6];
+    Canvas::updateAll(scene);
+    const UiRect targetBounds = rectOf(*target).worldBounds();
+    hole->setHole(targetBounds.center(), targetBounds.height * 0.6f);
+    engine.runFrame(0.02);
+
+    const auto file = std::filesystem::path(::testing::TempDir()) / "ui_overlays_hole_list.png";
+    ASSERT_TRUE(saveScreenshot(engine.backend(), file));
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        std::filesystem::copy_file(file, exe.parent_path() / file.filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+
+    // The row in the hole shows its own colour; the same kind of row elsewhere is darkened.
+    const Canvas& canvas = *canvasObject->getComponent<Canvas>();
+    auto pixel = [&](Vec2 world) {
+        const Vec2 s = canvas.worldToScreen(world);
+        return engine.backend().pixelAt(static_cast<int>(s.x), static_cast<int>(s.y)).value_or(Color{});
+    };
+    const Color own = rows[6]->getComponent<Shade>()->color();
+    const Vec2 inHole = targetBounds.center() + Vec2{60, 0};
+    const Vec2 otherRow = rectOf(*rows[4]).worldBounds().center() + Vec2{60, 0};
+    EXPECT_EQ(pixel(inHole), own);
+    const Color dimmed = pixel(otherRow);
+    EXPECT_LT(dimmed.r, own.r / 2);
+    EXPECT_LT(dimmed.g, own.g / 2);
+    EXPECT_GT(dimmed.r, 0);  // darkened, not blacked out
+}
+
+}  // namespace
+}  // namespace vh
