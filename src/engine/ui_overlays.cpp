@@ -12,7 +12,9 @@
 #include "engine/scene.h"
 #include "engine/sprite_atlas.h"
 #include "engine/text.h"
+#include "engine/ui_button.h"
 #include "engine/ui_canvas.h"
+#include "engine/ui_text.h"
 #include "engine/ui_tweens.h"
 #include "platform/log.h"
 
@@ -281,51 +283,40 @@ void ErrorDialog::onCreate() {
     rectOf(*panel).place({0.5f, 0.5f}, {860, 620});
     panel->addComponent<Shade>(Color{52, 58, 74, 255});
 
-    auto label = [&](const char* name, Vec2 anchor, Vec2 size, int fontSize) {
-        GameObject* o = s.create(name, panel);
+    auto text = [&](const char* name, GameObject* parent, Vec2 anchor, Vec2 size, float fontSize) {
+        GameObject* o = s.create(name, parent);
         rectOf(*o).place(anchor, size);
-        auto* l = o->addComponent<Label>(*text_);
-        l->setSortingLayer("dialogs");
-        l->setSortingOrder(1);
-        l->setFontSize(fontSize);
-        l->setBox(static_cast<int>(size.x), static_cast<int>(size.y));
-        l->setAlignment(TextAlign::Center, VerticalAlign::Middle);
-        l->applyPreset(text_presets::kWhite);
-        return l;
+        auto* t = o->addComponent<UiText>(*text_);
+        t->setFontSize(fontSize);
+        t->setAlignment(TextAlign::Center, VerticalAlign::Middle);
+        t->applyPreset(text_presets::kWhite);
+        t->setRaycastTarget(false);
+        return t;
     };
-    titleLabel_ = label("Title", {0.5f, 0.86f}, {780, 90}, 56);
-    bodyLabel_ = label("Text", {0.5f, 0.52f}, {780, 280}, 40);
+    titleText_ = text("Title", panel, {0.5f, 0.86f}, {780, 90}, 56);
+    bodyText_ = text("Text", panel, {0.5f, 0.52f}, {780, 280}, 40);
 
     GameObject* ok = s.create("OkButton", panel);
     rectOf(*ok).place({0.5f, 0.14f}, {320, 120});
-    ok_ = ok->addComponent<Shade>(Color{92, 196, 84, 255});
-    ok->addComponent<ErrorDialogOk>();
-    GameObject* caption = s.create("Caption", ok);
-    rectOf(*caption).stretch();
-    auto* l = caption->addComponent<Label>(*text_, "OK");
-    l->setSortingLayer("dialogs");
-    l->setSortingOrder(1);
-    l->setFontSize(48);
-    l->applyPreset(text_presets::kWhite);
+    ok->addComponent<Shade>(Color{92, 196, 84, 255});
+    Button* button = ok->addComponent<Button>();
+    button->addListener([this] { close(); });
+    ok_ = button;
+    text("Caption", ok, {0.5f, 0.5f}, {320, 120}, 48)->setText("OK");
     gameObject().setActive(false);
 }
 
 void ErrorDialog::Show(std::string_view title, std::string_view text) {
     title_ = std::string(title);
     body_ = std::string(text);
-    if (Label* l = titleLabel_.get()) l->setText(title_);
-    if (Label* l = bodyLabel_.get()) l->setText(body_);
+    if (UiText* t = titleText_.get()) t->setText(title_);
+    if (UiText* t = bodyText_.get()) t->setText(body_);
     gameObject().setActive(true);
     gameObject().setAsLastSibling();
 }
 
 void ErrorDialog::close() {
     gameObject().setActive(false);
-}
-
-void ErrorDialogOk::onPointerClick(const UiPointerEventData&) {
-    ++clicks_;
-    if (auto* dialog = gameObject().getComponentInParent<ErrorDialog>()) dialog->close();
 }
 
 }  // namespace vh

@@ -20,7 +20,8 @@ namespace vh {
 
 class AtlasPage;
 class Engine;
-class Label;
+class Button;
+class UiText;
 struct TextServices;
 
 // A flat colour over its rectangle (alpha included). A raycast target, so a full-screen shade
@@ -125,7 +126,8 @@ class HoleOverlay : public Graphic {
 };
 
 // The error message: a dimmed screen with a panel of a title, a text and an OK button. Show
-// brings it up over everything but the blocking overlay and the fade; OK closes it.
+// brings it up over everything but the blocking overlay and the fade; OK closes it (the button's
+// first listener; others added to okButton() run after it).
 class ErrorDialog : public Component {
   public:
     // A top canvas in the "dialogs" layer, hidden.
@@ -137,28 +139,16 @@ class ErrorDialog : public Component {
     bool isShown() const { return gameObject().activeSelf(); }
     const std::string& title() const { return title_; }
     const std::string& text() const { return body_; }
-    // The OK button's object (for taps from tests and the tutorial).
-    GameObject* okButton() const { return ok_.get() ? &ok_->gameObject() : nullptr; }
+    Button* okButton() const { return ok_.get(); }
 
   protected:
     void onCreate() override;
 
   private:
-    friend class ErrorDialogOk;
     TextServices* text_;
     std::string title_, body_;
-    Handle<Label> titleLabel_, bodyLabel_;
-    Handle<Shade> ok_;
-};
-
-// The OK button of the error dialog: a click closes it.
-class ErrorDialogOk : public Component, public UiPointerHandler {
-  public:
-    void onPointerClick(const UiPointerEventData&) override;
-    int clicks() const { return clicks_; }
-
-  private:
-    int clicks_ = 0;
+    Handle<UiText> titleText_, bodyText_;
+    Handle<Button> ok_;
 };
 
 }  // namespace vh

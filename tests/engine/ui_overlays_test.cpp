@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/touch_input.h"
+#include "engine/ui_button.h"
 #include "engine/ui_canvas.h"
+#include "engine/ui_events.h"
 #include "engine/ui_overlays.h"
 #include "engine/ui_rect.h"
 #include "engine/ui_scroll.h"
@@ -26,15 +29,6 @@ struct OverlayFixture : EngineFixture {
     // Enough frames for seconds of scaled time, and one more for a tween's first frame.
     void run(double seconds) { frames(static_cast<int>(std::lround(seconds / 0.02)) + 1); }
 };
-
-// The topmost graphic a pointer at the world point lands on, as the event system picks it:
-// higher layer first, and in a layer the one drawn last.
-const Graphic* topmostAt(const std::vector<const Graphic*>& topFirst, Vec2 world) {
-    for (const Graphic* g : topFirst) {
-        if (g->raycast(world)) return g;
-    }
-    return nullptr;
-}
 
 TEST_F(OverlayFixture, SceneFadeReachesItsEndsAndCallsBackOnceForEveryAsk) {
     SceneFade fade(scene, engine.uiCamera(), tweens);
@@ -100,15 +94,19 @@ TEST_F(OverlayFixture, BlockingOverlayShowAndHideAreIdempotentAndTurnBack) {
 }
 
 TEST_F(EngineFixture, TheTutorialHoleLetsTapsThroughOnlyInsideIt) {
+    TouchInput input(engine);
+    UiEventSystem events(engine, input);
     GameObject* hud = scene.create("Hud");
-    hud->addComponent<Canvas>(engine.uiCamera());
+    const Canvas* canvas = hud->addComponent<Canvas>(engine.uiCamera());
     GameObject* buttonObject = scene.create("Build", hud);
     rectOf(*buttonObject).place({0.5f, 0.2f}, {300, 120});
     const Shade* button = buttonObject->addComponent<Shade>();
+    buttonObject->addComponent<Button>();
     HoleOverlay* hole = HoleOverlay::create(scene, engine.uiCamera());
     const UiRect b = rectOf(*buttonObject).worldBounds();
     hole->setHoleAround(rectOf(*buttonObject));
-    const std::vector<const Graphic*> topFirst = {hole, button};
+    // What a press at a world point of the canvas lands on, as the event system picks it.
+    auto hitAt = [&](Vec2 world) -> const Graphic* { return events.raycast(canvas->worldToScreen(world)); };
 
     struct Case {
         const char* name;
@@ -118,40 +116,49 @@ TEST_F(EngineFixture, TheTutorialHoleLetsTapsThroughOnlyInsideIt) {
     const float r = hole->holeRadius();
     const Case cases[] = {
         {"centre of the button", b.center(), button},
-        {"corner of the button", b.min() + Vec2{2, 2}, button},
-        {"just outside the hole", b.center() + Vec2{r + 2, 0}, hole},
+        {"corner of the button", b.min() + Vec2{4, 4}, button},
+        {"just outside the hole", b.center() + Vec2{r + 4, 0}, hole},
         {"far from the hole", b.center() + Vec2{0, 900}, hole},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(topmostAt(topFirst, c.at), c.hit);
+        EXPECT_EQ(hitAt(c.at), c.hit);
     }
 
     // Moved elsewhere, the old place is covered and the new one open; without a hole, all is.
     hole->setHole(b.center() + Vec2{0, 600}, 80);
-    EXPECT_EQ(topmostAt(topFirst, b.center()), hole);
-    EXPECT_EQ(topmostAt(topFirst, b.center() + Vec2{0, 600}), nullptr);
+    EXPECT_EQ(hitAt(b.center()), hole);
+    EXPECT_EQ(hitAt(b.center() + Vec2{0, 600}), nullptr);
     hole->setHole(b.center(), 0);
-    EXPECT_EQ(topmostAt(topFirst, b.center()), hole);
+    EXPECT_EQ(hitAt(b.center()), hole);
     // An inactive overlay takes nothing.
     hole->gameObject().parent()->setActive(false);
-    EXPECT_EQ(topmostAt(topFirst, b.center() + Vec2{0, 900}), nullptr);
+    EXPECT_EQ(hitAt(b.center()), button);
+    EXPECT_EQ(hitAt(b.center() + Vec2{0, 900}), nullptr);
 }
 
 TEST_F(EngineFixture, ErrorDialogShowsItsTextsAndOkClosesIt) {
+    TouchInput input(engine);
+    UiEventSystem events(engine, input);
     ErrorDialog* dialog = ErrorDialog::create(scene, engine.uiCamera(), engine.text());
     EXPECT_FALSE(dialog->isShown());
     dialog->Show("Saving failed", "The game could not be saved.");
     frame();
     EXPECT_TRUE(dialog->isShown());
     EXPECT_EQ(dialog->title(), "Saving failed");
-    GameObject* ok = dialog->okButton();
-    ASSERT_TRUE(ok);
-    EXPECT_TRUE(ok->getComponent<Shade>()->raycast(rectOf(*ok).worldBounds().center()));
+    ASSERT_TRUE(dialog->okButton());
+    GameObject* ok = &dialog->okButton()->gameObject();
+    const Vec2 okCentre =
+        dialog->gameObject().getComponent<Canvas>()->worldToScreen(rectOf(*ok).worldBounds().center());
+    EXPECT_EQ(UiEventSystem::handlerObject(&events.raycast(okCentre)->gameObject()), ok);
+    // The caller's own listener runs after the close.
+    bool shownAtListener = true;
+    dialog->okButton()->addListener([&] { shownAtListener = dialog->isShown(); });
 
-    ok->getComponent<ErrorDialogOk>()->onPointerClick({});
+    events.tap(ok);
     EXPECT_FALSE(dialog->isShown());
-    EXPECT_FALSE(ok->getComponent<Shade>()->raycast(rectOf(*ok).worldBounds().center()));
+    EXPECT_FALSE(shownAtListener);
+    EXPECT_EQ(events.raycast(okCentre), nullptr);
 
     dialog->Show("Again", "Second text");
     EXPECT_TRUE(dialog->isShown());
