@@ -10,6 +10,7 @@
 #include "engine/render_queue.h"
 #include "engine/sprite_atlas.h"
 #include "engine/ui_canvas.h"
+#include "engine/ui_image.h"
 #include "platform/log.h"
 
 namespace vh {
@@ -118,14 +119,15 @@ void ClipController::draw(RenderContext& context) {
         const SortKey key = context.queue->keyFor(*this, at.layer, at.order);
         context.queue->submit(*this, *sprite->page, sprite->rect,
                               world * Affine2::trs(pose.position, pose.rotation, pose.scale), Vec2{} - half,
-                              half, tint, key);
+                              half, tint, key, at.clip);
     }
 }
 
 DrawPlacement placementOf(const Drawable& drawable, const SortingSettings& own) {
     const Canvas* canvas = drawable.gameObject().getComponentInParent<Canvas>();
-    if (!canvas) return {own.layerIndex(), own.sortingOrder(), 1.0f};
-    return {canvas->layerIndex(), canvas->sortingOrder(), canvas_groups::alpha(drawable.gameObject())};
+    if (!canvas) return {own.layerIndex(), own.sortingOrder(), 1.0f, std::nullopt};
+    return {canvas->layerIndex(), canvas->sortingOrder(), canvas_groups::alpha(drawable.gameObject()),
+            ui_draw::clipOf(drawable.gameObject(), canvas->camera())};
 }
 
 }  // namespace vh

@@ -12,11 +12,13 @@
 // the canvas groups' alpha, so a clip in a window shows in that window's layer and fades with it;
 // its parts' sizes are then canvas units, like everything placed under the canvas.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/backend.h"
 #include "engine/clip.h"
 #include "engine/game_object.h"
 #include "engine/sorting.h"
@@ -27,12 +29,13 @@ class SpriteAtlas;
 struct Sprite;
 
 // Where an effect drawable (a clip, a particle emitter) goes in the draw order: its own sorting
-// layer and order in the world; on an interface node, its canvas's layer and order and the alpha
-// of the canvas groups above it.
+// layer and order in the world; on an interface node, its canvas's layer and order, the alpha
+// of the canvas groups above it and the clip of the masks above it (a scroll viewport).
 struct DrawPlacement {
     int layer = 0;
     int order = 0;
     float alpha = 1;
+    std::optional<ClipRect> clip;
 };
 DrawPlacement placementOf(const Drawable& drawable, const SortingSettings& own);
 

@@ -82,7 +82,7 @@ void ParticleEmitter::draw(RenderContext& context) {
         const Vec2 half{p.size * 0.5f, p.size * 0.5f};
         const SortKey key = context.queue->keyFor(*this, at.layer, at.order);
         context.queue->submit(*this, *sprite_->page, sprite_->rect, Affine2::trs(p.position, 0, {1, 1}),
-                              Vec2{} - half, half, tint, key);
+                              Vec2{} - half, half, tint, key, at.clip);
     }
 }
 

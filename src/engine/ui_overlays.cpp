@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/engine.h"
 #include "engine/render_context.h"
 #include "engine/render_queue.h"
 #include "engine/scene.h"
@@ -14,6 +15,7 @@
 #include "engine/text.h"
 #include "engine/ui_button.h"
 #include "engine/ui_canvas.h"
+#include "engine/ui_image.h"
 #include "engine/ui_text.h"
 #include "engine/ui_tweens.h"
 #include "platform/log.h"
@@ -22,18 +24,15 @@ namespace vh {
 
 namespace {
 
-// The generated art of the overlays, on one page: a white square for flat shades, and the soft
-// hole: opaque white outside a disc that fills kHoleFraction of the image's half-width, clear
-// inside, with a soft rim.
+// The generated soft hole: opaque white outside a disc that fills kHoleFraction of the image's
+// half-width, clear inside, with a soft rim.
 constexpr int kHolePixels = 128;
 constexpr float kHoleFraction = 0.8f;
 constexpr float kRimFraction = 0.06f;
 
 struct OverlayArt {
     std::unique_ptr<AtlasPage> page;
-    // Both without their outer pixels, so sampling never bleeds in from beside them.
-    PixelRect white;
-    PixelRect hole;
+    PixelRect hole;  // without its outer pixels, so sampling never bleeds in from beside it
 };
 
 const OverlayArt& overlayArt() {
@@ -62,15 +61,6 @@ const OverlayArt& overlayArt() {
         PixelRect placed;
         if (a.page->reserve(kHolePixels, kHolePixels, placed)) a.page->blit(image, placed);
         a.hole = {placed.x + 1, placed.y + 1, placed.w - 2, placed.h - 2};
-        SDL_FillRect(image, nullptr, SDL_MapRGBA(image->format, 255, 255, 255, 255));
-        PixelRect square;
-        SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-        if (small) {
-            SDL_FillRect(small, nullptr, SDL_MapRGBA(small->format, 255, 255, 255, 255));
-            if (a.page->reserve(8, 8, square)) a.page->blit(small, square);
-            SDL_FreeSurface(small);
-        }
-        a.white = {square.x + 2, square.y + 2, 4, 4};
         SDL_FreeSurface(image);
         return a;
     }();
@@ -80,15 +70,21 @@ const OverlayArt& overlayArt() {
 void submitWhite(RenderQueue& queue, const Drawable& owner, Vec2 min, Vec2 max, Color color,
                  const SortKey& key) {
     if (max.x <= min.x || max.y <= min.y) return;
-    const OverlayArt& art = overlayArt();
-    queue.submit(owner, *art.page, art.white, Affine2{}, min, max, color, key);
+    queue.submit(owner, ui_draw::whitePage(), ui_draw::whiteSource(), Affine2{}, min, max, color, key);
 }
 
-// A top canvas in the layer with one object stretched over it.
-GameObject* overlayCanvas(Scene& scene, const Camera& uiCamera, const char* name, const char* layer) {
-    GameObject* root = scene.create(name);
-    root->addComponent<Canvas>(uiCamera)->setSortingLayer(layer);
+// A top canvas in the layer.
+GameObject* overlayCanvas(Engine& engine, const char* name, const char* layer) {
+    GameObject* root = engine.scene().create(name);
+    root->addComponent<Canvas>(engine.uiCamera())->setSortingLayer(layer);
     return root;
+}
+
+// A plain rectangle of one colour; it takes pointers, so a full-screen one blocks what lies under it.
+Image* plain(Engine& engine, GameObject* on, Color color) {
+    auto* image = on->addComponent<Image>(engine.sprites());
+    image->setColor(color);
+    return image;
 }
 
 GameObject* stretched(Scene& scene, const char* name, GameObject* parent) {
@@ -98,21 +94,6 @@ GameObject* stretched(Scene& scene, const char* name, GameObject* parent) {
 }
 
 }  // namespace
-
-// --- Shade
-
-void Shade::draw(RenderContext& context) {
-    if (!context.queue) return;
-    const Color c = drawColor();
-    if (c.a == 0) return;
-    const std::array<Vec2, 4> corners = rectTransform().worldCorners();
-    Vec2 min = corners[0], max = corners[0];
-    for (const Vec2& p : corners) {
-        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
-        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
-    }
-    submitWhite(*context.queue, *this, min, max, c, sortKey(*context.queue));
-}
 
 // --- OverlayFader
 
@@ -191,23 +172,23 @@ void OverlayFader::hideNow() {
 
 // --- SceneFade and BlockingOverlay
 
-SceneFade::SceneFade(Scene& scene, const Camera& uiCamera, Tweens& tweens) {
-    GameObject* root = overlayCanvas(scene, uiCamera, "SceneFade", "fade");
-    stretched(scene, "Black", root)->addComponent<Shade>(Color{0, 0, 0, 255});
+SceneFade::SceneFade(Engine& engine, Tweens& tweens) {
+    GameObject* root = overlayCanvas(engine, "SceneFade", "fade");
+    plain(engine, stretched(engine.scene(), "Black", root), {0, 0, 0, 255});
     fader_ = root->addComponent<OverlayFader>(tweens, kSeconds);
 }
 
-BlockingOverlay::BlockingOverlay(Scene& scene, const Camera& uiCamera, Tweens& tweens) {
-    GameObject* root = overlayCanvas(scene, uiCamera, "BlockingOverlay", "blocking");
-    stretched(scene, "Dim", root)->addComponent<Shade>(Color{0, 0, 0, 96});
+BlockingOverlay::BlockingOverlay(Engine& engine, Tweens& tweens) {
+    GameObject* root = overlayCanvas(engine, "BlockingOverlay", "blocking");
+    plain(engine, stretched(engine.scene(), "Dim", root), {0, 0, 0, 96});
     fader_ = root->addComponent<OverlayFader>(tweens, kSeconds);
 }
 
 // --- HoleOverlay
 
-HoleOverlay* HoleOverlay::create(Scene& scene, const Camera& uiCamera) {
-    GameObject* root = overlayCanvas(scene, uiCamera, "TutorialOverlay", "tutorial");
-    return stretched(scene, "Darkening", root)->addComponent<HoleOverlay>();
+HoleOverlay* HoleOverlay::create(Engine& engine) {
+    GameObject* root = overlayCanvas(engine, "TutorialOverlay", "tutorial");
+    return stretched(engine.scene(), "Darkening", root)->addComponent<HoleOverlay>();
 }
 
 void HoleOverlay::setHole(Vec2 centre, float radius) {
@@ -267,26 +248,26 @@ void HoleOverlay::draw(RenderContext& context) {
 
 // --- ErrorDialog
 
-ErrorDialog* ErrorDialog::create(Scene& scene, const Camera& uiCamera, TextServices& text) {
-    scene.beginBuild();
-    GameObject* root = overlayCanvas(scene, uiCamera, "ErrorDialog", "dialogs");
-    ErrorDialog* dialog = root->addComponent<ErrorDialog>(text);
-    scene.endBuild();
+ErrorDialog* ErrorDialog::create(Engine& engine) {
+    engine.scene().beginBuild();
+    GameObject* root = overlayCanvas(engine, "ErrorDialog", "dialogs");
+    ErrorDialog* dialog = root->addComponent<ErrorDialog>(engine);
+    engine.scene().endBuild();
     return dialog;
 }
 
 void ErrorDialog::onCreate() {
     Scene& s = scene();
     GameObject* root = &gameObject();
-    stretched(s, "Dim", root)->addComponent<Shade>(Color{0, 0, 0, 140});
+    plain(*engine_, stretched(s, "Dim", root), {0, 0, 0, 140});
     GameObject* panel = s.create("Panel", root);
     rectOf(*panel).place({0.5f, 0.5f}, {860, 620});
-    panel->addComponent<Shade>(Color{52, 58, 74, 255});
+    plain(*engine_, panel, {52, 58, 74, 255});
 
     auto text = [&](const char* name, GameObject* parent, Vec2 anchor, Vec2 size, float fontSize) {
         GameObject* o = s.create(name, parent);
         rectOf(*o).place(anchor, size);
-        auto* t = o->addComponent<UiText>(*text_);
+        auto* t = o->addComponent<UiText>(engine_->text());
         t->setFontSize(fontSize);
         t->setAlignment(TextAlign::Center, VerticalAlign::Middle);
         t->applyPreset(text_presets::kWhite);
@@ -298,7 +279,7 @@ void ErrorDialog::onCreate() {
 
     GameObject* ok = s.create("OkButton", panel);
     rectOf(*ok).place({0.5f, 0.14f}, {320, 120});
-    ok->addComponent<Shade>(Color{92, 196, 84, 255});
+    plain(*engine_, ok, {92, 196, 84, 255});
     Button* button = ok->addComponent<Button>();
     button->addListener([this] { close(); });
     ok_ = button;

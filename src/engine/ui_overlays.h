@@ -6,7 +6,8 @@
 //   HoleOverlay     "tutorial": darkens the canvas except for a round hole, through which taps reach
 //                               the widget beneath;
 //   ErrorDialog     "dialogs":  a panel with a title, a text and an OK button that closes it.
-// The fades run on the Tweens they are given (and their tweens die with the overlay).
+// The fades run on the Tweens they are given (and their tweens die with the overlay). The dims and
+// panels are plain Images.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,14 +24,6 @@ class Engine;
 class Button;
 class UiText;
 struct TextServices;
-
-// A flat colour over its rectangle (alpha included). A raycast target, so a full-screen shade
-// blocks what lies beneath.
-class Shade : public Graphic {
-  public:
-    explicit Shade(Color color = {0, 0, 0, 255}) { setColor(color); }
-    void draw(RenderContext& context) override;
-};
 
 // Fades a canvas group in and out. Showing while shown or showing, and hiding while hidden or
 // hiding, change nothing (a completion handed to them runs when that fade ends, or at once when
@@ -72,7 +65,7 @@ class SceneFade {
     static constexpr double kSeconds = 0.5;
 
     // A top canvas in the "fade" layer, hidden.
-    SceneFade(Scene& scene, const Camera& uiCamera, Tweens& tweens);
+    SceneFade(Engine& engine, Tweens& tweens);
     void fadeIn(std::function<void()> done = nullptr) { fader_->show(std::move(done)); }
     void fadeOut(std::function<void()> done = nullptr) { fader_->hide(std::move(done)); }
     OverlayFader& fader() const { return *fader_; }
@@ -87,7 +80,8 @@ class BlockingOverlay {
   public:
     static constexpr double kSeconds = 0.2;
 
-    BlockingOverlay(Scene& scene, const Camera& uiCamera, Tweens& tweens);
+    // A top canvas in the "blocking" layer, hidden.
+    BlockingOverlay(Engine& engine, Tweens& tweens);
     void show() { fader_->show(); }
     void hide() { fader_->hide(); }
     OverlayFader& fader() const { return *fader_; }
@@ -105,7 +99,7 @@ class HoleOverlay : public Graphic {
     static constexpr Color kDark{0, 0, 0, 178};
 
     // A top canvas in the "tutorial" layer, stretched over it, with no hole until one is set.
-    static HoleOverlay* create(Scene& scene, const Camera& uiCamera);
+    static HoleOverlay* create(Engine& engine);
 
     HoleOverlay() { setColor(kDark); }
     // The hole's centre in world units of the canvas (a widget's worldBounds().center(), or
@@ -131,9 +125,9 @@ class HoleOverlay : public Graphic {
 class ErrorDialog : public Component {
   public:
     // A top canvas in the "dialogs" layer, hidden.
-    static ErrorDialog* create(Scene& scene, const Camera& uiCamera, TextServices& text);
+    static ErrorDialog* create(Engine& engine);
 
-    explicit ErrorDialog(TextServices& text) : text_(&text) {}
+    explicit ErrorDialog(Engine& engine) : engine_(&engine) {}
     void Show(std::string_view title, std::string_view text);
     void close();
     bool isShown() const { return gameObject().activeSelf(); }
@@ -145,7 +139,7 @@ class ErrorDialog : public Component {
     void onCreate() override;
 
   private:
-    TextServices* text_;
+    Engine* engine_;
     std::string title_, body_;
     Handle<UiText> titleText_, bodyText_;
     Handle<Button> ok_;

@@ -1,6 +1,6 @@
 // Clips and particles go through the sorted pass: in the world by their own sorting layer and
 // order, on an interface node by their canvas's, placed in canvas units and faded by the canvas
-// groups above them.
+// groups above them and cut by the masks above them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "engine/particles.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui_canvas.h"
+#include "engine/ui_graphic.h"
 #include "engine/ui_rect.h"
 #include "engine_fixture.h"
 
@@ -144,7 +145,11 @@ TEST(UiEffects, InterfaceEffectsArePlacedInCanvasUnitsAndFadeWithTheirGroups) {
         const Color clear = engine.clearColor;
         GameObject* root = engine.scene().create("Canvas");
         root->addComponent<Canvas>(engine.uiCamera())->setSortingLayer("windows");
-        GameObject* widget = engine.scene().create("effect", root);
+        GameObject* mask = engine.scene().create("mask", root);
+        rectOf(*mask).stretch();
+        auto* rectMask = mask->addComponent<RectMask>();
+        rectMask->setEnabled(false);
+        GameObject* widget = engine.scene().create("effect", mask);
         rectOf(*widget).place({0.25f, 0.75f}, {10, 10});
         auto* group = widget->addComponent<CanvasGroup>();
         addEffect(engine, widget, c.kind);
@@ -162,6 +167,16 @@ TEST(UiEffects, InterfaceEffectsArePlacedInCanvasUnitsAndFadeWithTheirGroups) {
         group->setAlpha(0);
         engine.runFrame(0.02);
         EXPECT_EQ(engine.backend().pixelAt(135, 240), clear);
+
+        // Under a mask over the left quarter of the canvas (a viewport ending at x 135), only the
+        // left half shows.
+        group->setAlpha(1);
+        rectMask->setEnabled(true);
+        rectOf(*mask).setAnchors({0, 0}, {0.25f, 1});
+        rectOf(*widget).place({1, 0.75f}, {10, 10});
+        engine.runFrame(0.02);
+        EXPECT_NE(engine.backend().pixelAt(135 - inside, 240), clear);
+        EXPECT_EQ(engine.backend().pixelAt(135 + inside, 240), clear);
     }
 }
 

@@ -12,9 +12,11 @@
 #include "engine/ui_button.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_events.h"
+#include "engine/ui_image.h"
 #include "engine/ui_overlays.h"
 #include "engine/ui_rect.h"
 #include "engine/ui_scroll.h"
+#include "engine/ui_text.h"
 #include "engine_fixture.h"
 
 namespace vh {
@@ -31,7 +33,7 @@ struct OverlayFixture : EngineFixture {
 };
 
 TEST_F(OverlayFixture, SceneFadeReachesItsEndsAndCallsBackOnceForEveryAsk) {
-    SceneFade fade(scene, engine.uiCamera(), tweens);
+    SceneFade fade(engine, tweens);
     OverlayFader& f = fade.fader();
     EXPECT_FALSE(fade.object()->activeSelf());
 
@@ -77,7 +79,7 @@ TEST_F(OverlayFixture, BlockingOverlayShowAndHideAreIdempotentAndTurnBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BlockingOverlay overlay(scene, engine.uiCamera(), tweens);
+        BlockingOverlay overlay(engine, tweens);
         for (Op op : c.ops) {
             if (op == Show) overlay.show();
             if (op == Hide) overlay.hide();
@@ -86,7 +88,7 @@ TEST_F(OverlayFixture, BlockingOverlayShowAndHideAreIdempotentAndTurnBack) {
         EXPECT_EQ(overlay.fader().state(), c.state);
         EXPECT_NEAR(alphaOf(overlay.fader()), c.alpha, 0.1f);
         // Up, it takes pointers anywhere; hidden, none.
-        const Shade* dim = overlay.object()->child(0)->getComponent<Shade>();
+        const Image* dim = overlay.object()->child(0)->getComponent<Image>();
         const Vec2 somewhere = rectOf(*overlay.object()).worldBounds().center() + Vec2{300, -700};
         EXPECT_EQ(dim->raycast(somewhere), c.state != State::Hidden);
         scene.destroyNow(overlay.object());
@@ -100,9 +102,9 @@ TEST_F(EngineFixture, TheTutorialHoleLetsTapsThroughOnlyInsideIt) {
     const Canvas* canvas = hud->addComponent<Canvas>(engine.uiCamera());
     GameObject* buttonObject = scene.create("Build", hud);
     rectOf(*buttonObject).place({0.5f, 0.2f}, {300, 120});
-    const Shade* button = buttonObject->addComponent<Shade>();
+    const Image* button = buttonObject->addComponent<Image>(engine.sprites());
     buttonObject->addComponent<Button>();
-    HoleOverlay* hole = HoleOverlay::create(scene, engine.uiCamera());
+    HoleOverlay* hole = HoleOverlay::create(engine);
     const UiRect b = rectOf(*buttonObject).worldBounds();
     hole->setHoleAround(rectOf(*buttonObject));
     // What a press at a world point of the canvas lands on, as the event system picks it.
@@ -140,7 +142,7 @@ TEST_F(EngineFixture, TheTutorialHoleLetsTapsThroughOnlyInsideIt) {
 TEST_F(EngineFixture, ErrorDialogShowsItsTextsAndOkClosesIt) {
     TouchInput input(engine);
     UiEventSystem events(engine, input);
-    ErrorDialog* dialog = ErrorDialog::create(scene, engine.uiCamera(), engine.text());
+    ErrorDialog* dialog = ErrorDialog::create(engine);
     EXPECT_FALSE(dialog->isShown());
     dialog->Show("Saving failed", "The game could not be saved.");
     frame();
@@ -176,39 +178,40 @@ TEST(UiOverlays, ARenderedListShowsOnlyTheRowInTheHoleUndimmed) {
     canvasObject->addComponent<Canvas>(engine.uiCamera());
     GameObject* panel = scene.create("Panel", canvasObject);
     rectOf(*panel).stretch(60, 160, 60, 160);
-    panel->addComponent<Shade>(Color{40, 46, 60, 255});
+    panel->addComponent<Image>(engine.sprites())->setColor({40, 46, 60, 255});
     GameObject* listRoot = scene.create("List", panel);
     ScrollView* view = buildVerticalScrollView(*listRoot);
     rectOf(*listRoot).stretch(20, 20, 20, 20);
 
-    constexpr int kRows = 14;
-    constexpr float kRowHeight = 150, kGap = 20;
+    // The builder's content is a column that stacks its rows and grows to hold them.
     RectTransform* content = view->content();
-    content->setSizeDelta({0, kRows * (kRowHeight + kGap)});
     std::vector<GameObject*> rows;
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < 14; ++i) {
         GameObject* row = scene.create("Row" + std::to_string(i), &content->gameObject());
-        RectTransform& r = rectOf(*row);
-        r.setAnchors({0, 1}, {1, 1});
-        r.setPivot({0.5f, 1});
-        r.setSizeDelta({-40, kRowHeight});
-        r.setAnchoredPosition({0, -(kGap / 2 + i * (kRowHeight + kGap))});
+        rectOf(*row).setSizeDelta({880, 150});
         const uint8_t shade = static_cast<uint8_t>(120 + (i % 2) * 40);
-        row->addComponent<Shade>(Color{shade, static_cast<uint8_t>(shade - 30), 70, 255});
+        row->addComponent<Image>(engine.sprites())
+            ->setColor({shade, static_cast<uint8_t>(shade - 30), 70, 255});
         GameObject* icon = scene.create("Icon", row);
         rectOf(*icon).place({0, 0.5f}, {110, 110}, {85, 0});
-        icon->addComponent<Shade>(Color{90, 180, 220, 255});
+        icon->addComponent<Image>(engine.sprites(), "Sprites/money", 110, 110);
+        GameObject* caption = scene.create("Caption", row);
+        rectOf(*caption).place({0, 0.5f}, {420, 100}, {380, 0});
+        auto* text = caption->addComponent<UiText>(engine.text(), "Mine " + std::to_string(i + 1));
+        text->setFontSize(48);
+        text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
         rows.push_back(row);
     }
     Canvas::updateAll(scene);
     view->setVerticalNormalizedPosition(0.4f);
     Canvas::updateAll(scene);
 
-    HoleOverlay* hole = HoleOverlay::create(scene, engine.uiCamera());
+    HoleOverlay* hole = HoleOverlay::create(engine);
     GameObject* target = rows[6];
     Canvas::updateAll(scene);
     const UiRect targetBounds = rectOf(*target).worldBounds();
-    hole->setHole(targetBounds.center(), targetBounds.height * 0.6f);
+    const Vec2 holeCentre = targetBounds.center() + Vec2{250, 0};  // over the row's plain right part
+    hole->setHole(holeCentre, targetBounds.height * 0.6f);
     engine.runFrame(0.02);
 
     const auto file = std::filesystem::path(::testing::TempDir()) / "ui_overlays_hole_list.png";
@@ -225,9 +228,9 @@ TEST(UiOverlays, ARenderedListShowsOnlyTheRowInTheHoleUndimmed) {
         const Vec2 s = canvas.worldToScreen(world);
         return engine.backend().pixelAt(static_cast<int>(s.x), static_cast<int>(s.y)).value_or(Color{});
     };
-    const Color own = rows[6]->getComponent<Shade>()->color();
-    const Vec2 inHole = targetBounds.center() + Vec2{60, 0};
-    const Vec2 otherRow = rectOf(*rows[4]).worldBounds().center() + Vec2{60, 0};
+    const Color own = rows[6]->getComponent<Image>()->color();
+    const Vec2 inHole = holeCentre + Vec2{40, 0};
+    const Vec2 otherRow = rectOf(*rows[4]).worldBounds().center() + Vec2{290, 0};
     EXPECT_EQ(pixel(inHole), own);
     const Color dimmed = pixel(otherRow);
     EXPECT_LT(dimmed.r, own.r / 2);
