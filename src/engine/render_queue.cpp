@@ -67,8 +67,8 @@ SortKey RenderQueue::keyFor(const Drawable& drawable, int layer, int order) {
 }
 
 void RenderQueue::submit(const Drawable& owner, const AtlasPage& page, const PixelRect& source,
-                         const Affine2& world, Vec2 localMin, Vec2 localMax, Color color,
-                         const SortKey& key, const std::optional<ClipRect>& clip) {
+                         const Affine2& world, Vec2 localMin, Vec2 localMax, Color color, const SortKey& key,
+                         const std::optional<ClipRect>& clip) {
     RenderItem item;
     item.page = &page;
     item.source = source;

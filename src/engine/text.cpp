@@ -394,8 +394,7 @@ void rasteriseText(const TextLayout& l, const Font& font, Color color, TextServi
             if (s.page && s.page->surface())
                 compositeOver(s.page->surface(), s.rect, canvas, p.box.x, p.box.y);
         } else if (p.text.find_first_not_of(' ') != std::string::npos) {
-            SDL_Surface* glyphs =
-                TTF_RenderUTF8_Blended(font.handle(), p.text.c_str(), {c.r, c.g, c.b, c.a});
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font.handle(), p.text.c_str(), {c.r, c.g, c.b, c.a});
             SDL_Surface* rgba =
                 glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
             if (rgba) compositeOver(rgba, {0, 0, rgba->w, rgba->h}, canvas, p.drawX, p.box.y);

@@ -136,8 +136,8 @@ TEST(UiImage, FilledImagesShowTheirArtFromTheLeft) {
         float set;
         float expected;
         size_t quads;
-    } cases[] = {{0.0f, 0.0f, 0}, {0.6f, 0.6f, 1}, {1.0f, 1.0f, 1}, {1.5f, 1.0f, 1}, {NAN, 0.0f, 0},
-                 {-2.0f, 0.0f, 0}};
+    } cases[] = {{0.0f, 0.0f, 0}, {0.6f, 0.6f, 1}, {1.0f, 1.0f, 1},
+                 {1.5f, 1.0f, 1}, {NAN, 0.0f, 0},  {-2.0f, 0.0f, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
         Ui ui(1080, 1920);

@@ -25,7 +25,8 @@ struct Window {
     GameObject* root;
     Canvas* canvas;
 
-    Window(int w, int h, BackendKind kind = BackendKind::Offscreen) : engine(makeBackend({kind, w, h, "test"})) {
+    Window(int w, int h, BackendKind kind = BackendKind::Offscreen)
+        : engine(makeBackend({kind, w, h, "test"})) {
         root = engine.scene().create("Canvas");
         canvas = root->addComponent<Canvas>(engine.uiCamera());
     }
@@ -64,7 +65,9 @@ struct Window {
     // Target pixels of a canvas point (canvas units from its centre).
     Color pixel(Vec2 canvasPoint) {
         const Vec2 p = canvas->worldToScreen(rectOf(*root).worldBounds().center() + canvasPoint);
-        return engine.backend().pixelAt(static_cast<int>(p.x), static_cast<int>(p.y)).value_or(Color{0, 0, 0, 0});
+        return engine.backend()
+            .pixelAt(static_cast<int>(p.x), static_cast<int>(p.y))
+            .value_or(Color{0, 0, 0, 0});
     }
 };
 
@@ -81,7 +84,8 @@ void buildSuppliesWindow(Window& w) {
     GameObject* panel = &panelImage->gameObject();
 
     w.label("Title", panel, "Colony supplies", 72, {840, 100}, {0, 590});
-    UiText* ru = w.label("TitleRu", panel, "Запасы колонии: руда, энергия и золото", 44, {800, 120}, {0, 480});
+    UiText* ru =
+        w.label("TitleRu", panel, "Запасы колонии: руда, энергия и золото", 44, {800, 120}, {0, 480});
     ru->applyPreset(text_presets::kGold);
 
     w.sliced("EnergyTrack", panel, "Sprites/ui/bar_track", {64, 48}, 16, {760, 64}, {0, 330});
@@ -102,8 +106,8 @@ void buildSuppliesWindow(Window& w) {
     strip->addComponent<RectMask>();
     Image* content = w.image("Content", strip, {800, 120}, {60, 0});  // runs 80 units past the strip
     content->setColor({226, 64, 52, 255});
-    UiText* cut = w.label("ContentText", &content->gameObject(), "Cut at the strip's edge · обрезано по краю", 44,
-                          {1200, 100}, {200, 0});
+    UiText* cut = w.label("ContentText", &content->gameObject(), "Cut at the strip's edge · обрезано по краю",
+                          44, {1200, 100}, {200, 0});
     cut->setAlignment(TextAlign::Left, VerticalAlign::Middle);
     cut->setWrap(false);
 }
@@ -117,11 +121,13 @@ TEST(UiRender, TheSuppliesWindowAtTwoWindowSizes) {
         buildSuppliesWindow(w);
         w.engine.runFrame(0.02);
 
-        const std::string name = "ui_supplies_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+        const std::string name =
+            "ui_supplies_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
         ASSERT_TRUE(saveScreenshot(w.engine.backend(), dir / name));
         EXPECT_GT(std::filesystem::file_size(dir / name), 1000u);
-        if (review) std::filesystem::copy_file(dir / name, std::filesystem::path(review) / name,
-                                               std::filesystem::copy_options::overwrite_existing);
+        if (review)
+            std::filesystem::copy_file(dir / name, std::filesystem::path(review) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
 
         EXPECT_EQ(w.pixel({-300, -640}), kPanelFace);
         EXPECT_EQ(w.pixel({0, 800}), (Color{24, 28, 36, 255}));  // above the panel
@@ -169,7 +175,8 @@ TEST(UiRender, AResizedTargetMovesTheAnchoredCornersInOneFrame) {
             EXPECT_NEAR(barRight.x, static_cast<float>(width), 0.01f);
             EXPECT_NEAR(barRight.y, 100 * k, 0.01f);
             if (kind == BackendKind::Offscreen) {
-                EXPECT_EQ(w.engine.backend().pixelAt(static_cast<int>(corner.x) - 2, static_cast<int>(corner.y) - 2),
+                EXPECT_EQ(w.engine.backend().pixelAt(static_cast<int>(corner.x) - 2,
+                                                     static_cast<int>(corner.y) - 2),
                           (Color{255, 0, 0, 255}));
                 EXPECT_EQ(w.engine.backend().pixelAt(width - 1, height - 1), w.engine.clearColor);
             }

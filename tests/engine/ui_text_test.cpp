@@ -97,7 +97,11 @@ TEST(UiText, OnlyWhatShapesTheImageRedrawsIt) {
         {"preset", [&] { t->applyPreset(text_presets::kGold); }, 3},
         {"same preset", [&] { t->applyPreset(text_presets::kGold); }, 3},
         {"font size", [&] { t->setFontSize(50); }, 4},
-        {"rectangle", [&] { t->rectTransform().setSizeDelta({500, 80}); }, 5},
+        {"rectangle",
+         [&] {
+             t->rectTransform().setSizeDelta({500, 80});
+         },
+         5},
     };
     for (const Step& s : steps) {
         s.change();
@@ -168,7 +172,8 @@ TEST(UiText, RichTextColoursRunsAndShowsInlineSprites) {
 TEST(UiText, LinksAreFoundInCanvasUnitsAtEveryScale) {
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
         Ui ui(w, h);
-        UiText* t = ui.text("Consent", {800, 100}, "Read the <link=\"https://example.org/terms\">terms</link>");
+        UiText* t =
+            ui.text("Consent", {800, 100}, "Read the <link=\"https://example.org/terms\">terms</link>");
         t->setAlignment(TextAlign::Left, VerticalAlign::Middle);
         const UiRect b = t->rectTransform().worldBounds();
         const float k = ui.canvas->scaleFactor();
