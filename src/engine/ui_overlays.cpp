@@ -141,9 +141,11 @@ void OverlayFader::fadeTo(float alpha, State during, State after, std::function<
     // quick as the way back is short.
     CanvasGroup* g = group();
     const double seconds = seconds_ * std::abs(alpha - g->alpha());
-    fade_ = ui_tweens::groupAlphaTo(*tweens_, g, alpha, seconds).ease(Ease::Linear).onComplete([this, after] {
-        finish(after);
-    });
+    fade_ = ui_tweens::groupAlphaTo(*tweens_, g, alpha, seconds)
+                .ease(Ease::Linear)
+                .onComplete([self = Handle<OverlayFader>(this), after] {
+                    if (OverlayFader* f = self.get()) f->finish(after);
+                });
 }
 
 void OverlayFader::finish(State after) {
@@ -176,6 +178,34 @@ SceneFade::SceneFade(Engine& engine, Tweens& tweens) {
     GameObject* root = overlayCanvas(engine, "SceneFade", "fade");
     plain(engine, stretched(engine.scene(), "Black", root), {0, 0, 0, 255});
     fader_ = root->addComponent<OverlayFader>(tweens, kSeconds);
+}
+
+void SceneFade::fadeIn(std::function<void()> done) {
+    if (OverlayFader* f = fader_.get()) {
+        f->show(std::move(done));
+        return;
+    }
+    Log::error("scene fade is gone");
+    if (done) done();
+}
+
+void SceneFade::fadeOut(std::function<void()> done) {
+    if (OverlayFader* f = fader_.get()) {
+        f->hide(std::move(done));
+        return;
+    }
+    Log::error("scene fade is gone");
+    if (done) done();
+}
+
+void BlockingOverlay::show() {
+    if (OverlayFader* f = fader_.get()) return f->show();
+    Log::error("blocking overlay is gone");
+}
+
+void BlockingOverlay::hide() {
+    if (OverlayFader* f = fader_.get()) return f->hide();
+    Log::error("blocking overlay is gone");
 }
 
 BlockingOverlay::BlockingOverlay(Engine& engine, Tweens& tweens) {

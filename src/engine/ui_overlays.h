@@ -19,11 +19,9 @@
 
 namespace vh {
 
-class AtlasPage;
-class Engine;
 class Button;
+class Engine;
 class UiText;
-struct TextServices;
 
 // Fades a canvas group in and out. Showing while shown or showing, and hiding while hidden or
 // hiding, change nothing (a completion handed to them runs when that fade ends, or at once when
@@ -59,36 +57,40 @@ class OverlayFader : public Component {
     std::vector<std::function<void()>> waiting_;
 };
 
-// The overlay of a scene change. fadeIn covers the screen, fadeOut uncovers it; both 0.5 s.
+// The overlay of a scene change. fadeIn covers the screen, fadeOut uncovers it; both 0.5 s. The
+// overlay is a scene object: once it is gone (a full reload took it), asking for a fade logs an
+// error and calls back at once, so whatever waits for it goes on.
 class SceneFade {
   public:
     static constexpr double kSeconds = 0.5;
 
     // A top canvas in the "fade" layer, hidden.
     SceneFade(Engine& engine, Tweens& tweens);
-    void fadeIn(std::function<void()> done = nullptr) { fader_->show(std::move(done)); }
-    void fadeOut(std::function<void()> done = nullptr) { fader_->hide(std::move(done)); }
-    OverlayFader& fader() const { return *fader_; }
+    void fadeIn(std::function<void()> done = nullptr);
+    void fadeOut(std::function<void()> done = nullptr);
+    // Null once the overlay is gone.
+    OverlayFader* fader() const { return fader_.get(); }
     GameObject* object() const { return fader_ ? &fader_->gameObject() : nullptr; }
 
   private:
-    OverlayFader* fader_;
+    Handle<OverlayFader> fader_;
 };
 
-// A dim over the whole interface that takes every pointer while it is up; 0.2 s fades.
+// A dim over the whole interface that takes every pointer while it is up; 0.2 s fades. Once the
+// overlay is gone, show and hide log an error and do nothing.
 class BlockingOverlay {
   public:
     static constexpr double kSeconds = 0.2;
 
     // A top canvas in the "blocking" layer, hidden.
     BlockingOverlay(Engine& engine, Tweens& tweens);
-    void show() { fader_->show(); }
-    void hide() { fader_->hide(); }
-    OverlayFader& fader() const { return *fader_; }
-    GameObject* object() const { return &fader_->gameObject(); }
+    void show();
+    void hide();
+    OverlayFader* fader() const { return fader_.get(); }
+    GameObject* object() const { return fader_ ? &fader_->gameObject() : nullptr; }
 
   private:
-    OverlayFader* fader_;
+    Handle<OverlayFader> fader_;
 };
 
 // Darkens its whole rectangle except a round hole. Drawn as a generated soft-edged hole image

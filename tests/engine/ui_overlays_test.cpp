@@ -18,6 +18,7 @@
 #include "engine/ui_scroll.h"
 #include "engine/ui_text.h"
 #include "engine_fixture.h"
+#include "platform/log.h"
 
 namespace vh {
 namespace {
@@ -34,7 +35,7 @@ struct OverlayFixture : EngineFixture {
 
 TEST_F(OverlayFixture, SceneFadeReachesItsEndsAndCallsBackOnceForEveryAsk) {
     SceneFade fade(engine, tweens);
-    OverlayFader& f = fade.fader();
+    OverlayFader& f = *fade.fader();
     EXPECT_FALSE(fade.object()->activeSelf());
 
     int in = 0;
@@ -57,6 +58,13 @@ TEST_F(OverlayFixture, SceneFadeReachesItsEndsAndCallsBackOnceForEveryAsk) {
     EXPECT_FALSE(fade.object()->activeSelf());
     EXPECT_EQ(out, 1);
     EXPECT_EQ(in, 3);
+
+    // Taken by a full reload: a fade asked for then still calls back, with an error line.
+    scene.destroyNow(fade.object());
+    LogCapture log;
+    fade.fadeIn([&] { ++in; });
+    EXPECT_EQ(in, 4);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "scene fade is gone"));
 }
 
 TEST_F(OverlayFixture, BlockingOverlayShowAndHideAreIdempotentAndTurnBack) {
@@ -85,8 +93,8 @@ TEST_F(OverlayFixture, BlockingOverlayShowAndHideAreIdempotentAndTurnBack) {
             if (op == Hide) overlay.hide();
             if (op == Wait) frame(0.1);
         }
-        EXPECT_EQ(overlay.fader().state(), c.state);
-        EXPECT_NEAR(alphaOf(overlay.fader()), c.alpha, 0.1f);
+        EXPECT_EQ(overlay.fader()->state(), c.state);
+        EXPECT_NEAR(alphaOf(*overlay.fader()), c.alpha, 0.1f);
         // Up, it takes pointers anywhere; hidden, none.
         const Image* dim = overlay.object()->child(0)->getComponent<Image>();
         const Vec2 somewhere = rectOf(*overlay.object()).worldBounds().center() + Vec2{300, -700};
