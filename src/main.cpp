@@ -15,6 +15,7 @@
 #include "data/level_data.h"
 #include "data/static_database.h"
 #include "devtools/bot_host.h"
+#include "engine/system_opener.h"
 #include "model/contexts.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -242,6 +243,7 @@ int main(int argc, char** argv) {
     }
     vh::installPlatform(vh::Platform::makeDefault(vh::resolveDataDir(dataDir), vh::defaultAssetsDir()));
     auto& p = vh::platform();
+    vh::useSystemAddressOpener(p);
     if (clockOffset != 0) p.setClock(std::make_shared<OffsetClock>(clockOffset));
     vh::Log::setConsoleLevel(verbose ? vh::LogLevel::Info : vh::LogLevel::Warning);
 
