@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/collider.h"
+#include "engine/handler_dispatch.h"
 #include "engine/physics_query.h"
 
 namespace vh {
@@ -80,40 +81,14 @@ PointerEventData PointerEvents::data(const Press& press, Vec2 position) const {
 }
 
 void PointerEvents::deliver(GameObject* target, Kind kind, const PointerEventData& d, bool evenInactive) {
-    if (!target || !target->alive()) return;
-    // Handlers may add, remove or destroy components while they are told.
-    std::vector<Handle<Component>> handlers;
-    for (const auto& c : target->components()) {
-        if (dynamic_cast<PointerHandler*>(c.get())) handlers.emplace_back(c.get());
-    }
-    for (const Handle<Component>& h : handlers) {
-        Component* c = h.get();
-        if (!c || (!evenInactive && !c->isActiveAndEnabled())) continue;
-        auto* handler = dynamic_cast<PointerHandler*>(c);
-        switch (kind) {
-            case Kind::Down:
-                handler->onPointerDown(d);
-                break;
-            case Kind::Up:
-                handler->onPointerUp(d);
-                break;
-            case Kind::Click:
-                handler->onPointerClick(d);
-                break;
-            case Kind::BeginDrag:
-                handler->onBeginDrag(d);
-                break;
-            case Kind::Drag:
-                handler->onDrag(d);
-                break;
-            case Kind::EndDrag:
-                handler->onEndDrag(d);
-                break;
-            case Kind::Scroll:
-                handler->onScroll(d);
-                break;
-        }
-    }
+    // In the order of Kind.
+    using Method = void (PointerHandler::*)(const PointerEventData&);
+    static constexpr Method kMethods[] = {&PointerHandler::onPointerDown,  &PointerHandler::onPointerUp,
+                                          &PointerHandler::onPointerClick, &PointerHandler::onBeginDrag,
+                                          &PointerHandler::onDrag,         &PointerHandler::onEndDrag,
+                                          &PointerHandler::onScroll};
+    const Method method = kMethods[static_cast<int>(kind)];
+    forEachHandler<PointerHandler>(target, evenInactive, [&](PointerHandler& h) { (h.*method)(d); });
 }
 
 void PointerEvents::cancel(Press press, Vec2 position) {

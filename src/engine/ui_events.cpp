@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/handler_dispatch.h"
 #include "engine/scene.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_graphic.h"
@@ -154,46 +155,16 @@ UiPointerEventData UiEventSystem::data(const Press& press, Vec2 position) const 
 }
 
 void UiEventSystem::deliver(GameObject* target, Kind kind, const UiPointerEventData& d, bool evenInactive) {
-    if (!target || !target->alive()) return;
-    // Handlers may add, remove or destroy components while they are told.
-    std::vector<Handle<Component>> handlers;
-    for (const auto& c : target->components()) {
-        if (dynamic_cast<UiPointerHandler*>(c.get())) handlers.emplace_back(c.get());
-    }
-    for (const Handle<Component>& h : handlers) {
-        Component* c = h.get();
-        if (!c || (!evenInactive && !c->isActiveAndEnabled())) continue;
-        auto* handler = dynamic_cast<UiPointerHandler*>(c);
-        switch (kind) {
-            case Kind::Down:
-                handler->onPointerDown(d);
-                break;
-            case Kind::Up:
-                handler->onPointerUp(d);
-                break;
-            case Kind::Click:
-                handler->onPointerClick(d);
-                break;
-            case Kind::Enter:
-                handler->onPointerEnter(d);
-                break;
-            case Kind::Exit:
-                handler->onPointerExit(d);
-                break;
-            case Kind::BeginDrag:
-                handler->onBeginDrag(d);
-                break;
-            case Kind::Drag:
-                handler->onDrag(d);
-                break;
-            case Kind::EndDrag:
-                handler->onEndDrag(d);
-                break;
-            case Kind::Scroll:
-                handler->onScroll(d);
-                break;
-        }
-    }
+    // In the order of Kind.
+    using Method = void (UiPointerHandler::*)(const UiPointerEventData&);
+    static constexpr Method kMethods[] = {
+        &UiPointerHandler::onPointerDown,  &UiPointerHandler::onPointerUp,
+        &UiPointerHandler::onPointerClick, &UiPointerHandler::onPointerEnter,
+        &UiPointerHandler::onPointerExit,  &UiPointerHandler::onBeginDrag,
+        &UiPointerHandler::onDrag,         &UiPointerHandler::onEndDrag,
+        &UiPointerHandler::onScroll};
+    const Method method = kMethods[static_cast<int>(kind)];
+    forEachHandler<UiPointerHandler>(target, evenInactive, [&](UiPointerHandler& h) { (h.*method)(d); });
 }
 
 UiEventSystem::Press* UiEventSystem::find(int pointerId) {
