@@ -139,7 +139,9 @@ struct BuildingsProtoSave {
 };
 
 // Another part of the game's shared record, carried through the level unread: its JSON text.
-struct AdditionalSharedSave {
+// A class, as the generated model declares it.
+class AdditionalSharedSave {
+public:
     std::string json;
 };
 
