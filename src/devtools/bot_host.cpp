@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "simulation/entity_links.h"
 #include "simulation/fixed_clock.h"
 #include "simulation/map_logic.h"
 #include "simulation/offline_catch_up.h"
@@ -48,14 +49,6 @@ void destroyRemoved(GameContext& game) {
     for (ecs::Entity* e : game.GetGroup(GameMatcher::Removed()))
         removed.push_back(static_cast<GameEntity*>(e));
     for (GameEntity* e : removed) e->Destroy();
-}
-
-void forgetEntityLinks() {
-    for (GBuilding* row : GBuilding::items()) row->protoEntity.reset();
-    for (GUpgrade* row : GUpgrade::items()) row->upgradeEntity.reset();
-    for (GStore* row : GStore::items()) row->storeEntity.reset();
-    for (GResearch* row : GResearch::items()) row->researchEntity.reset();
-    for (GLevel* row : GLevel::items()) row->levelEntity.reset();
 }
 
 BotHostResult finish(BotHostResult result, const std::shared_ptr<Report>& report, const std::string& reason,

@@ -25,4 +25,13 @@ E* linkedEntity(const EntityHandle& handle) {
     return e;
 }
 
+// The design rows outlive a level: when its contexts go, no row may keep pointing into them.
+inline void forgetEntityLinks() {
+    for (GBuilding* row : GBuilding::items()) row->protoEntity.reset();
+    for (GUpgrade* row : GUpgrade::items()) row->upgradeEntity.reset();
+    for (GStore* row : GStore::items()) row->storeEntity.reset();
+    for (GResearch* row : GResearch::items()) row->researchEntity.reset();
+    for (GLevel* row : GLevel::items()) row->levelEntity.reset();
+}
+
 }  // namespace vh

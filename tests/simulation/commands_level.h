@@ -46,10 +46,7 @@ class MapLevel {
 
     ~MapLevel() {
         logic.Deinit();
-        for (GBuilding* row : GBuilding::items()) row->protoEntity.reset();
-        for (GUpgrade* row : GUpgrade::items()) row->upgradeEntity.reset();
-        for (GStore* row : GStore::items()) row->storeEntity.reset();
-        for (GResearch* row : GResearch::items()) row->researchEntity.reset();
+        forgetEntityLinks();
     }
     MapLevel(const MapLevel&) = delete;
     MapLevel& operator=(const MapLevel&) = delete;

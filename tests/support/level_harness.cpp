@@ -85,11 +85,7 @@ LevelHarness::LevelHarness(const Options& options) {
 
 LevelHarness::~LevelHarness() {
     logic.Deinit();
-    // The design rows outlive this level; their links must not point into freed contexts.
-    for (GBuilding* row : GBuilding::items()) row->protoEntity.reset();
-    for (GUpgrade* row : GUpgrade::items()) row->upgradeEntity.reset();
-    for (GStore* row : GStore::items()) row->storeEntity.reset();
-    for (GResearch* row : GResearch::items()) row->researchEntity.reset();
+    forgetEntityLinks();
 }
 
 GameEntity* LevelHarness::build(std::string_view id, Point pos, int lifetimeSecondsLeft, int fuelSecondsLeft) {

@@ -8,6 +8,7 @@
 #include "data/records.h"
 #include "data/static_database.h"
 #include "platform/random.h"
+#include "simulation/entity_links.h"
 #include "simulation/save/save_store.h"
 #include "simulation/time_utils.h"
 
@@ -22,14 +23,6 @@ std::filesystem::path freshFolder() {
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p;
-}
-
-void forgetEntityLinks() {
-    for (GBuilding* row : GBuilding::items()) row->protoEntity.reset();
-    for (GUpgrade* row : GUpgrade::items()) row->upgradeEntity.reset();
-    for (GStore* row : GStore::items()) row->storeEntity.reset();
-    for (GResearch* row : GResearch::items()) row->researchEntity.reset();
-    for (GLevel* row : GLevel::items()) row->levelEntity.reset();
 }
 
 }  // namespace
