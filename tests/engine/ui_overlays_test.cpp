@@ -135,6 +135,25 @@ TEST_F(EngineFixture, TheTutorialHoleLetsTapsThroughOnlyInsideIt) {
         EXPECT_EQ(hitAt(c.at), c.hit);
     }
 
+    // Through the real event path: a tap in the hole clicks the button; with the hole shrunk to
+    // the button's middle, a tap on the button's corner is taken by the darkening.
+    int clicks = 0;
+    buttonObject->getComponent<Button>()->addListener([&] { ++clicks; });
+    auto tapAt = [&](Vec2 world) {
+        const Vec2 at = canvas->worldToScreen(world);
+        synthetic::pointerDown(at.x, at.y);
+        frame();
+        synthetic::pointerUp(at.x, at.y);
+        frame();
+    };
+    tapAt(b.center());
+    EXPECT_EQ(clicks, 1);
+    hole->setHole(b.center(), 20);
+    tapAt(b.min() + Vec2{4, 4});
+    EXPECT_EQ(clicks, 1);
+    tapAt(b.center());
+    EXPECT_EQ(clicks, 2);
+
     // Moved elsewhere, the old place is covered and the new one open; without a hole, all is.
     hole->setHole(b.center() + Vec2{0, 600}, 80);
     EXPECT_EQ(hitAt(b.center()), hole);
