@@ -83,7 +83,7 @@ MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* d
     put<EngineersSystem>(12, contexts, services);
     put<GoalSystem>(13, contexts);
     put<PlayerBuildSystem>(14, contexts, services);
-    put<PlayerExtendMapSystem>(15, contexts, services);
+    put<PlayerExtendMapSystem>(15, contexts);
     put<PlayerEraseSystem>(16, contexts, services, db);
     put<PlayerSellEnergySystem>(17, contexts);
     put<PlayerRefillSystem>(18, contexts, services);

@@ -1,11 +1,9 @@
 #include "simulation/player_extend_map_system.h"
 
-#include "simulation/services.h"
-
 namespace vh {
 
-PlayerExtendMapSystem::PlayerExtendMapSystem(Contexts& contexts, Services& services)
-    : PlayerInputSystem(contexts, InputMatcher::InputExtendMap()), services_(services) {}
+PlayerExtendMapSystem::PlayerExtendMapSystem(Contexts& contexts)
+    : PlayerInputSystem(contexts, InputMatcher::InputExtendMap()) {}
 
 namespace {
 

@@ -4,18 +4,13 @@
 
 namespace vh {
 
-class Services;
-
 class PlayerExtendMapSystem final : public PlayerInputSystem {
   public:
-    PlayerExtendMapSystem(Contexts& contexts, Services& services);
+    explicit PlayerExtendMapSystem(Contexts& contexts);
 
   protected:
     bool Filter(InputEntity& entity) override { return entity.hasInputExtendMap(); }
     void Execute(std::vector<InputEntity*>& entities) override;
-
-  private:
-    Services& services_;
 };
 
 }  // namespace vh
