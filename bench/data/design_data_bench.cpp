@@ -47,8 +47,9 @@ std::string syntheticDocument(int copies) {
         {"tutorial", {}},           {"station_cost", {}},
     };
     for (const auto& [name, refs] : tables) {
+        const std::string_view table = name;  // a structured binding cannot be captured before clang 16
         pugi::xml_node container =
-            root.find_node([&](const pugi::xml_node& n) { return std::string_view(n.name()) == name; });
+            root.find_node([&](const pugi::xml_node& n) { return std::string_view(n.name()) == table; });
         std::vector<pugi::xml_node> rows;
         for (pugi::xml_node row : container.children())
             if (row.type() == pugi::node_element) rows.push_back(row);
