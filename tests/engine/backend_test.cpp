@@ -9,33 +9,12 @@
 #include "engine/sprite_atlas.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "support/test_support.h"
 
 namespace vh {
 namespace {
 
-// Sets or clears an environment variable for the test's lifetime.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 struct SelectCase {
     const char* name;

@@ -19,6 +19,8 @@
 namespace vh {
 namespace {
 
+using test::ScopedEnv;
+
 struct Window {
     ScopedPlatform platform;
     Engine engine;
@@ -183,26 +185,6 @@ TEST(UiRender, AResizedTargetMovesTheAnchoredCornersInOneFrame) {
         }
     }
 }
-
-// Sets or clears an environment variable for the test's lifetime.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(UiRender, AWindowTheUserResizesGivesTheLayoutItsSize) {
     ScopedEnv video("SDL_VIDEODRIVER", "dummy");

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers for the test suites.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vh::test {
@@ -17,6 +18,19 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Sets (or, given null, clears) an environment variable for its lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
 };
 
 std::string readFile(const std::filesystem::path& p);
