@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/touch_input.h"
 #include "platform/log.h"
 
 namespace vh {
@@ -77,10 +78,23 @@ void push(SDL_Event& e) {
     if (SDL_PushEvent(&e) < 0) Log::errorF("synthetic event lost: {0}", SDL_GetError());
 }
 
-void button(Uint32 type, float x, float y) {
+void finger(Uint32 type, int64_t id, float x, float y, TargetSize target) {
     SDL_Event e{};
     e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = target.width > 0 ? x / static_cast<float>(target.width) : 0;
+    e.tfinger.y = target.height > 0 ? y / static_cast<float>(target.height) : 0;
+    e.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
+    push(e);
+}
+
+void mouseButton(Uint32 type, MouseButton b, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = b == MouseButton::Left    ? SDL_BUTTON_LEFT
+                      : b == MouseButton::Right ? SDL_BUTTON_RIGHT
+                                                : SDL_BUTTON_MIDDLE;
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
     e.button.x = static_cast<Sint32>(x);
@@ -98,10 +112,10 @@ void windowEvent(Uint8 what) {
 }  // namespace
 
 void pointerDown(float x, float y) {
-    button(SDL_MOUSEBUTTONDOWN, x, y);
+    mouseButton(SDL_MOUSEBUTTONDOWN, MouseButton::Left, x, y);
 }
 void pointerUp(float x, float y) {
-    button(SDL_MOUSEBUTTONUP, x, y);
+    mouseButton(SDL_MOUSEBUTTONUP, MouseButton::Left, x, y);
 }
 
 void pointerMove(float x, float y) {
@@ -141,6 +155,29 @@ void quit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     push(e);
+}
+
+// The device events of touch_input.h.
+void fingerDown(int64_t id, float x, float y, TargetSize target) {
+    finger(SDL_FINGERDOWN, id, x, y, target);
+}
+void fingerMove(int64_t id, float x, float y, TargetSize target) {
+    finger(SDL_FINGERMOTION, id, x, y, target);
+}
+void fingerUp(int64_t id, float x, float y, TargetSize target) {
+    finger(SDL_FINGERUP, id, x, y, target);
+}
+void mouseButtonDown(MouseButton b, float x, float y) {
+    mouseButton(SDL_MOUSEBUTTONDOWN, b, x, y);
+}
+void mouseButtonUp(MouseButton b, float x, float y) {
+    mouseButton(SDL_MOUSEBUTTONUP, b, x, y);
+}
+void focusLost() {
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+}
+void windowLeave() {
+    windowEvent(SDL_WINDOWEVENT_LEAVE);
 }
 
 }  // namespace synthetic
