@@ -28,12 +28,24 @@ void runBinary(benchmark::State& state, Op op) {
     }
 }
 
-void BM_Add(benchmark::State& s) { runBinary(s, [](auto x, auto y) { return x + y; }); }
-void BM_Subtract(benchmark::State& s) { runBinary(s, [](auto x, auto y) { return x - y; }); }
-void BM_Multiply(benchmark::State& s) { runBinary(s, [](auto x, auto y) { return x * y; }); }
-void BM_Divide(benchmark::State& s) { runBinary(s, [](auto x, auto y) { return x / y; }); }
-void BM_Compare(benchmark::State& s) { runBinary(s, [](auto x, auto y) { return x > y; }); }
-void BM_MultiplyByDouble(benchmark::State& s) { runBinary(s, [](auto x, auto) { return x * 0.5; }); }
+void BM_Add(benchmark::State& s) {
+    runBinary(s, [](auto x, auto y) { return x + y; });
+}
+void BM_Subtract(benchmark::State& s) {
+    runBinary(s, [](auto x, auto y) { return x - y; });
+}
+void BM_Multiply(benchmark::State& s) {
+    runBinary(s, [](auto x, auto y) { return x * y; });
+}
+void BM_Divide(benchmark::State& s) {
+    runBinary(s, [](auto x, auto y) { return x / y; });
+}
+void BM_Compare(benchmark::State& s) {
+    runBinary(s, [](auto x, auto y) { return x > y; });
+}
+void BM_MultiplyByDouble(benchmark::State& s) {
+    runBinary(s, [](auto x, auto) { return x * 0.5; });
+}
 
 BENCHMARK(BM_Add)->Arg(0)->Arg(4);
 BENCHMARK(BM_Subtract)->Arg(0)->Arg(4);

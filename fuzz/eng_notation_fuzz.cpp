@@ -49,7 +49,8 @@ std::string exponentForm(const std::string& shown, std::string_view input) {
     const size_t at = shown.find(sep);
     if (at == std::string::npos) return shown;
     size_t suffixStart = at + sep.size();
-    while (suffixStart < shown.size() && shown[suffixStart] >= '0' && shown[suffixStart] <= '9') ++suffixStart;
+    while (suffixStart < shown.size() && shown[suffixStart] >= '0' && shown[suffixStart] <= '9')
+        ++suffixStart;
     const int order = suffixOrder(std::string_view(shown).substr(suffixStart));
     if (order < 0) fail("unknown suffix in '" + shown + "'", input);
     return shown.substr(0, at) + "." + shown.substr(at + sep.size(), suffixStart - at - sep.size()) + "e" +
@@ -72,11 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         std::string expected = "parse failed " + std::string(input);
         for (char& c : expected)
             if (c == ',') c = '.';
-        if (counter.lastError() != expected) fail("unexpected error line '" + std::string(counter.lastError()) + "'", input);
+        if (counter.lastError() != expected)
+            fail("unexpected error line '" + std::string(counter.lastError()) + "'", input);
         if (v.m != 0.0 || v.o != 0) fail("a failed parse is not zero", input);
         return 0;
     }
-    if (!normalForm(v)) fail("not finite or not normal: " + std::to_string(v.m) + " " + std::to_string(v.o), input);
+    if (!normalForm(v))
+        fail("not finite or not normal: " + std::to_string(v.m) + " " + std::to_string(v.o), input);
 
     const std::string shown = v.ToString();
     const std::string again = exponentForm(shown, input);

@@ -10,12 +10,12 @@ namespace vh::fuzz {
 namespace {
 
 class NullSink : public LogSink {
-public:
+  public:
     void write(LogLevel, std::string_view) override {}
 };
 
 class NullReporter : public ErrorReporter {
-public:
+  public:
     void sendError(const std::string&) override {}
 };
 
@@ -43,6 +43,8 @@ void ErrorCounter::write(LogLevel level, std::string_view text) {
 }
 
 CountErrors::CountErrors(ErrorCounter& counter) : previous_(Log::setSink(&counter)) {}
-CountErrors::~CountErrors() { Log::setSink(previous_); }
+CountErrors::~CountErrors() {
+    Log::setSink(previous_);
+}
 
 }  // namespace vh::fuzz

@@ -15,24 +15,24 @@ void installQuietPlatform();
 
 // Counts the error lines written while it is installed and drops every line.
 class ErrorCounter : public LogSink {
-public:
+  public:
     void write(LogLevel level, std::string_view text) override;
     size_t errors = 0;
     std::string_view lastError() const { return last_; }
 
-private:
+  private:
     std::string last_;
 };
 
 // Makes counter the sink for its lifetime, then restores the quiet sink.
 class CountErrors {
-public:
+  public:
     explicit CountErrors(ErrorCounter& counter);
     ~CountErrors();
     CountErrors(const CountErrors&) = delete;
     CountErrors& operator=(const CountErrors&) = delete;
 
-private:
+  private:
     LogSink* previous_;
 };
 

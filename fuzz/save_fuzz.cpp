@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const vh::GConfig* config = vh::GGlobal::config;
-    const std::shared_ptr<vh::PlayerSave> first = vh::PlayerSave::FromJson(vh::fuzz::asText(bytes, size), config);
+    const std::shared_ptr<vh::PlayerSave> first =
+        vh::PlayerSave::FromJson(vh::fuzz::asText(bytes, size), config);
     if (!first) return 0;
 
     const std::string written = first->ToJson();
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::shared_ptr<vh::PlayerSave> second = vh::PlayerSave::FromJson(written, config, &why);
     if (!second) fail("the written record does not read", written, why);
     if (!(*second == *first)) fail("the second read differs from the first", written, second->ToJson());
-    if (second->ToJson() != written) fail("writing the record again changes the text", written, second->ToJson());
+    if (second->ToJson() != written)
+        fail("writing the record again changes the text", written, second->ToJson());
 
     const std::string indented = first->ToJson(true);
     const std::shared_ptr<vh::PlayerSave> third = vh::PlayerSave::FromJson(indented, config, &why);

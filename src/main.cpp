@@ -33,15 +33,19 @@ namespace {
 
 void usage() {
     std::puts(
-        "usage: varnholt [--data-dir DIR] [--clock-offset SECONDS] [--session-seconds SECONDS] [--verbose] [--help]\n"
+        "usage: varnholt [--data-dir DIR] [--clock-offset SECONDS] [--session-seconds SECONDS] [--verbose] "
+        "[--help]\n"
         "       varnholt --developer --bot [--level ID] [--data-dir DIR] [--seed N] [--max-hours H]\n"
         "                [--max-wall-seconds S] [--report FILE] [--verbose]\n"
         "  --data-dir DIR            the per-user data folder (save file, settings)\n"
-        "  --clock-offset SECONDS    run as if the UTC clock were that many seconds ahead (tests of the catch-up)\n"
+        "  --clock-offset SECONDS    run as if the UTC clock were that many seconds ahead (tests of the "
+        "catch-up)\n"
         "  --session-seconds SECONDS how long the scripted session plays (default 10)\n"
         "  --verbose                 show the game's info log lines\n"
-        "  --developer --bot         the automatic player on a fresh game of --level (default level1), headless,\n"
-        "                            until its script has run through, H simulated hours (default 48) or S wall\n"
+        "  --developer --bot         the automatic player on a fresh game of --level (default level1), "
+        "headless,\n"
+        "                            until its script has run through, H simulated hours (default 48) or S "
+        "wall\n"
         "                            seconds (default 600); --report writes what it did as JSON");
 }
 
@@ -64,7 +68,9 @@ std::optional<double> parseSeconds(const char* text) {
     return v;
 }
 
-std::string text(const vh::EngNotation& v) { return v.ToString(); }
+std::string text(const vh::EngNotation& v) {
+    return v.ToString();
+}
 
 // One level being played, as the map screen will hold it.
 struct Level {
@@ -102,8 +108,8 @@ void printBalances(Level& level, const char* title) {
     std::printf("  credits %s, science %s, gold %d\n", text(economic.money().value).c_str(),
                 text(economic.science().value).c_str(), game.hasGold() ? game.gold().value : 0);
     std::printf("  production: %s credits/s, %s science/s from %d building(s)\n",
-                text(economic.minersProduction().value).c_str(), text(economic.scienceStats().production).c_str(),
-                countBuildings(level));
+                text(economic.minersProduction().value).c_str(),
+                text(economic.scienceStats().production).c_str(), countBuildings(level));
 }
 
 // Builds with the player's build command while the credits allow it.
@@ -120,7 +126,8 @@ void buildMiners(Level& level, const vh::GBuilding& miner, int wanted) {
         }
         const vh::Point at = cells.front();
         level.logic.PlayerBuild(miner, at);
-        if (vh::GameEntity* built = level.logic.GetBuildingEntityAt(at); built != nullptr && built->hasBuilding()) {
+        if (vh::GameEntity* built = level.logic.GetBuildingEntityAt(at);
+            built != nullptr && built->hasBuilding()) {
             std::printf("  built %s at %s for %s credits\n", miner.id.c_str(), at.ToString().c_str(),
                         text(miner.cost).c_str());
             cells.erase(cells.begin());
@@ -144,7 +151,8 @@ void upgrade(Level& level, const vh::GBuilding& miner) {
         }
         level.logic.PlayerBuyUpgrade(*u);
         const int after = e != nullptr && e->hasUpgrade() ? e->upgrade().level : 0;
-        std::printf("  upgrade %s: level %d -> %d for %s credits\n", u->id.c_str(), before, after, text(cost).c_str());
+        std::printf("  upgrade %s: level %d -> %d for %s credits\n", u->id.c_str(), before, after,
+                    text(cost).c_str());
     }
 }
 
@@ -221,7 +229,8 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--data-dir") == 0 && hasValue) {
             dataDir = argv[++i];
-        } else if ((std::strcmp(argv[i], "--clock-offset") == 0 || std::strcmp(argv[i], "--session-seconds") == 0) &&
+        } else if ((std::strcmp(argv[i], "--clock-offset") == 0 ||
+                    std::strcmp(argv[i], "--session-seconds") == 0) &&
                    hasValue) {
             const bool offset = std::strcmp(argv[i], "--clock-offset") == 0;
             const std::optional<double> v = parseSeconds(argv[++i]);
@@ -276,7 +285,8 @@ int main(int argc, char** argv) {
         ++level.saves;
         if (!vh::SaveStore::SetPlayerSave(s)) level.saveFailed = true;
     };
-    level.logic.init(level.contexts, level.services, vh::StaticDatabase::instance(), level.layout.get(), save);
+    level.logic.init(level.contexts, level.services, vh::StaticDatabase::instance(), level.layout.get(),
+                     save);
     level.logic.init2();
 
     // As the map screen enters a level: the catch-up, one forced step, then regular steps.

@@ -38,7 +38,8 @@ void BM_Step(benchmark::State& state) {
     }
     TimeUtils::DELTA_TIME = TimeUtils::DELTA_TIME_DEFAULT;
     state.counters["buildings"] = g.buildings;
-    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     g.level.log().clear();
 }
 BENCHMARK(BM_Step)->Arg(0)->Arg(1)->ArgName("sync");

@@ -38,12 +38,14 @@ std::shared_ptr<PlayerSave> lateGameRecord(test::SavedLevel& level) {
                 continue;
             }
             const std::string id = std::string(kinds[n % 6]) + std::to_string(1 + n % 4);
-            s->map.buildings.push_back({id, c.pos, n % 3 == 0 ? 90 : 0, n % 6 >= 4 ? 100 : 0, EngNotation(n, 3)});
+            s->map.buildings.push_back(
+                {id, c.pos, n % 3 == 0 ? 90 : 0, n % 6 >= 4 ? 100 : 0, EngNotation(n, 3)});
         }
     }
     for (int i = 0; i < 300; ++i) s->map.builtCells.push_back({{40 + i % 20, 40 + i / 20}, 1});
     for (const GResearch* r : GResearch::items()) s->map.researches.push_back({r->id});
-    for (const GUpgrade* u : GUpgrade::items()) s->map.upgrades.push_back({u->id, std::max(1, std::min(5, u->maxLevel))});
+    for (const GUpgrade* u : GUpgrade::items())
+        s->map.upgrades.push_back({u->id, std::max(1, std::min(5, u->maxLevel))});
     for (const GBuilding* b : GBuilding::items()) s->proto.buildings.push_back({b->id, 3});
     s->map.buildings.push_back({"Train3", {0, 0}, 40, 0, {}});
     return s;
@@ -67,7 +69,8 @@ LateGame& lateGame() {
 
 void BM_SaveCapture(benchmark::State& state) {
     LateGame& g = lateGame();
-    for (auto _ : state) benchmark::DoNotOptimize(SaveGameService::capture(g.level.contexts(), g.level.services().entity));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaveGameService::capture(g.level.contexts(), g.level.services().entity));
     state.counters["buildings"] = static_cast<double>(g.record->map.buildings.size());
 }
 BENCHMARK(BM_SaveCapture)->Unit(benchmark::kMicrosecond);

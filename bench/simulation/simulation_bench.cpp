@@ -36,7 +36,8 @@ std::unique_ptr<LevelHarness> lateGameLevel() {
     const struct {
         const char* id;
         int count;
-    } rest[] = {{"Ship1", 10}, {"Energy1", 40}, {"Energy2", 40}, {"Office1", 30}, {"Battery1", 30}, {"Research1", 30}};
+    } rest[] = {{"Ship1", 10},   {"Energy1", 40},  {"Energy2", 40},
+                {"Office1", 30}, {"Battery1", 30}, {"Research1", 30}};
     int cell = 0;
     for (const auto& kind : rest) {
         for (int i = 0; i < kind.count; ++i, ++cell) place(*h, kind.id, Point(cell % 40, 6 + cell / 40));
@@ -55,9 +56,11 @@ void BM_Step(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(h->money());
     // Not a timing: a step must leave no entity behind (events, commands), however many run.
-    const size_t before = h->contexts.game().count() + h->contexts.other().count() + h->contexts.input().count();
+    const size_t before =
+        h->contexts.game().count() + h->contexts.other().count() + h->contexts.input().count();
     for (int i = 0; i < 10000; ++i) h->logic.TickInternal();
-    const size_t after = h->contexts.game().count() + h->contexts.other().count() + h->contexts.input().count();
+    const size_t after =
+        h->contexts.game().count() + h->contexts.other().count() + h->contexts.input().count();
     state.counters["entities_left_per_10k_steps"] = static_cast<double>(after) - static_cast<double>(before);
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(sync ? "sync every step" : "no sync");

@@ -42,7 +42,7 @@ struct NewBuildings {
 };
 
 class BuildingsDB {
-public:
+  public:
     // Reads the packed resource "NewBuildings"; throws std::runtime_error when it is missing or
     // malformed.
     BuildingsDB();
@@ -55,7 +55,7 @@ public:
     const NewBuildingData* _FindById(std::string_view id) const;
     const std::vector<const NewBuildingData*>& all() const { return _buildings; }
 
-private:
+  private:
     NewBuildings _buildingsSo;
     std::vector<const NewBuildingData*> _buildings;
 };

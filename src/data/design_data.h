@@ -21,7 +21,7 @@ class BuildingsDB;
 
 // `get` of an id that names no row.
 class NotFoundError : public std::out_of_range {
-public:
+  public:
     using std::out_of_range::out_of_range;
 };
 
@@ -67,7 +67,7 @@ struct GlobalRows {
 };
 
 class DesignData {
-public:
+  public:
     DesignData() = default;
     DesignData(const DesignData&) = delete;
     DesignData& operator=(const DesignData&) = delete;
@@ -93,7 +93,7 @@ public:
     // Makes data the one the lookups read and fills the GGlobal shortcuts from it.
     static void publish(std::shared_ptr<DesignData> data);
 
-private:
+  private:
     std::tuple<Table<GBuilding>, Table<GBuildingType>, Table<GConfig>, Table<GCurrency>, Table<GGoal>,
                Table<GLevel>, Table<GModifierType>, Table<GResearch>, Table<GRewardType>, Table<GStation>,
                Table<GStationCost>, Table<GStore>, Table<GTutorial>, Table<GUpgrade>, Table<GUpgradeType>,
@@ -104,7 +104,7 @@ private:
 // Shortcuts to the configuration row and the rows that code names by fixed id. They follow the
 // published design data.
 class GGlobal {
-public:
+  public:
     static inline GCurrency* Money = nullptr;
     static inline GCurrency* Research = nullptr;
     static inline GCurrency* Energy = nullptr;

@@ -48,7 +48,7 @@ struct LevelMap {
 };
 
 class LevelData {
-public:
+  public:
     LevelData() = default;
     // Cells point at their station, so a level is never copied.
     LevelData(const LevelData&) = delete;

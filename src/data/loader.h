@@ -19,7 +19,7 @@
 namespace vh {
 
 class DataLoadError : public std::runtime_error {
-public:
+  public:
     enum class Kind {
         MalformedXml,
         Timestamp,
@@ -33,18 +33,18 @@ public:
     DataLoadError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
 
-private:
+  private:
     Kind kind_;
 };
 
 // A conversion of an attribute's text that failed; RowReader adds the table, row and attribute.
 class ConversionError : public std::runtime_error {
-public:
+  public:
     ConversionError(DataLoadError::Kind kind, const std::string& message)
         : std::runtime_error(message), kind_(kind) {}
     DataLoadError::Kind kind() const { return kind_; }
 
-private:
+  private:
     DataLoadError::Kind kind_;
 };
 
@@ -53,7 +53,7 @@ private:
 pugi::xml_node openDocument(std::string_view text, pugi::xml_document& doc, int64_t& timestamp);
 
 class GLoader {
-public:
+  public:
     GLoader();
 
     // Reads the document and fills a fresh set of tables; throws DataLoadError on the first fault.
@@ -90,7 +90,7 @@ public:
     static std::map<std::string, std::string> utilParse_Named(const pugi::xml_node& node,
                                                               std::string_view prefix);
 
-private:
+  private:
     template <typename T>
     void firstPass(const pugi::xml_node& root, DesignData& data, std::vector<pugi::xml_node>& nodes);
     template <typename T>
@@ -103,7 +103,7 @@ private:
 // What a record's `init` reads its attributes through: one row of one table. Every read names the
 // table, row and attribute when it fails.
 class RowReader {
-public:
+  public:
     RowReader(const DesignData& data, pugi::xml_node node, pugi::xml_node presetNode,
               const std::optional<std::string>& preset, const char* table, const std::string& rowId)
         : data_(data), node_(node), presetNode_(presetNode), preset_(preset), table_(table), rowId_(rowId) {}
@@ -130,7 +130,7 @@ public:
 
     [[noreturn]] void fail(DataLoadError::Kind kind, const char* name, const std::string& what) const;
 
-private:
+  private:
     template <typename T>
     T* lookup(std::string_view text) const {
         return GLoader::utilGetItem(data_.table<T>().itemsMap, text, true);

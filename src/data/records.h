@@ -56,7 +56,7 @@ enum class UpgradeType {
 // The fields and lookups every record class shares. T is the record class itself.
 template <typename T>
 class Record {
-public:
+  public:
     std::string id;
     int _indexInArray = 0;
 
@@ -83,7 +83,7 @@ class GLevel;
 class GCurrency;
 
 class GBuilding : public Record<GBuilding> {
-public:
+  public:
     static constexpr const char* kClassName = "GBuilding";
     static constexpr const char* kContainer = "building";
 
@@ -111,7 +111,7 @@ public:
 };
 
 class GBuildingType : public Record<GBuildingType> {
-public:
+  public:
     static constexpr const char* kClassName = "GBuildingType";
     static constexpr const char* kContainer = "building_type";
 
@@ -127,7 +127,7 @@ public:
 };
 
 class GConfig : public Record<GConfig> {
-public:
+  public:
     static constexpr const char* kClassName = "GConfig";
     static constexpr const char* kContainer = "config";
 
@@ -176,7 +176,7 @@ public:
 };
 
 class GCurrency : public Record<GCurrency> {
-public:
+  public:
     static constexpr const char* kClassName = "GCurrency";
     static constexpr const char* kContainer = "currency";
 
@@ -188,7 +188,7 @@ public:
 };
 
 class GGoal : public Record<GGoal> {
-public:
+  public:
     static constexpr const char* kClassName = "GGoal";
     static constexpr const char* kContainer = "goal";
 
@@ -201,7 +201,7 @@ public:
 };
 
 class GLevel : public Record<GLevel> {
-public:
+  public:
     static constexpr const char* kClassName = "GLevel";
     static constexpr const char* kContainer = "level";
 
@@ -218,7 +218,7 @@ public:
 };
 
 class GModifierType : public Record<GModifierType> {
-public:
+  public:
     static constexpr const char* kClassName = "GModifierType";
     static constexpr const char* kContainer = "modifier_type";
 
@@ -229,7 +229,7 @@ public:
 };
 
 class GResearch : public Record<GResearch> {
-public:
+  public:
     static constexpr const char* kClassName = "GResearch";
     static constexpr const char* kContainer = "research";
 
@@ -248,7 +248,7 @@ public:
 };
 
 class GRewardType : public Record<GRewardType> {
-public:
+  public:
     static constexpr const char* kClassName = "GRewardType";
     static constexpr const char* kContainer = "reward_type";
 
@@ -258,7 +258,7 @@ public:
 };
 
 class GStation : public Record<GStation> {
-public:
+  public:
     static constexpr const char* kClassName = "GStation";
     static constexpr const char* kContainer = "station";
 
@@ -273,7 +273,7 @@ public:
 };
 
 class GStationCost : public Record<GStationCost> {
-public:
+  public:
     static constexpr const char* kClassName = "GStationCost";
     static constexpr const char* kContainer = "station_cost";
 
@@ -284,7 +284,7 @@ public:
 };
 
 class GStore : public Record<GStore> {
-public:
+  public:
     static constexpr const char* kClassName = "GStore";
     static constexpr const char* kContainer = "store";
 
@@ -306,7 +306,7 @@ public:
 };
 
 class GTutorial : public Record<GTutorial> {
-public:
+  public:
     static constexpr const char* kClassName = "GTutorial";
     static constexpr const char* kContainer = "tutorial";
 
@@ -328,7 +328,7 @@ public:
 };
 
 class GUpgrade : public Record<GUpgrade> {
-public:
+  public:
     static constexpr const char* kClassName = "GUpgrade";
     static constexpr const char* kContainer = "upgrade";
 
@@ -349,7 +349,7 @@ public:
 };
 
 class GUpgradeType : public Record<GUpgradeType> {
-public:
+  public:
     static constexpr const char* kClassName = "GUpgradeType";
     static constexpr const char* kContainer = "upgrade_type";
 
@@ -360,7 +360,7 @@ public:
 
 // A table with no container in the document: its lookups exist, its table stays empty.
 class GReward : public Record<GReward> {
-public:
+  public:
     static constexpr const char* kClassName = "GReward";
     static constexpr const char* kContainer = nullptr;
 

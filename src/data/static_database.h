@@ -20,7 +20,7 @@ struct VersionMarker {
 };
 
 class StaticDatabase {
-public:
+  public:
     // Outcome of init().
     struct InitResult {
         bool ok = false;
@@ -63,7 +63,7 @@ public:
     const BuildingsDB& buildings() const { return *buildings_; }
     bool remote() const { return remote_; }
 
-private:
+  private:
     StaticDatabase() = default;
 
     std::shared_ptr<DesignData> data_;

@@ -169,7 +169,8 @@ void Animator::applyTracks() {
         if (!o) continue;
         if (!track.position.empty()) o->setLocalPosition(lerpKeys(track.position, t));
         if (!track.scale.empty()) o->setLocalScale(lerpKeys(track.scale, t));
-        if (!track.alpha.empty() && alphaWriter) alphaWriter(*o, std::clamp(lerpKeys(track.alpha, t), 0.0f, 1.0f));
+        if (!track.alpha.empty() && alphaWriter)
+            alphaWriter(*o, std::clamp(lerpKeys(track.alpha, t), 0.0f, 1.0f));
         if (!track.sprite.empty() && spriteWriter) spriteWriter(*o, stepKeys(track.sprite, t));
         if (!track.active.empty()) {
             const bool active = stepKeys(track.active, t);

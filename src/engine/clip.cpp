@@ -58,7 +58,8 @@ std::vector<ClipKey<T>> readKeys(const json& keys, int frameCount, size_t values
             fail(where + " has a key that is not [frame, " + std::to_string(values) + " value(s)]");
         }
         const int frame = k[0].get<int>();
-        if (frame < 0 || frame >= frameCount) fail(where + " keys frame " + std::to_string(frame) + " outside the sequence");
+        if (frame < 0 || frame >= frameCount)
+            fail(where + " keys frame " + std::to_string(frame) + " outside the sequence");
         if (!out.empty() && frame <= out.back().frame) fail(where + " keys are not in rising frame order");
         out.push_back({frame, read(k)});
     }
@@ -152,10 +153,12 @@ std::optional<Clip> Clip::parse(std::string_view text, std::string_view source) 
         const json& sequences = doc.value("sequences", json());
         if (!sequences.is_array() || sequences.empty()) fail("sequences needs at least one sequence");
         for (const json& s : sequences) {
-            if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) fail("a sequence has no name");
+            if (!s.is_object() || !s.contains("name") || !s["name"].is_string())
+                fail("a sequence has no name");
             const std::string pattern = s["name"].get<std::string>();
             const std::string where = "sequence " + pattern;
-            if (!s.contains("frames") || !s["frames"].is_number_integer()) fail(where + " has no frame count");
+            if (!s.contains("frames") || !s["frames"].is_number_integer())
+                fail(where + " has no frame count");
             const int frames = s["frames"].get<int>();
             if (frames < 1) fail(where + " needs at least one frame");
             const json& shown = s.value("parts", json::object());
@@ -164,7 +167,8 @@ std::optional<Clip> Clip::parse(std::string_view text, std::string_view source) 
             for (const auto& variant : expandVariants(s.value("variants", json()), where)) {
                 ClipSequence seq;
                 seq.name = substitute(pattern, variant);
-                if (seq.name.find('{') != std::string::npos) fail(where + " has a placeholder without a variant");
+                if (seq.name.find('{') != std::string::npos)
+                    fail(where + " has a placeholder without a variant");
                 seq.frameCount = frames;
                 for (const auto& [name, tracks] : shown.items()) {
                     const std::string at = where + " part " + name;
@@ -181,13 +185,15 @@ std::optional<Clip> Clip::parse(std::string_view text, std::string_view source) 
                             });
                             (kind == "position" ? track.position : track.scale) = std::move(v);
                         } else if (kind == "rotation" || kind == "alpha") {
-                            auto v = readKeys<float>(keys, frames, 1, k, [&](const json& e) { return number(e[1], k); });
+                            auto v = readKeys<float>(keys, frames, 1, k,
+                                                     [&](const json& e) { return number(e[1], k); });
                             (kind == "rotation" ? track.rotation : track.alpha) = std::move(v);
                         } else if (kind == "sprite") {
                             track.sprite = readKeys<std::string>(keys, frames, 1, k, [&](const json& e) {
                                 if (!e[1].is_string()) fail(k + " has a sprite that is not a name");
                                 const std::string named = substitute(e[1].get<std::string>(), variant);
-                                if (named.find('{') != std::string::npos) fail(k + " has a placeholder without a variant");
+                                if (named.find('{') != std::string::npos)
+                                    fail(k + " has a placeholder without a variant");
                                 return named;
                             });
                         } else {

@@ -24,7 +24,7 @@ struct AnalyticsEvent {
 };
 
 class IAnalyticsImplementation {
-public:
+  public:
     virtual ~IAnalyticsImplementation() = default;
     virtual void Init() {}
     virtual void Custom(const std::string& id, const AnalyticsText& p1, const AnalyticsText& v1,
@@ -34,7 +34,7 @@ public:
 
 // Keeps every event it is given.
 class RecordingAnalytics : public IAnalyticsImplementation {
-public:
+  public:
     void Custom(const std::string& id, const AnalyticsText& p1, const AnalyticsText& v1,
                 const AnalyticsText& p2, const AnalyticsText& v2, const AnalyticsText& p3,
                 const AnalyticsText& v3) override;
@@ -44,24 +44,24 @@ public:
     std::vector<AnalyticsEvent> withId(std::string_view id) const;
     void clear() { events_.clear(); }
 
-private:
+  private:
     std::vector<AnalyticsEvent> events_;
 };
 
 // The ordered channel list of one platform.
 class AnalyticsChannels {
-public:
+  public:
     // Appends the channel and calls its Init.
     void add(std::shared_ptr<IAnalyticsImplementation> channel);
     const std::vector<std::shared_ptr<IAnalyticsImplementation>>& channels() const { return channels_; }
     void clear() { channels_.clear(); }
 
-private:
+  private:
     std::vector<std::shared_ptr<IAnalyticsImplementation>> channels_;
 };
 
 class Analytics {
-public:
+  public:
     // Registers the channels on the installed platform, in list order.
     static void Init(const std::vector<std::shared_ptr<IAnalyticsImplementation>>& list);
     // Logs "Analytics. Event: <id>" with " <name>-<value>" for each pair that has a name or a value,

@@ -11,7 +11,7 @@ inline constexpr int64_t kTicksPerSecond = 10000000LL;
 inline constexpr int64_t kTicksPerMillisecond = 10000LL;
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Current UTC time in ticks.
     virtual int64_t utcTicks() const = 0;
@@ -23,13 +23,13 @@ public:
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     int64_t utcTicks() const override;
 };
 
 // A clock that only moves when told to; tests and the offline catch-up checks use it.
 class ManualClock : public Clock {
-public:
+  public:
     explicit ManualClock(int64_t ticks = kUnixEpochTicks + 1767225600LL * kTicksPerSecond) : ticks_(ticks) {}
     int64_t utcTicks() const override { return ticks_; }
     void setTicks(int64_t ticks) { ticks_ = ticks; }
@@ -37,7 +37,7 @@ public:
         ticks_ += static_cast<int64_t>(seconds * static_cast<double>(kTicksPerSecond));
     }
 
-private:
+  private:
     int64_t ticks_;
 };
 

@@ -9,7 +9,9 @@ std::vector<std::function<void()>>& DestroyList::actions() {
     return list;
 }
 
-void DestroyList::Register(std::function<void()> action) { actions().push_back(std::move(action)); }
+void DestroyList::Register(std::function<void()> action) {
+    actions().push_back(std::move(action));
+}
 
 void DestroyList::destroy() {
     auto taken = std::move(actions());
@@ -21,6 +23,8 @@ void DestroyList::destroy() {
     }
 }
 
-size_t DestroyList::count() { return actions().size(); }
+size_t DestroyList::count() {
+    return actions().size();
+}
 
 }  // namespace vh

@@ -7,7 +7,7 @@
 namespace vh {
 
 class DestroyList {
-public:
+  public:
     // Appends a reset action; the same action may be registered again later.
     static void Register(std::function<void()> action);
     // Takes the registered actions, empties the list, then runs them in registration order. An
@@ -15,7 +15,7 @@ public:
     static void destroy();
     static size_t count();
 
-private:
+  private:
     static std::vector<std::function<void()>>& actions();
 };
 

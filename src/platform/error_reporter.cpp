@@ -10,6 +10,8 @@ void RecordingErrorReporter::sendError(const std::string& text) {
     Log::info(">>>send error " + text);
 }
 
-void LogReporter::sendError(const std::string& text) { platform().errors().sendError(text); }
+void LogReporter::sendError(const std::string& text) {
+    platform().errors().sendError(text);
+}
 
 }  // namespace vh

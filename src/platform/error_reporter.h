@@ -7,25 +7,25 @@
 namespace vh {
 
 class ErrorReporter {
-public:
+  public:
     virtual ~ErrorReporter() = default;
     virtual void sendError(const std::string& text) = 0;
 };
 
 // Keeps every reported text and logs ">>>send error " + text.
 class RecordingErrorReporter : public ErrorReporter {
-public:
+  public:
     void sendError(const std::string& text) override;
     const std::vector<std::string>& sent() const { return sent_; }
     void clear() { sent_.clear(); }
 
-private:
+  private:
     std::vector<std::string> sent_;
 };
 
 // The game's entry point for error reports; forwards to the installed reporter.
 class LogReporter {
-public:
+  public:
     static void sendError(const std::string& text);
 };
 

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 // The individual steps, virtual so that tests can make any one of them fail.
 class FileOps {
-public:
+  public:
     virtual ~FileOps() = default;
     virtual bool exists(const fs::path& path);
     virtual std::optional<std::string> readWhole(const fs::path& path);

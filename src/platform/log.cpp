@@ -10,7 +10,7 @@ namespace {
 LogLevel consoleLevel = LogLevel::Warning;
 
 class ConsoleSink : public LogSink {
-public:
+  public:
     void write(LogLevel level, std::string_view text) override {
         if (level < consoleLevel) return;
         std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(text.size()), text.data());
@@ -25,9 +25,12 @@ bool insideErrorHook = false;
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -48,11 +51,15 @@ LogSink* Log::setSink(LogSink* sink) {
     return previous;
 }
 
-void Log::setConsoleLevel(LogLevel level) { consoleLevel = level; }
+void Log::setConsoleLevel(LogLevel level) {
+    consoleLevel = level;
+}
 
 LogCapture::LogCapture(bool forward) : previous_(Log::setSink(this)), forward_(forward) {}
 
-LogCapture::~LogCapture() { Log::setSink(previous_); }
+LogCapture::~LogCapture() {
+    Log::setSink(previous_);
+}
 
 void LogCapture::write(LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});

@@ -21,13 +21,13 @@ struct LogLine {
 
 // Receives every line; the default sink prints to standard error.
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void write(LogLevel level, std::string_view text) = 0;
 };
 
 class Log {
-public:
+  public:
     static void info(std::string_view text) { write(LogLevel::Info, text); }
     static void warning(std::string_view text) { write(LogLevel::Warning, text); }
     static void error(std::string_view text) { write(LogLevel::Error, text); }
@@ -55,7 +55,7 @@ public:
 // Collects the lines written while it lives; used by tests to assert on exact log lines.
 // Lines still go to the sink that was installed before.
 class LogCapture : public LogSink {
-public:
+  public:
     explicit LogCapture(bool forward = false);
     ~LogCapture() override;
     LogCapture(const LogCapture&) = delete;
@@ -71,7 +71,7 @@ public:
     bool contains(LogLevel level, std::string_view fragment) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     LogSink* previous_;
     bool forward_;
     std::vector<LogLine> lines_;

@@ -24,7 +24,7 @@ struct Settings {
 };
 
 class Platform {
-public:
+  public:
     Platform& operator=(const Platform&) = delete;
 
     Clock& clock() { return *clock_; }
@@ -58,7 +58,7 @@ public:
 
     Platform() = default;
 
-private:
+  private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Random> random_;
     std::shared_ptr<SettingsStore> settings_;
@@ -79,14 +79,14 @@ std::unique_ptr<Platform> installPlatform(std::unique_ptr<Platform> p);
 
 // Installs a test platform for its lifetime and restores the previous one afterwards.
 class ScopedPlatform {
-public:
+  public:
     explicit ScopedPlatform(std::unique_ptr<Platform> p) : previous_(installPlatform(std::move(p))) {}
     ScopedPlatform();
     ~ScopedPlatform() { installPlatform(std::move(previous_)); }
     ScopedPlatform(const ScopedPlatform&) = delete;
     ScopedPlatform& operator=(const ScopedPlatform&) = delete;
 
-private:
+  private:
     std::unique_ptr<Platform> previous_;
 };
 

@@ -6,7 +6,7 @@ namespace vh {
 
 // Uniform random numbers for the game. value01 includes both ends of [0, 1].
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     virtual double value01() = 0;
     // Uniform integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
@@ -14,12 +14,12 @@ public:
 };
 
 class SeededRandom : public Random {
-public:
+  public:
     explicit SeededRandom(uint64_t seed = 1) : engine_(seed) {}
     double value01() override;
     void seed(uint64_t s) { engine_.seed(s); }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 

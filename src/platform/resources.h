@@ -10,7 +10,7 @@
 namespace vh {
 
 class Resources {
-public:
+  public:
     explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
 
     // A name of letters, digits, "_", "-", "." and "/" only, relative, without "..", empty segments
@@ -24,7 +24,7 @@ public:
 
     const std::filesystem::path& root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

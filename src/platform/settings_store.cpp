@@ -42,9 +42,15 @@ void SettingsStore::load() {
     values_.clear();
 }
 
-bool SettingsStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
-void SettingsStore::DeleteKey(const std::string& key) { values_.erase(key); }
-void SettingsStore::DeleteAll() { values_.clear(); }
+bool SettingsStore::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
+void SettingsStore::DeleteKey(const std::string& key) {
+    values_.erase(key);
+}
+void SettingsStore::DeleteAll() {
+    values_.clear();
+}
 
 std::string SettingsStore::GetString(const std::string& key, const std::string& def) const {
     auto it = values_.find(key);
@@ -67,9 +73,15 @@ float SettingsStore::GetFloat(const std::string& key, float def) const {
     return def;
 }
 
-void SettingsStore::SetString(const std::string& key, const std::string& value) { values_[key] = value; }
-void SettingsStore::SetInt(const std::string& key, int value) { values_[key] = int64_t{value}; }
-void SettingsStore::SetFloat(const std::string& key, float value) { values_[key] = static_cast<double>(value); }
+void SettingsStore::SetString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+}
+void SettingsStore::SetInt(const std::string& key, int value) {
+    values_[key] = int64_t{value};
+}
+void SettingsStore::SetFloat(const std::string& key, float value) {
+    values_[key] = static_cast<double>(value);
+}
 
 bool SettingsStore::Save() {
     if (!ops_) return true;

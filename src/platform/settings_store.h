@@ -13,7 +13,7 @@ namespace vh {
 class FileOps;
 
 class SettingsStore {
-public:
+  public:
     using Value = std::variant<int64_t, double, std::string>;
 
     // An in-memory store that is never written (tests, tools).
@@ -41,7 +41,7 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     void load();
 
     std::map<std::string, Value> values_;

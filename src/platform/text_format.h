@@ -12,23 +12,36 @@ namespace vh {
 // Shortest text that reads back as the same double ("1.5", "1e+300", "nan", "inf").
 std::string doubleToText(double v);
 
-inline std::string toText(const std::string& s) { return s; }
-inline std::string toText(std::string_view s) { return std::string(s); }
-inline std::string toText(const char* s) { return s ? std::string(s) : std::string("null"); }
-inline std::string toText(bool b) { return b ? "True" : "False"; }
-inline std::string toText(char c) { return std::string(1, c); }
+inline std::string toText(const std::string& s) {
+    return s;
+}
+inline std::string toText(std::string_view s) {
+    return std::string(s);
+}
+inline std::string toText(const char* s) {
+    return s ? std::string(s) : std::string("null");
+}
+inline std::string toText(bool b) {
+    return b ? "True" : "False";
+}
+inline std::string toText(char c) {
+    return std::string(1, c);
+}
 template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-std::string toText(T v) {
+requires(!std::same_as<T, bool> && !std::same_as<T, char>) std::string toText(T v) {
     return std::to_string(v);
 }
-inline std::string toText(double v) { return doubleToText(v); }
-inline std::string toText(float v) { return doubleToText(static_cast<double>(v)); }
+inline std::string toText(double v) {
+    return doubleToText(v);
+}
+inline std::string toText(float v) {
+    return doubleToText(static_cast<double>(v));
+}
 // Anything with a ToString() member (EngNotation, Point, records).
 template <typename T>
-    requires requires(const T& t) {
-        { t.ToString() } -> std::convertible_to<std::string>;
-    }
+requires requires(const T& t) {
+    { t.ToString() } -> std::convertible_to<std::string>;
+}
 std::string toText(const T& v) {
     return v.ToString();
 }

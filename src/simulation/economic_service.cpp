@@ -35,7 +35,8 @@ void EconomicService::setNeedSyncStats() {
 }
 
 EngNotation EconomicService::AscensionModifiedProduction(int ascensionValue, const EngNotation& production) {
-    const double modifier = GGlobal::config != nullptr ? static_cast<double>(GGlobal::config->ascensionModifier) : 1.0;
+    const double modifier =
+        GGlobal::config != nullptr ? static_cast<double>(GGlobal::config->ascensionModifier) : 1.0;
     if (ascensionValue == 0) return production;
     return EngNotation(std::pow(modifier, static_cast<double>(ascensionValue)) * production.m, production.o);
 }
@@ -84,8 +85,9 @@ void EconomicService::SyncStatsNow() {
         }
     }
 
-    static const ecs::Matcher active = ecs::Matcher::AllOf({GameComponentsLookup::Building})
-                                           .NoneOf({GameComponentsLookup::Removed, GameComponentsLookup::Blocked});
+    static const ecs::Matcher active =
+        ecs::Matcher::AllOf({GameComponentsLookup::Building})
+            .NoneOf({GameComponentsLookup::Removed, GameComponentsLookup::Blocked});
     game.GetGroup(active).GetEntities(buffer_);
     const float neib = GGlobal::config != nullptr ? GGlobal::config->neibEffect : 0.0f;
     for (GameEntity* b : buffer_) {

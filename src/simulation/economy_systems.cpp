@@ -10,7 +10,9 @@ namespace vh {
 SyncStatsSystem::SyncStatsSystem(Contexts& contexts, Services& services)
     : ReactiveSystem(contexts.game(), GameMatcher::NeedSyncStats()), services_(services) {}
 
-void SyncStatsSystem::Execute(std::vector<GameEntity*>& /*entities*/) { services_.economic.SyncStatsNow(); }
+void SyncStatsSystem::Execute(std::vector<GameEntity*>& /*entities*/) {
+    services_.economic.SyncStatsNow();
+}
 
 CalculateBalanceSystem::CalculateBalanceSystem(Contexts& contexts, Services& services)
     : contexts_(contexts), services_(services) {}
@@ -26,15 +28,16 @@ void CalculateBalanceSystem::Execute() {
     if (economic.hasLastStats()) {
         const LastStatsComponent last = economic.lastStats();
         if (last.away) {
-            economic.ReplaceLastStats(last.science, last.credits, last.seconds + static_cast<float>(delta), last.away,
-                                      last.usedIncomeAdx, last.usedIncomeX);
+            economic.ReplaceLastStats(last.science, last.credits, last.seconds + static_cast<float>(delta),
+                                      last.away, last.usedIncomeAdx, last.usedIncomeX);
         }
     }
     economic.ReplaceLastWorldTime(UtcTime(platform().clock().utcTicks()));
     economic.ReplaceMoney(money);
     economic.ReplaceScience(science);
     const MaxMoneyComponent max = economic.hasMaxMoney() ? economic.maxMoney() : MaxMoneyComponent{};
-    economic.ReplaceMaxMoney(money.max(max.credits), science.max(max.science), money.max(max.totalCredits) + income,
+    economic.ReplaceMaxMoney(money.max(max.credits), science.max(max.science),
+                             money.max(max.totalCredits) + income,
                              science.max(max.totalScience) + scienceIncome);
     services_.economic.updateStoreModifiers();
 }

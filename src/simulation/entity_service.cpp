@@ -28,7 +28,9 @@ size_t linkCount(const GameEntity& e) {
     return e.linkedBuildings().entities->size();
 }
 
-std::string stationId(const GStation* station) { return station != nullptr ? station->id : std::string("null"); }
+std::string stationId(const GStation* station) {
+    return station != nullptr ? station->id : std::string("null");
+}
 
 }  // namespace
 
@@ -226,7 +228,8 @@ void EntityService::updateShipFactories(GameEntity& s) {
             updateFactory(*factory);
             const FactoryComponent& fc = factory->factory();
             if (fc.notClampedProductionPerSecond > 0.0) {
-                sum += static_cast<float>((fc.productionPerSecond / fc.notClampedProductionPerSecond).toDouble());
+                sum += static_cast<float>(
+                    (fc.productionPerSecond / fc.notClampedProductionPerSecond).toDouble());
             }
         }
     }
@@ -255,11 +258,13 @@ void EntityService::updateBuildingProto(GameEntity& protoEntity) {
     for (const GUpgrade* u : data->upgrades) {
         if (u == nullptr) continue;
         GameEntity* upgradeEntity = linkedEntity<GameEntity>(u->upgradeEntity);
-        const int level = upgradeEntity != nullptr && upgradeEntity->hasUpgrade() ? upgradeEntity->upgrade().level : 0;
+        const int level =
+            upgradeEntity != nullptr && upgradeEntity->hasUpgrade() ? upgradeEntity->upgrade().level : 0;
         switch (u->type) {
             case UpgradeType::Lifetime:
                 lifetime = static_cast<float>(
-                    GExt::GetModified(*u, EngNotationExt::toEngNotation(before.baseLifetimeSeconds), level).ToInt());
+                    GExt::GetModified(*u, EngNotationExt::toEngNotation(before.baseLifetimeSeconds), level)
+                        .ToInt());
                 break;
             case UpgradeType::Warehouse:
                 warehouse = GExt::GetModified(*u, warehouse, level);
@@ -294,8 +299,8 @@ void EntityService::updateBuildingProto(GameEntity& protoEntity) {
 
     if (std::fabs(lifetime - before.lifetimeSeconds) > 0.0001f || warehouse != before.warehouse ||
         production != before.production) {
-        protoEntity.ReplaceBuildingProto(data, before.isUnlocked, before.baseLifetimeSeconds, lifetime, production,
-                                         warehouse, before.isAvailable);
+        protoEntity.ReplaceBuildingProto(data, before.isUnlocked, before.baseLifetimeSeconds, lifetime,
+                                         production, warehouse, before.isAvailable);
     }
 
     if (GGlobal::trainBuildingType != nullptr && data->_type == GGlobal::trainBuildingType) {
@@ -400,7 +405,9 @@ bool EntityService::hasRefillerAtStation(const GStation* station) {
     return e != nullptr && e->hasRefiller();
 }
 
-bool EntityService::HasEngineers() { return contexts_->game().hasEngineers(); }
+bool EntityService::HasEngineers() {
+    return contexts_->game().hasEngineers();
+}
 
 GameEntity& EntityService::createResearch(GResearch& id) {
     GameEntity& e = contexts_->game().CreateEntity();
@@ -419,8 +426,8 @@ void EntityService::applyResearch(GResearch& data) {
         GameEntity* proto = protoOf(b);
         if (proto == nullptr) continue;
         const BuildingProtoComponent p = proto->buildingProto();
-        proto->ReplaceBuildingProto(p.data, true, p.baseLifetimeSeconds, p.lifetimeSeconds, p.production, p.warehouse,
-                                    p.isAvailable);
+        proto->ReplaceBuildingProto(p.data, true, p.baseLifetimeSeconds, p.lifetimeSeconds, p.production,
+                                    p.warehouse, p.isAvailable);
     }
 }
 
@@ -445,7 +452,8 @@ bool EntityService::damageObstacle(GameEntity& o, bool destroy) {
 void EntityService::SendEngineerSec(GameEntity& o, int seconds) {
     GameContext& game = contexts_->game();
     if (o.hasTimer()) {
-        Log::errorF("can't send eng already has timer {0}", o.hasPosition() ? o.position().value : Point::infVector);
+        Log::errorF("can't send eng already has timer {0}",
+                    o.hasPosition() ? o.position().value : Point::infVector);
         return;
     }
     if (!game.hasEngineers()) {
@@ -488,9 +496,15 @@ void EntityService::addTimer(E& entity, double secondsLeft) {
     entity.AddTimer(now() + secondsLeft);
 }
 
-void EntityService::addTimerSeconds(GameEntity& e, double s) { addTimer(e, s); }
-void EntityService::addTimerSeconds(OtherEntity& e, double s) { addTimer(e, s); }
-void EntityService::addTimerSeconds(EconomicEntity& e, double s) { addTimer(e, s); }
+void EntityService::addTimerSeconds(GameEntity& e, double s) {
+    addTimer(e, s);
+}
+void EntityService::addTimerSeconds(OtherEntity& e, double s) {
+    addTimer(e, s);
+}
+void EntityService::addTimerSeconds(EconomicEntity& e, double s) {
+    addTimer(e, s);
+}
 
 double EntityService::getTimerLeftSeconds(const GameEntity& e, double d) {
     return e.hasTimer() ? e.timer().expiresAtTime - now() : d;
@@ -518,9 +532,13 @@ bool EntityService::isEnergyOverflow() {
     return bank != nullptr && bank->hasOverflow() && bank->overflow().value > 0.0;
 }
 
-bool EntityService::isEnergyFull() { return isFull(contexts_->economic().energyBankEntity()); }
+bool EntityService::isEnergyFull() {
+    return isFull(contexts_->economic().energyBankEntity());
+}
 
-bool EntityService::isXEnergyFull() { return isFull(contexts_->economic().xEnergyBankEntity()); }
+bool EntityService::isXEnergyFull() {
+    return isFull(contexts_->economic().xEnergyBankEntity());
+}
 
 GameEntity* EntityService::getHighestTierAvailableBuilding(BuildingType type) {
     std::vector<GameEntity*> candidates;

@@ -29,9 +29,9 @@ class EntityService {
 
     // The building with its cell links and per-type components, or nullptr (nothing created) when
     // it is refused.
-    GameEntity* createBuilding(const GBuilding& data, const BuildingProtoComponent& proto, const GStation* station,
-                               Point pos, int lifetimeSecondsLeft, int fuelSecondsLeft, Point size,
-                               const EngNotation& collected);
+    GameEntity* createBuilding(const GBuilding& data, const BuildingProtoComponent& proto,
+                               const GStation* station, Point pos, int lifetimeSecondsLeft,
+                               int fuelSecondsLeft, Point size, const EngNotation& collected);
     void updateNeighbours(GameEntity* buildingEntity, bool checkOthers);
     void addLinkedBuildings(GameEntity& buildingEntity, const std::function<bool(GameEntity&)>& cb);
     void updateShipFactories(GameEntity& shipEntity);

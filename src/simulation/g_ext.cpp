@@ -15,7 +15,8 @@ namespace {
 const EngNotation& parsedModifier(const std::string& text) {
     static std::unordered_map<std::string, EngNotation> cache;
     auto it = cache.find(text);
-    if (it == cache.end()) it = cache.emplace(text, text.empty() ? EngNotation::zero : EngNotation(text)).first;
+    if (it == cache.end())
+        it = cache.emplace(text, text.empty() ? EngNotation::zero : EngNotation(text)).first;
     return it->second;
 }
 

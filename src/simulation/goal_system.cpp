@@ -7,7 +7,9 @@ namespace vh {
 
 namespace {
 
-EngNotation count(int n) { return EngNotation(static_cast<double>(n), 0); }
+EngNotation count(int n) {
+    return EngNotation(static_cast<double>(n), 0);
+}
 
 // Rewritten only on a change, so listeners of the panel hear real progress only.
 void writeState(OtherEntity& goal, const EngNotation& current, const EngNotation& total) {

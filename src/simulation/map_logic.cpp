@@ -38,7 +38,9 @@ void MapLogic::init2() {
     systems_->Initialize();
 }
 
-void MapLogic::initialized() { lastTickTime_ = clock_.fixedTime(); }
+void MapLogic::initialized() {
+    lastTickTime_ = clock_.fixedTime();
+}
 
 void MapLogic::Tick() {
     const double delta = TimeUtils::DELTA_TIME;
@@ -77,7 +79,9 @@ void MapLogic::ForcedTick() {
     other.isResumingGame(false);
 }
 
-bool MapLogic::isResumingGame() { return contexts_ != nullptr && contexts_->other().isResumingGame(); }
+bool MapLogic::isResumingGame() {
+    return contexts_ != nullptr && contexts_->other().isResumingGame();
+}
 
 void MapLogic::runCommandSteps(int count) {
     for (int i = 0; i < count; ++i) TickInternal();

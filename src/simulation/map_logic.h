@@ -129,11 +129,12 @@ class MapLogic final : public IAnySaveGameListener {
     bool CanBuildNewShipAtPosition(Point pos);
     bool CanBuildAtPosition(Point pos, BuildingEraseMode eraseMode);
     bool IsValidPositionForBuilding(Point pos, const GBuilding& data);
-    bool IsValidPositionForBuilding(Point pos, const GBuilding& data, BuildingEraseMode eraseMode, bool shouldAttach);
+    bool IsValidPositionForBuilding(Point pos, const GBuilding& data, BuildingEraseMode eraseMode,
+                                    bool shouldAttach);
     GameEntity* GetCellForBuildingAtPos(const GBuilding& data, Point pos, BuildingEraseMode eraseMode,
                                         bool shouldAttach);
-    GameEntity* FindCellForBuildingInRadius(const GBuilding& data, Point pos, int r, BuildingEraseMode eraseMode,
-                                            bool shouldAttach);
+    GameEntity* FindCellForBuildingInRadius(const GBuilding& data, Point pos, int r,
+                                            BuildingEraseMode eraseMode, bool shouldAttach);
     GameEntity* FindNearestCellForBuilding(const GBuilding& data, Point pos, BuildingEraseMode eraseMode,
                                            bool shouldAttach);
     bool FindPlaceForBuilding(Point cameraPos, const GBuilding& data, Point& place, bool shouldAttach);

@@ -27,7 +27,8 @@ struct Band {
 
 // Longest absence first; the first band the absence exceeds gives the step.
 constexpr Band kBands[] = {
-    {5 * kDay, 120.0}, {3 * kDay, 60.0}, {2 * kDay, 30.0}, {1 * kDay, 20.0}, {8 * kHour, 10.0}, {15 * kMinute, 5.0},
+    {5 * kDay, 120.0}, {3 * kDay, 60.0},  {2 * kDay, 30.0},
+    {1 * kDay, 20.0},  {8 * kHour, 10.0}, {15 * kMinute, 5.0},
 };
 
 EngNotation money(MapLogic& logic) {
@@ -72,7 +73,8 @@ CatchUpReport OfflineCatchUp::resumeGame(MapLogic& logic, bool showDialog) {
     if (!(seconds > 0.0)) {
         // A clock set back (or no time at all) gives nothing to catch up; the steps from now on
         // count from the present.
-        if (report.measuredSeconds < 0.0) Log::warningF("Resume game: clock set back {0} s", -report.measuredSeconds);
+        if (report.measuredSeconds < 0.0)
+            Log::warningF("Resume game: clock set back {0} s", -report.measuredSeconds);
         logic.initialized();
         return report;
     }
@@ -108,8 +110,8 @@ CatchUpReport OfflineCatchUp::resumeGame(MapLogic& logic, bool showDialog) {
     Log::infoF("after, money: {0}, science: {1}", report.moneyAfter, report.scienceAfter);
     if (report.moneyAfter < EngNotation::zero) Log::error("negative money");
     if (report.scienceAfter < EngNotation::zero) Log::error("negative science");
-    Log::infoF("Slow calculate seconds: {0} with {1} step time: {2}ms", report.measuredSeconds, report.stepSeconds,
-               report.elapsedMilliseconds);
+    Log::infoF("Slow calculate seconds: {0} with {1} step time: {2}ms", report.measuredSeconds,
+               report.stepSeconds, report.elapsedMilliseconds);
 
     TimeUtils::DELTA_TIME = TimeUtils::DELTA_TIME_DEFAULT;
     logic.services().economic.setNeedSyncStats();

@@ -17,9 +17,13 @@ Tutorial* Tutorial::instance = nullptr;
 
 namespace {
 
-const std::vector<GTutorial*>& rows() { return GTutorial::items(); }
+const std::vector<GTutorial*>& rows() {
+    return GTutorial::items();
+}
 
-bool isSeparator(const GTutorial& row) { return row.id.rfind("---", 0) == 0; }
+bool isSeparator(const GTutorial& row) {
+    return row.id.rfind("---", 0) == 0;
+}
 
 std::optional<int> parseInt(std::string_view text) {
     text = trimAscii(text);
@@ -51,7 +55,8 @@ Tutorial::Tutorial(MapLogic& logic) : logic_(logic) {
 }
 
 Tutorial::~Tutorial() {
-    if (OtherEntity* carrier = listenerCarrier_.get()) carrier->RemoveTutorialStartedEventListener(this, true);
+    if (OtherEntity* carrier = listenerCarrier_.get())
+        carrier->RemoveTutorialStartedEventListener(this, true);
     logic_.stopTutorialThread = nullptr;
     if (instance == this) instance = nullptr;
 }
@@ -193,7 +198,8 @@ bool Tutorial::tapTarget(double nowSeconds) {
 }
 
 bool Tutorial::tapCell(Point cell, double nowSeconds) {
-    if (!isActive() || row_.target.kind != TutorialTarget::Kind::Cell || row_.target.cell != cell) return false;
+    if (!isActive() || row_.target.kind != TutorialTarget::Kind::Cell || row_.target.cell != cell)
+        return false;
     return tapTarget(nowSeconds);
 }
 
@@ -206,7 +212,8 @@ void Tutorial::finishThread() {
     other.ReplaceTutorial(completed, std::nullopt);
     Log::info("tutor_end " + id);
     Analytics::Custom("tutor_end", std::string("id"), id);
-    if (completed->size() == 3) Analytics::Custom("fb_mobile_tutorial_completion", std::string("fb_success"), std::string("1"));
+    if (completed->size() == 3)
+        Analytics::Custom("fb_mobile_tutorial_completion", std::string("fb_success"), std::string("1"));
     end();
     logic_.addNeedSaveGame();
 }
@@ -247,7 +254,8 @@ bool Tutorial::getTutorialStartEnd(std::string_view id, const GTutorial*& first,
 int Tutorial::findTutorialIndex(std::string_view id) {
     const auto& all = rows();
     for (size_t i = 0; i < all.size(); ++i) {
-        if (!all[i]->threadId.empty() && asciiEqualsIgnoreCase(all[i]->threadId, id)) return static_cast<int>(i);
+        if (!all[i]->threadId.empty() && asciiEqualsIgnoreCase(all[i]->threadId, id))
+            return static_cast<int>(i);
     }
     return -1;
 }

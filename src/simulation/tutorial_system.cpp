@@ -29,7 +29,8 @@ bool TutorialSystem::canStartTutorial(const std::string& id) const {
     const OtherContext& other = contexts_.other();
     if (other.hasTutorial()) {
         const auto& completed = other.tutorial().completed;
-        if (completed && std::find(completed->begin(), completed->end(), id) != completed->end()) return false;
+        if (completed && std::find(completed->begin(), completed->end(), id) != completed->end())
+            return false;
     }
     return Tutorial::findTutorialIndex(id) >= 0;
 }
@@ -105,7 +106,8 @@ bool TutorialSystem::startOnTutorialMap(MapLogic& logic) {
         // A closed cell has no Cell yet, only its mark.
         bool closed = false;
         if (!cells.empty()) {
-            for (GameEntity* e : GetEntitiesWithPosition(contexts_.game(), cells.front())) closed = closed || e->isCellNotOpened();
+            for (GameEntity* e : GetEntitiesWithPosition(contexts_.game(), cells.front()))
+                closed = closed || e->isCellNotOpened();
         }
         const GStation* station = closed ? logic.GetStationIdAtPosition(cells.front()) : nullptr;
         if (station != nullptr && contexts_.economic().money().value >= logic.getNextStationPrice(*station)) {
@@ -124,7 +126,10 @@ bool TutorialSystem::startOnTutorialMap(MapLogic& logic) {
     if (canStartTutorial("erase") && logic.getFreeCells() <= 5) {
         const GBuilding* miner = GBuilding::find("Energy1");
         const std::vector<GameEntity*> miners = logic.getBuildings(
-            [miner](GameEntity& e) { return e.building().data == miner && !e.isRemoved() && e.hasPosition(); }, 3);
+            [miner](GameEntity& e) {
+                return e.building().data == miner && !e.isRemoved() && e.hasPosition();
+            },
+            3);
         if (miner != nullptr && miners.size() >= 3) {
             preparedCells_.clear();
             for (GameEntity* e : miners) preparedCells_.push_back(e->position().value);

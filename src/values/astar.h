@@ -13,7 +13,7 @@
 namespace vh {
 
 class AStar {
-public:
+  public:
     struct node {
         int16_t x = 0;
         int16_t y = 0;
@@ -59,7 +59,7 @@ public:
     // dest cannot be reached, and also (with an error line) when src or dest lies outside the grid.
     void findPath(Point src, Point dest, std::vector<Point>& result);
 
-private:
+  private:
     bool isBlocked(node& n);
     void resetForSearch(node& n) const;
     void insertIntoOpen(int index);

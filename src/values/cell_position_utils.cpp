@@ -17,8 +17,8 @@ int nearestCell(float v) {
 }  // namespace
 
 Vec3 CellPositionUtils::Point2Vector(Point point, float unitsOffsetX, float unitsOffsetY) {
-    return {static_cast<float>(point.x) + unitsOffsetX, (static_cast<float>(point.y) + unitsOffsetY) * CELL_HEIGHT_UNITS,
-            0.0f};
+    return {static_cast<float>(point.x) + unitsOffsetX,
+            (static_cast<float>(point.y) + unitsOffsetY) * CELL_HEIGHT_UNITS, 0.0f};
 }
 
 Point CellPositionUtils::Vector2Point(Vec3 vec, float sw, float sh) {

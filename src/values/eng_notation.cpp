@@ -21,7 +21,8 @@ using Pow10Table = std::array<double, kTableMax - kTableMin + 1>;
 const Pow10Table& pow10Table() {
     static const Pow10Table table = [] {
         Pow10Table t{};
-        for (int k = kTableMin; k <= kTableMax; ++k) t[static_cast<size_t>(k - kTableMin)] = std::pow(10.0, k);
+        for (int k = kTableMin; k <= kTableMax; ++k)
+            t[static_cast<size_t>(k - kTableMin)] = std::pow(10.0, k);
         return t;
     }();
     return table;
@@ -52,7 +53,9 @@ double pow10Slow(int64_t k) {
     return k < -400 ? 0.0 : std::pow(10.0, static_cast<double>(k));
 }
 
-void EngNotation::Normalize() { normalizeWide(o); }
+void EngNotation::Normalize() {
+    normalizeWide(o);
+}
 
 void EngNotation::normalizeWide(int64_t order) {
     const double givenM = m;
@@ -210,17 +213,28 @@ int EngNotation::ToInt() const {
 
 std::string EngNotation::suffixOf(int order) {
     switch (order) {
-        case 3: return "K";
-        case 6: return "M";
-        case 9: return "B";
-        case 12: return "T";
-        case 15: return "AA";
-        case 18: return "AB";
-        case 21: return "AC";
-        case 24: return "AD";
-        case 27: return "AE";
-        case 30: return "AF";
-        default: return "E" + std::to_string(order);
+        case 3:
+            return "K";
+        case 6:
+            return "M";
+        case 9:
+            return "B";
+        case 12:
+            return "T";
+        case 15:
+            return "AA";
+        case 18:
+            return "AB";
+        case 21:
+            return "AC";
+        case 24:
+            return "AD";
+        case 27:
+            return "AE";
+        case 30:
+            return "AF";
+        default:
+            return "E" + std::to_string(order);
     }
 }
 

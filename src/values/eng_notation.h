@@ -14,8 +14,9 @@ namespace vh {
 double pow10Slow(int64_t k);
 inline double pow10(int64_t k) {
     // 10^0 ... 10^22 are exact doubles, so the literals equal the power function's results.
-    static constexpr double kExact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kExact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (k >= 0 && k <= 22) return kExact[k];
     return pow10Slow(k);
 }
@@ -58,7 +59,9 @@ struct EngNotation {
     friend EngNotation operator*(const EngNotation& a, int i) { return make(a.m * i, a.o); }
     friend EngNotation operator*(int i, const EngNotation& a) { return make(a.m * i, a.o); }
     friend EngNotation operator/(const EngNotation& a, int i) { return make(a.m / i, a.o); }
-    friend EngNotation operator/(const EngNotation& a, float f) { return make(a.m / static_cast<double>(f), a.o); }
+    friend EngNotation operator/(const EngNotation& a, float f) {
+        return make(a.m / static_cast<double>(f), a.o);
+    }
     friend EngNotation operator/(const EngNotation& a, double d) { return make(a.m / d, a.o); }
     EngNotation operator-() const { return make(-m, o); }
     EngNotation getInverted() const { return -*this; }
@@ -101,8 +104,12 @@ struct EngNotation {
     EngNotation min(const EngNotation& r) const { return differenceSign(r, *this) < 0 ? r : *this; }
     // r when r is not below this, otherwise this (r on a tie).
     EngNotation max(const EngNotation& r) const { return differenceSign(r, *this) < 0 ? *this : r; }
-    static EngNotation Min(const EngNotation& a, const EngNotation& b) { return differenceSign(a, b) < 0 ? a : b; }
-    static EngNotation Max(const EngNotation& a, const EngNotation& b) { return differenceSign(a, b) < 0 ? b : a; }
+    static EngNotation Min(const EngNotation& a, const EngNotation& b) {
+        return differenceSign(a, b) < 0 ? a : b;
+    }
+    static EngNotation Max(const EngNotation& a, const EngNotation& b) {
+        return differenceSign(a, b) < 0 ? b : a;
+    }
 
     double toDouble() const;
     float ToFloat() const;
@@ -121,7 +128,7 @@ struct EngNotation {
     // Builds from a mantissa and a wide order, normalising; orders beyond the int range saturate.
     static EngNotation make(double mantissa, int64_t order);
 
-private:
+  private:
     // Sign (-1, 0, +1) of the mantissa of a - b; 0 for a NaN difference. For normalised operands
     // this is the sign of the normalised difference, without the normalisation.
     static int differenceSign(const EngNotation& a, const EngNotation& b);
@@ -172,5 +179,7 @@ inline EngNotation EngNotation::make(double mantissa, int64_t order) {
 
 template <>
 struct std::hash<vh::EngNotation> {
-    size_t operator()(const vh::EngNotation& e) const noexcept { return static_cast<size_t>(e.GetHashCode()); }
+    size_t operator()(const vh::EngNotation& e) const noexcept {
+        return static_cast<size_t>(e.GetHashCode());
+    }
 };

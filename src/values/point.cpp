@@ -28,6 +28,8 @@ Point Point::MoveTowards(Point current, Point target, int maxDistanceDelta) {
     return current + (d / n) * maxDistanceDelta;
 }
 
-std::string Point::ToString() const { return "{" + std::to_string(x) + ", " + std::to_string(y) + "}"; }
+std::string Point::ToString() const {
+    return "{" + std::to_string(x) + ", " + std::to_string(y) + "}";
+}
 
 }  // namespace vh

@@ -25,10 +25,18 @@ struct Point {
     // The four directions, then the diagonals (-1, -1), (1, -1), (1, 1), (-1, 1).
     static const std::array<Point, 8> directions8;
 
-    friend constexpr Point operator+(Point a, Point b) { return {wrap(int64_t{a.x} + b.x), wrap(int64_t{a.y} + b.y)}; }
-    friend constexpr Point operator-(Point a, Point b) { return {wrap(int64_t{a.x} - b.x), wrap(int64_t{a.y} - b.y)}; }
-    friend constexpr Point operator*(Point a, Point b) { return {wrap(int64_t{a.x} * b.x), wrap(int64_t{a.y} * b.y)}; }
-    friend constexpr Point operator*(Point a, int d) { return {wrap(int64_t{a.x} * d), wrap(int64_t{a.y} * d)}; }
+    friend constexpr Point operator+(Point a, Point b) {
+        return {wrap(int64_t{a.x} + b.x), wrap(int64_t{a.y} + b.y)};
+    }
+    friend constexpr Point operator-(Point a, Point b) {
+        return {wrap(int64_t{a.x} - b.x), wrap(int64_t{a.y} - b.y)};
+    }
+    friend constexpr Point operator*(Point a, Point b) {
+        return {wrap(int64_t{a.x} * b.x), wrap(int64_t{a.y} * b.y)};
+    }
+    friend constexpr Point operator*(Point a, int d) {
+        return {wrap(int64_t{a.x} * d), wrap(int64_t{a.y} * d)};
+    }
     friend constexpr Point operator*(int d, Point a) { return a * d; }
     // Component-wise integer division truncating toward zero; a zero divisor throws
     // std::domain_error.
@@ -63,8 +71,10 @@ struct Point {
         return std::hash<uint64_t>{}((uint64_t{static_cast<uint32_t>(x)} << 32) | static_cast<uint32_t>(y));
     }
 
-private:
-    static constexpr int wrap(int64_t v) { return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+  private:
+    static constexpr int wrap(int64_t v) {
+        return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+    }
 };
 
 inline constexpr Point Point::zero{0, 0};
@@ -80,8 +90,9 @@ inline constexpr Point Point::upVector = Point::up;
 inline constexpr Point Point::downVector = Point::down;
 inline constexpr Point Point::infVector = Point::inf;
 inline constexpr std::array<Point, 4> Point::directions{Point::left, Point::up, Point::right, Point::down};
-inline constexpr std::array<Point, 8> Point::directions8{Point::left, Point::up,     Point::right,  Point::down,
-                                                         Point{-1, -1}, Point{1, -1}, Point{1, 1}, Point{-1, 1}};
+inline constexpr std::array<Point, 8> Point::directions8{Point::left, Point::up,     Point::right,
+                                                         Point::down, Point{-1, -1}, Point{1, -1},
+                                                         Point{1, 1}, Point{-1, 1}};
 
 }  // namespace vh
 

@@ -8,7 +8,7 @@
 namespace vh {
 
 class SplitTest {
-public:
+  public:
     // A test with that name, appended to tests.
     SplitTest(std::vector<SplitTest*>& tests, std::string name);
 
@@ -31,7 +31,7 @@ public:
 };
 
 class SplitTests {
-public:
+  public:
     SplitTests() = delete;
 
     // Once per process, full reloads included: for every test, init, force it off when

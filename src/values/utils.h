@@ -25,7 +25,7 @@ const std::string& currentLanguage();
 void setCurrentLanguage(std::string lang);
 
 class Utils {
-public:
+  public:
     Utils() = delete;
 
     // The Russian capital letters in keyboard order, and the same in lower case (UTF-8).
@@ -158,7 +158,7 @@ public:
     // as an error; silent when there is none. Catches untranslated text in other languages.
     static void check4CyrillicSymbols(std::string_view key, std::string_view str);
 
-private:
+  private:
     static void logNegativeResize(int width, int height);
 };
 

@@ -159,13 +159,13 @@ namespace vh::test {
 
 // Restores the design data that was published before the test.
 class PublishedDataGuard {
-public:
+  public:
     PublishedDataGuard() : saved_(DesignData::currentShared()) {}
     ~PublishedDataGuard() { DesignData::publish(saved_); }
     PublishedDataGuard(const PublishedDataGuard&) = delete;
     PublishedDataGuard& operator=(const PublishedDataGuard&) = delete;
 
-private:
+  private:
     std::shared_ptr<DesignData> saved_;
 };
 

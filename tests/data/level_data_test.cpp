@@ -13,7 +13,7 @@ namespace {
 
 // Publishes the fixture document (stations alpha and beta, obstacle_tools 3).
 class LevelDataTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GLoader loader;
         loader.load(test::designDocument());

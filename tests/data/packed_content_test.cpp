@@ -16,7 +16,7 @@ namespace vh {
 namespace {
 
 class PackedContent : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::optional<std::string> text = platform().resources().readText("Data/data");
         ASSERT_TRUE(text) << "no packed document";

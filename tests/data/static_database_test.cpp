@@ -210,7 +210,7 @@ TEST(StaticDatabase, VersionMarker) {
 // A test platform whose stored copy and packed content the test chooses, with the database and
 // the published data reset around it.
 class StaticDatabaseInit : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { DestroyList::destroy(); }
     void TearDown() override { DestroyList::destroy(); }
 

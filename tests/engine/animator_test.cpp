@@ -65,12 +65,22 @@ TEST_P(AnimatorEvents, FireWhenTheirTimeIsPassed) {
 INSTANTIATE_TEST_SUITE_P(
     Animators, AnimatorEvents,
     ::testing::Values(
-        EventCase{"once", false, 1, {0.25, 0.25, 0.25, 0.25, 0.25},
+        EventCase{"once",
+                  false,
+                  1,
+                  {0.25, 0.25, 0.25, 0.25, 0.25},
                   {{0, "onEvent1"}, {1, "onEvent2"}, {3, "AnimEnded"}}},
         // A loop passes its end and its start (the same moment) on the wrap.
-        EventCase{"loop", true, 1, {0.4, 0.4, 0.4, 0.4},
+        EventCase{"loop",
+                  true,
+                  1,
+                  {0.4, 0.4, 0.4, 0.4},
                   {{0, "onEvent1"}, {1, "onEvent2"}, {2, "AnimEnded"}, {2, "onEvent1"}, {3, "onEvent2"}}},
-        EventCase{"half_speed", false, 0.5f, {0.5, 0.5, 0.5, 0.5}, {{0, "onEvent1"}, {1, "onEvent2"}, {3, "AnimEnded"}}},
+        EventCase{"half_speed",
+                  false,
+                  0.5f,
+                  {0.5, 0.5, 0.5, 0.5},
+                  {{0, "onEvent1"}, {1, "onEvent2"}, {3, "AnimEnded"}}},
         EventCase{"stopped", false, 0, {1, 1}, {{0, "onEvent1"}}},
         EventCase{"one_long_step", false, 1, {5}, {{0, "onEvent1"}, {0, "onEvent2"}, {0, "AnimEnded"}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -96,8 +106,12 @@ TEST_F(AnimatorFixture, TracksMoveTheObjectAndItsNamedChildren) {
     pulse.tracks = {self, child};
     animator->addState(pulse);
     std::vector<std::string> writes;
-    animator->alphaWriter = [&](GameObject& o, float a) { writes.push_back(o.name() + " alpha " + std::to_string(a)); };
-    animator->spriteWriter = [&](GameObject& o, const std::string& s) { writes.push_back(o.name() + " " + s); };
+    animator->alphaWriter = [&](GameObject& o, float a) {
+        writes.push_back(o.name() + " alpha " + std::to_string(a));
+    };
+    animator->spriteWriter = [&](GameObject& o, const std::string& s) {
+        writes.push_back(o.name() + " " + s);
+    };
 
     animator->play("pulse");
     animator->advance(0.5);

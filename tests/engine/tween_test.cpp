@@ -77,20 +77,41 @@ TEST_P(TweenTiming, ValuesFollowTheClockAndCompletionComesOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Tweens, TweenTiming,
     ::testing::Values(
-        TimingCase{"linear", 1, 0, 1, LoopType::Restart, Ease::Linear, {0.25, 0.25, 0.25, 0.25, 0.25},
-                   {2.5, 5, 7.5, 10, 10}, 3},
+        TimingCase{"linear",
+                   1,
+                   0,
+                   1,
+                   LoopType::Restart,
+                   Ease::Linear,
+                   {0.25, 0.25, 0.25, 0.25, 0.25},
+                   {2.5, 5, 7.5, 10, 10},
+                   3},
         TimingCase{"default_eases_out", 1, 0, 1, LoopType::Restart, kDefaultEase, {0.5, 0.5}, {7.5, 10}, 1},
         // The delay's overshoot counts towards the tween.
         TimingCase{"delay", 1, 0.5, 1, LoopType::Restart, Ease::Linear, {0.25, 0.5, 0.75}, {0, 2.5, 10}, 2},
         TimingCase{"one_long_step", 1, 0, 1, LoopType::Restart, Ease::Linear, {5}, {10}, 0},
         TimingCase{"zero_duration", 0, 0, 1, LoopType::Restart, Ease::Linear, {0.01}, {10}, 0},
-        TimingCase{"restart_loops", 1, 0, 2, LoopType::Restart, Ease::Linear, {0.5, 0.75, 0.5, 0.25},
-                   {5, 2.5, 7.5, 10}, 3},
+        TimingCase{"restart_loops",
+                   1,
+                   0,
+                   2,
+                   LoopType::Restart,
+                   Ease::Linear,
+                   {0.5, 0.75, 0.5, 0.25},
+                   {5, 2.5, 7.5, 10},
+                   3},
         // Four passes of a blink: there, back, there, back; it ends where it started.
-        TimingCase{"yoyo_four", 1, 0, 4, LoopType::Yoyo, Ease::Linear, {0.5, 1, 1, 1, 0.5},
-                   {5, 5, 5, 5, 0}, 4},
-        TimingCase{"yoyo_for_ever", 1, 0, -1, LoopType::Yoyo, Ease::Linear, {0.5, 1, 1.25, 100},
-                   {5, 5, 7.5, 7.5}, -1}),
+        TimingCase{
+            "yoyo_four", 1, 0, 4, LoopType::Yoyo, Ease::Linear, {0.5, 1, 1, 1, 0.5}, {5, 5, 5, 5, 0}, 4},
+        TimingCase{"yoyo_for_ever",
+                   1,
+                   0,
+                   -1,
+                   LoopType::Yoyo,
+                   Ease::Linear,
+                   {0.5, 1, 1.25, 100},
+                   {5, 5, 7.5, 7.5},
+                   -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Tweens driven by update() by hand; tests of the engine's frames install them.
@@ -166,7 +187,7 @@ TEST_F(TweenFixture, KillsStopWithoutCompletingAndHitOnlyWhatTheyName) {
     tweens.kill(moveA);
     EXPECT_FALSE(tweens.isActive(moveA));
     EXPECT_NEAR(a->localPosition().x, 0.5f, 1e-5);  // stays where it stood
-    tweens.kill(moveA);                              // a second kill is harmless
+    tweens.kill(moveA);                             // a second kill is harmless
     EXPECT_EQ(tweens.killTarget(a), 1);
     EXPECT_EQ(tweens.killTarget(a), 0);
     EXPECT_EQ(tweens.killId("XEnergyProgress"), 2);
@@ -196,8 +217,8 @@ TEST_F(TweenFixture, TheIndexStaysTrueThroughInterleavedKills) {
     for (int i = 0; i < 200; ++i) {
         const int object = (i * 5) % 7;
         const int id = (i * 3) % 4;
-        made.push_back({tweens.floatTo(objects[object], 0, 1, 10, nullptr).id("id" + std::to_string(id)),
-                        object, id});
+        made.push_back(
+            {tweens.floatTo(objects[object], 0, 1, 10, nullptr).id("id" + std::to_string(id)), object, id});
     }
     uint32_t state = 12345;
     auto next = [&state](uint32_t n) {
@@ -262,8 +283,8 @@ TEST_F(TweenFixture, DestroyingTheTargetKillsItsTweens) {
         bool now;
         bool componentTarget;
     };
-    for (const Case c : {Case{"end of frame", false, false}, Case{"now", true, false},
-                         Case{"component", true, true}}) {
+    for (const Case c :
+         {Case{"end of frame", false, false}, Case{"now", true, false}, Case{"component", true, true}}) {
         GameObject* o = scene.create("o");
         auto* tint = o->addComponent<Tinted>();
         int completions = 0;
@@ -285,7 +306,9 @@ TEST_F(TweenFixture, TheLaterTweenOnAPropertyWinsAndTheEarlierStillCompletes) {
     GameObject* o = scene.create("marker");
     auto* tint = o->addComponent<Tinted>();
     std::vector<std::string> done;
-    tweens.alphaTo(tint, 0, 0.125).delay(0.0625).ease(Ease::Linear).onComplete([&] { done.push_back("out"); });
+    tweens.alphaTo(tint, 0, 0.125).delay(0.0625).ease(Ease::Linear).onComplete([&] {
+        done.push_back("out");
+    });
     tweens.alphaTo(tint, 1, 0.125).delay(0.125).ease(Ease::Linear).onComplete([&] { done.push_back("in"); });
     // The later fade starts from where the earlier one left the marker (half way, 128) and from
     // then on alone decides the alpha; the earlier one still completes on time.
@@ -337,7 +360,8 @@ TEST_F(TweenFixture, SequencesPlayTheirStepsInTurnAndLoop) {
         double dt;
         float y;
         int ups;
-    } steps[] = {{0.25, 0.5f, 0}, {0.25, 1, 1}, {0.25, 0.5f, 1}, {0.5, 0.5f, 1}, {0.75, 0, 2}, {0.1, 0.2f, 2}};
+    } steps[] = {{0.25, 0.5f, 0}, {0.25, 1, 1}, {0.25, 0.5f, 1},
+                 {0.5, 0.5f, 1},  {0.75, 0, 2}, {0.1, 0.2f, 2}};
     for (const auto& s : steps) {
         tweens.update(s.dt);
         EXPECT_NEAR(marker->localPosition().y, s.y, 1e-4);
@@ -353,7 +377,8 @@ TEST_F(TweenFixture, AFiniteSequenceCompletesOnceAfterItsSteps) {
     GameObject* o = scene.create("o");
     std::vector<std::string> order;
     auto seq = tweens.sequence();
-    seq.append(tweens.localMoveTo(o, {1, 0, 0}, 0.2).ease(Ease::Linear).onComplete([&] { order.push_back("a"); }));
+    seq.append(
+        tweens.localMoveTo(o, {1, 0, 0}, 0.2).ease(Ease::Linear).onComplete([&] { order.push_back("a"); }));
     seq.append(tweens.delayedCall(0.3, [&] { order.push_back("b"); }));
     seq.onComplete([&] { order.push_back("sequence"); });
     tweens.update(0.4);

@@ -13,7 +13,7 @@ namespace vh {
 namespace {
 
 class ThrowingChannel : public IAnalyticsImplementation {
-public:
+  public:
     void Custom(const std::string&, const AnalyticsText&, const AnalyticsText&, const AnalyticsText&,
                 const AnalyticsText&, const AnalyticsText&, const AnalyticsText&) override {
         throw std::runtime_error("back-end down");

@@ -42,10 +42,12 @@ TEST(Log, ErrorLinesAreCapturedAndReported) {
 
 TEST(Resources, NamesThatLeaveTheContentFolderAreRefused) {
     const std::pair<const char*, bool> cases[] = {
-        {"Data/data", true},       {"Maps/level1", true},     {"skins/skin_2.png", true},
-        {"../secret", false},      {"Maps/../../etc", false}, {"/etc/passwd", false},
-        {"Maps\\level1", false},   {"", false},               {"Maps//level1", false},
-        {".hidden", false},        {"Maps/level 1", false},   {"Maps/level1/", false},
+        {"Data/data", true},        {"Maps/level1", true},
+        {"skins/skin_2.png", true}, {"../secret", false},
+        {"Maps/../../etc", false},  {"/etc/passwd", false},
+        {"Maps\\level1", false},    {"", false},
+        {"Maps//level1", false},    {".hidden", false},
+        {"Maps/level 1", false},    {"Maps/level1/", false},
     };
     for (auto [name, ok] : cases) EXPECT_EQ(Resources::isValidName(name), ok) << name;
 
@@ -96,7 +98,7 @@ TEST(Random, SeededValuesRepeatAndStayInRange) {
 }
 
 TEST(Random, RoundHalfEven) {
-    const std::pair<double, double> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2},
+    const std::pair<double, double> cases[] = {{0.5, 0},   {1.5, 2}, {2.5, 2}, {-0.5, 0},      {-1.5, -2},
                                                {-2.5, -2}, {2.4, 2}, {2.6, 3}, {1062.5, 1062}, {62.5, 62}};
     for (auto [in, out] : cases) EXPECT_EQ(roundHalfEven(in), out) << in;
 }

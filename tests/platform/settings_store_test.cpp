@@ -11,7 +11,7 @@ namespace {
 
 // Fails the chosen step of a write, so that a save can be interrupted at each point.
 class FailingFileOps : public FileOps {
-public:
+  public:
     enum class Fail { None, Write, Replace };
     Fail fail = Fail::None;
     bool writeWhole(const fs::path& path, std::string_view data) override {

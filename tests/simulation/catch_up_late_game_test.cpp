@@ -9,8 +9,8 @@ namespace vh {
 namespace {
 
 size_t entities(Contexts& c) {
-    return c.game().GetEntities().size() + c.economic().GetEntities().size() + c.other().GetEntities().size() +
-           c.input().GetEntities().size();
+    return c.game().GetEntities().size() + c.economic().GetEntities().size() +
+           c.other().GetEntities().size() + c.input().GetEntities().size();
 }
 
 // A long absence on a full map: the economy keeps running (platforms run dry and are refuelled)

@@ -31,9 +31,10 @@ TEST(CatchUp, StepGrowsWithTheAbsence) {
         double step;
     };
     const Case cases[] = {
-        {10, 1},           {15 * kMinute, 1},  {15 * kMinute + 1, 5}, {8 * kHour, 5},  {8 * kHour + 1, 10},
-        {kDay, 10},        {kDay + 1, 20},     {2 * kDay + 1, 30},    {3 * kDay + 1, 60}, {5 * kDay, 60},
-        {5 * kDay + 1, 120}, {20 * kDay, 120},
+        {10, 1},        {15 * kMinute, 1},   {15 * kMinute + 1, 5},
+        {8 * kHour, 5}, {8 * kHour + 1, 10}, {kDay, 10},
+        {kDay + 1, 20}, {2 * kDay + 1, 30},  {3 * kDay + 1, 60},
+        {5 * kDay, 60}, {5 * kDay + 1, 120}, {20 * kDay, 120},
     };
     for (const Case& c : cases) EXPECT_EQ(OfflineCatchUp::stepFor(c.away), c.step) << c.away;
 }
@@ -93,9 +94,11 @@ TEST(CatchUp, TheDialogWaitsForARunningTutorialAndForTheCaller) {
     for (const bool tutorial : {false, true}) {
         for (const bool showDialog : {false, true}) {
             MapLevel level("level1");
-            if (tutorial) level.contexts.other().ReplaceTutorial(level.contexts.other().tutorial().completed, "begin");
+            if (tutorial)
+                level.contexts.other().ReplaceTutorial(level.contexts.other().tutorial().completed, "begin");
             awayFor(level, kHour);
-            EXPECT_EQ(OfflineCatchUp::resumeGame(level.logic, showDialog).showWelcomeBack, showDialog && !tutorial)
+            EXPECT_EQ(OfflineCatchUp::resumeGame(level.logic, showDialog).showWelcomeBack,
+                      showDialog && !tutorial)
                 << tutorial << showDialog;
         }
     }
@@ -121,7 +124,8 @@ TEST(CatchUp, TheAbsenceIsNotReplayedByTheRegularLoop) {
     level.logic.Tick();
     const EngNotation afterPlay = level.money() - start - earned;
     EXPECT_GT(afterPlay, EngNotation::zero);
-    EXPECT_LT(afterPlay, earned / 100.0) << "one second of play adds a few steps of income, not the hour again";
+    EXPECT_LT(afterPlay, earned / 100.0)
+        << "one second of play adds a few steps of income, not the hour again";
 }
 
 }  // namespace

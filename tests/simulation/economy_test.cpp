@@ -132,7 +132,8 @@ TEST(SyncStats, AscensionSurvivesProductionUpgrades) {
         up.ReplaceUpgrade(up.upgrade().data, level);
         h.economic.SyncStatsNow();
         h.economic.SyncStatsNow();
-        EXPECT_NEAR(h.proto("Energy1").buildingProto().production.toDouble(), 0.5 * 4 * std::pow(double{1.06f}, level), 1e-9)
+        EXPECT_NEAR(h.proto("Energy1").buildingProto().production.toDouble(),
+                    0.5 * 4 * std::pow(double{1.06f}, level), 1e-9)
             << "level " << level;
     }
 }
@@ -144,7 +145,8 @@ TEST(SyncStats, UpgradesOfEachKindStartFromTheBase) {
     warehouse.ReplaceUpgrade(warehouse.upgrade().data, 2);
     lifetime.ReplaceUpgrade(lifetime.upgrade().data, 3);
     for (int i = 0; i < 3; ++i) h.economic.SyncStatsNow();
-    EXPECT_NEAR(h.proto("Battery1").buildingProto().warehouse.toDouble(), 6000 * std::pow(double{1.1f}, 2), 1e-6);
+    EXPECT_NEAR(h.proto("Battery1").buildingProto().warehouse.toDouble(), 6000 * std::pow(double{1.1f}, 2),
+                1e-6);
     EXPECT_EQ(h.proto("Engineers1").buildingProto().lifetimeSeconds, 87.0f);  // 120 × 0.729 = 87.48
 }
 

@@ -90,8 +90,8 @@ TEST(CreateBuilding, AddsThePartsOfItsTypeAndLinksItsCell) {
 TEST(CreateBuilding, LinksEveryCellOfALargerFootprint) {
     LevelHarness h;
     GBuilding& row = GBuilding::get("Battery1");
-    GameEntity* b = h.entities.createBuilding(row, h.proto("Battery1").buildingProto(), &h.station(), Point(2, 2), 0,
-                                              0, Point(2, 3), EngNotation::zero);
+    GameEntity* b = h.entities.createBuilding(row, h.proto("Battery1").buildingProto(), &h.station(),
+                                              Point(2, 2), 0, 0, Point(2, 3), EngNotation::zero);
     ASSERT_NE(b, nullptr);
     int linked = 0;
     for (GameEntity* e : h.contexts.game().GetEntities()) {
@@ -128,20 +128,22 @@ TEST(CreateBuilding, ARefusalCreatesAndChangesNothing) {
         {"second engineers", [](LevelHarness& h) { h.build("Engineers1", Point(0, 0)); },
          [](LevelHarness& h) { return h.build("Engineers1", Point(5, 5)); }, LogLevel::Error,
          "cant build second engineers on this station"},
-        {"no cell there", none, [](LevelHarness& h) { return h.build("Energy1", Point(40, 40)); }, LogLevel::Error,
-         nullptr},
+        {"no cell there", none, [](LevelHarness& h) { return h.build("Energy1", Point(40, 40)); },
+         LogLevel::Error, nullptr},
         {"occupied cell", [](LevelHarness& h) { h.build("Office1", Point(2, 1)); },
          [](LevelHarness& h) { return h.build("Energy1", Point(2, 1)); }, LogLevel::Info, "wtf"},
         {"second cell of a wide footprint occupied", [](LevelHarness& h) { h.build("Office1", Point(2, 1)); },
          [](LevelHarness& h) {
              return h.entities.createBuilding(GBuilding::get("Energy1"), h.proto("Energy1").buildingProto(),
-                                              &h.station(), Point(1, 1), 0, 0, Point(2, 1), EngNotation::zero);
+                                              &h.station(), Point(1, 1), 0, 0, Point(2, 1),
+                                              EngNotation::zero);
          },
          LogLevel::Info, "wtf"},
         {"footprint leaving the cells", none,
          [](LevelHarness& h) {
              return h.entities.createBuilding(GBuilding::get("Energy1"), h.proto("Energy1").buildingProto(),
-                                              &h.station(), Point(11, 11), 0, 0, Point(2, 1), EngNotation::zero);
+                                              &h.station(), Point(11, 11), 0, 0, Point(2, 1),
+                                              EngNotation::zero);
          },
          LogLevel::Error, nullptr},
     };
@@ -208,7 +210,9 @@ TEST(ShipsAndConverters, ShareSupplyAndRateShipsByWhatTheirConvertersTake) {
         {"a ship beyond what its converter takes",
          {{"OreConverter1", {5, 5}, 0}, {"Ship3", {5, 6}, 100}},
          {60, 60}},
-        {"a ship without fuel supplies nothing", {{"Ship1", {4, 5}, 0}, {"OreConverter1", {5, 5}, 0}}, {0, 0}},
+        {"a ship without fuel supplies nothing",
+         {{"Ship1", {4, 5}, 0}, {"OreConverter1", {5, 5}, 0}},
+         {0, 0}},
         {"converter alone", {{"OreConverter1", {5, 5}, 0}}, {0}},
         {"ship alone", {{"Ship1", {5, 5}, 100}}, {0}},
         {"diagonal partners are not linked", {{"OreConverter1", {5, 5}, 0}, {"Ship1", {6, 6}, 100}}, {0, 0}},
@@ -222,8 +226,8 @@ TEST(ShipsAndConverters, ShareSupplyAndRateShipsByWhatTheirConvertersTake) {
             ASSERT_NE(built.back(), nullptr);
         }
         for (size_t i = 0; i < built.size(); ++i) {
-            const EngNotation got =
-                built[i]->hasFactory() ? built[i]->factory().productionPerSecond : built[i]->ship().effectiveProduction;
+            const EngNotation got = built[i]->hasFactory() ? built[i]->factory().productionPerSecond
+                                                           : built[i]->ship().effectiveProduction;
             EXPECT_NEAR(got.toDouble(), c.expected[i], 1e-6) << c.buildings[i].id << " #" << i;
         }
     }
@@ -298,7 +302,8 @@ TEST(Obstacles, TakeOneHitPerStrikeUnlessDestroyed) {
 TEST(RefillShip, PaysTheRefuelPriceOrChangesNothing) {
     // Ship1 costs 400; refuelling costs refuel_cost_mult (0.1) of that.
     const LevelHarness loaded;  // the design data
-    const EngNotation price = GBuilding::get("Ship1").cost * static_cast<double>(GGlobal::config->refuelCostMult);
+    const EngNotation price =
+        GBuilding::get("Ship1").cost * static_cast<double>(GGlobal::config->refuelCostMult);
     struct Case {
         const char* name;
         EngNotation money;

@@ -23,7 +23,7 @@ enum class Step { None, CreateFolder, WriteTemp, Replace, ThrowOnWrite, ThrowOnR
 
 // Real files, with one chosen step failing (or throwing, as an allocation or filesystem error would).
 class FailingOps : public FileOps {
-public:
+  public:
     Step failing = Step::None;
     int writes = 0;
 
@@ -41,13 +41,14 @@ public:
         return FileOps::writeWhole(p, data);
     }
     bool replace(const fs::path& from, const fs::path& to) override {
-        if (failing == Step::ThrowOnReplace) throw fs::filesystem_error("rename", from, to, std::make_error_code(std::errc::io_error));
+        if (failing == Step::ThrowOnReplace)
+            throw fs::filesystem_error("rename", from, to, std::make_error_code(std::errc::io_error));
         return failing != Step::Replace && FileOps::replace(from, to);
     }
 };
 
 class SaveFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(StaticDatabase::init().ok);
         platform().setDataDir(dir.path() / "data");
@@ -110,7 +111,8 @@ TEST_F(SaveFile, NewGameFromARecordKeepsTheSharedHalf) {
     last->shared.tools = 0;
     last->shared.weedTools = 0;
     last->shared.goldCoins = 7;
-    last->shared.storePurchases = {{"boost_x2", 60, 1}, {"research_boost", 30, 2}, {"gone_from_design", 5, 1}};
+    last->shared.storePurchases = {
+        {"boost_x2", 60, 1}, {"research_boost", 30, 2}, {"gone_from_design", 5, 1}};
     last->tutorial.completed = {"intro"};
     last->map.stations = {{"beta", false}, {"gamma", true}};
     last->map.buildings = {{"Energy1", {1, 1}, 0, 0, {}}};
@@ -121,7 +123,8 @@ TEST_F(SaveFile, NewGameFromARecordKeepsTheSharedHalf) {
         bool fullReset;
         int tools;
     };
-    for (const Case c : {Case{"level0", false, config->initialTools}, Case{"level1", false, 0}, Case{"level1", true, -1}}) {
+    for (const Case c :
+         {Case{"level0", false, config->initialTools}, Case{"level1", false, 0}, Case{"level1", true, -1}}) {
         last->shared.currentLevel3 = c.level;
         const auto s = SaveStore::createNewGame(last, c.fullReset);
         if (c.fullReset) {
@@ -132,7 +135,8 @@ TEST_F(SaveFile, NewGameFromARecordKeepsTheSharedHalf) {
         EXPECT_EQ(s->shared.goldCoins, 7) << c.level;
         EXPECT_EQ(s->shared.tools, c.tools) << c.level;
         EXPECT_EQ(s->shared.weedTools, c.tools == 0 ? 0 : config->initialWeedTools) << c.level;
-        EXPECT_EQ(s->shared.storePurchases, (std::vector<StoreItemSave>{{"research_boost", 30, 2}})) << c.level;
+        EXPECT_EQ(s->shared.storePurchases, (std::vector<StoreItemSave>{{"research_boost", 30, 2}}))
+            << c.level;
         EXPECT_EQ(s->tutorial.completed, std::vector<std::string>{"intro"});
         EXPECT_EQ(s->map.stations, (std::vector<StationSave>{{"gamma", true}}));
         EXPECT_TRUE(s->map.buildings.empty());
@@ -148,7 +152,8 @@ TEST_F(SaveFile, WritingLeavesExactlyTheSaveAndReadsBack) {
     EXPECT_TRUE(log.contains(LogLevel::Info, "Save: {\"version\":3"));
     EXPECT_TRUE(log.contains(LogLevel::Info, "Saving at: " + path().string()));
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path().parent_path())) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(path().parent_path()))
+        names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"save.json"});
 
     SaveStore::resetForTesting();
@@ -161,7 +166,8 @@ TEST_F(SaveFile, AFailureAtAnyWriteStepKeepsTheOldFileAndIsReported) {
     ASSERT_TRUE(SaveStore::SetPlayerSave(s));
     const std::string before = test::readFile(path());
 
-    for (const Step step : {Step::CreateFolder, Step::WriteTemp, Step::Replace, Step::ThrowOnWrite, Step::ThrowOnReplace}) {
+    for (const Step step :
+         {Step::CreateFolder, Step::WriteTemp, Step::Replace, Step::ThrowOnWrite, Step::ThrowOnReplace}) {
         LogCapture log;
         failures.clear();
         ops->failing = step;
@@ -204,9 +210,13 @@ TEST_F(SaveFile, AnUnusableFileIsCopiedAsideBeforeANewGameReplacesIt) {
         {"torn", R"({"version":3,"shared":{"goldCoins":500)", false},
         {"wrong kind", R"({"version":3,"shared":{"goldCoins":"500"}})", false},
         {"version 0", R"({"shared":{"goldCoins":500}})", false},
-        {"older version", R"({"version":2,"shared":{"goldCoins":500},"map":{"stations":[{"id":"beta","isPaidWithHard":true},{"id":"gamma","isPaidWithHard":false}],"buildings":[{"id":"Energy1"}]}})", true, config->resetSaveBonusGold},
+        {"older version",
+         R"({"version":2,"shared":{"goldCoins":500},"map":{"stations":[{"id":"beta","isPaidWithHard":true},{"id":"gamma","isPaidWithHard":false}],"buildings":[{"id":"Energy1"}]}})",
+         true, config->resetSaveBonusGold},
         // A level the design data dropped: the shared half stays, the first level starts afresh.
-        {"unknown level", R"({"version":3,"shared":{"goldCoins":500,"currentLevel3":"level9"},"map":{"stations":[{"id":"beta","isPaidWithHard":true}],"buildings":[{"id":"Energy1"}]}})", true, 0},
+        {"unknown level",
+         R"({"version":3,"shared":{"goldCoins":500,"currentLevel3":"level9"},"map":{"stations":[{"id":"beta","isPaidWithHard":true}],"buildings":[{"id":"Energy1"}]}})",
+         true, 0},
     };
     for (const Case& c : cases) {
         SaveStore::resetForTesting();
@@ -268,9 +278,14 @@ TEST_F(SaveFile, TheCustomSaveNameIsOnlyEverABareFileName) {
         const char* used;
     };
     const Case cases[] = {
-        {"save2.json", "save2.json"}, {"save3.json", "save3.json"}, {"../save.json", "save.json"},
-        {"/etc/passwd", "save.json"}, {"sub/save.json", "save.json"}, {"..\\x", "save.json"},
-        {"..", "save.json"},          {"", "save.json"},
+        {"save2.json", "save2.json"},
+        {"save3.json", "save3.json"},
+        {"../save.json", "save.json"},
+        {"/etc/passwd", "save.json"},
+        {"sub/save.json", "save.json"},
+        {"..\\x", "save.json"},
+        {"..", "save.json"},
+        {"", "save.json"},
     };
     for (const Case& c : cases) {
         platform().settings().SetString("CUSTOM_SAVE", c.value);

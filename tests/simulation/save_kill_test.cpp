@@ -30,7 +30,8 @@ TEST(SaveKill, KillingTheWriterAtAnyMomentLeavesACompleteSave) {
 
     // Large enough that a write takes a while and can be cut in the middle.
     auto base = SaveStore::createNewGame(nullptr, false);
-    for (int i = 0; i < 3000; ++i) base->map.buildings.push_back({"Energy1", {i % 60, i / 60}, i, i, EngNotation(i, 3)});
+    for (int i = 0; i < 3000; ++i)
+        base->map.buildings.push_back({"Energy1", {i % 60, i / 60}, i, i, EngNotation(i, 3)});
     ASSERT_TRUE(SaveStore::SetPlayerSave(base));
     const auto path = SaveStore::savePath();
 

@@ -25,7 +25,8 @@ std::vector<Point> freeCells(SavedLevel& level, int count) {
     std::vector<Point> out;
     for (const StationInfo& st : level.layout().stations)
         for (const CellData& c : st.cells)
-            if (static_cast<int>(out.size()) < count && level.logic().isCellReady4Building(c.pos)) out.push_back(c.pos);
+            if (static_cast<int>(out.size()) < count && level.logic().isCellReady4Building(c.pos))
+                out.push_back(c.pos);
     return out;
 }
 
@@ -43,7 +44,8 @@ size_t countLines(SavedLevel& level, const std::string& fragment) {
 // Per building: its timer and its fuel, in whole seconds.
 std::map<std::tuple<std::string, int, int>, std::pair<int, int>> buildingTimers(const PlayerSave& s) {
     std::map<std::tuple<std::string, int, int>, std::pair<int, int>> out;
-    for (const BuildingSave& b : s.map.buildings) out[{b.id, b.pos.x, b.pos.y}] = {b.secondsLeft, b.fuelSecondsLeft};
+    for (const BuildingSave& b : s.map.buildings)
+        out[{b.id, b.pos.x, b.pos.y}] = {b.secondsLeft, b.fuelSecondsLeft};
     return out;
 }
 
@@ -119,8 +121,10 @@ TEST(SaveLevel, RequestsAreAnsweredOncePerStepAndDroppedDuringTutorialsAndForced
         const auto lastSave = game.currentTime().time;
         level.utcClock().advanceSeconds(60);
         level.logic().addNeedSaveGame();
-        if (c.forced) level.logic().ForcedTick();
-        else level.step(1);
+        if (c.forced)
+            level.logic().ForcedTick();
+        else
+            level.step(1);
         EXPECT_EQ(countLines(level, "Saving at: "), 0u) << c.name;
         EXPECT_FALSE(other.isNeedSaveGame()) << c.name;
         EXPECT_EQ(game.currentTime().time, lastSave) << c.name;
@@ -161,8 +165,7 @@ TEST(SaveLevel, TheCaptureLeavesOutWhatIsGoingAndKeepsWhatIsHurt) {
     const auto s = captured(level);
     ASSERT_EQ(s->map.buildings.size(), 1u);
     EXPECT_EQ(s->map.buildings[0].pos, cells[0]);
-    EXPECT_EQ(s->map.obstacles,
-              (std::vector<ObstacleSave>{{large->position().value, 1}, {smallAt, 1}}));
+    EXPECT_EQ(s->map.obstacles, (std::vector<ObstacleSave>{{large->position().value, 1}, {smallAt, 1}}));
     EXPECT_TRUE(s->view.initialized);
     EXPECT_EQ(s->version, 3);
 }
@@ -174,7 +177,8 @@ TEST(SaveLevel, ARecordThatNoLongerFitsTheLevelStillBuilds) {
     const Point cell = freeCells(level, 1).at(0);
     GameEntity* obstacleCell = nullptr;
     for (ecs::Entity* e : level.contexts().game().GetGroup(GameMatcher::Obstacle()))
-        if (!obstacleCell && static_cast<GameEntity*>(e)->obstacle().totalHp >= 2) obstacleCell = static_cast<GameEntity*>(e);
+        if (!obstacleCell && static_cast<GameEntity*>(e)->obstacle().totalHp >= 2)
+            obstacleCell = static_cast<GameEntity*>(e);
     ASSERT_NE(obstacleCell, nullptr);
     const Point rock = obstacleCell->position().value;
     const int rockHp = obstacleCell->obstacle().totalHp;
@@ -193,9 +197,10 @@ TEST(SaveLevel, ARecordThatNoLongerFitsTheLevelStillBuilds) {
 
     GameContext& game = level.contexts().game();
     LogCapture& log = level.log();
-    for (const char* line : {"wtf double build cell: ", "cant create obstacle at ", "cant create weed at ",
-                             "unknown building NoSuchBuilding", "unknown upgrade no_such_upgrade",
-                             "unknown research no_such_research", "unknown building prototype NoSuchBuilding"})
+    for (const char* line :
+         {"wtf double build cell: ", "cant create obstacle at ", "cant create weed at ",
+          "unknown building NoSuchBuilding", "unknown upgrade no_such_upgrade",
+          "unknown research no_such_research", "unknown building prototype NoSuchBuilding"})
         EXPECT_TRUE(log.contains(LogLevel::Error, line)) << line;
     EXPECT_EQ(game.plates().value, plates + 1);
     size_t cellsAtOutside = 0;
@@ -205,7 +210,8 @@ TEST(SaveLevel, ARecordThatNoLongerFitsTheLevelStillBuilds) {
 
     // Fully damaged: restored destroyed.
     bool destroyed = false;
-    for (GameEntity* e : GetEntitiesWithPosition(game, rock).entities()) destroyed |= e->hasDestroyedObstacle();
+    for (GameEntity* e : GetEntitiesWithPosition(game, rock).entities())
+        destroyed |= e->hasDestroyedObstacle();
     EXPECT_TRUE(destroyed);
 
     // Weeds: the young one has its saved timer, the grown one none, and each takes its cell's station.
@@ -247,7 +253,8 @@ TEST(SaveLevel, UpgradesResearchesAndLevelsComeBackFromTheRecord) {
     s->map.stations = {{"alpha", true}};
     const GUpgrade* upgrade = nullptr;
     for (const GUpgrade* u : GUpgrade::items())
-        if (!upgrade && u->type == UpgradeType::Production && u->maxLevel >= 2 && !u->buildings.empty()) upgrade = u;
+        if (!upgrade && u->type == UpgradeType::Production && u->maxLevel >= 2 && !u->buildings.empty())
+            upgrade = u;
     ASSERT_NE(upgrade, nullptr);
     const GResearch* research = GResearch::items().front();
     s->map.upgrades = {{upgrade->id, upgrade->maxLevel + 5}};

@@ -141,7 +141,8 @@ TEST(SaveRecord, RefusesTextThatIsNotASave) {
         {R"({"shared":{"goldCoins":-2147483649}})", "shared.goldCoins is not a 32-bit whole number"},
         // A tick count written through a double is refused rather than read a few ticks off.
         {R"({"economic":{"lastTime":6.387123456789012e17}})", "economic.lastTime is not a whole number"},
-        {R"({"economic":{"lastTime":18446744073709551615}})", "economic.lastTime is not a 64-bit whole number"},
+        {R"({"economic":{"lastTime":18446744073709551615}})",
+         "economic.lastTime is not a 64-bit whole number"},
         {R"({"economic":{"money":5}})", "economic.money is not an amount"},
         {R"({"view":{"x":1e300}})", "view.x is not a number in float range"},
         {R"({"map":{"stations":{"id":"alpha"}}})", "map.stations is not a list"},
@@ -200,7 +201,8 @@ TEST(SaveRecord, AmountsFromOtherWritersReadNormalised) {
 
 TEST(SaveRecord, CarriesAnotherPartsSharedRecordThroughUnread) {
     const auto s = PlayerSave::FromJson(
-        R"({"shared":{"currentLevel3":"level2","additionalSharedSave":{"b":[1,{"c":null}],"a":2}}})", nullptr, nullptr);
+        R"({"shared":{"currentLevel3":"level2","additionalSharedSave":{"b":[1,{"c":null}],"a":2}}})", nullptr,
+        nullptr);
     ASSERT_NE(s, nullptr);
     const std::string json = s->ToJson();
     EXPECT_NE(json.find(R"("currentLevel3":"level2","additionalSharedSave":{"b":[1,{"c":null}],"a":2}})"),

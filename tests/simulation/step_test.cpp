@@ -8,16 +8,18 @@
 
 #include "platform/log.h"
 #include "simulation/save/save_store.h"
-#include "support/test_support.h"
-#include "support/level_harness.h"
 #include "simulation/time_utils.h"
+#include "support/level_harness.h"
+#include "support/test_support.h"
 
 namespace vh {
 namespace {
 
 using test::LevelHarness;
 
-double simulated(LevelHarness& h) { return h.contexts.game().currentTime().totalSeconds; }
+double simulated(LevelHarness& h) {
+    return h.contexts.game().currentTime().totalSeconds;
+}
 
 struct TickCase {
     const char* name;
@@ -50,7 +52,7 @@ TEST(FixedStepLoop, RunsOneStepPerWholeStepLengthAndCarriesTheRest) {
 TEST(FixedStepLoop, SeveralTicksAddUpToTheElapsedTime) {
     LevelHarness h;
     for (int i = 0; i < 49; ++i) h.advance(0.02 * 7);  // engine steps that do not divide the step length
-    EXPECT_DOUBLE_EQ(simulated(h), 13 * 0.5);           // 6.86 s elapsed
+    EXPECT_DOUBLE_EQ(simulated(h), 13 * 0.5);          // 6.86 s elapsed
 }
 
 TEST(FixedStepLoop, CommandStepsAreTakenFromTheRegularSchedule) {
@@ -65,7 +67,9 @@ TEST(FixedStepLoop, CommandStepsAreTakenFromTheRegularSchedule) {
 
 // Records, per context, in which step an expired timer was heard and whether the entity then
 // still carried the stopped flag.
-struct TimerProbe : IGameAnyTimerStoppedListener, IEconomicAnyTimerStoppedListener, IOtherAnyTimerStoppedListener {
+struct TimerProbe : IGameAnyTimerStoppedListener,
+                    IEconomicAnyTimerStoppedListener,
+                    IOtherAnyTimerStoppedListener {
     int step = 0;
     std::vector<int> heard;
     bool allFlagged = true;
@@ -157,7 +161,9 @@ TEST(Timers, LeftSecondsFollowTheClock) {
 struct ResumeProbe : IAnyMoneyListener {
     MapLogic* logic = nullptr;
     std::vector<bool> resuming;
-    void OnAnyMoney(EconomicEntity&, const EngNotation&) override { resuming.push_back(logic->isResumingGame()); }
+    void OnAnyMoney(EconomicEntity&, const EngNotation&) override {
+        resuming.push_back(logic->isResumingGame());
+    }
 };
 
 TEST(Step, ListenersOfAForcedStepSeeTheResumingFlag) {

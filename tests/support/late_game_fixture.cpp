@@ -50,7 +50,8 @@ std::shared_ptr<PlayerSave> LateGameFixture::record() {
     }
 
     const std::string converter = tier("OreConverter", 7);
-    const std::vector<std::string> ships = {tier("Ship", 14), tier("Ship", 13), tier("Ship", 12), tier("Ship", 11)};
+    const std::vector<std::string> ships = {tier("Ship", 14), tier("Ship", 13), tier("Ship", 12),
+                                            tier("Ship", 11)};
     const std::string office = tier("Office", 7);
     const std::string battery = tier("Battery", 7);
     const std::string miner = tier("Energy", 6);
@@ -66,7 +67,8 @@ std::shared_ptr<PlayerSave> LateGameFixture::record() {
     for (const StationInfo& st : layout->stations) {
         for (const CellData& c : st.cells) {
             const Point p = c.pos;
-            if (!free.count(p) || used.count(p) || ((p.x % 3) + 3) % 3 != 1 || ((p.y % 3) + 3) % 3 != 1) continue;
+            if (!free.count(p) || used.count(p) || ((p.x % 3) + 3) % 3 != 1 || ((p.y % 3) + 3) % 3 != 1)
+                continue;
             place(converter, p, 0, 0);
             int n = 0;
             for (const Point side : Point::getPositionFromDirections(p)) {

@@ -5,8 +5,8 @@
 
 #include "data/design_data.h"
 #include "data/static_database.h"
-#include "simulation/entity_links.h"
 #include "simulation/economic_service.h"
+#include "simulation/entity_links.h"
 
 namespace vh::test {
 
@@ -88,12 +88,13 @@ LevelHarness::~LevelHarness() {
     forgetEntityLinks();
 }
 
-GameEntity* LevelHarness::build(std::string_view id, Point pos, int lifetimeSecondsLeft, int fuelSecondsLeft) {
+GameEntity* LevelHarness::build(std::string_view id, Point pos, int lifetimeSecondsLeft,
+                                int fuelSecondsLeft) {
     GBuilding& row = GBuilding::get(id);
     GameEntity* p = EntityService::protoOf(&row);
     if (p == nullptr) throw std::runtime_error("no prototype for " + std::string(id));
-    return entities.createBuilding(row, p->buildingProto(), station_, pos, lifetimeSecondsLeft, fuelSecondsLeft,
-                                   row.size, EngNotation::zero);
+    return entities.createBuilding(row, p->buildingProto(), station_, pos, lifetimeSecondsLeft,
+                                   fuelSecondsLeft, row.size, EngNotation::zero);
 }
 
 GameEntity& LevelHarness::proto(std::string_view id) {
@@ -118,6 +119,8 @@ OtherEntity& LevelHarness::addStoreItem(std::string_view id, int level, double s
     return e;
 }
 
-ManualClock& LevelHarness::utcClock() { return dynamic_cast<ManualClock&>(platform().clock()); }
+ManualClock& LevelHarness::utcClock() {
+    return dynamic_cast<ManualClock&>(platform().clock());
+}
 
 }  // namespace vh::test

@@ -1,8 +1,8 @@
 #include "saved_level.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "data/design_data.h"
 #include "data/records.h"
@@ -51,7 +51,9 @@ SavedLevel::~SavedLevel() {
     }
 }
 
-std::filesystem::path SavedLevel::savePath() const { return dataDir_ / SaveStore::SAVE_PATH; }
+std::filesystem::path SavedLevel::savePath() const {
+    return dataDir_ / SaveStore::SAVE_PATH;
+}
 
 void SavedLevel::shutdown() {
     if (!level_) return;
@@ -125,7 +127,8 @@ void SavedLevel::startTutorial(const std::string& id) {
 void SavedLevel::destroyRemoved() {
     GameContext& game = contexts().game();
     std::vector<GameEntity*> removed;
-    for (ecs::Entity* e : game.GetGroup(GameMatcher::Removed())) removed.push_back(static_cast<GameEntity*>(e));
+    for (ecs::Entity* e : game.GetGroup(GameMatcher::Removed()))
+        removed.push_back(static_cast<GameEntity*>(e));
     for (GameEntity* e : removed) e->Destroy();
 }
 

@@ -21,7 +21,7 @@
 namespace vh::test {
 
 class SavedLevel {
-public:
+  public:
     // Installs the test platform over dataDir (a fresh temporary folder when empty).
     explicit SavedLevel(std::filesystem::path dataDir = {});
     ~SavedLevel();
@@ -58,7 +58,7 @@ public:
     const std::filesystem::path& dataDir() const { return dataDir_; }
     std::filesystem::path savePath() const;
 
-private:
+  private:
     struct Level {
         explicit Level(const FixedClock& clock) : logic(clock) {}
         Contexts contexts;

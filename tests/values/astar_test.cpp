@@ -16,7 +16,7 @@ namespace {
 // A grid drawn as text, one string per row, row 0 first (y grows downward in the drawing);
 // '#' marks a blocked point. Counts how often the path finder asks for each point.
 class GridFixture {
-public:
+  public:
     explicit GridFixture(std::vector<std::string> rows) : rows_(std::move(rows)) {
         astar.create(Point(static_cast<int>(rows_[0].size()), static_cast<int>(rows_.size())),
                      [this](Point p) {
@@ -37,7 +37,7 @@ public:
     AStar astar;
     std::unordered_map<Point, int> asked;
 
-private:
+  private:
     std::vector<std::string> rows_;
 };
 

@@ -13,7 +13,7 @@ namespace vh {
 namespace {
 
 class EngNotationTest : public ::testing::Test {
-protected:
+  protected:
     ScopedPlatform platform_;
     RecordingErrorReporter& reporter() { return dynamic_cast<RecordingErrorReporter&>(platform().errors()); }
     size_t reports(const std::string& text) {
@@ -75,9 +75,9 @@ TEST_F(EngNotationTest, DisplayUsesTheDeviceSeparator) {
 }
 
 TEST_F(EngNotationTest, Suffixes) {
-    const std::pair<int, const char*> cases[] = {{0, "E0"},    {3, "K"},    {6, "M"},   {9, "B"},   {12, "T"},
-                                                 {15, "AA"},   {18, "AB"},  {21, "AC"}, {24, "AD"}, {27, "AE"},
-                                                 {30, "AF"},   {33, "E33"}, {-6, "E-6"}};
+    const std::pair<int, const char*> cases[] = {{0, "E0"},  {3, "K"},    {6, "M"},   {9, "B"},   {12, "T"},
+                                                 {15, "AA"}, {18, "AB"},  {21, "AC"}, {24, "AD"}, {27, "AE"},
+                                                 {30, "AF"}, {33, "E33"}, {-6, "E-6"}};
     for (auto [o, s] : cases) EXPECT_EQ(EngNotation::suffixOf(o), s);
 }
 
@@ -89,6 +89,7 @@ struct ParseCase {
 };
 
 TEST_F(EngNotationTest, Parsing) {
+    // clang-format off
     const ParseCase cases[] = {
         {"1,5", 1.5, 0, false},        {"2.5e3", 2.5, 3, false},    {"2.5E+3", 2.5, 3, false},
         {"+5", 5, 0, false},           {".5", 0.5, 0, false},       {"5.", 5, 0, false},
@@ -102,6 +103,7 @@ TEST_F(EngNotationTest, Parsing) {
         {"1e", 0, 0, true},            {".", 0, 0, true},           {"0x10", 0, 0, true},
         {"--5", 0, 0, true},           {"1.2.3", 0, 0, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         LogCapture log;
         const EngNotation e{std::string_view(c.text)};
@@ -142,7 +144,8 @@ TEST_F(EngNotationTest, ArithmeticTable) {
         {EngNotationExt::toEngNotation(1500.0f), k},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(c.got.Equals(c.want) || c.got == c.want) << c.got.m << "e" << c.got.o << " vs " << c.want.m;
+        EXPECT_TRUE(c.got.Equals(c.want) || c.got == c.want)
+            << c.got.m << "e" << c.got.o << " vs " << c.want.m;
     }
 }
 
@@ -169,7 +172,8 @@ TEST_F(EngNotationTest, DivisionByZeroGives123KWithTwoErrorsAndOneReport) {
         EXPECT_EQ(r.ToString(), sign > 0 ? "123.00K" : "-123.00K");
         const auto errors = log.errors();
         ASSERT_EQ(errors.size(), 2u);
-        EXPECT_EQ(errors[0], sign > 0 ? "normalize infinity error Infinity 3" : "normalize infinity error -Infinity 3");
+        EXPECT_EQ(errors[0],
+                  sign > 0 ? "normalize infinity error Infinity 3" : "normalize infinity error -Infinity 3");
         EXPECT_EQ(errors[1], "can't normalize too much iterations Infinity  300009");
         EXPECT_EQ(reports("normalize"), 1u);
     }
@@ -237,9 +241,12 @@ TEST_F(EngNotationTest, MinMaxOnTiesAndOrder) {
 
 TEST_F(EngNotationTest, Conversions) {
     const std::pair<EngNotation, int> ints[] = {
-        {EngNotation(3, 9), 2147483647},   {EngNotation(-3, 9), -2147483647 - 1},
-        {EngNotation(2.9, 0), 2},          {EngNotation(-2.9, 0), -2},
-        {EngNotation(1, 300), 2147483647}, {EngNotation::fromFields(std::numeric_limits<double>::quiet_NaN(), 0), 0},
+        {EngNotation(3, 9), 2147483647},
+        {EngNotation(-3, 9), -2147483647 - 1},
+        {EngNotation(2.9, 0), 2},
+        {EngNotation(-2.9, 0), -2},
+        {EngNotation(1, 300), 2147483647},
+        {EngNotation::fromFields(std::numeric_limits<double>::quiet_NaN(), 0), 0},
         {EngNotation(1.5, 3), 1500},
     };
     for (const auto& [e, want] : ints) EXPECT_EQ(e.ToInt(), want) << e.m << "e" << e.o;

@@ -43,7 +43,8 @@ TEST(Point, DivisionByAZeroComponentThrows) {
 }
 
 TEST(Point, StaticsAndNeighbours) {
-    EXPECT_EQ(Point::directions, (std::array<Point, 4>{Point(-1, 0), Point(0, 1), Point(1, 0), Point(0, -1)}));
+    EXPECT_EQ(Point::directions,
+              (std::array<Point, 4>{Point(-1, 0), Point(0, 1), Point(1, 0), Point(0, -1)}));
     EXPECT_EQ(Point::directions8[4], Point(-1, -1));
     EXPECT_EQ(Point::directions8[7], Point(-1, 1));
     EXPECT_EQ(Point::upVector, Point::up);
@@ -66,10 +67,8 @@ TEST(Point, MagnitudeAndMoveTowards) {
     };
     const Case cases[] = {
         {{0, 0}, {3, 4}, 2, {0, 0}},  // (3, 4) / 5 truncates to (0, 0)
-        {{0, 0}, {0, 6}, 2, {0, 2}},
-        {{0, 0}, {0, 6}, 6, {0, 6}},
-        {{2, 2}, {2, 2}, 1, {2, 2}},
-        {{0, 0}, {-9, 0}, 4, {-4, 0}},
+        {{0, 0}, {0, 6}, 2, {0, 2}}, {{0, 0}, {0, 6}, 6, {0, 6}},
+        {{2, 2}, {2, 2}, 1, {2, 2}}, {{0, 0}, {-9, 0}, 4, {-4, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(Point::MoveTowards(c.from, c.to, c.delta), c.want);
 }
@@ -91,8 +90,10 @@ TEST(CellPositionUtils, Conversions) {
     EXPECT_FLOAT_EQ(off.y, 1.5f * 1.1403508f);
 
     // Halves go to the even cell.
-    const std::pair<float, int> halves[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {0.49f, 0}};
-    for (auto [x, want] : halves) EXPECT_EQ(CellPositionUtils::Vector2Point({x, 0, 0}, 1, 1.1403508f).x, want) << x;
+    const std::pair<float, int> halves[] = {{0.5f, 0},  {1.5f, 2},   {2.5f, 2},
+                                            {-0.5f, 0}, {-1.5f, -2}, {0.49f, 0}};
+    for (auto [x, want] : halves)
+        EXPECT_EQ(CellPositionUtils::Vector2Point({x, 0, 0}, 1, 1.1403508f).x, want) << x;
 
     const Vec3 snapped = CellPositionUtils::SnapVector({2.3f, 1.2f, 7.0f}, 0, 0);
     EXPECT_FLOAT_EQ(snapped.x, 2.0f);
@@ -118,9 +119,11 @@ TEST(CellsSort, TopRowFirstThenLeftToRight) {
     EXPECT_EQ(cells[2].pos(), Point(0, 0));
 
     // Far-apart and extreme cells still sort consistently.
-    std::vector<StationCell> wide{{2000, 0}, {-2000, 0}, {0, 1}, {2147483647, -2147483647 - 1}, {-2147483647 - 1, 5}};
+    std::vector<StationCell> wide{
+        {2000, 0}, {-2000, 0}, {0, 1}, {2147483647, -2147483647 - 1}, {-2147483647 - 1, 5}};
     std::sort(wide.begin(), wide.end(), CellsSort{});
-    const std::vector<Point> want{{-2147483647 - 1, 5}, {0, 1}, {-2000, 0}, {2000, 0}, {2147483647, -2147483647 - 1}};
+    const std::vector<Point> want{
+        {-2147483647 - 1, 5}, {0, 1}, {-2000, 0}, {2000, 0}, {2147483647, -2147483647 - 1}};
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(wide[i].pos(), want[i]);
     EXPECT_EQ(CellsSort::Compare({4, 4}, {4, 4}), 0);
 }

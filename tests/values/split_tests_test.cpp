@@ -13,7 +13,7 @@ namespace vh {
 namespace {
 
 class FixedRandom : public Random {
-public:
+  public:
     explicit FixedRandom(double v) : v_(v) {}
     double value01() override {
         ++calls;
@@ -21,13 +21,13 @@ public:
     }
     int calls = 0;
 
-private:
+  private:
     double v_;
 };
 
 // A fresh platform, a recorder for the analytics events and split tests that were never run.
 class SplitTestsFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SplitTests::resetForTesting();
         Analytics::Init({events});

@@ -14,13 +14,13 @@ namespace vh {
 namespace {
 
 class LanguageScope {
-public:
+  public:
     explicit LanguageScope(std::string lang) : previous_(currentLanguage()) {
         setCurrentLanguage(std::move(lang));
     }
     ~LanguageScope() { setCurrentLanguage(previous_); }
 
-private:
+  private:
     std::string previous_;
 };
 

@@ -68,7 +68,9 @@ CreateGameSystem::CreateGameSystem(Contexts& contexts, Services& services, Stati
       save_(std::move(save)),
       map_(services.level) {}
 
-void CreateGameSystem::TearDown() { entityService_ = nullptr; }
+void CreateGameSystem::TearDown() {
+    entityService_ = nullptr;
+}
 
 void CreateGameSystem::Initialize() {
     Log::info("CreateGameSystem");
@@ -112,11 +114,12 @@ void CreateGameSystem::createShared(const GLevel* currentLevel) {
                         UtcTime(platform().clock().utcTicks()));
     other.SetAscension(shared.ascension);
     game.SetPlates(shared.plates);
-    economic.SetLastStats(eco.lastActiveScience, eco.lastActiveMoney, static_cast<float>(eco.lastSeconds), true,
-                          eco.usedIncomeAdx, eco.usedIncomeX);
+    economic.SetLastStats(eco.lastActiveScience, eco.lastActiveMoney, static_cast<float>(eco.lastSeconds),
+                          true, eco.usedIncomeAdx, eco.usedIncomeX);
     other.SetTutorial(std::make_shared<std::vector<std::string>>(save_->tutorial.completed), std::nullopt);
     if (!shared.additionalSharedSave.empty())
-        other.SetAdditionalSharedSave(std::make_shared<AdditionalSharedSave>(AdditionalSharedSave{shared.additionalSharedSave}));
+        other.SetAdditionalSharedSave(
+            std::make_shared<AdditionalSharedSave>(AdditionalSharedSave{shared.additionalSharedSave}));
 
     other.isCurrentMapLevel(true);
     for (GLevel* row : GLevel::items()) {
@@ -246,8 +249,8 @@ void CreateGameSystem::createPrototypes(const GLevel* level) {
         if (level->tutorial && row->type == BuildingType::Engineers) lifetime = 300.0f;
         GameEntity& p = game.CreateEntity();
         p.AddBuildingProto(row, row->research == nullptr, lifetime, lifetime,
-                           EconomicService::AscensionModifiedProduction(ascension, row->production), row->warehouse,
-                           available);
+                           EconomicService::AscensionModifiedProduction(ascension, row->production),
+                           row->warehouse, available);
         p.AddVisualUpgrade(1);
         if (depth >= 0) p.AddNextLevelReward(depth);
         setEntityLink(row->protoEntity, &p);
@@ -280,11 +283,15 @@ void CreateGameSystem::createPrototypes(const GLevel* level) {
                     p.lifetimeSeconds = static_cast<float>(static_cast<int>(
                         GExt::GetModified(*row, EngNotation(p.baseLifetimeSeconds, 0), lvl).toDouble()));
                     break;
-                case UpgradeType::Production: p.production = GExt::GetModified(*row, p.production, lvl); break;
-                case UpgradeType::Warehouse: p.warehouse = GExt::GetModified(*row, p.warehouse, lvl); break;
+                case UpgradeType::Production:
+                    p.production = GExt::GetModified(*row, p.production, lvl);
+                    break;
+                case UpgradeType::Warehouse:
+                    p.warehouse = GExt::GetModified(*row, p.warehouse, lvl);
+                    break;
             }
-            proto->ReplaceBuildingProto(p.data, p.isUnlocked, p.baseLifetimeSeconds, p.lifetimeSeconds, p.production,
-                                        p.warehouse, p.isAvailable);
+            proto->ReplaceBuildingProto(p.data, p.isUnlocked, p.baseLifetimeSeconds, p.lifetimeSeconds,
+                                        p.production, p.warehouse, p.isAvailable);
         }
     }
     for (const ResearchSave& saved : save_->map.researches) {
@@ -335,9 +342,12 @@ void CreateGameSystem::createBuildings() {
                 continue;
             }
             GameEntity* train = same.front();
-            if (train->hasBuilding()) train->ReplaceBuilding(data);
-            else train->AddBuilding(data);
-            if (saved.secondsLeft > 0 && !train->hasTimer()) entityService_->addTimerSeconds(*train, saved.secondsLeft);
+            if (train->hasBuilding())
+                train->ReplaceBuilding(data);
+            else
+                train->AddBuilding(data);
+            if (saved.secondsLeft > 0 && !train->hasTimer())
+                entityService_->addTimerSeconds(*train, saved.secondsLeft);
             continue;
         }
         if (GameEntity* obstacle = obstacleAt(game, saved.pos)) destroyObstacle(*obstacle);
@@ -347,9 +357,9 @@ void CreateGameSystem::createBuildings() {
             continue;
         }
         const GStation* station = atPos.front()->position().station;
-        GameEntity* created = entityService_->createBuilding(*data, proto->buildingProto(), station, saved.pos,
-                                                             saved.secondsLeft, saved.fuelSecondsLeft, data->size,
-                                                             saved.collected);
+        GameEntity* created = entityService_->createBuilding(
+            *data, proto->buildingProto(), station, saved.pos, saved.secondsLeft, saved.fuelSecondsLeft,
+            data->size, saved.collected);
         if (created == nullptr) continue;
         if (data->type == BuildingType::Engineers) {
             for (const EngineersSave& eng : save_->map.engineers) {
@@ -369,7 +379,8 @@ void CreateGameSystem::createBuildings() {
         if (e->hasBuilding()) train = e;
     if (train != nullptr) {
         GameEntity* proto = EntityService::protoOf(train->building().data);
-        xbank->ReplaceEnergy(save_->economic.xEnergy, proto ? proto->buildingProto().warehouse : EngNotation::zero);
+        xbank->ReplaceEnergy(save_->economic.xEnergy,
+                             proto ? proto->buildingProto().warehouse : EngNotation::zero);
     } else {
         xbank->ReplaceEnergy(EngNotation::zero, EngNotation::zero);
     }
@@ -380,7 +391,8 @@ void CreateGameSystem::createBuildings() {
 void CreateGameSystem::createWeeds(const GLevel* level) {
     GameContext& game = contexts_.game();
     game.isWeedSpawn(true);
-    entityService_->addTimerSeconds(*game.weedSpawnEntity(), level->tutorial ? 999999.0 : save_->spawnWeedSecondsLeft);
+    entityService_->addTimerSeconds(*game.weedSpawnEntity(),
+                                    level->tutorial ? 999999.0 : save_->spawnWeedSecondsLeft);
 
     for (const WeedSave& w : save_->map.weeds) {
         if (!cells_.count(w.pos)) {
@@ -416,12 +428,16 @@ void CreateGameSystem::createGoals(const GLevel* level) {
             e.AddGoalStations(static_cast<int>(map_->stations.size()));
         } else if (row->type == "buildings_type") {
             const GBuildingType* type = GBuildingType::find(row->value);
-            if (type) e.AddGoalBuildingType(type, parseInt(row->count));
-            else Log::errorF("goal {0}: unknown building type {1}", row->id, row->value);
+            if (type)
+                e.AddGoalBuildingType(type, parseInt(row->count));
+            else
+                Log::errorF("goal {0}: unknown building type {1}", row->id, row->value);
         } else if (row->type == "buildings") {
             const GBuilding* b = GBuilding::find(row->value);
-            if (b) e.AddGoalBuilding(b, parseInt(row->count));
-            else Log::errorF("goal {0}: unknown building {1}", row->id, row->value);
+            if (b)
+                e.AddGoalBuilding(b, parseInt(row->count));
+            else
+                Log::errorF("goal {0}: unknown building {1}", row->id, row->value);
         }
         e.AddGoalState(zero, zero);
         goals.push_back(&e);

@@ -19,13 +19,14 @@ class EntityService;
 class EconomicService;
 
 class CreateGameSystem final : public ecs::System {
-public:
+  public:
     // The layout is the services' level.
-    CreateGameSystem(Contexts& contexts, Services& services, StaticDatabase* db, std::shared_ptr<PlayerSave> save);
+    CreateGameSystem(Contexts& contexts, Services& services, StaticDatabase* db,
+                     std::shared_ptr<PlayerSave> save);
     void Initialize() override;
     void TearDown() override;
 
-private:
+  private:
     void createShared(const GLevel* level);
     void createCells();
     void createPrototypes(const GLevel* level);

@@ -18,58 +18,72 @@ using Json = nlohmann::ordered_json;
 
 // One list of fields per record, in key order, walked by both the writer and the reader so that the
 // two can never disagree on names or order.
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, StoreItemSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, StoreItemSave> {
     v("id", s.id), v("seconds", s.seconds), v("level", s.level);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, ViewSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, ViewSave> {
     v("initialized", s.initialized), v("x", s.x), v("y", s.y), v("size", s.size), v("busY", s.busY);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, SharedSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, SharedSave> {
     v("goldCoins", s.goldCoins), v("ascension", s.ascension), v("tools", s.tools), v("plates", s.plates);
     v("weedTools", s.weedTools), v("skins", s.skins), v("currentSkin", s.currentSkin);
     v("interstitialDisabled", s.interstitialDisabled), v("storePurchases", s.storePurchases);
     v("completedLevels", s.completedLevels), v("currentLevel3", s.currentLevel3);
     v.opaque("additionalSharedSave", s.additionalSharedSave);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, EconomicSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, EconomicSave> {
     v("lastTime", s.lastTime), v("money", s.money), v("energy", s.energy), v("xEnergy", s.xEnergy);
     v("science", s.science), v("maxCredits", s.maxCredits), v("maxScience", s.maxScience);
     v("totalCredits", s.totalCredits), v("totalScience", s.totalScience);
     v("lastActiveScience", s.lastActiveScience), v("lastActiveMoney", s.lastActiveMoney);
     v("usedIncomeAdx", s.usedIncomeAdx), v("usedIncomeX", s.usedIncomeX), v("lastSeconds", s.lastSeconds);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, ObstacleSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, ObstacleSave> {
     v("pos", s.pos), v("damage", s.damage);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, WeedSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, WeedSave> {
     v("pos", s.pos), v("level", s.level), v("secondsLeft", s.secondsLeft);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, StationSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, StationSave> {
     v("id", s.id), v("isPaidWithHard", s.isPaidWithHard);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, BuildingSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, BuildingSave> {
     v("id", s.id), v("pos", s.pos), v("secondsLeft", s.secondsLeft), v("fuelSecondsLeft", s.fuelSecondsLeft);
     v("collected", s.collected);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, EngineersSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, EngineersSave> {
     v("p", s.p), v("seconds", s.seconds);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, ResearchSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, ResearchSave> {
     v("id", s.id);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, UpgradeSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, UpgradeSave> {
     v("id", s.id), v("level", s.level);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, BuiltCell> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, BuiltCell> {
     v("p", s.p), v("station", s.station);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, MapSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, MapSave> {
     v("obstacles", s.obstacles), v("weeds", s.weeds), v("stations", s.stations), v("buildings", s.buildings);
     v("engineers", s.engineers), v("researches", s.researches), v("upgrades", s.upgrades);
     v("builtCells", s.builtCells), v("gameDuration", s.gameDuration);
     v("gameDurationOffline", s.gameDurationOffline), v("completedGoals", s.completedGoals);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, TutorialSave> {
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, TutorialSave> {
     v("completed", s.completed);
 }
 template <class V, class S>
@@ -80,8 +94,10 @@ template <class V, class S>
 void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, BuildingsProtoSave> {
     v("buildings", s.buildings);
 }
-template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, PlayerSave> {
-    v("version", s.version), v("configVersion", s.configVersion), v("spawnWeedSecondsLeft", s.spawnWeedSecondsLeft);
+template <class V, class S>
+void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, PlayerSave> {
+    v("version", s.version), v("configVersion", s.configVersion),
+        v("spawnWeedSecondsLeft", s.spawnWeedSecondsLeft);
     v("view", s.view), v("shared", s.shared), v("economic", s.economic), v("map", s.map);
     v("tutorial", s.tutorial), v("proto", s.proto);
 }
@@ -89,11 +105,12 @@ template <class V, class S> void visit(V& v, S& s) requires std::is_same_v<std::
 // --- writing ---
 
 class Writer {
-public:
+  public:
     explicit Writer(std::string path) : path_(std::move(path)) {}
     OJson out = OJson::object();
 
-    template <class T> Writer& operator()(const char* key, const T& value) {
+    template <class T>
+    Writer& operator()(const char* key, const T& value) {
         out[key] = write(value, path_ + "." + key);
         return *this;
     }
@@ -127,18 +144,20 @@ public:
         }
         return OJson{{"m", e.m}, {"o", e.o}};
     }
-    template <class T> static OJson write(const std::vector<T>& list, const std::string& where) {
+    template <class T>
+    static OJson write(const std::vector<T>& list, const std::string& where) {
         OJson a = OJson::array();
         for (const T& item : list) a.push_back(write(item, where + "[]"));
         return a;
     }
-    template <class T> static OJson write(const T& record, const std::string& where) requires std::is_class_v<T> {
+    template <class T>
+    static OJson write(const T& record, const std::string& where) requires std::is_class_v<T> {
         Writer w(where);
         visit(w, record);
         return std::move(w.out);
     }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -149,10 +168,11 @@ struct BadSave : std::runtime_error {
 };
 
 class Reader {
-public:
+  public:
     Reader(const Json& object, std::string path) : in_(object), path_(std::move(path)) {}
 
-    template <class T> Reader& operator()(const char* key, T& value) {
+    template <class T>
+    Reader& operator()(const char* key, T& value) {
         const auto it = in_.find(key);
         if (it != in_.end() && !it->is_null()) read(*it, value, path_ + "." + key);
         return *this;
@@ -178,7 +198,8 @@ public:
             out = j.get<int64_t>();
         } else if (j.is_number_unsigned()) {
             const uint64_t u = j.get<uint64_t>();
-            if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) fail(where, "a 64-bit whole number");
+            if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                fail(where, "a 64-bit whole number");
             out = static_cast<int64_t>(u);
         } else {
             fail(where, "a whole number");
@@ -219,7 +240,8 @@ public:
         // Other writers may leave the mantissa outside [1, 1000) or the order off a multiple of 3.
         out = EngNotation(m, o);
     }
-    template <class T> static void read(const Json& j, std::vector<T>& out, const std::string& where) {
+    template <class T>
+    static void read(const Json& j, std::vector<T>& out, const std::string& where) {
         if (!j.is_array()) fail(where, "a list");
         out.clear();
         out.reserve(j.size());
@@ -229,13 +251,14 @@ public:
             out.push_back(std::move(value));
         }
     }
-    template <class T> static void read(const Json& j, T& record, const std::string& where) requires std::is_class_v<T> {
+    template <class T>
+    static void read(const Json& j, T& record, const std::string& where) requires std::is_class_v<T> {
         if (!j.is_object()) fail(where, "an object");
         Reader r(j, where);
         visit(r, record);
     }
 
-private:
+  private:
     const Json& in_;
     std::string path_;
 };
@@ -258,7 +281,8 @@ std::string PlayerSave::ToJson(bool indented) const {
     return indented ? j.dump(2) : j.dump();
 }
 
-std::shared_ptr<PlayerSave> PlayerSave::FromJson(std::string_view text, const GConfig* config, std::string* error) {
+std::shared_ptr<PlayerSave> PlayerSave::FromJson(std::string_view text, const GConfig* config,
+                                                 std::string* error) {
     const Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         if (error) *error = "not JSON";

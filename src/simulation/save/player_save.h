@@ -141,12 +141,12 @@ struct BuildingsProtoSave {
 // Another part of the game's shared record, carried through the level unread: its JSON text.
 // A class, as the generated model declares it.
 class AdditionalSharedSave {
-public:
+  public:
     std::string json;
 };
 
 class PlayerSave {
-public:
+  public:
     // The format of every record the game makes.
     static constexpr int SAVE_VERSION = 3;
     // What the record writes as its configVersion; unrelated to the design data's version marker.

@@ -37,7 +37,8 @@ void SaveGameService::SaveShared(Contexts& contexts, EntityService& entities, Sh
     shared.weedTools = game.hasWeedTools() ? game.weedTools().value : 0;
     shared.interstitialDisabled = other.isInterstitialDisabled();
     if (economic.hasCurrentSkin()) shared.currentSkin = economic.currentSkin().value;
-    if (OtherEntity* level = other.currentMapLevelEntity(); level && level->hasMapLevel() && level->mapLevel().data)
+    if (OtherEntity* level = other.currentMapLevelEntity();
+        level && level->hasMapLevel() && level->mapLevel().data)
         shared.currentLevel3 = level->mapLevel().data->id;
 
     shared.completedLevels.clear();
@@ -47,7 +48,8 @@ void SaveGameService::SaveShared(Contexts& contexts, EntityService& entities, Sh
     shared.storePurchases.clear();
     for (OtherEntity* e : entitiesOf<OtherEntity>(other, OtherMatcher::Store())) {
         if (!e->store().data) continue;
-        shared.storePurchases.push_back({e->store().data->id, wholeSeconds(entities.getTimerLeftSeconds(*e, 0)),
+        shared.storePurchases.push_back({e->store().data->id,
+                                         wholeSeconds(entities.getTimerLeftSeconds(*e, 0)),
                                          e->hasStoreLevel() ? e->storeLevel().value : 0});
     }
 
@@ -63,8 +65,10 @@ void SaveGameService::SaveShared(Contexts& contexts, EntityService& entities, Sh
 void SaveGameService::SaveEconomic(Contexts& contexts, EconomicSave& s) {
     EconomicContext& economic = contexts.economic();
     if (economic.hasLastWorldTime()) s.lastTime = economic.lastWorldTime().time.ticks;
-    if (EconomicEntity* bank = economic.energyBankEntity(); bank && bank->hasEnergy()) s.energy = bank->energy().value;
-    if (EconomicEntity* bank = economic.xEnergyBankEntity(); bank && bank->hasEnergy()) s.xEnergy = bank->energy().value;
+    if (EconomicEntity* bank = economic.energyBankEntity(); bank && bank->hasEnergy())
+        s.energy = bank->energy().value;
+    if (EconomicEntity* bank = economic.xEnergyBankEntity(); bank && bank->hasEnergy())
+        s.xEnergy = bank->energy().value;
     if (economic.hasMoney()) s.money = economic.money().value;
     if (economic.hasScience()) s.science = economic.science().value;
     if (economic.hasMaxMoney()) {
@@ -95,16 +99,20 @@ void SaveGameService::SaveMap(Contexts& contexts, EntityService& entities, MapSa
         if (e->isCompleted()) map.completedGoals.push_back(e->goal().id);
 
     for (GameEntity* e : entitiesOf<GameEntity>(game, GameMatcher::Station()))
-        if (e->station().station) map.stations.push_back({e->station().station->id, e->station().isPaidWithHard});
+        if (e->station().station)
+            map.stations.push_back({e->station().station->id, e->station().isPaidWithHard});
 
-    for (GameEntity* e : entitiesOf<GameEntity>(game, GameMatcher::AllOf({GameMatcher::Obstacle(), GameMatcher::Position()}))) {
+    for (GameEntity* e : entitiesOf<GameEntity>(
+             game, GameMatcher::AllOf({GameMatcher::Obstacle(), GameMatcher::Position()}))) {
         const ObstacleComponent& o = e->obstacle();
         if (o.hp < o.totalHp) map.obstacles.push_back({e->position().value, o.totalHp - o.hp});
     }
-    for (GameEntity* e : entitiesOf<GameEntity>(game, GameMatcher::AllOf({GameMatcher::DestroyedObstacle(), GameMatcher::Position()})))
+    for (GameEntity* e : entitiesOf<GameEntity>(
+             game, GameMatcher::AllOf({GameMatcher::DestroyedObstacle(), GameMatcher::Position()})))
         map.obstacles.push_back({e->position().value, e->destroyedObstacle().totalHp});
 
-    for (GameEntity* e : entitiesOf<GameEntity>(game, GameMatcher::AllOf({GameMatcher::Cell(), GameMatcher::Position()}))) {
+    for (GameEntity* e :
+         entitiesOf<GameEntity>(game, GameMatcher::AllOf({GameMatcher::Cell(), GameMatcher::Position()}))) {
         if (!e->cell().purchased) continue;
         const GStation* st = e->position().station;
         map.builtCells.push_back({e->position().value, st ? st->index : 0});
@@ -117,13 +125,16 @@ void SaveGameService::SaveMap(Contexts& contexts, EntityService& entities, MapSa
         b.pos = e->hasPosition() ? e->position().value : Point(0, 0);
         b.secondsLeft = wholeSeconds(entities.getTimerLeftSeconds(*e, 0));
         b.fuelSecondsLeft = e->hasFuel() ? wholeSeconds(e->fuel().secondsLeft) : 0;
-        b.collected = e->hasCollectedBuildingEnergy() ? e->collectedBuildingEnergy().collected : EngNotation::zero;
+        b.collected =
+            e->hasCollectedBuildingEnergy() ? e->collectedBuildingEnergy().collected : EngNotation::zero;
         map.buildings.push_back(std::move(b));
     }
 
-    for (GameEntity* e : entitiesOf<GameEntity>(game, GameMatcher::AllOf({GameMatcher::Weed(), GameMatcher::Position()}))) {
+    for (GameEntity* e :
+         entitiesOf<GameEntity>(game, GameMatcher::AllOf({GameMatcher::Weed(), GameMatcher::Position()}))) {
         if (e->isRemoved()) continue;
-        map.weeds.push_back({e->position().value, e->weed().level, wholeSeconds(entities.getTimerLeftSeconds(*e, 0))});
+        map.weeds.push_back(
+            {e->position().value, e->weed().level, wholeSeconds(entities.getTimerLeftSeconds(*e, 0))});
     }
     SaveEngineers(contexts, entities, map);
     SaveResearches(contexts, map);
@@ -132,7 +143,8 @@ void SaveGameService::SaveMap(Contexts& contexts, EntityService& entities, MapSa
 
 void SaveGameService::SaveEngineers(Contexts& contexts, EntityService& entities, MapSave& map) {
     for (GameEntity* e : entitiesOf<GameEntity>(
-             contexts.game(), GameMatcher::AllOf({GameMatcher::Timer(), GameMatcher::Obstacle(), GameMatcher::Position()})))
+             contexts.game(),
+             GameMatcher::AllOf({GameMatcher::Timer(), GameMatcher::Obstacle(), GameMatcher::Position()})))
         map.engineers.push_back({e->position().value, wholeSeconds(entities.getTimerLeftSeconds(*e, 0))});
 }
 
@@ -143,7 +155,8 @@ void SaveGameService::SaveResearches(Contexts& contexts, MapSave& map) {
 
 void SaveGameService::SaveUpgrades(Contexts& contexts, MapSave& map) {
     for (GameEntity* e : entitiesOf<GameEntity>(contexts.game(), GameMatcher::Upgrade()))
-        if (e->upgrade().level != 0 && e->upgrade().data) map.upgrades.push_back({e->upgrade().data->id, e->upgrade().level});
+        if (e->upgrade().level != 0 && e->upgrade().data)
+            map.upgrades.push_back({e->upgrade().data->id, e->upgrade().level});
 }
 
 void SaveGameService::SaveTutorial(Contexts& contexts, TutorialSave& tutorial) {
@@ -176,7 +189,9 @@ std::shared_ptr<PlayerSave> SaveGameService::capture(Contexts& contexts, EntityS
 }
 
 SaveGameSystem::SaveGameSystem(Contexts& contexts, Services& services)
-    : ReactiveSystem(contexts.other(), OtherMatcher::NeedSaveGame()), contexts_(contexts), services_(services) {}
+    : ReactiveSystem(contexts.other(), OtherMatcher::NeedSaveGame()),
+      contexts_(contexts),
+      services_(services) {}
 
 void SaveGameSystem::Execute(std::vector<OtherEntity*>& /*entities*/) {
     OtherContext& other = contexts_.other();
@@ -190,7 +205,8 @@ void SaveGameSystem::Execute(std::vector<OtherEntity*>& /*entities*/) {
     GameContext& game = contexts_.game();
     if (game.hasCurrentTime()) {
         const CurrentTimeComponent t = game.currentTime();
-        game.ReplaceCurrentTime(t.timeSeconds, t.totalSeconds, t.offlineSeconds, UtcTime(platform().clock().utcTicks()));
+        game.ReplaceCurrentTime(t.timeSeconds, t.totalSeconds, t.offlineSeconds,
+                                UtcTime(platform().clock().utcTicks()));
     }
     OtherEntity& carrier = other.CreateEntity();
     carrier.AddSaveGame(save);

@@ -34,15 +34,15 @@ struct SaveGameService {
 };
 
 class SaveGameSystem final : public ecs::ReactiveSystem<OtherEntity> {
-public:
+  public:
     SaveGameSystem(Contexts& contexts, Services& services);
     using ecs::ReactiveSystem<OtherEntity>::Execute;
 
-protected:
+  protected:
     bool Filter(OtherEntity& entity) override { return entity.isNeedSaveGame(); }
     void Execute(std::vector<OtherEntity*>& entities) override;
 
-private:
+  private:
     Contexts& contexts_;
     Services& services_;
 };

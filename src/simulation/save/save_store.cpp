@@ -55,7 +55,8 @@ void SaveStore::resetForTesting() {
     onWriteFailed = nullptr;
 }
 
-std::shared_ptr<PlayerSave> SaveStore::createNewGame(const std::shared_ptr<PlayerSave>& lastSave, bool fullReset) {
+std::shared_ptr<PlayerSave> SaveStore::createNewGame(const std::shared_ptr<PlayerSave>& lastSave,
+                                                     bool fullReset) {
     const GConfig* config = GGlobal::config;
     auto s = std::make_shared<PlayerSave>();
     s->version = PlayerSave::SAVE_VERSION;
@@ -241,7 +242,8 @@ void SaveStore::setAside(const std::filesystem::path& path, const std::string& w
         // Stamps sort by time; a same-second suffix sorts after its first copy.
         std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
             const std::string x = a.filename().string(), y = b.filename().string();
-            return x.size() != y.size() && x.compare(0, std::min(x.size(), y.size()), y, 0, std::min(x.size(), y.size())) == 0
+            return x.size() != y.size() &&
+                           x.compare(0, std::min(x.size(), y.size()), y, 0, std::min(x.size(), y.size())) == 0
                        ? x.size() < y.size()
                        : x < y;
         });

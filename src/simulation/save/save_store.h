@@ -12,7 +12,7 @@
 namespace vh {
 
 class SaveStore {
-public:
+  public:
     // The save file's name inside the data folder; the map screen sets it from the settings store.
     static inline std::string SAVE_PATH = "save.json";
     // How many set-aside copies of unusable files are kept (the newest).
@@ -20,7 +20,8 @@ public:
 
     // A record for a fresh level. With lastSave and no fullReset it keeps the shared half, the
     // completed tutorials and the stations opened without credits. Writes nothing.
-    static std::shared_ptr<PlayerSave> createNewGame(const std::shared_ptr<PlayerSave>& lastSave, bool fullReset);
+    static std::shared_ptr<PlayerSave> createNewGame(const std::shared_ptr<PlayerSave>& lastSave,
+                                                     bool fullReset);
     // Reads the file into the current record; true when a usable record is now current.
     static bool tryLoadSave(bool fixErrors);
     // The current record; loads the file, or makes and writes a new game, when there is none.
@@ -41,7 +42,7 @@ public:
     // Forgets the current record and the file name.
     static void resetForTesting();
 
-private:
+  private:
     static bool write(const std::string& json);
     // Copies the file to "<name>.bad-<UTC time>" and keeps only the newest few such copies.
     static void setAside(const std::filesystem::path& path, const std::string& why);
