@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <sstream>
 
 #include "design_doc_fixture.h"
 
@@ -220,6 +221,37 @@ TEST(Loader, EveryFailureNamesWhatFailed) {
         EXPECT_EQ(failure->first, c.kind);
         EXPECT_NE(failure->second.find(c.fragment), std::string::npos) << failure->second;
     }
+}
+
+TEST(Loader, EveryColumnOfEveryTableIsRequired) {
+    // The fixture's rows carry exactly the columns of their tables; the two tables the game never
+    // reads get a row here so that their columns are checked too.
+    auto tables = test::defaultTables();
+    tables["modifier_type"] = "<row id=\"m\" multiply=\"\" add=\"\"/>";
+    tables["reward_type"] = "<row id=\"r\" value=\"\"/>";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(designDocument(tables).c_str()));
+    int containers = 0;
+    for (const pugi::xml_node& container : doc.document_element().children()) {
+        ++containers;
+        const pugi::xml_node row = container.first_child();
+        ASSERT_TRUE(row) << container.name();
+        for (const pugi::xml_attribute& column : row.attributes()) {
+            const std::string name = column.name();
+            if (name == "id") continue;
+            pugi::xml_document without;
+            without.reset(doc);
+            without.document_element().child(container.name()).first_child().remove_attribute(name.c_str());
+            std::ostringstream text;
+            without.save(text);
+            const auto failure = loadFailure(text.str());
+            ASSERT_TRUE(failure) << container.name() << "." << name;
+            EXPECT_EQ(failure->first, Kind::MissingAttribute);
+            EXPECT_EQ(failure->second, std::string(container.name()) + "." + name + " of row '" +
+                                           row.attribute("id").value() + "': missing attribute");
+        }
+    }
+    EXPECT_EQ(containers, 15);
 }
 
 TEST(Loader, FailedLoadPublishesNothing) {
