@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -100,6 +101,15 @@ class GLoader {
     std::shared_ptr<DesignData> data_;
 };
 
+// One column of a record's table: the attribute's name and the member it fills. The member's type
+// picks the conversion: int, float, bool, text, a row link, or a list of links, texts or ints.
+template <typename T, typename M>
+struct Column {
+    constexpr Column(const char* columnName, M T::*target) : name(columnName), member(target) {}
+    const char* name;
+    M T::*member;
+};
+
 // What a record's `init` reads its attributes through: one row of one table. Every read names the
 // table, row and attribute when it fails.
 class RowReader {
@@ -128,9 +138,31 @@ class RowReader {
     std::vector<std::string> textList(const char* name) const;
     std::vector<int> intList(const char* name) const;
 
+    // Fills the row's members from their columns in the order given; the first faulty column fails.
+    // Every column is required: a missing attribute fails, an empty one reads as the kind's zero.
+    template <typename T, typename... M>
+    void columns(T& row, const std::tuple<Column<T, M>...>& table) const {
+        std::apply([&](const Column<T, M>&... col) { (read(col.name, row.*col.member), ...); }, table);
+    }
+
     [[noreturn]] void fail(DataLoadError::Kind kind, const char* name, const std::string& what) const;
 
   private:
+    void read(const char* name, std::string& out) const { out = text(name); }
+    void read(const char* name, int& out) const { out = i32(name); }
+    void read(const char* name, float& out) const { out = f32(name); }
+    void read(const char* name, bool& out) const { out = flag(name); }
+    void read(const char* name, std::vector<std::string>& out) const { out = textList(name); }
+    void read(const char* name, std::vector<int>& out) const { out = intList(name); }
+    template <typename T>
+    void read(const char* name, T*& out) const {
+        out = ref<T>(name);
+    }
+    template <typename T>
+    void read(const char* name, std::vector<T*>& out) const {
+        out = refList<T>(name);
+    }
+
     template <typename T>
     T* lookup(std::string_view text) const {
         return GLoader::utilGetItem(data_.table<T>().itemsMap, text, true);

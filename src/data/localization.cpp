@@ -38,14 +38,12 @@ const DesignData& noTables() {
 // ---- GDItem ------------------------------------------------------------------------------------
 
 void GDItem::init(RowReader& r) {
-    en = r.text("en");
-    ru = r.text("ru");
-    de = r.text("de");
-    pt = r.text("pt");
-    ptBr = r.text("pt_br");
-    es = r.text("es");
-    esMx = r.text("es_mx");
-    fr = r.text("fr");
+    static constexpr std::tuple kColumns{
+        Column{"en", &GDItem::en},      Column{"ru", &GDItem::ru},      Column{"de", &GDItem::de},
+        Column{"pt", &GDItem::pt},      Column{"pt_br", &GDItem::ptBr}, Column{"es", &GDItem::es},
+        Column{"es_mx", &GDItem::esMx}, Column{"fr", &GDItem::fr},
+    };
+    r.columns(*this, kColumns);
 }
 
 const std::vector<GDItem*>& GDItem::items() {

@@ -30,161 +30,202 @@ std::string_view buildingTypeName(BuildingType t) {
     return "";
 }
 
+// Each `init` lists its table's columns in the order a row reads them, so that a row with several
+// faults always reports the same one; the member's type picks the conversion (see Column).
 void GBuilding::init(RowReader& r) {
-    _type = r.ref<GBuildingType>("_type");
-    tier = r.i32("tier");
-    baseWarehouse = r.text("base_warehouse");
-    baseCost = r.text("base_cost");
-    value = r.f32("value");
-    lifetime = r.f32("lifetime");
-    baseProduction = r.text("base_production");
-    sizeX = r.i32("size_x");
-    sizeY = r.i32("size_y");
+    static constexpr std::tuple kColumns{
+        Column{"_type", &GBuilding::_type},
+        Column{"tier", &GBuilding::tier},
+        Column{"base_warehouse", &GBuilding::baseWarehouse},
+        Column{"base_cost", &GBuilding::baseCost},
+        Column{"value", &GBuilding::value},
+        Column{"lifetime", &GBuilding::lifetime},
+        Column{"base_production", &GBuilding::baseProduction},
+        Column{"size_x", &GBuilding::sizeX},
+        Column{"size_y", &GBuilding::sizeY},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GBuildingType::init(RowReader& r) {
-    value = r.i32("value");
-    unique = r.flag("unique");
-    neighbourBonus = r.flag("neighbour_bonus");
-    icon = r.text("icon");
-    notBuilding = r.flag("not_building");
+    static constexpr std::tuple kColumns{
+        Column{"value", &GBuildingType::value},
+        Column{"unique", &GBuildingType::unique},
+        Column{"neighbour_bonus", &GBuildingType::neighbourBonus},
+        Column{"icon", &GBuildingType::icon},
+        Column{"not_building", &GBuildingType::notBuilding},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GConfig::init(RowReader& r) {
-    adInterstitialPeriodMinutes = r.f32("ad_interstitial_period_minutes");
-    allStationsPurchaseToolsBonus = r.i32("all_stations_purchase_tools_bonus");
-    ascensionModifier = r.f32("ascension_modifier");
-    autoSaveGameMinutes = r.i32("auto_save_game_minutes");
-    devConfigUrl = r.text("dev_config_url");
-    devLocalizationUrl = r.text("dev_localization_url");
-    discordUrl = r.text("discord_url");
-    googleLastVersion = r.text("google_last_version");
-    googleMinVersion = r.text("google_min_version");
-    hello = r.text("hello");
-    initialGold = r.i32("initial_gold");
-    initialPlates = r.i32("initial_plates");
-    initialTools = r.i32("initial_tools");
-    initialWeedTools = r.i32("initial_weed_tools");
-    languages = r.textList("languages");
-    latestAscensionShipLevel = r.i32("latest_ascension_ship_level");
-    money = r.i32("money");
-    neibEffect = r.f32("neib_effect");
-    obstacleTools = r.i32("obstacle_tools");
-    privacyPolicyUrl = r.text("privacy_policy_url");
-    prodConfigUrl = r.text("prod_config_url");
-    resumeAdX = r.f32("resume_ad_x");
-    resumeShowMinutes = r.i32("resume_show_minutes");
-    science = r.i32("science");
-    showRightPanel = r.flag("show_right_panel");
-    supportEmail = r.text("support_email");
-    termsOfServiceUrl = r.text("terms_of_service_url");
-    version = r.text("version");
-    visualLevelDivisor = r.i32("visual_level_divisor");
-    wagonLevels = r.intList("wagon_levels");
-    weedFirstSpawnHours = r.f32("weed_first_spawn_hours");
-    weedGrowHours = r.f32("weed_grow_hours");
-    weedSpawnHours = r.f32("weed_spawn_hours");
-    weedsUiHidden = r.flag("weeds_ui_hidden");
-    upgradeCostSplit = r.i32("upgrade_cost_split");
-    resetSaveBonusGold = r.i32("reset_save_bonus_gold");
-    refuelCostMult = r.f32("refuel_cost_mult");
-    singleStationPurchaseGold = r.flag("single_station_purchase_gold");
-    localNotifications = r.flag("local_notifications");
-    splitTestSingleLevel = r.flag("split_test_single_level");
+    static constexpr std::tuple kColumns{
+        Column{"ad_interstitial_period_minutes", &GConfig::adInterstitialPeriodMinutes},
+        Column{"all_stations_purchase_tools_bonus", &GConfig::allStationsPurchaseToolsBonus},
+        Column{"ascension_modifier", &GConfig::ascensionModifier},
+        Column{"auto_save_game_minutes", &GConfig::autoSaveGameMinutes},
+        Column{"dev_config_url", &GConfig::devConfigUrl},
+        Column{"dev_localization_url", &GConfig::devLocalizationUrl},
+        Column{"discord_url", &GConfig::discordUrl},
+        Column{"google_last_version", &GConfig::googleLastVersion},
+        Column{"google_min_version", &GConfig::googleMinVersion},
+        Column{"hello", &GConfig::hello},
+        Column{"initial_gold", &GConfig::initialGold},
+        Column{"initial_plates", &GConfig::initialPlates},
+        Column{"initial_tools", &GConfig::initialTools},
+        Column{"initial_weed_tools", &GConfig::initialWeedTools},
+        Column{"languages", &GConfig::languages},
+        Column{"latest_ascension_ship_level", &GConfig::latestAscensionShipLevel},
+        Column{"money", &GConfig::money},
+        Column{"neib_effect", &GConfig::neibEffect},
+        Column{"obstacle_tools", &GConfig::obstacleTools},
+        Column{"privacy_policy_url", &GConfig::privacyPolicyUrl},
+        Column{"prod_config_url", &GConfig::prodConfigUrl},
+        Column{"resume_ad_x", &GConfig::resumeAdX},
+        Column{"resume_show_minutes", &GConfig::resumeShowMinutes},
+        Column{"science", &GConfig::science},
+        Column{"show_right_panel", &GConfig::showRightPanel},
+        Column{"support_email", &GConfig::supportEmail},
+        Column{"terms_of_service_url", &GConfig::termsOfServiceUrl},
+        Column{"version", &GConfig::version},
+        Column{"visual_level_divisor", &GConfig::visualLevelDivisor},
+        Column{"wagon_levels", &GConfig::wagonLevels},
+        Column{"weed_first_spawn_hours", &GConfig::weedFirstSpawnHours},
+        Column{"weed_grow_hours", &GConfig::weedGrowHours},
+        Column{"weed_spawn_hours", &GConfig::weedSpawnHours},
+        Column{"weeds_ui_hidden", &GConfig::weedsUiHidden},
+        Column{"upgrade_cost_split", &GConfig::upgradeCostSplit},
+        Column{"reset_save_bonus_gold", &GConfig::resetSaveBonusGold},
+        Column{"refuel_cost_mult", &GConfig::refuelCostMult},
+        Column{"single_station_purchase_gold", &GConfig::singleStationPurchaseGold},
+        Column{"local_notifications", &GConfig::localNotifications},
+        Column{"split_test_single_level", &GConfig::splitTestSingleLevel},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GCurrency::init(RowReader& r) {
-    money = r.flag("money");
-    science = r.flag("science");
-    energy = r.flag("energy");
+    static constexpr std::tuple kColumns{
+        Column{"money", &GCurrency::money},
+        Column{"science", &GCurrency::science},
+        Column{"energy", &GCurrency::energy},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GGoal::init(RowReader& r) {
-    level = r.ref<GLevel>("level");
-    type = r.text("type");
-    count = r.text("count");
-    value = r.text("value");
+    static constexpr std::tuple kColumns{
+        Column{"level", &GGoal::level},
+        Column{"type", &GGoal::type},
+        Column{"count", &GGoal::count},
+        Column{"value", &GGoal::value},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GLevel::init(RowReader& r) {
-    tutorial = r.flag("tutorial");
-    ascension = r.i32("ascension");
-    rewards = r.refList<GBuilding>("rewards");
+    static constexpr std::tuple kColumns{
+        Column{"tutorial", &GLevel::tutorial},
+        Column{"ascension", &GLevel::ascension},
+        Column{"rewards", &GLevel::rewards},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GModifierType::init(RowReader& r) {
-    multiply = r.flag("multiply");
-    add = r.flag("add");
+    static constexpr std::tuple kColumns{
+        Column{"multiply", &GModifierType::multiply},
+        Column{"add", &GModifierType::add},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GResearch::init(RowReader& r) {
-    baseCost = r.text("base_cost");
-    currency = r.ref<GCurrency>("currency");
-    buildings = r.refList<GBuilding>("buildings");
-    prev = r.ref<GResearch>("prev");
-    ascensionLevel = r.i32("ascension_level");
+    static constexpr std::tuple kColumns{
+        Column{"base_cost", &GResearch::baseCost},
+        Column{"currency", &GResearch::currency},
+        Column{"buildings", &GResearch::buildings},
+        Column{"prev", &GResearch::prev},
+        Column{"ascension_level", &GResearch::ascensionLevel},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GRewardType::init(RowReader& r) {
-    value = r.i32("value");
+    static constexpr std::tuple kColumns{
+        Column{"value", &GRewardType::value},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GStation::init(RowReader& r) {
-    index = r.i32("index");
-    opened = r.flag("opened");
-    baseCostK = r.f32("base_cost_k");
-    fixedCost = r.text("fixed_cost");
-    goldPrice = r.i32("gold_price");
-    onlyGold = r.flag("only_gold");
+    static constexpr std::tuple kColumns{
+        Column{"index", &GStation::index},           Column{"opened", &GStation::opened},
+        Column{"base_cost_k", &GStation::baseCostK}, Column{"fixed_cost", &GStation::fixedCost},
+        Column{"gold_price", &GStation::goldPrice},  Column{"only_gold", &GStation::onlyGold},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GStationCost::init(RowReader& r) {
-    cost = r.text("cost");
-    level0Cost = r.text("level0_cost");
+    static constexpr std::tuple kColumns{
+        Column{"cost", &GStationCost::cost},
+        Column{"level0_cost", &GStationCost::level0Cost},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GStore::init(RowReader& r) {
-    inapp = r.text("inapp");
-    priority = r.i32("priority");
-    removeAds = r.flag("remove_ads");
-    type = r.text("type");
-    goldPrice = r.i32("gold_price");
-    flags = r.text("flags");
-    value = r.i32("value");
-    valueStr = r.textList("value_str");
-    durationMinuts = r.i32("duration_minuts");
-    seller = r.i32("seller");
-    icon = r.text("icon");
+    static constexpr std::tuple kColumns{
+        Column{"inapp", &GStore::inapp},
+        Column{"priority", &GStore::priority},
+        Column{"remove_ads", &GStore::removeAds},
+        Column{"type", &GStore::type},
+        Column{"gold_price", &GStore::goldPrice},
+        Column{"flags", &GStore::flags},
+        Column{"value", &GStore::value},
+        Column{"value_str", &GStore::valueStr},
+        Column{"duration_minuts", &GStore::durationMinuts},
+        Column{"seller", &GStore::seller},
+        Column{"icon", &GStore::icon},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GTutorial::init(RowReader& r) {
-    threadId = r.text("thread_id");
-    mode = r.text("mode");
-    target = r.text("target");
-    holeRadius = r.f32("hole_radius");
-    dialogPos = r.text("dialog_pos");
-    text = r.text("text");
-    textEn = r.text("text_en");
-    image = r.text("image");
-    threadIdNext = r.text("thread_id_next");
-    delay = r.i32("delay");
-    param = r.text("param");
-    value1 = r.i32("value1");
-    value2 = r.f32("value2");
+    static constexpr std::tuple kColumns{
+        Column{"thread_id", &GTutorial::threadId},
+        Column{"mode", &GTutorial::mode},
+        Column{"target", &GTutorial::target},
+        Column{"hole_radius", &GTutorial::holeRadius},
+        Column{"dialog_pos", &GTutorial::dialogPos},
+        Column{"text", &GTutorial::text},
+        Column{"text_en", &GTutorial::textEn},
+        Column{"image", &GTutorial::image},
+        Column{"thread_id_next", &GTutorial::threadIdNext},
+        Column{"delay", &GTutorial::delay},
+        Column{"param", &GTutorial::param},
+        Column{"value1", &GTutorial::value1},
+        Column{"value2", &GTutorial::value2},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GUpgrade::init(RowReader& r) {
-    buildings = r.refList<GBuilding>("buildings");
-    _type = r.ref<GUpgradeType>("_type");
-    modifierMult = r.f32("modifier_mult");
-    modifierAdd = r.text("modifier_add");
-    baseCost = r.text("base_cost");
-    costModifier = r.f32("cost_modifier");
-    maxLevel = r.i32("max_level");
+    static constexpr std::tuple kColumns{
+        Column{"buildings", &GUpgrade::buildings},        Column{"_type", &GUpgrade::_type},
+        Column{"modifier_mult", &GUpgrade::modifierMult}, Column{"modifier_add", &GUpgrade::modifierAdd},
+        Column{"base_cost", &GUpgrade::baseCost},         Column{"cost_modifier", &GUpgrade::costModifier},
+        Column{"max_level", &GUpgrade::maxLevel},
+    };
+    r.columns(*this, kColumns);
 }
 
 void GUpgradeType::init(RowReader& r) {
-    value = r.i32("value");
+    static constexpr std::tuple kColumns{
+        Column{"value", &GUpgradeType::value},
+    };
+    r.columns(*this, kColumns);
 }
 
 }  // namespace vh
