@@ -39,6 +39,14 @@ struct DrawPlacement {
 };
 DrawPlacement placementOf(const Drawable& drawable, const SortingSettings& own);
 
+// A component that places the effect drawables below it: the interface toolkit's canvas is one.
+// The engine asks the nearest one above a drawable and knows nothing else of the interface.
+class PlacementHost {
+  public:
+    virtual ~PlacementHost() = default;
+    virtual DrawPlacement placementFor(const GameObject& object) const = 0;
+};
+
 enum class PlayMode { Forward, Backward };
 enum class LoopMode { Once, Loop };
 

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "engine/scene.h"
+#include "engine/ui_image.h"
 
 namespace vh {
 
@@ -87,6 +88,10 @@ std::vector<Canvas*> Canvas::all(Scene& scene) {
         queue.insert(queue.end(), o->children().begin(), o->children().end());
     }
     return out;
+}
+
+DrawPlacement Canvas::placementFor(const GameObject& object) const {
+    return {layerIndex(), sortingOrder(), canvas_groups::alpha(object), ui_draw::clipOf(object, camera())};
 }
 
 void Canvas::updateAll(Scene& scene) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/camera.h"
+#include "engine/clip_controller.h"
 #include "engine/game_object.h"
 #include "engine/sorting.h"
 #include "engine/ui_rect.h"
@@ -26,7 +27,7 @@ class UiLayoutController {
     virtual void applyLayout() = 0;
 };
 
-class Canvas : public Component, public SortingSettings {
+class Canvas : public Component, public SortingSettings, public PlacementHost {
   public:
     static constexpr float kReferenceWidth = 1080;
     static constexpr float kReferenceHeight = 1920;
@@ -55,6 +56,10 @@ class Canvas : public Component, public SortingSettings {
     static void updateAll(Scene& scene);
     // Every canvas of the scene, active or not, in scene order.
     static std::vector<Canvas*> all(Scene& scene);
+
+    // A clip or emitter under the canvas draws in its layer and order, fades with the canvas
+    // groups above it and is cut by the masks above it (a scroll viewport).
+    DrawPlacement placementFor(const GameObject& object) const override;
 
   protected:
     void onCreate() override;
