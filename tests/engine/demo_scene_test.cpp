@@ -1,5 +1,5 @@
 // The demo scene on the offscreen target: it renders, and renders the same bytes every time.
-#include "engine/demo_scene.h"
+#include "engine/support/demo_scene.h"
 
 #include <gtest/gtest.h>
 

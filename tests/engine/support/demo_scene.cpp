@@ -1,4 +1,4 @@
-#include "engine/demo_scene.h"
+#include "engine/support/demo_scene.h"
 
 #include <array>
 #include <cmath>
