@@ -217,25 +217,30 @@ void UiEventSystem::endHover(int pointerId, Vec2 position) {
     std::erase_if(hovers_, [&](const Hover& h) { return h.pointer == pointerId; });
 }
 
-void UiEventSystem::cancel(Press press, Vec2 position) {
-    UiPointerEventData d = data(press, position);
+void UiEventSystem::cancel(const Press* press, Vec2 position) {
+    // The press is over before anyone hears of it, so a handler may press anew.
+    const Press gone = *press;
+    presses_.erase(presses_.begin() + (press - presses_.data()));
+    UiPointerEventData d = data(gone, position);
     d.cancelled = true;
-    if (press.dragging) deliver(press.dragTarget.get(), Kind::EndDrag, d, true);
-    if (!press.targetReleased) deliver(press.target.get(), Kind::Up, d, true);
+    if (gone.dragging) deliver(gone.dragTarget.get(), Kind::EndDrag, d, true);
+    if (!gone.targetReleased) deliver(gone.target.get(), Kind::Up, d, true);
 }
 
-void UiEventSystem::cancelPressesOn(const GameObject& object) {
+template <typename Match>
+void UiEventSystem::cancelWhere(Match match) {
     for (size_t i = 0; i < presses_.size();) {
-        const Press& p = presses_[i];
-        if (p.target.get() == &object || p.dragTarget.get() == &object) {
-            const Press gone = p;
-            presses_.erase(presses_.begin() + static_cast<std::ptrdiff_t>(i));
-            cancel(gone, gone.last);
+        if (match(presses_[i])) {
+            cancel(&presses_[i], presses_[i].last);
             i = 0;  // a handler may have changed the list
         } else {
             ++i;
         }
     }
+}
+
+void UiEventSystem::cancelPressesOn(const GameObject& object) {
+    cancelWhere([&](const Press& p) { return p.target.get() == &object || p.dragTarget.get() == &object; });
 }
 
 void UiEventSystem::cancelPressesEverywhere(const GameObject& object) {
@@ -244,11 +249,8 @@ void UiEventSystem::cancelPressesEverywhere(const GameObject& object) {
 }
 
 void UiEventSystem::down(const PointerInput& p) {
-    if (Press* old = find(p.pointerId)) {  // the release of the old press was lost on the way
-        const Press gone = *old;
-        std::erase_if(presses_, [&](const Press& x) { return x.pointer == p.pointerId; });
-        cancel(gone, gone.last);
-    }
+    // The release of an old press was lost on the way.
+    if (const Press* old = find(p.pointerId)) cancel(old, old->last);
     Graphic* hit = raycast(p.position);
     if (!hit) return;  // the world's
     GameObject* target = handlerObject(&hit->gameObject());
@@ -330,11 +332,7 @@ void UiEventSystem::on(const PointerInput& p) {
             down(p);
             return;
         case PointerInput::Kind::Cancel: {
-            if (Press* press = find(p.pointerId)) {
-                const Press gone = *press;
-                std::erase_if(presses_, [&](const Press& x) { return x.pointer == p.pointerId; });
-                cancel(gone, p.position);
-            }
+            if (const Press* press = find(p.pointerId)) cancel(press, p.position);
             if (!isMousePointer(input_, p.pointerId)) endHover(p.pointerId, p.position);
             return;
         }
@@ -343,9 +341,7 @@ void UiEventSystem::on(const PointerInput& p) {
             Press* press = find(p.pointerId);
             if (!press) return;
             if (!valid(press->target.get()) && !press->targetReleased) {
-                const Press gone = *press;
-                std::erase_if(presses_, [&](const Press& x) { return x.pointer == p.pointerId; });
-                cancel(gone, p.position);
+                cancel(press, p.position);
                 return;
             }
             if (p.kind == PointerInput::Kind::Move) {
@@ -360,19 +356,11 @@ void UiEventSystem::on(const PointerInput& p) {
 
 void UiEventSystem::frame() {
     // Presses whose widget went away, was hidden or disabled since the last input end here.
-    for (size_t i = 0; i < presses_.size();) {
-        const Press& p = presses_[i];
+    cancelWhere([](const Press& p) {
         const bool targetGone = !p.targetReleased && !valid(p.target.get());
         const bool dragGone = p.dragging && p.dragTarget && !valid(p.dragTarget.get());
-        if (targetGone || dragGone) {
-            const Press gone = p;
-            presses_.erase(presses_.begin() + static_cast<std::ptrdiff_t>(i));
-            cancel(gone, gone.last);
-            i = 0;
-        } else {
-            ++i;
-        }
-    }
+        return targetGone || dragGone;
+    });
     // Hovered objects that went away leave without an exit; the mouse then finds its new target.
     for (Hover& h : hovers_) {
         if (h.target && !valid(h.target.get())) h.target = {};

@@ -131,7 +131,12 @@ class UiEventSystem {
     void down(const PointerInput& p);
     void moveTo(int pointerId, Vec2 position);
     void release(int pointerId, Vec2 position);
-    void cancel(Press press, Vec2 position);
+    // Takes the press out of the list and ends it without a click: end-drag when dragging, then
+    // up (unless the target had it already), both marked cancelled.
+    void cancel(const Press* press, Vec2 position);
+    // Cancels every press that matches, the list searched again after each.
+    template <typename Match>
+    void cancelWhere(Match match);
     void hoverTo(int pointerId, Vec2 position, GameObject* target);
     void endHover(int pointerId, Vec2 position);
     Press* find(int pointerId);
