@@ -3,12 +3,12 @@
 // dialog shows its texts and closes on OK; and a rendered list with the hole over one row.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
+#include "engine/support/picture_dir.h"
 #include "engine/touch_input.h"
 #include "platform/log.h"
 #include "ui/button.h"
@@ -241,13 +241,7 @@ TEST(UiOverlays, ARenderedListShowsOnlyTheRowInTheHoleUndimmed) {
     hole->setHole(holeCentre, targetBounds.height * 0.6f);
     engine.runFrame(0.02);
 
-    const auto file = std::filesystem::path(::testing::TempDir()) / "ui_overlays_hole_list.png";
-    ASSERT_TRUE(saveScreenshot(engine.backend(), file));
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        std::filesystem::copy_file(file, exe.parent_path() / file.filename(),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_TRUE(saveScreenshot(engine.backend(), test::pictureDir() / "ui_overlays_hole_list.png"));
 
     // The row in the hole shows its own colour; the same kind of row elsewhere is darkened.
     const Canvas& canvas = *canvasObject->getComponent<Canvas>();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/support/picture_dir.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "ui/canvas.h"
@@ -115,7 +116,7 @@ void buildSuppliesWindow(Window& w) {
 }
 
 TEST(UiRender, TheSuppliesWindowAtTwoWindowSizes) {
-    test::TempDir dir;
+    const std::filesystem::path dir = test::pictureDir();
     const char* review = std::getenv("VARNHOLT_PNG_DIR");
     for (auto [width, height] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
         SCOPED_TRACE(width);
