@@ -2,8 +2,8 @@
 // update half of a frame (clock, callbacks, routines, destroys) and the draw half apart.
 #include <benchmark/benchmark.h>
 
-#include "engine/demo_scene.h"
 #include "engine/engine.h"
+#include "engine/support/demo_scene.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 

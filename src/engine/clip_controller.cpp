@@ -9,8 +9,6 @@
 #include "engine/render_context.h"
 #include "engine/render_queue.h"
 #include "engine/sprite_atlas.h"
-#include "engine/ui_canvas.h"
-#include "engine/ui_image.h"
 #include "platform/log.h"
 
 namespace vh {
@@ -124,10 +122,9 @@ void ClipController::draw(RenderContext& context) {
 }
 
 DrawPlacement placementOf(const Drawable& drawable, const SortingSettings& own) {
-    const Canvas* canvas = drawable.gameObject().getComponentInParent<Canvas>();
-    if (!canvas) return {own.layerIndex(), own.sortingOrder(), 1.0f, std::nullopt};
-    return {canvas->layerIndex(), canvas->sortingOrder(), canvas_groups::alpha(drawable.gameObject()),
-            ui_draw::clipOf(drawable.gameObject(), canvas->camera())};
+    const auto* host = drawable.gameObject().getComponentInParent<PlacementHost>();
+    if (!host) return {own.layerIndex(), own.sortingOrder(), 1.0f, std::nullopt};
+    return host->placementFor(drawable.gameObject());
 }
 
 }  // namespace vh

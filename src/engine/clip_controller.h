@@ -29,8 +29,9 @@ class SpriteAtlas;
 struct Sprite;
 
 // Where an effect drawable (a clip, a particle emitter) goes in the draw order: its own sorting
-// layer and order in the world; on an interface node, its canvas's layer and order, the alpha
-// of the canvas groups above it and the clip of the masks above it (a scroll viewport).
+// layer and order in the world; below a placement host (on an interface node, under a canvas),
+// what the nearest host says: there the canvas's layer and order, the alpha of the canvas groups
+// above it and the clip of the masks above it (a scroll viewport).
 struct DrawPlacement {
     int layer = 0;
     int order = 0;
@@ -38,6 +39,14 @@ struct DrawPlacement {
     std::optional<ClipRect> clip;
 };
 DrawPlacement placementOf(const Drawable& drawable, const SortingSettings& own);
+
+// A component that places the effect drawables below it. The interface toolkit's canvas is one;
+// through it the engine draws clips in windows without knowing anything of the interface.
+class PlacementHost {
+  public:
+    virtual ~PlacementHost() = default;
+    virtual DrawPlacement placementFor(const GameObject& object) const = 0;
+};
 
 enum class PlayMode { Forward, Backward };
 enum class LoopMode { Once, Loop };

@@ -91,12 +91,15 @@ void PointerEvents::deliver(GameObject* target, Kind kind, const PointerEventDat
     forEachHandler<PointerHandler>(target, evenInactive, [&](PointerHandler& h) { (h.*method)(d); });
 }
 
-void PointerEvents::cancel(Press press, Vec2 position) {
-    GameObject* target = press.target.get();
+void PointerEvents::cancel(const Press* press, Vec2 position) {
+    // The press is over before anyone hears of it, so a handler may press anew.
+    const Press gone = *press;
+    presses_.erase(presses_.begin() + (press - presses_.data()));
+    GameObject* target = gone.target.get();
     if (!target) return;
-    PointerEventData d = data(press, position);
+    PointerEventData d = data(gone, position);
     d.cancelled = true;
-    if (press.dragging) deliver(target, Kind::EndDrag, d, true);
+    if (gone.dragging) deliver(target, Kind::EndDrag, d, true);
     deliver(target, Kind::Up, d, true);
 }
 
@@ -139,11 +142,7 @@ void PointerEvents::on(const PointerInput& p) {
     auto it = std::find_if(presses_.begin(), presses_.end(),
                            [&](const Press& x) { return x.pointer == p.pointerId; });
     if (p.kind == PointerInput::Kind::Down) {
-        if (it != presses_.end()) {  // the release of the old press was lost on the way
-            const Press old = *it;
-            presses_.erase(it);
-            cancel(old, old.last);
-        }
+        if (it != presses_.end()) cancel(&*it, it->last);  // the release of the old press was lost on the way
         if (p.claimed) return;
         GameObject* target = targetAt(p.position);
         if (!target) return;
@@ -158,9 +157,7 @@ void PointerEvents::on(const PointerInput& p) {
         return;
     }
     if (p.kind == PointerInput::Kind::Cancel || !target->activeInHierarchy()) {
-        const Press gone = *it;
-        presses_.erase(it);
-        cancel(gone, p.position);
+        cancel(&*it, p.position);
         return;
     }
     if (!move(p.pointerId, p.position) || p.kind == PointerInput::Kind::Move) return;

@@ -86,8 +86,8 @@ class PointerEvents {
     // Drag bookkeeping and events for a move; false when the press is gone afterwards.
     bool move(int pointerId, Vec2 position);
     Press* find(int pointerId);
-    // Ends a press without a click: end-drag when dragging, then up.
-    void cancel(Press press, Vec2 position);
+    // Takes the press out of the list and ends it without a click: end-drag when dragging, then up.
+    void cancel(const Press* press, Vec2 position);
     Vec2 toWorld(Vec2 screen) const { return toWorld_ ? toWorld_(screen) : screen; }
     // The object that takes events for what is under the screen point; null when nothing.
     GameObject* targetAt(Vec2 screen);

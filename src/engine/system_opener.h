@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's way of opening an address (the system browser or mail program, through SDL),
-// handed to the platform's address opener, which checks every address before it gets here.
+// handed to the platform's address opener, which checks every address before it gets here. A
+// platform service, but it lives with the engine because the engine is where SDL is linked.
 #include <string>
 
 namespace vh {

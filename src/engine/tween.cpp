@@ -130,70 +130,72 @@ TweenRef Tweens::make(const Tracked* target, TweenProperty property, int compone
     return {*this, h};
 }
 
-TweenRef Tweens::moveTo(GameObject* object, Vec3 world, double seconds) {
+namespace {
+
+Vec3 vec3(const TweenFloats& f) {
+    return {f.v[0], f.v[1], f.v[2]};
+}
+TweenFloats floats3(Vec3 v) {
+    return {{v.x, v.y, v.z, 0}};
+}
+
+// What the scene-object tweens drive: how each reads its start and writes its values, and the
+// property the later-tween-wins rule knows it by. The three moves share Position, so a move of one
+// kind takes the object over from a move of another.
+struct ObjectProperty {
+    const char* what;  // names the tween in the error line
+    TweenProperty property;
+    int components;
+    TweenFloats (*get)(const GameObject&);
+    void (*set)(GameObject&, const TweenFloats&);
+};
+
+constexpr ObjectProperty kWorldPosition{"move", TweenProperty::Position, 3,
+                                        [](const GameObject& o) { return floats3(o.position()); },
+                                        [](GameObject& o, const TweenFloats& f) { o.setPosition(vec3(f)); }};
+constexpr ObjectProperty kLocalPosition{
+    "move", TweenProperty::Position, 3, [](const GameObject& o) { return floats3(o.localPosition()); },
+    [](GameObject& o, const TweenFloats& f) { o.setLocalPosition(vec3(f)); }};
+constexpr ObjectProperty kLocalY{"move", TweenProperty::Position, 1,
+                                 [](const GameObject& o) {
+                                     return TweenFloats{{o.localPosition().y, 0, 0, 0}};
+                                 },
+                                 [](GameObject& o, const TweenFloats& f) {
+                                     Vec3 p = o.localPosition();
+                                     p.y = f.v[0];
+                                     o.setLocalPosition(p);
+                                 }};
+constexpr ObjectProperty kLocalScale{"scale", TweenProperty::Scale, 3,
+                                     [](const GameObject& o) { return floats3(o.localScale()); },
+                                     [](GameObject& o, const TweenFloats& f) { o.setLocalScale(vec3(f)); }};
+
+TweenRef objectTween(Tweens& tweens, GameObject* object, const ObjectProperty& p, TweenFloats end,
+                     double seconds) {
     if (!object) {
-        Log::error("move tween without an object");
-        return {*this, {}};
+        Log::errorF("{0} tween without an object", p.what);
+        return {tweens, {}};
     }
-    return make(
-        object, TweenProperty::Position, 3,
-        [object] {
-            const Vec3 p = object->position();
-            return TweenFloats{{p.x, p.y, p.z, 0}};
-        },
-        [object](const TweenFloats& f) {
-            object->setPosition({f.v[0], f.v[1], f.v[2]});
-        },
-        {{world.x, world.y, world.z, 0}}, seconds);
+    return tweens.custom(
+        object, p.property, p.components, [object, get = p.get] { return get(*object); },
+        [object, set = p.set](const TweenFloats& f) { set(*object, f); }, end, seconds);
+}
+
+}  // namespace
+
+TweenRef Tweens::moveTo(GameObject* object, Vec3 world, double seconds) {
+    return objectTween(*this, object, kWorldPosition, floats3(world), seconds);
 }
 
 TweenRef Tweens::localMoveTo(GameObject* object, Vec3 local, double seconds) {
-    if (!object) {
-        Log::error("move tween without an object");
-        return {*this, {}};
-    }
-    return make(
-        object, TweenProperty::Position, 3,
-        [object] {
-            const Vec3 p = object->localPosition();
-            return TweenFloats{{p.x, p.y, p.z, 0}};
-        },
-        [object](const TweenFloats& f) {
-            object->setLocalPosition({f.v[0], f.v[1], f.v[2]});
-        },
-        {{local.x, local.y, local.z, 0}}, seconds);
+    return objectTween(*this, object, kLocalPosition, floats3(local), seconds);
 }
 
 TweenRef Tweens::localMoveY(GameObject* object, float localY, double seconds) {
-    if (!object) {
-        Log::error("move tween without an object");
-        return {*this, {}};
-    }
-    return make(
-        object, TweenProperty::Position, 1, [object] { return floats(object->localPosition().y); },
-        [object](const TweenFloats& f) {
-            Vec3 p = object->localPosition();
-            p.y = f.v[0];
-            object->setLocalPosition(p);
-        },
-        floats(localY), seconds);
+    return objectTween(*this, object, kLocalY, floats(localY), seconds);
 }
 
 TweenRef Tweens::scaleTo(GameObject* object, Vec3 scale, double seconds) {
-    if (!object) {
-        Log::error("scale tween without an object");
-        return {*this, {}};
-    }
-    return make(
-        object, TweenProperty::Scale, 3,
-        [object] {
-            const Vec3 s = object->localScale();
-            return TweenFloats{{s.x, s.y, s.z, 0}};
-        },
-        [object](const TweenFloats& f) {
-            object->setLocalScale({f.v[0], f.v[1], f.v[2]});
-        },
-        {{scale.x, scale.y, scale.z, 0}}, seconds);
+    return objectTween(*this, object, kLocalScale, floats3(scale), seconds);
 }
 
 TweenRef Tweens::floatTo(const Tracked* target, float from, float to, double seconds,

@@ -1,11 +1,10 @@
 // The demo scene on the offscreen target: it renders, and renders the same bytes every time.
-#include "engine/demo_scene.h"
+#include "engine/support/demo_scene.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/engine.h"
+#include "engine/support/picture_dir.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 
@@ -20,13 +19,6 @@ struct DemoRun {
     std::vector<std::string> warnings, errors;
 };
 
-std::filesystem::path outputDir() {
-    // Next to the test program, in the build tree.
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
 DemoRun runDemo(int frames) {
     LogCapture log;
     Engine engine(makeBackend({BackendKind::Offscreen, 540, 960, "demo"}));
@@ -37,7 +29,7 @@ DemoRun runDemo(int frames) {
     DemoRun run;
     run.png = engine.backend().screenshotPng().value_or(std::vector<uint8_t>{});
     // Kept in the build tree, next to the test program, for a person to look at.
-    saveScreenshot(engine.backend(), outputDir() / "demo_scene.png");
+    saveScreenshot(engine.backend(), test::pictureDir() / "demo_scene.png");
     run.objects = engine.scene().objectCount();
     run.pooled = demo.pooled();
     run.recycled = demo.recycled();

@@ -4,22 +4,15 @@
 // the PNG is kept in the build tree for a person to look at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
+#include "engine/support/picture_dir.h"
 #include "engine/text.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 
 namespace vh {
 namespace {
-
-std::filesystem::path outputDir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
 
 struct SceneBuilder {
     Engine& engine;
@@ -137,7 +130,7 @@ Render renderScene() {
     engine.runFrame(1.0 / 50);
     Render r;
     r.png = engine.backend().screenshotPng().value_or(std::vector<uint8_t>{});
-    saveScreenshot(engine.backend(), outputDir() / "render_scene.png");
+    saveScreenshot(engine.backend(), test::pictureDir() / "render_scene.png");
     r.stats = engine.renderStats();
     auto px = [&](Vec2 world) {
         const Vec2 s = engine.mapCamera().worldToScreen(world);

@@ -1,0 +1,333 @@
+#include "ui/overlays.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/render_context.h"
+#include "engine/render_queue.h"
+#include "engine/scene.h"
+#include "engine/sprite_atlas.h"
+#include "engine/text.h"
+#include "platform/log.h"
+#include "ui/button.h"
+#include "ui/canvas.h"
+#include "ui/image.h"
+#include "ui/text.h"
+#include "ui/tweens.h"
+
+namespace vh {
+
+namespace {
+
+// The generated soft hole: opaque white outside a disc that fills kHoleFraction of the image's
+// half-width, clear inside, with a soft rim.
+constexpr int kHolePixels = 128;
+constexpr float kHoleFraction = 0.8f;
+constexpr float kRimFraction = 0.06f;
+
+struct OverlayArt {
+    std::unique_ptr<AtlasPage> page;
+    PixelRect hole;  // without its outer pixels, so sampling never bleeds in from beside it
+};
+
+const OverlayArt& overlayArt() {
+    static const OverlayArt art = [] {
+        OverlayArt a;
+        a.page = std::make_unique<AtlasPage>(256, 256);
+        SDL_Surface* image =
+            SDL_CreateRGBSurfaceWithFormat(0, kHolePixels, kHolePixels, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!image) {
+            Log::errorF("overlay art: {0}", SDL_GetError());
+            return a;
+        }
+        auto* pixels = static_cast<uint8_t*>(image->pixels);
+        const float half = kHolePixels / 2.0f;
+        const float inner = kHoleFraction - kRimFraction;
+        for (int y = 0; y < kHolePixels; ++y) {
+            for (int x = 0; x < kHolePixels; ++x) {
+                const float d = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
+                float t = std::clamp((d - inner) / kRimFraction, 0.0f, 1.0f);
+                t = t * t * (3 - 2 * t);
+                uint8_t* p = pixels + y * image->pitch + x * 4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<uint8_t>(std::lround(t * 255));
+            }
+        }
+        PixelRect placed;
+        if (a.page->reserve(kHolePixels, kHolePixels, placed)) a.page->blit(image, placed);
+        a.hole = {placed.x + 1, placed.y + 1, placed.w - 2, placed.h - 2};
+        SDL_FreeSurface(image);
+        return a;
+    }();
+    return art;
+}
+
+void submitWhite(RenderQueue& queue, const Drawable& owner, Vec2 min, Vec2 max, Color color,
+                 const SortKey& key) {
+    if (max.x <= min.x || max.y <= min.y) return;
+    queue.submit(owner, ui_draw::whitePage(), ui_draw::whiteSource(), Affine2{}, min, max, color, key);
+}
+
+// A top canvas in the layer.
+GameObject* overlayCanvas(Engine& engine, const char* name, const char* layer) {
+    GameObject* root = engine.scene().create(name);
+    root->addComponent<Canvas>(engine.uiCamera())->setSortingLayer(layer);
+    return root;
+}
+
+// A plain rectangle of one colour; it takes pointers, so a full-screen one blocks what lies under it.
+Image* plain(Engine& engine, GameObject* on, Color color) {
+    auto* image = on->addComponent<Image>(engine.sprites());
+    image->setColor(color);
+    return image;
+}
+
+GameObject* stretched(Scene& scene, const char* name, GameObject* parent) {
+    GameObject* o = scene.create(name, parent);
+    rectOf(*o).stretch();
+    return o;
+}
+
+}  // namespace
+
+// --- OverlayFader
+
+CanvasGroup* OverlayFader::group() const {
+    CanvasGroup* g = gameObject().getComponent<CanvasGroup>();
+    return g ? g : gameObject().addComponent<CanvasGroup>();
+}
+
+void OverlayFader::onCreate() {
+    group()->setAlpha(0);
+    gameObject().setActive(false);
+}
+
+void OverlayFader::show(std::function<void()> done) {
+    if (state_ == State::Shown) {
+        if (done) done();
+        return;
+    }
+    if (state_ == State::Showing) {
+        if (done) waiting_.push_back(std::move(done));
+        return;
+    }
+    gameObject().setActive(true);
+    fadeTo(1, State::Showing, State::Shown, std::move(done));
+}
+
+void OverlayFader::hide(std::function<void()> done) {
+    if (state_ == State::Hidden) {
+        if (done) done();
+        return;
+    }
+    if (state_ == State::Hiding) {
+        if (done) waiting_.push_back(std::move(done));
+        return;
+    }
+    fadeTo(0, State::Hiding, State::Hidden, std::move(done));
+}
+
+void OverlayFader::fadeTo(float alpha, State during, State after, std::function<void()> done) {
+    tweens_->kill(fade_);
+    waiting_.clear();
+    if (done) waiting_.push_back(std::move(done));
+    state_ = during;
+    // The part of the way still to go takes its share of the time, so a turned-back fade is as
+    // quick as the way back is short.
+    CanvasGroup* g = group();
+    const double seconds = seconds_ * std::abs(alpha - g->alpha());
+    fade_ = ui_tweens::groupAlphaTo(*tweens_, g, alpha, seconds)
+                .ease(Ease::Linear)
+                .onComplete([self = Handle<OverlayFader>(this), after] {
+                    if (OverlayFader* f = self.get()) f->finish(after);
+                });
+}
+
+void OverlayFader::finish(State after) {
+    fade_ = {};
+    state_ = after;
+    if (after == State::Hidden) gameObject().setActive(false);
+    std::vector<std::function<void()>> done = std::move(waiting_);
+    waiting_.clear();
+    for (auto& fn : done) fn();
+}
+
+void OverlayFader::showNow() {
+    tweens_->kill(fade_);
+    fade_ = {};
+    gameObject().setActive(true);
+    group()->setAlpha(1);
+    finish(State::Shown);
+}
+
+void OverlayFader::hideNow() {
+    tweens_->kill(fade_);
+    fade_ = {};
+    group()->setAlpha(0);
+    finish(State::Hidden);
+}
+
+// --- SceneFade and BlockingOverlay
+
+SceneFade::SceneFade(Engine& engine, Tweens& tweens) {
+    GameObject* root = overlayCanvas(engine, "SceneFade", "fade");
+    plain(engine, stretched(engine.scene(), "Black", root), {0, 0, 0, 255});
+    fader_ = root->addComponent<OverlayFader>(tweens, kSeconds);
+}
+
+void SceneFade::fadeIn(std::function<void()> done) {
+    if (OverlayFader* f = fader_.get()) {
+        f->show(std::move(done));
+        return;
+    }
+    Log::error("scene fade is gone");
+    if (done) done();
+}
+
+void SceneFade::fadeOut(std::function<void()> done) {
+    if (OverlayFader* f = fader_.get()) {
+        f->hide(std::move(done));
+        return;
+    }
+    Log::error("scene fade is gone");
+    if (done) done();
+}
+
+void BlockingOverlay::show() {
+    if (OverlayFader* f = fader_.get()) return f->show();
+    Log::error("blocking overlay is gone");
+}
+
+void BlockingOverlay::hide() {
+    if (OverlayFader* f = fader_.get()) return f->hide();
+    Log::error("blocking overlay is gone");
+}
+
+BlockingOverlay::BlockingOverlay(Engine& engine, Tweens& tweens) {
+    GameObject* root = overlayCanvas(engine, "BlockingOverlay", "blocking");
+    plain(engine, stretched(engine.scene(), "Dim", root), {0, 0, 0, 96});
+    fader_ = root->addComponent<OverlayFader>(tweens, kSeconds);
+}
+
+// --- HoleOverlay
+
+HoleOverlay* HoleOverlay::create(Engine& engine) {
+    GameObject* root = overlayCanvas(engine, "TutorialOverlay", "tutorial");
+    return stretched(engine.scene(), "Darkening", root)->addComponent<HoleOverlay>();
+}
+
+void HoleOverlay::setHole(Vec2 centre, float radius) {
+    centre_ = centre;
+    radius_ = std::isnan(radius) || radius < 0 ? 0 : radius;
+}
+
+void HoleOverlay::setHoleAround(const RectTransform& widget) {
+    const UiRect r = widget.worldBounds();
+    setHole(r.center(), std::hypot(r.width, r.height) / 2);
+}
+
+bool HoleOverlay::inHole(Vec2 world) const {
+    return radius_ > 0 && std::hypot(world.x - centre_.x, world.y - centre_.y) < radius_;
+}
+
+bool HoleOverlay::raycast(Vec2 world) const {
+    return Graphic::raycast(world) && !inHole(world);
+}
+
+void HoleOverlay::draw(RenderContext& context) {
+    if (!context.queue) return;
+    const Color c = drawColor();
+    if (c.a == 0) return;
+    RenderQueue& queue = *context.queue;
+    const SortKey key = sortKey(queue);
+    const UiRect area = rectTransform().worldBounds();
+    if (radius_ <= 0) {
+        submitWhite(queue, *this, area.min(), area.max(), c, key);
+        return;
+    }
+    // The hole image reaches a little past the hole, so its rim is soft; the four rectangles
+    // cover the rest: the full width above and below it, the sides beside it.
+    // Its edges are put on whole target pixels, where the rectangles meet it: the rasteriser
+    // leaves seams between quads that meet inside a pixel.
+    const float half = radius_ / kHoleFraction;
+    Vec2 lo{centre_.x - half, centre_.y - half};
+    Vec2 hi{centre_.x + half, centre_.y + half};
+    if (const Canvas* c = canvas()) {
+        auto snap = [c](Vec2 world) {
+            const Vec2 s = c->worldToScreen(world);
+            return c->screenToWorld({std::round(s.x), std::round(s.y)});
+        };
+        const Vec2 a = snap(lo), b = snap(hi);
+        lo = {std::min(a.x, b.x), std::min(a.y, b.y)};
+        hi = {std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+    const OverlayArt& art = overlayArt();
+    queue.submit(*this, *art.page, art.hole, Affine2{}, lo, hi, c, key);
+    const Vec2 a = area.min(), b = area.max();
+    submitWhite(queue, *this, {a.x, std::max(a.y, hi.y)}, b, c, key);  // above
+    submitWhite(queue, *this, a, {b.x, std::min(b.y, lo.y)}, c, key);  // below
+    const float bandLo = std::clamp(lo.y, a.y, b.y), bandHi = std::clamp(hi.y, a.y, b.y);
+    submitWhite(queue, *this, {a.x, bandLo}, {std::min(b.x, lo.x), bandHi}, c, key);  // left
+    submitWhite(queue, *this, {std::max(a.x, hi.x), bandLo}, {b.x, bandHi}, c, key);  // right
+}
+
+// --- ErrorDialog
+
+ErrorDialog* ErrorDialog::create(Engine& engine) {
+    engine.scene().beginBuild();
+    GameObject* root = overlayCanvas(engine, "ErrorDialog", "dialogs");
+    ErrorDialog* dialog = root->addComponent<ErrorDialog>(engine);
+    engine.scene().endBuild();
+    return dialog;
+}
+
+void ErrorDialog::onCreate() {
+    Scene& s = scene();
+    GameObject* root = &gameObject();
+    plain(*engine_, stretched(s, "Dim", root), {0, 0, 0, 140});
+    GameObject* panel = s.create("Panel", root);
+    rectOf(*panel).place({0.5f, 0.5f}, {860, 620});
+    plain(*engine_, panel, {52, 58, 74, 255});
+
+    auto text = [&](const char* name, GameObject* parent, Vec2 anchor, Vec2 size, float fontSize) {
+        GameObject* o = s.create(name, parent);
+        rectOf(*o).place(anchor, size);
+        auto* t = o->addComponent<UiText>(engine_->text());
+        t->setFontSize(fontSize);
+        t->setAlignment(TextAlign::Center, VerticalAlign::Middle);
+        t->applyPreset(text_presets::kWhite);
+        t->setRaycastTarget(false);
+        return t;
+    };
+    titleText_ = text("Title", panel, {0.5f, 0.86f}, {780, 90}, 56);
+    bodyText_ = text("Text", panel, {0.5f, 0.52f}, {780, 280}, 40);
+
+    GameObject* ok = s.create("OkButton", panel);
+    rectOf(*ok).place({0.5f, 0.14f}, {320, 120});
+    plain(*engine_, ok, {92, 196, 84, 255});
+    Button* button = ok->addComponent<Button>();
+    button->addListener([this] { close(); });
+    ok_ = button;
+    text("Caption", ok, {0.5f, 0.5f}, {320, 120}, 48)->setText("OK");
+    gameObject().setActive(false);
+}
+
+void ErrorDialog::Show(std::string_view title, std::string_view text) {
+    title_ = std::string(title);
+    body_ = std::string(text);
+    if (UiText* t = titleText_.get()) t->setText(title_);
+    if (UiText* t = bodyText_.get()) t->setText(body_);
+    gameObject().setActive(true);
+    gameObject().setAsLastSibling();
+}
+
+void ErrorDialog::close() {
+    gameObject().setActive(false);
+}
+
+}  // namespace vh
