@@ -1,6 +1,7 @@
 #include "simulation/g_ext.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -13,14 +14,34 @@ namespace vh {
 
 namespace {
 
-// Every statistics sync asks for the modifier of every upgrade; its text is parsed once per
-// distinct text rather than on every call.
-const EngNotation& parsedModifier(const std::string& text) {
+// Every statistics sync asks for the modifier of every upgrade, so each text is parsed once. Texts
+// that read as zero are not kept: an empty or malformed one has to log its parse failure at every
+// use, as parsing it on each call would, and a real "0" costs little to read again.
+EngNotation parsedModifier(const std::string& text) {
     static std::unordered_map<std::string, EngNotation> cache;
-    auto it = cache.find(text);
-    if (it == cache.end())
-        it = cache.emplace(text, text.empty() ? EngNotation::zero : EngNotation(text)).first;
-    return it->second;
+    if (const auto it = cache.find(text); it != cache.end()) return it->second;
+    const EngNotation value(text);
+    if (value.isNotZero()) cache.emplace(text, value);
+    return value;
+}
+
+// factor ^ level as a big number: level × log10(factor) split into an order that is a multiple of
+// three and the mantissa that goes with it. Only for powers the double range cannot hold.
+EngNotation bigPower(double factor, int level) {
+    const double exponent = static_cast<double>(level) * std::log10(factor);
+    const double order = 3.0 * std::floor(exponent / 3.0);
+    return EngNotation::make(std::pow(10.0, exponent - order), static_cast<int64_t>(order));
+}
+
+// value × factor ^ level. While the double power and its product with the mantissa stay normal
+// doubles the result is the plain product, exactly as it has always been; past that (thousands of
+// upgrade levels) the power is carried in big-number form, where the plain product would overflow
+// into the normaliser's infinity fallback and price everything at 123K.
+EngNotation timesPower(const EngNotation& value, float factor, int level) {
+    const double f = static_cast<double>(factor);
+    const double p = std::pow(f, static_cast<double>(level));
+    if (!(f > 0.0) || (std::isnormal(p) && std::isfinite(value.m * p))) return value * p;
+    return value * bigPower(f, level);
 }
 
 bool done(const GResearch& r) {
@@ -37,7 +58,7 @@ const GResearch* researchOf(const GBuilding& b) {
 }  // namespace
 
 EngNotation GExt::getCost(const GUpgrade& u, int level) {
-    return u.cost * std::pow(static_cast<double>(u.costModifier), static_cast<double>(level));
+    return timesPower(u.cost, u.costModifier, level);
 }
 
 EngNotation GExt::getNextCost(const GUpgrade& u) {
@@ -50,9 +71,7 @@ EngNotation GExt::getNextCost(const GUpgrade& u) {
 }
 
 EngNotation GExt::GetModified(const GUpgrade& u, const EngNotation& value, int level) {
-    if (std::fabs(u.modifierMult - 1.0f) > 1e-6f) {
-        return value * std::pow(static_cast<double>(u.modifierMult), static_cast<double>(level));
-    }
+    if (std::fabs(u.modifierMult - 1.0f) > 1e-6f) return timesPower(value, u.modifierMult, level);
     return value + parsedModifier(u.modifierAdd) * level;
 }
 

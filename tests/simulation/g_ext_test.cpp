@@ -1,8 +1,10 @@
-// The design formulas: next cost, next tier, research distance and the store item tests.
+// The design formulas: upgraded values and prices (also far past the double range), the next tier,
+// research distance and the store item tests.
 #include "simulation/g_ext.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,102 @@
 
 namespace vh {
 namespace {
+
+GUpgrade upgrade(float mult, const std::string& add, double cost = 0, float costModifier = 1) {
+    GUpgrade u;
+    u.id = "u";
+    u.modifierMult = mult;
+    u.modifierAdd = add;
+    u.cost = EngNotation(cost, 0);
+    u.costModifier = costModifier;
+    return u;
+}
+
+// The same text on screen (225 must not show as "224"), the order exactly and the mantissa to a
+// relative 1e-12.
+void expectClose(const EngNotation& got, const EngNotation& want, const std::string& what) {
+    EXPECT_EQ(got.ToString(), want.ToString()) << what;
+    EXPECT_EQ(got.o, want.o) << what << ": " << got.ToString() << " for " << want.ToString();
+    EXPECT_NEAR(got.m, want.m, std::fabs(want.m) * 1e-12) << what;
+}
+
+TEST(GExtFormulas, ModifiedValuesAndPrices) {
+    ScopedPlatform platform;
+    struct Case {
+        const char* what;
+        float mult;
+        const char* add;
+        double value;
+        int level;
+        EngNotation want;
+    };
+    // Expected big values from exact arithmetic: 2^2000 = 1.148130695274254e602.
+    const Case cases[] = {
+        {"multiplier 1.5, level 2", 1.5f, "", 100, 2, EngNotation(225, 0)},
+        {"additive 50, level 3", 1.0f, "50", 100, 3, EngNotation(250, 0)},
+        {"multiplier, level 0", 1.5f, "", 100, 0, EngNotation(100, 0)},
+        {"additive, level 0", 1.0f, "50", 100, 0, EngNotation(100, 0)},
+        {"1.0000005 is additive", 1.0000005f, "50", 100, 3, EngNotation(250, 0)},
+        {"1.00001 multiplies", 1.00001f, "50", 100, 3, EngNotation(100 * std::pow(double{1.00001f}, 3), 0)},
+        {"×2 at level 2,000", 2.0f, "", 1, 2000, EngNotation(114.81306952742545, 600)},
+        {"×2 at level 2,000 on 3K", 2.0f, "", 3000, 2000, EngNotation(344.43920858227636, 603)},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        expectClose(GExt::GetModified(upgrade(c.mult, c.add), EngNotation(c.value, 0), c.level), c.want,
+                    c.what);
+        EXPECT_TRUE(log.errors().empty()) << c.what;
+    }
+
+    struct CostCase {
+        const char* what;
+        double cost;
+        float costModifier;
+        int level;
+        EngNotation want;
+    };
+    // 10 × 1.15f^6000 = 1.538112489946432e365.
+    const CostCase costs[] = {
+        {"10, ×2, level 3", 10, 2.0f, 3, EngNotation(80, 0)},
+        {"level 0", 10, 2.0f, 0, EngNotation(10, 0)},
+        {"1.15 at level 6,000", 10, 1.15f, 6000, EngNotation(153.81124899464317, 363)},
+    };
+    for (const CostCase& c : costs) {
+        LogCapture log;
+        expectClose(GExt::getCost(upgrade(1.5f, "", c.cost, c.costModifier), c.level), c.want, c.what);
+        EXPECT_TRUE(log.errors().empty()) << c.what;
+    }
+}
+
+// Where the double power runs out the big-number power takes over: the results there are still
+// the plain double products, bit for bit, and each further level doubles the value.
+TEST(GExtFormulas, PowersBeyondTheDoubleRangeContinueTheDoubleOnes) {
+    ScopedPlatform platform;
+    LogCapture log;
+    for (const double value : {1.0, 999.0, 1.5e6}) {
+        const EngNotation base(value, 0);
+        const GUpgrade u = upgrade(2.0f, "");
+        EngNotation previous = GExt::GetModified(u, base, 1000);
+        EXPECT_TRUE(previous.Equals(base * std::pow(2.0, 1000))) << value;
+        for (int level = 1001; level <= 1030; ++level) {
+            const EngNotation now = GExt::GetModified(u, base, level);
+            EXPECT_NEAR((now / previous).toDouble(), 2.0, 1e-12) << value << " level " << level;
+            previous = now;
+        }
+    }
+    EXPECT_TRUE(log.errors().empty());
+}
+
+TEST(GExtFormulas, AnUnreadableAdditiveTextAddsNothingAndLogsAtEveryUse) {
+    ScopedPlatform platform;
+    for (const char* text : {"", "fifty"}) {
+        LogCapture log;
+        const GUpgrade u = upgrade(1.0f, text);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(GExt::GetModified(u, EngNotation(100, 0), 3).Equals(EngNotation(100, 0))) << text;
+        EXPECT_EQ(log.errors(), (std::vector<std::string>(2, std::string("parse failed ") + text)));
+    }
+}
 
 TEST(GExtFormulas, StoreItems) {
     auto item = [](const char* id, const char* inapp, int gold) {
