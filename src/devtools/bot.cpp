@@ -35,17 +35,11 @@ bool atMaxLevel(const GUpgrade& u) {
     return u.maxLevel >= 0 && upgradeLevel(u) >= u.maxLevel;
 }
 
-// What the next level of the upgrade costs.
-EngNotation nextCost(const GUpgrade& u) {
-    return GExt::getCost(u, upgradeLevel(u));
-}
-
 // The row of the same kind one tier up, when the level lets the player build it: a tier the
 // level keeps locked would have the platforms torn down and nothing put in their place.
-const GBuilding* nextTier(const GBuilding& b) {
-    if (b._type == nullptr) return nullptr;
-    const GBuilding* next = GBuilding::find(b._type->id + std::to_string(b.tier + 1));
-    if (next == nullptr || next->_type != b._type) return nullptr;
+const GBuilding* availableNextTier(const GBuilding& b) {
+    const GBuilding* next = GExt::getNextTier(b);
+    if (next == nullptr) return nullptr;
     GameEntity* proto = EntityService::protoOf(next);
     if (proto == nullptr || !proto->hasBuildingProto() || !proto->buildingProto().isAvailable) return nullptr;
     return next;
@@ -330,7 +324,7 @@ Routine Bot::buildAll(const GBuilding* building) {
 
 Routine Bot::coroUpgrade(const GUpgrade* upgrade, std::function<bool(const EngNotation&)> stop) {
     while (!stopping()) {
-        const EngNotation cost = nextCost(*upgrade);
+        const EngNotation cost = GExt::getNextCost(*upgrade);
         if (stop(cost)) co_return;
         if (logic->GetPlayerMoney() >= cost && !atMaxLevel(*upgrade)) {
             logic->PlayerBuyUpgrade(*upgrade);
@@ -341,7 +335,7 @@ Routine Bot::coroUpgrade(const GUpgrade* upgrade, std::function<bool(const EngNo
 }
 
 bool Bot::tryUpgrade(const GUpgrade& upgrade) {
-    if (atMaxLevel(upgrade) || logic->GetPlayerMoney() < nextCost(upgrade)) return false;
+    if (atMaxLevel(upgrade) || logic->GetPlayerMoney() < GExt::getNextCost(upgrade)) return false;
     logic->PlayerBuyUpgrade(upgrade);
     ++report->upgradesBought;
     return true;
@@ -514,11 +508,13 @@ Routine Bot::coro() {
         const GUpgrade* factoryUp = GExt::getUpgrade(*factoryData, UpgradeType::Production);
         const EngNotation total = getTotalProduction();
         if (shipUp != nullptr && factoryUp != nullptr) {
-            tryUpgrade(nextCost(*shipUp) / total < nextCost(*factoryUp) / total ? *shipUp : *factoryUp);
+            tryUpgrade(GExt::getNextCost(*shipUp) / total < GExt::getNextCost(*factoryUp) / total
+                           ? *shipUp
+                           : *factoryUp);
         } else if (shipUp != nullptr || factoryUp != nullptr) {
             tryUpgrade(shipUp != nullptr ? *shipUp : *factoryUp);
         }
-        const GBuilding* next = nextTier(*shipData);
+        const GBuilding* next = availableNextTier(*shipData);
         const GResearch* research = next != nullptr ? next->research : nullptr;
         if (next != nullptr && (research == nullptr || research->cost <= logic->GetPlayerScience())) {
             if (research != nullptr) logic->PlayerBuyResearch(*research);

@@ -247,12 +247,12 @@ void EntityService::updateBuildingProto(GameEntity& protoEntity) {
     if (data == nullptr) return;
     GameContext& game = contexts_->game();
     EconomicContext& economic = contexts_->economic();
-    OtherContext& other = contexts_->other();
 
     // Every pass starts from the level's base values, so boosts are applied once however often
-    // the statistics are synced, and the ascension multiplier survives production upgrades.
-    const int ascension = other.hasAscension() ? other.ascension().value : 0;
-    EngNotation production = EconomicService::AscensionModifiedProduction(ascension, data->production);
+    // the statistics are synced, and the ascension multiplier survives production upgrades. The
+    // multiplier is the one the level was built with: an ascension pays off from the next level
+    // built, not at whatever next asks for a sync.
+    EngNotation production = EconomicService::AscensionModifiedProduction(levelAscension_, data->production);
     EngNotation warehouse = data->warehouse;
     float lifetime = before.baseLifetimeSeconds;
     for (const GUpgrade* u : data->upgrades) {

@@ -23,7 +23,12 @@ class EntityService {
 
     static EntityService* instance;
 
-    void Init(Contexts& contexts) { contexts_ = &contexts; }
+    // A level put together before its services start (tools and tests do that) already holds
+    // its ascension count; level creation sets it through setLevelAscension.
+    void Init(Contexts& contexts) {
+        contexts_ = &contexts;
+        levelAscension_ = contexts.other().hasAscension() ? contexts.other().ascension().value : 0;
+    }
     void Deinit() { contexts_ = nullptr; }
     bool initialized() const { return contexts_ != nullptr; }
 
@@ -63,6 +68,10 @@ class EntityService {
     bool isXEnergyFull();
     GameEntity* getHighestTierAvailableBuilding(BuildingType type);
 
+    // The ascension count the level was built with. Production is multiplied for this count
+    // until the level is built again, however the live count changes meanwhile.
+    void setLevelAscension(int count) { levelAscension_ = count; }
+
     // The prototype entity of a building row (its `protoEntity`), or nullptr.
     static GameEntity* protoOf(const GBuilding* data);
 
@@ -74,6 +83,7 @@ class EntityService {
     GameEntity* singleAt(Point p, const std::function<bool(GameEntity&)>& test);
 
     Contexts* contexts_ = nullptr;
+    int levelAscension_ = 0;
 };
 
 }  // namespace vh

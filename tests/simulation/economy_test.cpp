@@ -6,8 +6,10 @@
 
 #include "data/design_data.h"
 #include "simulation/economic_service.h"
+#include "simulation/save/save_store.h"
 #include "simulation/time_utils.h"
 #include "support/level_harness.h"
+#include "support/saved_level.h"
 
 namespace vh {
 namespace {
@@ -200,6 +202,67 @@ TEST(Ascension, MultipliesProductionByTheModifierPerAscension) {
     EXPECT_EQ(EconomicService::AscensionModifiedProduction(3, EngNotation(10, 0)), EngNotation(80, 0));
     EXPECT_EQ(EconomicService::AscensionModifiedProduction(0, EngNotation(10, 0)), EngNotation(10, 0));
     EXPECT_EQ(EconomicService::AscensionModifiedProduction(10, EngNotation(1, 3)), EngNotation(1.024, 6));
+}
+
+// Sets a design value for one test and puts the old one back however the test ends.
+template <class T>
+class ScopedValue {
+  public:
+    ScopedValue(T& ref, T value) : ref_(ref), saved_(ref) { ref_ = value; }
+    ~ScopedValue() { ref_ = saved_; }
+    ScopedValue(const ScopedValue&) = delete;
+    ScopedValue& operator=(const ScopedValue&) = delete;
+
+  private:
+    T& ref_;
+    T saved_;
+};
+
+// An ascension pays off in the next level built: until then production stays what the level was
+// built with, however many syncs run; the count and the research level move at once.
+TEST(Ascension, RaisesProductionWhenTheLevelIsBuiltAgain) {
+    test::SavedLevel level;
+    const ScopedValue<float> modifier(GGlobal::config->ascensionModifier, 2);
+    const ScopedValue<int> ascensions(GLevel::get("level1").ascension, 1);
+    level.bootNewGame();
+    auto record = std::make_shared<PlayerSave>(*SaveStore::getLastSave());
+    record->shared.currentLevel3 = "level1";
+    record->shared.completedLevels = {"level0"};
+    level.bootFromRecord(record);
+    level.contexts().economic().ReplaceMoney(EngNotation(1, 6));
+    std::vector<Point> cells;
+    for (const StationInfo& st : level.layout().stations)
+        for (const CellData& c : st.cells)
+            if (level.logic().isCellReady4Building(c.pos)) cells.push_back(c.pos);
+    ASSERT_GE(cells.size(), 5u);
+    for (int i = 0; i < 4; ++i) level.logic().PlayerBuild(GBuilding::get("Energy1"), cells[i]);
+    level.step();
+    EconomicContext& economic = level.contexts().economic();
+    const double built = economic.minersProduction().value.toDouble();
+    ASSERT_GT(built, 0);
+    const int researchLevel = level.logic().GetResearchLevel();
+
+    std::vector<OtherEntity*> goals;
+    level.contexts().other().GetGroup(OtherMatcher::Goal()).GetEntities(goals);
+    for (OtherEntity* goal : goals) goal->isCompleted(true);
+    level.logic().evaluateAscensionAvailable();
+    level.logic().PlayerAscension();
+    level.step();
+    EXPECT_EQ(level.contexts().other().ascension().value, 1);
+    EXPECT_EQ(level.logic().GetResearchLevel(), researchLevel + 100);
+    // Syncs asked for by hand and by a build, then a while of play.
+    for (int i = 0; i < 3; ++i) {
+        level.services().economic.setNeedSyncStats();
+        level.step();
+    }
+    level.logic().PlayerBuild(GBuilding::get("Research1"), cells[4]);
+    level.step(100);
+    EXPECT_DOUBLE_EQ(economic.minersProduction().value.toDouble(), built);
+
+    level.saveNow();
+    ASSERT_EQ(SaveStore::getLastSave()->shared.ascension, 1);
+    level.bootFromFile();
+    EXPECT_DOUBLE_EQ(level.contexts().economic().minersProduction().value.toDouble(), 2 * built);
 }
 
 }  // namespace

@@ -230,6 +230,7 @@ void CreateGameSystem::createCells() {
 void CreateGameSystem::createPrototypes(const GLevel* level) {
     GameContext& game = contexts_.game();
     const int ascension = save_->shared.ascension;
+    entityService_->setLevelAscension(ascension);
     for (GBuilding* row : GBuilding::items()) {
         if (row->_type && row->_type->notBuilding) continue;
         int depth = -1;
