@@ -10,9 +10,9 @@
 #include "platform/random.h"
 #include "simulation/entity_links.h"
 #include "simulation/g_ext.h"
-#include "simulation/goal_system.h"
 #include "simulation/map_logic.h"
 #include "simulation/ring_search.h"
+#include "simulation/systems/goal_system.h"
 
 namespace vh {
 
