@@ -12,17 +12,11 @@
 
 namespace vh {
 
-namespace {
-
-constexpr int kTutorialSlot = 1;
-
-}  // namespace
-
 TutorialSystem::TutorialSystem(Contexts& contexts, Services& /*services*/) : contexts_(contexts) {}
 
 TutorialSystem* TutorialSystem::of(MapLogic& logic) {
-    MapSystems* systems = logic.systems();
-    return systems != nullptr ? dynamic_cast<TutorialSystem*>(systems->slot(kTutorialSlot)) : nullptr;
+    const MapSystems* systems = logic.systems();
+    return systems != nullptr ? systems->tutorial() : nullptr;
 }
 
 bool TutorialSystem::canStartTutorial(const std::string& id) const {
