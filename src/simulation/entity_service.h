@@ -13,6 +13,8 @@
 
 namespace vh {
 
+class Services;
+
 class EntityService {
   public:
     // Claims `instance`; a full reload's reset forgets it.
@@ -23,8 +25,15 @@ class EntityService {
 
     static EntityService* instance;
 
-    void Init(Contexts& contexts) { contexts_ = &contexts; }
-    void Deinit() { contexts_ = nullptr; }
+    // The other services of the level are reached through `services`.
+    void Init(Contexts& contexts, Services& services) {
+        contexts_ = &contexts;
+        services_ = &services;
+    }
+    void Deinit() {
+        contexts_ = nullptr;
+        services_ = nullptr;
+    }
     bool initialized() const { return contexts_ != nullptr; }
 
     // The building with its cell links and per-type components, or nullptr (nothing created) when
@@ -70,10 +79,12 @@ class EntityService {
     template <class E>
     void addTimer(E& entity, double secondsLeft);
     double now() const;
+    void requestSync();
     // The single entity at p that passes the test and is not Removed; nullptr when there is none.
     GameEntity* singleAt(Point p, const std::function<bool(GameEntity&)>& test);
 
     Contexts* contexts_ = nullptr;
+    Services* services_ = nullptr;
 };
 
 }  // namespace vh

@@ -76,7 +76,7 @@ MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* d
     put<PlayerBuildSystem>(Slot::Build, contexts, services);
     put<PlayerExtendMapSystem>(Slot::ExtendMap, contexts);
     put<PlayerEraseSystem>(Slot::Erase, contexts, services, db);
-    put<PlayerSellEnergySystem>(Slot::SellEnergy, contexts);
+    put<PlayerSellEnergySystem>(Slot::SellEnergy, contexts, services);
     put<PlayerRefillSystem>(Slot::Refill, contexts, services);
     put<PlayerCollectBuildingRewardSystem>(Slot::CollectBuildingReward, contexts, services, db);
     put<PlayerBuyResearchSystem>(Slot::BuyResearch, contexts, services, db);

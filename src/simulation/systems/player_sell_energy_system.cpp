@@ -3,11 +3,12 @@
 #include "data/design_data.h"
 #include "platform/log.h"
 #include "simulation/entity_service.h"
+#include "simulation/services.h"
 
 namespace vh {
 
-PlayerSellEnergySystem::PlayerSellEnergySystem(Contexts& contexts)
-    : PlayerInputSystem(contexts, InputMatcher::InputSell()) {}
+PlayerSellEnergySystem::PlayerSellEnergySystem(Contexts& contexts, Services& services)
+    : PlayerInputSystem(contexts, InputMatcher::InputSell()), services_(services) {}
 
 void PlayerSellEnergySystem::Execute(std::vector<InputEntity*>& /*entities*/) {
     GameContext& game = gameContext();
@@ -36,9 +37,7 @@ void PlayerSellEnergySystem::Execute(std::vector<InputEntity*>& /*entities*/) {
     xbank->ReplaceEnergy(EngNotation::zero, cargoBank.maxValue);
     const MaxMoneyComponent max = economic.hasMaxMoney() ? economic.maxMoney() : MaxMoneyComponent{};
     economic.ReplaceMaxMoney(max.credits, max.science, max.totalCredits + cargo, max.totalScience);
-    if (EntityService::instance != nullptr) {
-        EntityService::instance->addTimerSeconds(*train, proto->buildingProto().lifetimeSeconds);
-    }
+    services_.entity.addTimerSeconds(*train, proto->buildingProto().lifetimeSeconds);
     game.CreateEntity().AddSellEnergyEvent(cargo);
 }
 

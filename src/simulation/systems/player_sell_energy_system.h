@@ -5,9 +5,11 @@
 
 namespace vh {
 
+class Services;
+
 class PlayerSellEnergySystem final : public PlayerInputSystem {
   public:
-    explicit PlayerSellEnergySystem(Contexts& contexts);
+    PlayerSellEnergySystem(Contexts& contexts, Services& services);
 
     // Also ends the step's sale events, after the listeners have heard them.
     void Cleanup() override;
@@ -17,6 +19,7 @@ class PlayerSellEnergySystem final : public PlayerInputSystem {
     void Execute(std::vector<InputEntity*>& entities) override;
 
   private:
+    Services& services_;
     std::vector<GameEntity*> events_;
 };
 
