@@ -7,7 +7,7 @@
 #include "platform/destroy_list.h"
 #include "platform/log.h"
 #include "simulation/entity_links.h"
-#include "simulation/entity_service.h"
+#include "simulation/services.h"
 
 namespace vh {
 
@@ -17,16 +17,18 @@ EconomicService::~EconomicService() {
     if (instance == this) instance = nullptr;
 }
 
-void EconomicService::Init(Contexts& contexts, StaticDatabase* staticDatabase) {
+void EconomicService::Init(Contexts& contexts, StaticDatabase* staticDatabase, Services& services) {
     instance = this;
     DestroyList::Register([] { instance = nullptr; });
     contexts_ = &contexts;
     staticDatabase_ = staticDatabase;
+    services_ = &services;
 }
 
 void EconomicService::Deinit() {
     contexts_ = nullptr;
     staticDatabase_ = nullptr;
+    services_ = nullptr;
 }
 
 void EconomicService::setNeedSyncStats() {
@@ -43,7 +45,7 @@ EngNotation EconomicService::AscensionModifiedProduction(int ascensionValue, con
 
 void EconomicService::updateStoreModifiers() {
     float transport = 1, buildings = 1, science = 1, premium = 1, driverLeft = 0;
-    EntityService* entities = EntityService::instance;
+    EntityService* entities = services_ != nullptr ? &services_->entity : nullptr;
     for (const GStore* row : GStore::items()) {
         OtherEntity* e = linkedEntity<OtherEntity>(row->storeEntity);
         if (e == nullptr) continue;
@@ -75,7 +77,7 @@ void EconomicService::SyncStatsNow() {
 
     updateStoreModifiers();
 
-    EntityService* service = EntityService::instance;
+    EntityService* service = services_ != nullptr ? &services_->entity : nullptr;
     game.GetGroup(GameMatcher::BuildingProto()).GetEntities(buffer_);
     if (service != nullptr) {
         // A copy of the list: a recomputation may reach a listener that adds a prototype.

@@ -9,6 +9,8 @@
 
 namespace vh {
 
+class Services;
+
 class EconomicService {
   public:
     EconomicService() = default;
@@ -18,8 +20,9 @@ class EconomicService {
 
     static EconomicService* instance;
 
-    // Claims `instance` (a full reload's reset forgets it).
-    void Init(Contexts& contexts, StaticDatabase* staticDatabase);
+    // Claims `instance` (a full reload's reset forgets it). The other services of the level are
+    // reached through `services`.
+    void Init(Contexts& contexts, StaticDatabase* staticDatabase, Services& services);
     void Deinit();
 
     // The rates are recomputed in this step when asked before the statistics system runs, else
@@ -33,6 +36,7 @@ class EconomicService {
   private:
     Contexts* contexts_ = nullptr;
     StaticDatabase* staticDatabase_ = nullptr;
+    Services* services_ = nullptr;
     std::vector<GameEntity*> buffer_;
 };
 

@@ -6,9 +6,9 @@
 #include "data/design_data.h"
 #include "platform/destroy_list.h"
 #include "platform/log.h"
-#include "simulation/economic_service.h"
 #include "simulation/entity_links.h"
 #include "simulation/g_ext.h"
+#include "simulation/services.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -18,10 +18,6 @@ EntityService* EntityService::instance = nullptr;
 namespace {
 
 const Point kSides[4] = {Point(-1, 0), Point(1, 0), Point(0, 1), Point(0, -1)};  // left, right, up, down
-
-void requestSync() {
-    if (EconomicService::instance != nullptr) EconomicService::instance->setNeedSyncStats();
-}
 
 size_t linkCount(const GameEntity& e) {
     if (!e.hasLinkedBuildings() || !e.linkedBuildings().entities) return 0;
@@ -41,6 +37,10 @@ EntityService::EntityService() {
 
 EntityService::~EntityService() {
     if (instance == this) instance = nullptr;
+}
+
+void EntityService::requestSync() {
+    if (services_ != nullptr) services_->economic.setNeedSyncStats();
 }
 
 GameEntity* EntityService::protoOf(const GBuilding* data) {

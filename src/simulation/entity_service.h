@@ -13,6 +13,8 @@
 
 namespace vh {
 
+class Services;
+
 class EntityService {
   public:
     // Claims `instance`; a full reload's reset forgets it.
@@ -23,13 +25,18 @@ class EntityService {
 
     static EntityService* instance;
 
-    // A level put together before its services start (tools and tests do that) already holds
-    // its ascension count; level creation sets it through setLevelAscension.
-    void Init(Contexts& contexts) {
+    // The other services of the level are reached through `services`. A level put together before
+    // its services start (tools and tests do that) already holds its ascension count; level
+    // creation sets it through setLevelAscension.
+    void Init(Contexts& contexts, Services& services) {
         contexts_ = &contexts;
+        services_ = &services;
         levelAscension_ = contexts.other().hasAscension() ? contexts.other().ascension().value : 0;
     }
-    void Deinit() { contexts_ = nullptr; }
+    void Deinit() {
+        contexts_ = nullptr;
+        services_ = nullptr;
+    }
     bool initialized() const { return contexts_ != nullptr; }
 
     // The building with its cell links and per-type components, or nullptr (nothing created) when
@@ -79,11 +86,13 @@ class EntityService {
     template <class E>
     void addTimer(E& entity, double secondsLeft);
     double now() const;
+    void requestSync();
     // The single entity at p that passes the test and is not Removed; nullptr when there is none.
     GameEntity* singleAt(Point p, const std::function<bool(GameEntity&)>& test);
 
     Contexts* contexts_ = nullptr;
     int levelAscension_ = 0;
+    Services* services_ = nullptr;
 };
 
 }  // namespace vh

@@ -46,10 +46,10 @@ class MapLogic final : public IAnySaveGameListener {
     void runCommandSteps(int count);
     void Deinit();
 
-    GameContext& getGameContext() { return contexts_->game(); }
-    EconomicContext& getEconomicContext() { return contexts_->economic(); }
-    OtherContext& getOtherContext() { return contexts_->other(); }
-    InputContext& getInputContext() { return contexts_->input(); }
+    GameContext& getGameContext() const { return contexts_->game(); }
+    EconomicContext& getEconomicContext() const { return contexts_->economic(); }
+    OtherContext& getOtherContext() const { return contexts_->other(); }
+    InputContext& getInputContext() const { return contexts_->input(); }
     Contexts& contexts() { return *contexts_; }
     Services& services() { return *services_; }
     StaticDatabase* db() const { return db_; }
@@ -58,7 +58,7 @@ class MapLogic final : public IAnySaveGameListener {
     MapSystems* systems() { return systems_.get(); }
     double lastTickTime() const { return lastTickTime_; }
 
-    // ---- Player commands (map_logic_commands.cpp). Each makes one Input command entity and,
+    // ---- Player commands. Each makes one Input command entity and,
     // for most, runs its steps at once so the command is applied before the call returns.
     // How a placement test treats what stands on a cell: None is blocked by obstacles and any
     // building, Soft by obstacles and buildings other than miners, Hard by obstacles only.
@@ -89,75 +89,77 @@ class MapLogic final : public IAnySaveGameListener {
     void evaluateAscensionAvailable();
 
     // ---- Level and developer operations.
-    bool isTutorialLevel();
-    const GLevel* currentLevel();
+    bool isTutorialLevel() const;
+    const GLevel* currentLevel() const;
     void PlayerCheatResearchAll();
     void CheatCompleteTutorials();
     void buildBase();
     // Stops the running tutorial thread before the research cheat (installed by the tutorial).
     std::function<void()> stopTutorialThread;
 
-    // ---- Map queries; "at a cell" means the Position index of the Game context.
-    int getOpenedStationsCount();
-    EngNotation getNextStationPrice(const GStation& stationData);
-    int GetResearchLevel();
-    bool HasResearch(const GResearch& research);
+    // ---- Map queries; "at a cell" means the Position index of the Game context. The contexts
+    // are the level's, not this object's: a query leaves them as they are.
+    int getOpenedStationsCount() const;
+    EngNotation getNextStationPrice(const GStation& stationData) const;
+    int GetResearchLevel() const;
+    bool HasResearch(const GResearch& research) const;
     // Researches that can be bought now (true), then those one step behind them (false).
-    void iterateAvailableResearches(const std::function<void(const GResearch&, bool)>& fn);
-    bool IsRefillerOpened();
-    EngNotation GetPlayerMoney();
-    EngNotation GetPlayerScience();
-    const ScienceStatsComponent& GetPlayerScienceStats();
-    int GetPlayerGold();
-    int getWeedTools();
-    bool isEnoughMoney(const GUpgrade& data);
-    bool HasEnoughResources(const EngNotation& dataCost, const GCurrency* dataCurrency);
-    bool HasEngineers();
-    int GetFreeEngineers();
-    int GetMaxEngineers();
-    bool PlayerHasRefillerAt(const GStation* station);
-    bool IsStationBought(const GStation* station);
-    const GStation* GetStationIdAtPosition(Point pos);
-    GameEntity* GetCell(Point position);
-    GameEntity* GetFreeCell(Point position);
-    bool isCellReady4Building(Point pos);
+    void iterateAvailableResearches(const std::function<void(const GResearch&, bool)>& fn) const;
+    bool IsRefillerOpened() const;
+    EngNotation GetPlayerMoney() const;
+    EngNotation GetPlayerScience() const;
+    const ScienceStatsComponent& GetPlayerScienceStats() const;
+    int GetPlayerGold() const;
+    int getWeedTools() const;
+    bool isEnoughMoney(const GUpgrade& data) const;
+    bool HasEnoughResources(const EngNotation& dataCost, const GCurrency* dataCurrency) const;
+    bool HasEngineers() const;
+    int GetFreeEngineers() const;
+    int GetMaxEngineers() const;
+    bool PlayerHasRefillerAt(const GStation* station) const;
+    bool IsStationBought(const GStation* station) const;
+    const GStation* GetStationIdAtPosition(Point pos) const;
+    GameEntity* GetCell(Point position) const;
+    GameEntity* GetFreeCell(Point position) const;
+    bool isCellReady4Building(Point pos) const;
     // Small obstacles have one hit point; every obstacle with more is a large one.
-    GameEntity* GetObstacle(Point position, bool small);
-    GameEntity* GetBuildingEntityAt(Point pos);
-    GameEntity* GetClickedEntityAt(Point pos);
-    bool IsValidPositionForDemolish(Point pos);
-    bool CanBuildNewShipAtPosition(Point pos);
-    bool CanBuildAtPosition(Point pos, BuildingEraseMode eraseMode);
-    bool IsValidPositionForBuilding(Point pos, const GBuilding& data);
+    GameEntity* GetObstacle(Point position, bool small) const;
+    GameEntity* GetBuildingEntityAt(Point pos) const;
+    GameEntity* GetClickedEntityAt(Point pos) const;
+    bool IsValidPositionForDemolish(Point pos) const;
+    bool CanBuildNewShipAtPosition(Point pos) const;
+    bool CanBuildAtPosition(Point pos, BuildingEraseMode eraseMode) const;
+    bool IsValidPositionForBuilding(Point pos, const GBuilding& data) const;
     bool IsValidPositionForBuilding(Point pos, const GBuilding& data, BuildingEraseMode eraseMode,
-                                    bool shouldAttach);
+                                    bool shouldAttach) const;
     GameEntity* GetCellForBuildingAtPos(const GBuilding& data, Point pos, BuildingEraseMode eraseMode,
-                                        bool shouldAttach);
+                                        bool shouldAttach) const;
     GameEntity* FindCellForBuildingInRadius(const GBuilding& data, Point pos, int r,
-                                            BuildingEraseMode eraseMode, bool shouldAttach);
+                                            BuildingEraseMode eraseMode, bool shouldAttach) const;
     GameEntity* FindNearestCellForBuilding(const GBuilding& data, Point pos, BuildingEraseMode eraseMode,
-                                           bool shouldAttach);
-    bool FindPlaceForBuilding(Point cameraPos, const GBuilding& data, Point& place, bool shouldAttach);
+                                           bool shouldAttach) const;
+    bool FindPlaceForBuilding(Point cameraPos, const GBuilding& data, Point& place, bool shouldAttach) const;
     // The cells the build would have to clear; nullopt when there is nothing to clear or no place.
     std::optional<std::vector<Point>> FindPlacesToEraseForBuilding(Point cameraPos, const GBuilding& data,
-                                                                   bool shouldAttach);
-    GameEntity* FindCellWithObstacleRad(Point pos, int r, bool small);
-    bool FindObstacle(Point camPos, Point& place, bool small);
-    GameEntity* findBuildingEntity(Point pos, int r, const std::function<bool(GameEntity&)>& pred);
-    GameEntity* findClosestBuildingEntity(Point camPos, const std::function<bool(GameEntity&)>& fn);
-    GameEntity* findGoodFreePlace4Building(Point camPos, const GBuilding& data);
-    GameEntity* findGoodFreePlace4Factory(Point camPos);
-    GameEntity* findFree2AdjCells(Point camPos);
-    GameEntity* findFreeCell(Point camPos);
-    std::vector<GameEntity*> getBuildings(const std::function<bool(GameEntity&)>& predicate, int maxNum);
-    GameEntity* getRandomWarehouse(Point pos);
-    GameEntity* getRandomFactory();
-    GameEntity* FindWarehouseInRad(Point pos, int r);
-    GameEntity* GetWarehouseAtPos(Point point);
-    GameEntity* getTrainEntity();
-    int getFreeCells();
-    std::vector<GameEntity*> getFreeCellsList();
-    GameEntity* getWeed();
+                                                                   bool shouldAttach) const;
+    GameEntity* FindCellWithObstacleRad(Point pos, int r, bool small) const;
+    bool FindObstacle(Point camPos, Point& place, bool small) const;
+    GameEntity* findBuildingEntity(Point pos, int r, const std::function<bool(GameEntity&)>& pred) const;
+    GameEntity* findClosestBuildingEntity(Point camPos, const std::function<bool(GameEntity&)>& fn) const;
+    GameEntity* findGoodFreePlace4Building(Point camPos, const GBuilding& data) const;
+    GameEntity* findGoodFreePlace4Factory(Point camPos) const;
+    GameEntity* findFree2AdjCells(Point camPos) const;
+    GameEntity* findFreeCell(Point camPos) const;
+    std::vector<GameEntity*> getBuildings(const std::function<bool(GameEntity&)>& predicate,
+                                          int maxNum) const;
+    GameEntity* getRandomWarehouse(Point pos) const;
+    GameEntity* getRandomFactory() const;
+    GameEntity* FindWarehouseInRad(Point pos, int r) const;
+    GameEntity* GetWarehouseAtPos(Point point) const;
+    GameEntity* getTrainEntity() const;
+    int getFreeCells() const;
+    std::vector<GameEntity*> getFreeCellsList() const;
+    GameEntity* getWeed() const;
 
     // A save raised by the save system; a null save is ignored.
     void OnAnySaveGame(OtherEntity& entity, const std::shared_ptr<PlayerSave>& save) override;

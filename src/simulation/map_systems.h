@@ -1,6 +1,5 @@
 #pragma once
-// The level's systems in the order one step runs them. Each numbered slot holds its system once
-// that system exists; an empty slot is skipped.
+// The level's systems in the order one step runs them, one system to a slot.
 #include <array>
 #include <memory>
 
@@ -13,32 +12,71 @@ namespace vh {
 class Services;
 class StaticDatabase;
 class PlayerSave;
+class TutorialSystem;
 
 class MapSystems final : public Feature {
   public:
-    static constexpr int kSlots = 36;
-    // Slot numbers that other code refers to.
-    static constexpr int kTimers = 3;
-    static constexpr int kCreateGame = 27;
-    static constexpr int kSyncStats = 28;
-    static constexpr int kCalculateBalance = 29;
-    static constexpr int kSaveGame = 30;
-    static constexpr int kGameEvents = 31;
-    static constexpr int kRemoveEventsOther = 36;
+    // The slots in step order. Commands come after production, fuel and goals; the statistics
+    // sync after every command, so a change a command requests shows in the same step's income;
+    // the save after the income; the listeners after all of it.
+    enum class Slot : int {
+        Tutorial = 1,
+        AutoSendTrain,
+        Timers,
+        StoreItemRemove,
+        AdReward,
+        Store,
+        WeedSpawn,
+        WeedGrow,
+        AutoRefill,
+        Fuel,
+        FactoryProduction,
+        Engineers,
+        Goals,
+        Build,
+        ExtendMap,
+        Erase,
+        SellEnergy,
+        Refill,
+        CollectBuildingReward,
+        BuyResearch,
+        BuyUpgrade,
+        Cheat,
+        RemoveObstacle,
+        RemoveWeed,
+        SetSkin,
+        Ascension,
+        CreateGame,
+        SyncStats,
+        CalculateBalance,
+        SaveGame,
+        GameEvents,
+        EconomicEvents,
+        InputEvents,
+        OtherEvents,
+        // The event entities of the step go last, after every listener has heard them.
+        RemoveEvents,
+        RemoveEventsOther,
+    };
+    static constexpr int kSlots = static_cast<int>(Slot::RemoveEventsOther);
 
     MapSystems(Contexts& contexts, Services& services, StaticDatabase* db, std::shared_ptr<PlayerSave> save);
 
-    // The system in slot number (1 to 36), or nullptr while the slot is empty.
+    // The system in a slot.
+    ecs::System* slot(Slot which) const;
+    // The same by slot number (1 to kSlots); nullptr outside them.
     ecs::System* slot(int number) const;
+    TutorialSystem* tutorial() const { return tutorial_; }
 
   private:
     // Systems are built in any order and joined to the list in slot order.
     template <class T, class... Args>
-    T& put(int number, Args&&... args);
+    T& put(Slot at, Args&&... args);
     void finish();
 
     std::array<ecs::System*, kSlots> slots_{};
     std::array<std::unique_ptr<ecs::System>, kSlots> pending_{};
+    TutorialSystem* tutorial_ = nullptr;
 };
 
 }  // namespace vh

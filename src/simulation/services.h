@@ -16,8 +16,8 @@ class Services {
 
     void Init(Contexts& contexts, StaticDatabase* db, LevelData* level) {
         this->level = level;
-        entity.Init(contexts);
-        economic.Init(contexts, db);
+        entity.Init(contexts, *this);
+        economic.Init(contexts, db, *this);
     }
     void Deinit() {
         entity.Deinit();

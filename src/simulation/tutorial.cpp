@@ -9,7 +9,7 @@
 #include "platform/destroy_list.h"
 #include "platform/log.h"
 #include "simulation/map_logic.h"
-#include "simulation/tutorial_system.h"
+#include "simulation/systems/tutorial_system.h"
 
 namespace vh {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "data/design_data.h"
-#include "simulation/auto_send_train_system.h"
 #include "simulation/entity_links.h"
+#include "simulation/systems/auto_send_train_system.h"
 #include "support/level_harness.h"
 
 namespace vh {

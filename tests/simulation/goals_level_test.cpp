@@ -5,7 +5,7 @@
 
 #include "commands_level.h"
 #include "data/design_data.h"
-#include "simulation/goal_system.h"
+#include "simulation/systems/goal_system.h"
 
 namespace vh {
 namespace {

@@ -6,7 +6,7 @@
 #include "data/design_data.h"
 #include "platform/ads_stand_in.h"
 #include "platform/log.h"
-#include "simulation/ad_reward_system.h"
+#include "simulation/systems/ad_reward_system.h"
 #include "support/level_harness.h"
 
 namespace vh {

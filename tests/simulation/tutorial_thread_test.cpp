@@ -9,8 +9,8 @@
 #include "data/design_data.h"
 #include "platform/analytics.h"
 #include "platform/log.h"
+#include "simulation/systems/tutorial_system.h"
 #include "simulation/tutorial.h"
-#include "simulation/tutorial_system.h"
 
 namespace vh {
 namespace {

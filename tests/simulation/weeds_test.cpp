@@ -5,7 +5,7 @@
 
 #include "data/design_data.h"
 #include "platform/log.h"
-#include "simulation/weed_spawn_system.h"
+#include "simulation/systems/weed_spawn_system.h"
 #include "support/level_harness.h"
 
 namespace vh {

@@ -1,0 +1,42 @@
+#include "simulation/systems/player_collect_building_reward_system.h"
+
+#include "platform/log.h"
+#include "simulation/services.h"
+
+namespace vh {
+
+PlayerCollectBuildingRewardSystem::PlayerCollectBuildingRewardSystem(Contexts& contexts, Services& services,
+                                                                     StaticDatabase* db)
+    : PlayerInputSystem(contexts, InputMatcher::InputCollectBuildingReward()), services_(services), db_(db) {}
+
+void PlayerCollectBuildingRewardSystem::Execute(std::vector<InputEntity*>& entities) {
+    GameContext& game = gameContext();
+    EconomicContext& economic = economicContext();
+    EngNotation money = economic.money().value;
+    collected_.clear();
+    for (InputEntity* command : entities) {
+        const Point pos = command->inputCollectBuildingReward().pos;
+        GameEntity* b = nullptr;
+        for (GameEntity* e : GetEntitiesWithPosition(game, pos)) {
+            if (e->hasBuildingLink()) {
+                b = e->buildingLink().value.get();
+                break;
+            }
+        }
+        if (b == nullptr || collected_.count(b) != 0) continue;
+        if (!b->hasCollectedBuildingEnergy()) {
+            Log::errorF("collect from a building without a store at {0}", pos);
+            continue;
+        }
+        collected_.insert(b);
+        money += b->collectedBuildingEnergy().collected;
+        b->ReplaceCollectedBuildingEnergy(EngNotation::zero);
+    }
+    if (!collected_.empty()) {
+        economic.ReplaceMoney(money);
+        services_.economic.setNeedSyncStats();
+    }
+    collected_.clear();
+}
+
+}  // namespace vh
