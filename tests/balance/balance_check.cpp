@@ -37,7 +37,9 @@ const Band kBands[] = {
 std::string duration(const std::optional<double>& seconds) {
     if (!seconds) return "-";
     char text[32];
-    if (*seconds < kHour)
+    if (*seconds >= 48 * kHour)
+        std::snprintf(text, sizeof text, "%.0f days", *seconds / (24 * kHour));
+    else if (*seconds < kHour)
         std::snprintf(text, sizeof text, "%.0f min", *seconds / kMinute);
     else
         std::snprintf(text, sizeof text, "%.1f h", *seconds / kHour);
@@ -73,7 +75,11 @@ int main(int argc, char** argv) {
 
     for (const std::string& level : levels) {
         std::vector<BalanceRun> runs;
-        for (const BalanceProfile& p : profiles) runs.push_back(vh::test::playLevel(level, p, limit));
+        // The ten-minute player's colony is also left for an hour, a day and twenty days.
+        const std::vector<double> absences = {kHour, 24 * kHour, 20 * 24 * kHour};
+        for (const BalanceProfile& p : profiles)
+            runs.push_back(vh::test::playLevel(level, p, limit,
+                                               p.name == "every 10 min" ? absences : std::vector<double>{}));
 
         std::printf("\n%s: player's time to each goal\n", level.c_str());
         std::printf("  %-22s", "goal");
@@ -104,6 +110,20 @@ int main(int argc, char** argv) {
                 if (*r.completedSeconds < b.from || *r.completedSeconds > b.to)
                     fail(level + " (" + r.profile + "): complete after " + duration(r.completedSeconds) +
                          ", outside " + duration(b.from) + " to " + duration(b.to));
+            }
+        }
+        for (const BalanceRun& r : runs) {
+            for (const BalanceRun::Absence& a : r.absences) {
+                const double active = a.activeIncome * a.seconds;
+                std::printf(
+                    "  away %-8s from %.3g credits: %.3g after collecting (%+.3g, %.0f%% of active play's "
+                    "%.3g)\n",
+                    duration(a.seconds).c_str(), a.moneyBefore, a.moneyAfter, a.moneyAfter - a.moneyBefore,
+                    active > 0 ? 100 * (a.moneyAfter - a.moneyBefore) / active : 0.0, active);
+                if (a.negativeMoney)
+                    fail(level + ": money below zero after " + duration(a.seconds) + " away");
+                if (a.moneyAfter < a.moneyBefore)
+                    fail(level + ": less money after " + duration(a.seconds) + " away than before");
             }
         }
         if (level == "level2" && !runs.empty() && !runs.front().ascensionSeconds)

@@ -130,8 +130,6 @@ class Model {
     double neib = 0.1;
     double refuelMult = 0.1;
     double scienceWeight = 0;
-    // Per-row values, with the overrides of a candidate upgrade.
-    std::unordered_map<const GBuilding*, RowValues> rows;
 
     struct Totals {
         double miners = 0, science = 0, converted = 0, offices = 0, bank = 0, load = 0, stores = 0,
@@ -160,19 +158,32 @@ class Model {
         }
     };
 
-    const RowValues& values(const GBuilding* b) {
-        auto it = rows.find(b);
-        if (it != rows.end()) return it->second;
-        RowValues v;
-        if (GameEntity* p = proto(b); p != nullptr && p->hasBuildingProto()) {
-            v.production = num(p->buildingProto().production);
-            v.warehouse = num(p->buildingProto().warehouse);
-            v.lifetime = p->buildingProto().lifetimeSeconds;
+    // A row's values, read from its prototype the first time.
+    RowValues& values(const GBuilding* b) {
+        const auto i = static_cast<size_t>(b->_indexInArray);
+        if (i >= rows_.size()) {
+            rows_.resize(GBuilding::items().size() + i + 1);
+            read_.resize(rows_.size(), 0);
         }
-        v.cost = num(b->cost);
-        return rows.emplace(b, v).first->second;
+        if (!read_[i]) {
+            RowValues v;
+            if (GameEntity* p = proto(b); p != nullptr && p->hasBuildingProto()) {
+                v.production = num(p->buildingProto().production);
+                v.warehouse = num(p->buildingProto().warehouse);
+                v.lifetime = p->buildingProto().lifetimeSeconds;
+            }
+            v.cost = num(b->cost);
+            rows_[i] = v;
+            read_[i] = 1;
+        }
+        return rows_[i];
     }
 
+  private:
+    std::vector<RowValues> rows_;
+    std::vector<char> read_;
+
+  public:
     const GBuilding* rowAt(Point p) const { return at.row(p); }
     bool is(Point p, BuildingType t) const {
         const GBuilding* b = rowAt(p);
@@ -270,6 +281,8 @@ struct Change {
 
 struct Candidate {
     std::string what;
+    // What a failed attempt is remembered by: the purchase and where.
+    std::string key() const { return changes.empty() ? what : what + "@" + changes.front().cell.ToString(); }
     double cost = 0;
     double gain = 0;  // value per second
     bool goal = false;
@@ -309,6 +322,15 @@ class Player {
         run_.playedSeconds = clock_;
         Model m = model();
         run_.finalIncome = m.money(m.totals());
+    }
+
+    // Collects the converter stores and sells the train, nothing else.
+    void collectOnly() {
+        MapLogic& logic = level_.logic();
+        for (GameEntity* c : buildingsOf(BuildingType::OreConverter))
+            if (c->hasCollectedBuildingEnergy() && c->collectedBuildingEnergy().collected > EngNotation::zero)
+                logic.playerCollectBuildingReward(c->position().value);
+        sellTrain();
     }
 
   private:
@@ -436,7 +458,7 @@ class Player {
                 if (!opensSomething(*r) || !logic.HasEnoughResources(r->cost, r->currency)) continue;
                 if (r->currency != nullptr && r->currency->money && r->cost > logic.GetPlayerMoney() * 0.5)
                     continue;
-                if (best == nullptr || r->cost < best->cost) best = r;
+                if (best == nullptr || researchRank(*r) < researchRank(*best)) best = r;
             }
             if (best == nullptr) return;
             logic.PlayerBuyResearch(*best);
@@ -444,6 +466,16 @@ class Player {
             if (trace_) std::printf("%8.0f s  research %s\n", clock_, best->id.c_str());
             if (!logic.HasResearch(*best)) return;
         }
+    }
+
+    // Research that opens what an open goal counts comes first, then the cheapest.
+    double researchRank(const GResearch& r) {
+        const auto kinds = openGoalsOfKind("buildings_type");
+        const auto rows = openGoalsOfKind("buildings");
+        for (const GBuilding* b : r.buildings)
+            if (b != nullptr && (rows.count(b->id) || (b->_type != nullptr && kinds.count(b->_type->id))))
+                return num(r.cost) / 100;
+        return num(r.cost);
     }
 
     bool opensSomething(const GResearch& r) {
@@ -490,7 +522,11 @@ class Player {
         // Enough science to pay for the next research within kResearchSeconds.
         const double next = nextResearchCost();
         m.scienceWanted = next / kResearchSeconds;
-        m.scienceWeight = next > 0 ? kScienceWeight : 0.0;
+        // The science wanted is never worth more than the credits earned meanwhile, so a young
+        // colony does not trade its miners for laboratories.
+        const double credits = std::max(0.0, m.money(m.totals()));
+        m.scienceWeight =
+            next > 0 ? std::min(kScienceWeight, credits / std::max(1e-9, m.scienceWanted)) : 0.0;
         return m;
     }
 
@@ -500,15 +536,14 @@ class Player {
     // The science price of the cheapest research still to buy that opens something here.
     double nextResearchCost() {
         MapLogic& logic = level_.logic();
-        double best = 0;
+        const GResearch* best = nullptr;
         for (const GResearch* r : GResearch::items()) {
             if (logic.HasResearch(*r) || r->currency == nullptr || !r->currency->science) continue;
             if (r->prev != nullptr && !logic.HasResearch(*r->prev)) continue;
             if (!opensSomething(*r)) continue;
-            const double cost = num(r->cost);
-            if (best == 0 || cost < best) best = cost;
+            if (best == nullptr || researchRank(*r) < researchRank(*best)) best = r;
         }
-        return best;
+        return best != nullptr ? num(best->cost) : 0.0;
     }
 
     // The best rows of a kind the player may build now: the top tier and the one below it.
@@ -638,19 +673,17 @@ class Player {
             const GBuilding* b = u->buildings.front();
             const double mult = std::abs(u->modifierMult - 1.0f) < 1e-6f ? 1.0 : u->modifierMult;
             if (mult == 1.0) continue;
-            RowValues& v = m.rows[b];
-            m.values(b);
-            const RowValues saved = m.rows[b];
-            if (u->type == UpgradeType::Production) m.rows[b].production *= mult;
-            if (u->type == UpgradeType::Warehouse) m.rows[b].warehouse *= mult;
-            if (u->type == UpgradeType::Lifetime) m.rows[b].lifetime *= mult;
+            RowValues& row = m.values(b);
+            const RowValues saved = row;
+            if (u->type == UpgradeType::Production) row.production *= mult;
+            if (u->type == UpgradeType::Warehouse) row.warehouse *= mult;
+            if (u->type == UpgradeType::Lifetime) row.lifetime *= mult;
             Candidate c;
             c.what = u->id;
             c.cost = num(GExt::getCost(*u, upgradeLevel(*u)));
             c.gain = m.value(m.totals()) - m.value(base);
             c.upgrade = u;
-            m.rows[b] = saved;
-            (void)v;
+            row = saved;
             if (c.gain > 0) out.push_back(std::move(c));
         }
 
@@ -813,15 +846,31 @@ class Player {
         return stations;
     }
 
+    static double refuelPrice(const GBuilding* ship) {
+        return GGlobal::config != nullptr ? num(ship->cost) * GGlobal::config->refuelCostMult : 0.0;
+    }
+
+    // Whether two purchases touch the same cells or the same upgrade line, so that one changes
+    // what the other is worth.
+    static bool overlaps(const Candidate& a, const Candidate& b) {
+        if (a.upgrade != nullptr || b.upgrade != nullptr) return a.upgrade == b.upgrade;
+        if (a.train != nullptr && b.train != nullptr) return true;
+        for (const Change& x : a.changes)
+            for (const Change& y : b.changes)
+                if (std::abs(x.cell.x - y.cell.x) + std::abs(x.cell.y - y.cell.y) <= 3) return true;
+        return false;
+    }
+
+    // Rounds of purchases: each round values every candidate once and buys, best first, those it
+    // can afford that do not touch what the round has already changed.
     void spend() {
         MapLogic& logic = level_.logic();
         std::set<std::string> failed;
-        for (int guard = 0; guard < 400; ++guard) {
+        for (int round = 0; round < 100; ++round) {
             Model m = model();
             if (buyStation(m, onlyStationsLeft())) continue;
             const double horizon = creditsHorizon();
             std::vector<Candidate> all = candidates(m);
-            const Candidate* best = nullptr;
             const double income = std::max(1e-9, m.money(m.totals()));
             // A goal's purchase counts as if it paid back four times sooner, or within the time
             // it takes to earn its price when it earns nothing.
@@ -829,35 +878,43 @@ class Player {
                 if (!c.goal) return c.payback();
                 return std::min(c.payback() / 4, c.cost / income);
             };
-            for (const Candidate& c : all) {
-                if (failed.count(c.what)) continue;
-                if (!c.goal && c.payback() >= horizon) continue;
-                if (best == nullptr || score(c) < score(*best)) best = &c;
-            }
-            if (best == nullptr) return;
-            const double money = num(logic.GetPlayerMoney());
-            const Candidate* pick = nullptr;
-            if (best->cost <= money) {
-                pick = best;
-            } else {
-                // Something cheaper now, when it pays back before the best could be afforded.
-                const double wait = (best->cost - money) / income;
-                for (const Candidate& c : all) {
-                    if (failed.count(c.what) || c.cost > money || (!c.goal && c.payback() >= horizon))
-                        continue;
-                    if (score(c) > score(*best) + wait) continue;
-                    if (pick == nullptr || score(c) < score(*pick)) pick = &c;
+            std::vector<const Candidate*> order;
+            for (const Candidate& c : all)
+                if (!failed.count(c.key()) && (c.goal || c.payback() < horizon)) order.push_back(&c);
+            if (order.empty()) return;
+            std::sort(order.begin(), order.end(),
+                      [&](const Candidate* a, const Candidate* b) { return score(*a) < score(*b); });
+            const Candidate& best = *order.front();
+            // Credits kept back to refuel every platform once, and those a purchase adds.
+            double reserve = 0;
+            for (GameEntity* ship : buildingsOf(BuildingType::Ship))
+                reserve += refuelPrice(ship->building().data);
+            std::vector<const Candidate*> done;
+            for (const Candidate* c : order) {
+                double keep = reserve;
+                for (const Change& ch : c->changes)
+                    if (ch.row->type == BuildingType::Ship) keep += refuelPrice(ch.row);
+                const double money = num(logic.GetPlayerMoney()) - keep;
+                if (c->cost > money) continue;
+                // Something cheaper than the best, when it pays back before the best could be
+                // afforded.
+                if (c != &best && best.cost > money && score(*c) > score(best) + (best.cost - money) / income)
+                    continue;
+                if (std::any_of(done.begin(), done.end(),
+                                [&](const Candidate* d) { return overlaps(*c, *d); }))
+                    continue;
+                if (execute(*c)) {
+                    ++run_.purchases;
+                    done.push_back(c);
+                    if (trace_)
+                        std::printf("%8.0f s  %-24s cost %-10.4g gain %-10.4g money %-10.4g income %.4g\n",
+                                    clock_, c->what.c_str(), c->cost, c->gain, money + keep, income);
+                } else {
+                    failed.insert(c->key());
+                    if (trace_) std::printf("%8.0f s  failed %s\n", clock_, c->key().c_str());
                 }
             }
-            if (pick == nullptr) return;
-            if (execute(*pick)) {
-                ++run_.purchases;
-                if (trace_)
-                    std::printf("%8.0f s  %-24s cost %-10.4g gain %-10.4g money %-10.4g income %.4g\n",
-                                clock_, pick->what.c_str(), pick->cost, pick->gain, money, income);
-            } else {
-                failed.insert(pick->what);
-            }
+            if (done.empty()) return;
         }
     }
 
@@ -896,7 +953,8 @@ std::vector<BalanceProfile> balanceProfiles() {
     };
 }
 
-BalanceRun playLevel(const std::string& levelId, const BalanceProfile& profile, double maxSeconds) {
+BalanceRun playLevel(const std::string& levelId, const BalanceProfile& profile, double maxSeconds,
+                     const std::vector<double>& absences) {
     BalanceRun run;
     run.level = levelId;
     run.profile = profile.name;
@@ -906,6 +964,36 @@ BalanceRun playLevel(const std::string& levelId, const BalanceProfile& profile, 
     save->shared.currentLevel3 = GLevel::get(levelId).id;
     level.bootFromRecord(save);
     Player(level, profile, run).play(maxSeconds);
+    if (absences.empty()) return run;
+    // What the player earned per second over the last ten minutes of play.
+    const double before = num(level.logic().GetPlayerMoney());
+    Player(level, BalanceProfile{"collect", 30, 0, 0}, run).collectOnly();
+    level.step(1200);
+    Player(level, BalanceProfile{"collect", 30, 0, 0}, run).collectOnly();
+    const double active = (num(level.logic().GetPlayerMoney()) - before) / 600;
+    level.saveNow();
+    for (double seconds : absences) {
+        level.bootFromFile();
+        EconomicContext& economic = level.contexts().economic();
+        const int64_t now = level.utcClock().utcTicks();
+        economic.ReplaceLastWorldTime(UtcTime(now - static_cast<int64_t>(seconds) * kTicksPerSecond));
+        BalanceRun::Absence a;
+        a.seconds = seconds;
+        a.activeIncome = active;
+        const CatchUpReport report = OfflineCatchUp::resumeGame(level.logic(), true);
+        a.moneyBefore = num(report.moneyBefore);
+        a.moneyAfter = num(report.moneyAfter);
+        // What the stores and the train hold is the player's at the next tap.
+        Player(level, BalanceProfile{"collect", 30, 0, 0}, run).collectOnly();
+        a.moneyAfter = num(level.logic().GetPlayerMoney());
+        a.negativeMoney = report.moneyAfter < EngNotation::zero;
+        if (std::getenv("VARNHOLT_BALANCE_TRACE") != nullptr)
+            std::printf("away %.0f s: %d steps of %g s, money %s -> %s, miners %s/s\n", report.awaySeconds,
+                        report.steps, report.stepSeconds, report.moneyBefore.ToString().c_str(),
+                        report.moneyAfter.ToString().c_str(),
+                        economic.minersProduction().value.ToString().c_str());
+        run.absences.push_back(a);
+    }
     return run;
 }
 

@@ -39,11 +39,22 @@ struct BalanceRun {
     int purchases = 0;
     std::vector<std::string> errors;  // error lines the game logged
     double finalIncome = 0;           // credits per second at the end, model estimate
+    // Absences from the save the run ended with, each from that same save.
+    struct Absence {
+        double seconds = 0;
+        double moneyBefore = 0;
+        double moneyAfter = 0;
+        double activeIncome = 0;  // the player's credits per second just before leaving
+        bool negativeMoney = false;
+    };
+    std::vector<Absence> absences;
 };
 
 // Plays levelId from a new game with the profile for at most maxSeconds of the player's time.
 // The design data must be loadable from the packed assets.
-BalanceRun playLevel(const std::string& levelId, const BalanceProfile& profile, double maxSeconds);
+// With absences, the save the run ends with is then left for each of them in turn.
+BalanceRun playLevel(const std::string& levelId, const BalanceProfile& profile, double maxSeconds,
+                     const std::vector<double>& absences = {});
 
 // The profiles of the balance table: check-ins every 30 s, 10 min and 1 h, and 15 minutes of
 // play followed by two hours away.
