@@ -199,10 +199,11 @@ TEST(Research, AvailableNowThenOneStepBehind) {
     h.logic.iterateAvailableResearches(
         [&](const GResearch& r, bool canBuy) { (canBuy ? now : next).push_back(r.id); });
     // In the table's cost order.
-    const std::vector<std::string> expectedNow = {"Engineers1", "Energy2", "Research2", "Ship2",
-                                                  "Refiller1",  "Office2", "Battery2"};
+    const std::vector<std::string> expectedNow = {"Engineers1", "Office1",   "Battery1", "Train1",
+                                                  "Energy2",    "Research2", "Ship2",    "Refiller1"};
     EXPECT_EQ(now, expectedNow);
-    const std::vector<std::string> expectedNext = {"Ship3", "Energy3", "Research3", "Office3", "Battery3"};
+    const std::vector<std::string> expectedNext = {"Ship3",  "Office2", "Battery2",
+                                                   "Train2", "Energy3", "Research3"};
     EXPECT_EQ(next, expectedNext);
     EXPECT_FALSE(h.logic.IsRefillerOpened());
     h.entities.applyResearch(GResearch::get("Refiller1"));

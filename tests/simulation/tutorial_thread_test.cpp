@@ -63,7 +63,7 @@ TEST(TutorialTable, ThreadsCellsAndTargets) {
     EXPECT_EQ(first->id, "begin_1");
     EXPECT_EQ(last->id, "begin_6");
     ASSERT_TRUE(Tutorial::getTutorialStartEnd("completed", first, last));
-    EXPECT_EQ(last, GTutorial::items().back()) << "the last thread ends with the table";
+    EXPECT_EQ(last->id, "completed_3") << "the last thread ends at its closing row";
 
     LogCapture log;
     EXPECT_FALSE(Tutorial::getTutorialStartEnd("nope", first, last));

@@ -1,0 +1,134 @@
+// The balance check: plays each level named on the command line (all of them without one) with
+// every way of playing of the balance table and prints the player's time to each goal. Fails when
+// a goal is not reached within 100 hours, when a level's time leaves its band for the player the
+// band is written for, or when the last level does not offer its ascension.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/balance_player.h"
+
+namespace {
+
+using vh::test::BalanceProfile;
+using vh::test::BalanceRun;
+
+constexpr double kMinute = 60;
+constexpr double kHour = 3600;
+constexpr double kLimit = 100 * kHour;
+
+struct Band {
+    std::string level;
+    std::string profile;
+    double from;
+    double to;
+};
+
+// How long each level should take the player it is written for.
+const Band kBands[] = {
+    {"level0", "every 30 s", 8 * kMinute, 20 * kMinute},
+    {"level1", "every 10 min", 1 * kHour, 3 * kHour},
+    {"level2", "every 10 min", 8 * kHour, 24 * kHour},
+};
+
+std::string duration(const std::optional<double>& seconds) {
+    if (!seconds) return "-";
+    char text[32];
+    if (*seconds >= 48 * kHour)
+        std::snprintf(text, sizeof text, "%.0f days", *seconds / (24 * kHour));
+    else if (*seconds < kHour)
+        std::snprintf(text, sizeof text, "%.0f min", *seconds / kMinute);
+    else
+        std::snprintf(text, sizeof text, "%.1f h", *seconds / kHour);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> levels;
+    double limit = kLimit;
+    std::vector<std::string> only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        // --hours H: a shorter limit while tuning; --profile NAME: one way of playing only.
+        if (arg == "--hours" && i + 1 < argc) {
+            limit = std::stod(argv[++i]) * kHour;
+        } else if (arg == "--profile" && i + 1 < argc) {
+            only.emplace_back(argv[++i]);
+        } else {
+            levels.push_back(arg);
+        }
+    }
+    if (levels.empty()) levels = {"level0", "level1", "level2"};
+    std::vector<BalanceProfile> profiles;
+    for (const BalanceProfile& p : vh::test::balanceProfiles())
+        if (only.empty() || std::find(only.begin(), only.end(), p.name) != only.end()) profiles.push_back(p);
+    int failures = 0;
+    auto fail = [&failures](const std::string& line) {
+        std::printf("FAIL %s\n", line.c_str());
+        ++failures;
+    };
+
+    for (const std::string& level : levels) {
+        std::vector<BalanceRun> runs;
+        // The ten-minute player's colony is also left for an hour, a day and twenty days.
+        const std::vector<double> absences = {kHour, 24 * kHour, 20 * 24 * kHour};
+        for (const BalanceProfile& p : profiles)
+            runs.push_back(vh::test::playLevel(level, p, limit,
+                                               p.name == "every 10 min" ? absences : std::vector<double>{}));
+
+        std::printf("\n%s: player's time to each goal\n", level.c_str());
+        std::printf("  %-22s", "goal");
+        for (const BalanceRun& r : runs) std::printf(" | %-16s", r.profile.c_str());
+        std::printf("\n");
+        for (size_t g = 0; g < runs.front().goals.size(); ++g) {
+            std::printf("  %-22s", runs.front().goals[g].id.c_str());
+            for (const BalanceRun& r : runs) std::printf(" | %-16s", duration(r.goals[g].seconds).c_str());
+            std::printf("\n");
+        }
+        std::printf("  %-22s", "level complete");
+        for (const BalanceRun& r : runs) std::printf(" | %-16s", duration(r.completedSeconds).c_str());
+        std::printf("\n  %-22s", "ascension offered");
+        for (const BalanceRun& r : runs) std::printf(" | %-16s", duration(r.ascensionSeconds).c_str());
+        std::printf("\n  %-22s", "purchases");
+        for (const BalanceRun& r : runs) std::printf(" | %-16d", r.purchases);
+        std::printf("\n  %-22s", "income at the end /s");
+        for (const BalanceRun& r : runs) std::printf(" | %-16.3g", r.finalIncome);
+        std::printf("\n");
+
+        for (const BalanceRun& r : runs) {
+            for (const BalanceRun::Goal& g : r.goals)
+                if (!g.seconds)
+                    fail(level + " (" + r.profile + "): goal " + g.id + " not reached in " + duration(limit));
+            for (const std::string& e : r.errors) fail(level + " (" + r.profile + "): the game logged: " + e);
+            for (const Band& b : kBands) {
+                if (b.level != level || b.profile != r.profile || !r.completedSeconds) continue;
+                if (*r.completedSeconds < b.from || *r.completedSeconds > b.to)
+                    fail(level + " (" + r.profile + "): complete after " + duration(r.completedSeconds) +
+                         ", outside " + duration(b.from) + " to " + duration(b.to));
+            }
+        }
+        for (const BalanceRun& r : runs) {
+            for (const BalanceRun::Absence& a : r.absences) {
+                const double active = a.activeIncome * a.seconds;
+                std::printf(
+                    "  away %-8s from %.3g credits: %.3g after collecting (%+.3g, %.0f%% of active play's "
+                    "%.3g)\n",
+                    duration(a.seconds).c_str(), a.moneyBefore, a.moneyAfter, a.moneyAfter - a.moneyBefore,
+                    active > 0 ? 100 * (a.moneyAfter - a.moneyBefore) / active : 0.0, active);
+                if (a.negativeMoney)
+                    fail(level + ": money below zero after " + duration(a.seconds) + " away");
+                if (a.moneyAfter < a.moneyBefore)
+                    fail(level + ": less money after " + duration(a.seconds) + " away than before");
+            }
+        }
+        if (level == "level2" && !runs.empty() && !runs.front().ascensionSeconds)
+            fail(level + ": the ascension was never offered");
+    }
+    std::printf("\n%s\n", failures == 0 ? "balance check passed" : "balance check FAILED");
+    return failures == 0 ? 0 : 1;
+}
