@@ -82,14 +82,7 @@ TEST(Session, Level1FromMinersToTheFirstSale) {
     const GStation& alpha2 = GStation::get("alpha2");
     ASSERT_EQ(logic.getNextStationPrice(alpha2), EngNotation(1000, 0));
     idleUntil(1000);
-    if (logic.systems()->slot(6) != nullptr) {
-        logic.playerBuyNextStation(logic.getNextStationPrice(alpha2), alpha2);
-    } else {
-        // Until the store applies station purchases: what it does, in one step.
-        level.services.entity.openStation(level.station("alpha2"), false);
-        level.contexts.economic().ReplaceMoney(level.money() - EngNotation(1000, 0));
-        logic.runCommandSteps(1);
-    }
+    logic.playerBuyNextStation(logic.getNextStationPrice(alpha2), alpha2);
     l.money -= 1000;
     l.steps(1);
     expectLedger(level, l, "station");
