@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/tween.h"
 #include "platform/platform.h"
+#include "presentation/presentation_templates.h"
 #include "presentation/sound_port.h"
 #include "presentation/view_services.h"
 
@@ -14,6 +15,7 @@ namespace vh::presentation::test {
 struct Views {
     explicit Views(BackendKind kind = BackendKind::Null) : engine(makeBackend({kind, 540, 960, "views"})) {
         tweens.install(engine);
+        registerPresentationTemplates(engine);
     }
     Engine engine;
     Tweens tweens;
