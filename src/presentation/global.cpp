@@ -128,7 +128,7 @@ void fill(Global& g) {
     g.ButtonGreen = {{kWhite}, uiSprite("Sprites/ui/button_green", bx, by)};
     g.ButtonPurple = {{kWhite}, uiSprite("Sprites/ui/button_purple", bx, by)};
     g.ButtonSuperGreen = {{kWhite}, uiSprite("Sprites/ui/button_supergreen", bx, by)};
-    g.ButtonGray = {{{220, 222, 230, 255}}, uiSprite("Sprites/ui/button_gray", bx, by)};
+    g.ButtonGray = {{{238, 240, 244, 255}}, uiSprite("Sprites/ui/button_gray", bx, by)};
     g.ButtonYellow = {{kInk}, uiSprite("Sprites/ui/button_yellow", bx, by)};
     g.ButtonBlue = {{kWhite}, uiSprite("Sprites/ui/button_blue", bx, by)};
 }
