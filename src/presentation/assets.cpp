@@ -1,0 +1,24 @@
+#include "presentation/assets.h"
+
+#include "engine/sprite_atlas.h"
+#include "engine/text.h"
+#include "platform/platform.h"
+#include "platform/resources.h"
+
+namespace vh::presentation {
+
+bool SpriteAsset::exists() const {
+    const std::string file = name + ".svg";
+    return Resources::isValidName(file) && platform().resources().exists(file);
+}
+
+const Sprite& SpriteAsset::load(SpriteAtlas& atlas) const {
+    return atlas.load(name, width, height);
+}
+
+void TextLook::applyTo(Label& label) const {
+    label.setColor({color.r, color.g, color.b, label.color().a});
+    label.setFixedDigits(fixedDigits);
+}
+
+}  // namespace vh::presentation

@@ -1,0 +1,135 @@
+#include "presentation/presentation_templates.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/animator.h"
+#include "engine/clip.h"
+#include "engine/clip_controller.h"
+#include "engine/engine.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text.h"
+#include "presentation/animation_receivers.h"
+#include "presentation/effects.h"
+#include "presentation/global.h"
+#include "presentation/style.h"
+
+namespace vh::presentation {
+
+namespace {
+
+// Pooled animated objects start their animation again each time they are shown, as they would
+// on their first showing.
+class ReplayWhenShown : public Component {
+  public:
+    explicit ReplayWhenShown(std::string state) : state_(std::move(state)) {}
+
+  protected:
+    void onEnable() override {
+        if (auto* animator = gameObject().getComponent<Animator>()) animator->play(state_);
+    }
+
+  private:
+    std::string state_;
+};
+
+void writeAlpha(GameObject& o, float alpha) {
+    if (auto* label = o.getComponent<Label>()) label->setAlpha(alpha);
+    if (auto* sprite = o.getComponent<SpriteRenderer>()) sprite->setAlpha(alpha);
+}
+
+// A clip effect: the clip drawn in the fx layer, the behaviour given its controller.
+template <typename Behaviour>
+void addClipTemplate(Engine& engine, const std::string& name, const std::string& clipName) {
+    engine.templates().add(name, [&engine, clipName](GameObject& root) {
+        auto clip = Clip::load(clipName);
+        if (!clip) throw std::runtime_error("no clip " + clipName);
+        auto* controller = root.addComponent<ClipController>(std::move(clip), &engine.sprites());
+        controller->setSortingLayer("fx");
+        controller->setLoopMode(LoopMode::Once);
+        root.addComponent<Behaviour>()->Controller = controller;
+    });
+}
+
+// A text that pops up, rises and fades, and says so at its end.
+AnimatorState risingText(float rise, float seconds) {
+    AnimatorState s;
+    s.name = "rise";
+    s.length = seconds;
+    AnimatorTrack t;
+    t.target = "Text";
+    t.position = {{0, {0, 0, 0}}, {seconds, {0, rise, 0}}};
+    t.scale = {{0, {0.6f, 0.6f, 1}}, {0.12f, {1.12f, 1.12f, 1}}, {0.24f, {1, 1, 1}}};
+    t.alpha = {{0, 0}, {0.1f, 1}, {seconds * 0.7f, 1}, {seconds, 0}};
+    s.tracks.push_back(std::move(t));
+    s.events.push_back({seconds, "eventAnimationDone"});
+    return s;
+}
+
+Label* addText(Engine& engine, GameObject& root, Color colour) {
+    GameObject* text = root.scene().create("Text", &root);
+    auto* label = text->addComponent<Label>(engine.text());
+    label->setSortingLayer("fly");
+    label->setFontSize(40);
+    label->setUnitsPerPixel(1.0f / style::kPixelsPerUnit);
+    label->setPivot({0.5f, 0});
+    label->setColor(colour);
+    return label;
+}
+
+template <typename Behaviour>
+void addTextTemplate(Engine& engine, const std::string& name, Color colour, float rise, float seconds) {
+    engine.templates().add(name, [&engine, colour, rise, seconds](GameObject& root) {
+        Label* label = addText(engine, root, colour);
+        auto* animator = root.addComponent<Animator>();
+        animator->alphaWriter = writeAlpha;
+        animator->addState(risingText(rise, seconds));
+        root.addComponent<Behaviour>()->Text = label;
+        root.addComponent<ReplayWhenShown>("rise");
+    });
+}
+
+void addBuildErrorFlash(Engine& engine, const std::string& name) {
+    engine.templates().add(name, [&engine](GameObject& root) {
+        const SpriteAsset art{"Sprites/markers/error_flash", style::kCellPixelsX, style::kCellPixelsY};
+        auto* sprite = root.addComponent<SpriteRenderer>(&art.load(engine.sprites()),
+                                                         Vec2{style::kCellWidth, style::kCellHeight});
+        sprite->setSortingLayer("markers");
+        sprite->setSortingOrder(2);
+        auto* animator = root.addComponent<Animator>();
+        animator->alphaWriter = writeAlpha;
+        AnimatorState s;
+        s.name = "flash";
+        s.length = 0.6f;
+        AnimatorTrack t;
+        t.alpha = {{0, 0}, {0.08f, 1}, {0.2f, 0.35f}, {0.32f, 1}, {0.6f, 0}};
+        t.scale = {{0, {0.9f, 0.9f, 1}}, {0.08f, {1.05f, 1.05f, 1}}, {0.2f, {1, 1, 1}}};
+        s.tracks.push_back(std::move(t));
+        s.events.push_back({0.6f, "onEvent1"});
+        animator->addState(std::move(s));
+        root.addComponent<AnimatorEvent>();
+    });
+}
+
+}  // namespace
+
+void registerPresentationTemplates(Engine& engine) {
+    registerGlobalObject(engine);
+    addClipTemplate<Constructing>(engine, "fx/constructing", "fx/constructing");
+    addClipTemplate<Constructing>(engine, "fx/constructing_2x", "fx/constructing_2x");
+    addClipTemplate<Destructing>(engine, "fx/destructing", "fx/destructing");
+    addClipTemplate<Destructing>(engine, "fx/destructing_2x", "fx/destructing_2x");
+    addClipTemplate<CollectMoney>(engine, "fx/collect_money", "fx/collect_money");
+    engine.templates().add("fx/neib_level_changed", [&engine](GameObject& root) {
+        auto clip = Clip::load("fx/neib_level_changed");
+        if (!clip) throw std::runtime_error("no clip fx/neib_level_changed");
+        auto* controller = root.addComponent<ClipController>(std::move(clip), &engine.sprites());
+        controller->setSortingLayer("fx");
+        controller->setLoopMode(LoopMode::Once);
+    });
+    addTextTemplate<IngameReward>(engine, "fx/ingame_reward", {255, 224, 138, 255}, 0.9f, 1.3f);
+    addTextTemplate<RobotRefilled>(engine, "fx/robot_refilled", {180, 244, 244, 255}, 0.7f, 1.1f);
+    addBuildErrorFlash(engine, "fx/cell_build_error");
+}
+
+}  // namespace vh::presentation

@@ -1,0 +1,27 @@
+#pragma once
+// Raster sizes of the art (assets/Sprites/STYLE.md): map art at 128 pixels per world unit, so a
+// cell (1 x 1.1403508 units) is 128 x 146 pixels; interface art at one pixel per pixel of the
+// 1080 x 1920 reference layout.
+#include <cmath>
+
+#include "values/cell_position_utils.h"
+
+namespace vh::presentation::style {
+
+inline constexpr int kPixelsPerUnit = 128;
+inline constexpr float kCellWidth = 1.0f;
+inline constexpr float kCellHeight = CellPositionUtils::CELL_HEIGHT_UNITS;
+
+// Raster pixels of a map sprite that many world units long.
+inline int mapPixels(float units) {
+    return static_cast<int>(std::lround(units * kPixelsPerUnit));
+}
+
+inline constexpr int kCellPixelsX = 128;
+inline constexpr int kCellPixelsY = 146;
+inline constexpr int kIconPixels = 96;  // resource and status icons of the interface
+inline constexpr int kBuildingIconPixels = 192;
+inline constexpr int kButtonPixelsX = 320;
+inline constexpr int kButtonPixelsY = 128;
+
+}  // namespace vh::presentation::style
