@@ -72,15 +72,31 @@ void GameObject::refreshActive() {
     if (want == activeInHierarchy_) return;  // then nothing below changes either
     activeInHierarchy_ = want;
     if (!want) stopAllRoutines();
-    // Callbacks may add, remove or destroy things, so they run over handles taken beforehand.
-    std::vector<Handle<Component>> comps;
-    comps.reserve(components_.size());
-    for (const auto& c : components_) comps.emplace_back(c.get());
-    for (auto& c : comps) {
+    // Callbacks may add, remove or destroy things, so they run over handles taken beforehand. The
+    // handles go on two stacks shared by every call, nested ones included (a callback or a child may
+    // change another object's state): each call works on its own segment above `base` and cuts the
+    // stack back when it leaves, so switching objects on and off allocates nothing once warm.
+    thread_local std::vector<Handle<Component>> compStack;
+    thread_local std::vector<ObjectHandle> kidStack;
+    const size_t compBase = compStack.size();
+    const size_t kidBase = kidStack.size();
+    struct Cut {
+        size_t compBase, kidBase;
+        ~Cut() {
+            compStack.erase(compStack.begin() + static_cast<std::ptrdiff_t>(compBase), compStack.end());
+            kidStack.erase(kidStack.begin() + static_cast<std::ptrdiff_t>(kidBase), kidStack.end());
+        }
+    } cut{compBase, kidBase};
+    for (const auto& c : components_) compStack.emplace_back(c.get());
+    const size_t compEnd = compStack.size();
+    for (size_t i = compBase; i < compEnd; ++i) {
+        const Handle<Component> c = compStack[i];  // a copy: a nested call may grow the stack
         if (Component* live = c.get()) live->syncEnabled();
     }
-    std::vector<ObjectHandle> kids(children_.begin(), children_.end());
-    for (auto& k : kids) {
+    kidStack.insert(kidStack.end(), children_.begin(), children_.end());
+    const size_t kidEnd = kidStack.size();
+    for (size_t i = kidBase; i < kidEnd; ++i) {
+        const ObjectHandle k = kidStack[i];
         if (GameObject* live = k.get(); live && live->parent_ == this) live->refreshActive();
     }
 }
