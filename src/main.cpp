@@ -23,6 +23,7 @@
 #include "simulation/entity_links.h"
 #include "simulation/fixed_clock.h"
 #include "simulation/g_ext.h"
+#include "simulation/level_session.h"
 #include "simulation/map_logic.h"
 #include "simulation/offline_catch_up.h"
 #include "simulation/save/save_store.h"
@@ -72,22 +73,20 @@ std::string text(const vh::EngNotation& v) {
     return v.ToString();
 }
 
-// One level being played, as the map screen will hold it.
+// The level being played, on a clock that the scripted session moves by hand.
 struct Level {
     vh::ManualFixedClock fixedClock;
-    vh::Contexts contexts;
-    vh::Services services;
-    vh::MapLogic logic{fixedClock};
-    std::unique_ptr<vh::LevelData> layout;
+    vh::LevelSession session{fixedClock};
+    vh::MapLogic& logic() { return session.logic(); }
     int saves = 0;
     bool saveFailed = false;
 };
 
 std::vector<vh::Point> freeCells(Level& level) {
     std::vector<vh::Point> cells;
-    for (const vh::StationInfo& station : level.layout->stations) {
+    for (const vh::StationInfo& station : level.session.layout()->stations) {
         for (const vh::CellData& cell : station.cells) {
-            if (level.logic.isCellReady4Building(cell.pos)) cells.push_back(cell.pos);
+            if (level.logic().isCellReady4Building(cell.pos)) cells.push_back(cell.pos);
         }
     }
     return cells;
@@ -95,15 +94,15 @@ std::vector<vh::Point> freeCells(Level& level) {
 
 int countBuildings(Level& level) {
     int n = 0;
-    for (vh::ecs::Entity* raw : level.contexts.game().GetGroup(vh::GameMatcher::Building())) {
+    for (vh::ecs::Entity* raw : level.session.contexts().game().GetGroup(vh::GameMatcher::Building())) {
         n += static_cast<vh::GameEntity*>(raw)->isRemoved() ? 0 : 1;
     }
     return n;
 }
 
 void printBalances(Level& level, const char* title) {
-    vh::EconomicContext& economic = level.contexts.economic();
-    vh::GameContext& game = level.contexts.game();
+    vh::EconomicContext& economic = level.session.contexts().economic();
+    vh::GameContext& game = level.session.contexts().game();
     std::printf("%s\n", title);
     std::printf("  credits %s, science %s, gold %d\n", text(economic.money().value).c_str(),
                 text(economic.science().value).c_str(), game.hasGold() ? game.gold().value : 0);
@@ -120,13 +119,13 @@ void buildMiners(Level& level, const vh::GBuilding& miner, int wanted) {
             std::printf("  no free cell left for %s\n", miner.id.c_str());
             return;
         }
-        if (level.logic.GetPlayerMoney() < miner.cost) {
+        if (level.logic().GetPlayerMoney() < miner.cost) {
             std::printf("  %s costs %s: not enough credits\n", miner.id.c_str(), text(miner.cost).c_str());
             return;
         }
         const vh::Point at = cells.front();
-        level.logic.PlayerBuild(miner, at);
-        if (vh::GameEntity* built = level.logic.GetBuildingEntityAt(at);
+        level.logic().PlayerBuild(miner, at);
+        if (vh::GameEntity* built = level.logic().GetBuildingEntityAt(at);
             built != nullptr && built->hasBuilding()) {
             std::printf("  built %s at %s for %s credits\n", miner.id.c_str(), at.ToString().c_str(),
                         text(miner.cost).c_str());
@@ -144,12 +143,12 @@ void upgrade(Level& level, const vh::GBuilding& miner) {
         vh::GameEntity* e = vh::linkedEntity<vh::GameEntity>(u->upgradeEntity);
         const int before = e != nullptr && e->hasUpgrade() ? e->upgrade().level : 0;
         const vh::EngNotation cost = vh::GExt::getCost(*u, before);
-        if (!level.logic.isEnoughMoney(*u)) {
+        if (!level.logic().isEnoughMoney(*u)) {
             std::printf("  upgrade %s level %d costs %s: not enough credits\n", u->id.c_str(), before + 1,
                         text(cost).c_str());
             continue;
         }
-        level.logic.PlayerBuyUpgrade(*u);
+        level.logic().PlayerBuyUpgrade(*u);
         const int after = e != nullptr && e->hasUpgrade() ? e->upgrade().level : 0;
         std::printf("  upgrade %s: level %d -> %d for %s credits\n", u->id.c_str(), before, after,
                     text(cost).c_str());
@@ -271,28 +270,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no save record\n");
         return 1;
     }
-    std::string levelId = save->shared.currentLevel3;
-    if (vh::GLevel::find(levelId) == nullptr) levelId = "level1";
+    if (vh::GLevel::find(save->shared.currentLevel3) == nullptr) save->shared.currentLevel3 = "level1";
+    const std::string levelId = save->shared.currentLevel3;
     std::printf("%s, level %s\n", hadSave ? "save opened" : "new game started", levelId.c_str());
 
     Level level;
-    level.layout = vh::LevelData::fromMap(levelId);
-    if (level.layout == nullptr) {
-        std::fprintf(stderr, "no map for level %s\n", levelId.c_str());
-        return 1;
-    }
-    level.logic.saveHandler = [&level](const std::shared_ptr<vh::PlayerSave>& s) {
+    level.logic().saveHandler = [&level](const std::shared_ptr<vh::PlayerSave>& s) {
         ++level.saves;
         if (!vh::SaveStore::SetPlayerSave(s)) level.saveFailed = true;
     };
-    level.logic.init(level.contexts, level.services, vh::StaticDatabase::instance(), level.layout.get(),
-                     save);
-    level.logic.init2();
-
     // As the map screen enters a level: the catch-up, one forced step, then regular steps.
-    const vh::CatchUpReport away = vh::OfflineCatchUp::resumeGame(level.logic, true);
-    level.logic.ForcedTick();
-    level.logic.initialized();
+    if (!level.session.start(save, {.catchUp = true, .welcomeBack = true})) {
+        std::fprintf(stderr, "no map for level %s\n", levelId.c_str());
+        return 1;
+    }
+    const vh::CatchUpReport& away = *level.session.catchUp();
     if (away.steps == 0) {
         std::printf("nothing to catch up (away %.1f s)\n", away.measuredSeconds);
     } else {
@@ -315,15 +307,15 @@ int main(int argc, char** argv) {
     const int steps = static_cast<int>(sessionSeconds / vh::TimeUtils::DELTA_TIME);
     for (int i = 0; i < steps; ++i) {
         level.fixedClock.advance(vh::TimeUtils::DELTA_TIME);
-        level.logic.Tick();
+        level.session.tick();
     }
     std::printf("  played %g s\n", steps * vh::TimeUtils::DELTA_TIME);
 
     const int savesBefore = level.saves;
-    level.logic.saveGameNow();
+    level.logic().saveGameNow();
     const bool saved = level.saves > savesBefore && !level.saveFailed;
     printBalances(level, "balances at the end:");
-    level.logic.Deinit();
+    level.session.stop();
     if (!saved) {
         std::fprintf(stderr, "the game was not saved\n");
         return 1;

@@ -5,21 +5,16 @@
 #include <vector>
 
 #include "data/design_data.h"
-#include "data/level_data.h"
 #include "data/records.h"
 #include "data/static_database.h"
 #include "devtools/bot.h"
 #include "engine/engine.h"
-#include "model/contexts.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/random.h"
-#include "simulation/entity_links.h"
-#include "simulation/fixed_clock.h"
+#include "simulation/level_session.h"
 #include "simulation/map_logic.h"
-#include "simulation/offline_catch_up.h"
 #include "simulation/save/save_store.h"
-#include "simulation/services.h"
 
 namespace vh {
 
@@ -34,22 +29,6 @@ class EngineFixedClock final : public FixedClock {
   private:
     const EngineTime& time_;
 };
-
-struct Level {
-    explicit Level(const FixedClock& clock) : logic(clock) {}
-    Contexts contexts;
-    Services services;
-    MapLogic logic;
-    std::unique_ptr<LevelData> layout;
-};
-
-// What the map view does once an erased building's or removed weed's animation has ended.
-void destroyRemoved(GameContext& game) {
-    std::vector<GameEntity*> removed;
-    for (ecs::Entity* e : game.GetGroup(GameMatcher::Removed()))
-        removed.push_back(static_cast<GameEntity*>(e));
-    for (GameEntity* e : removed) e->Destroy();
-}
 
 BotHostResult finish(BotHostResult result, const std::shared_ptr<Report>& report, const std::string& reason,
                      double wallSeconds) {
@@ -100,31 +79,18 @@ BotHostResult runBotHeadless(const BotHostOptions& options) {
 
     // A fresh game on the chosen level, saved in the data folder like any other game.
     SaveStore::resetForTesting();
-    std::shared_ptr<PlayerSave> save = SaveStore::createNewGame(nullptr, false);
-    save->shared.currentLevel3 = GLevel::get(options.level).id;
-    SaveStore::SetPlayerSave(save);
-
     Engine engine(makeBackend({BackendKind::Null, 540, 960, "varnholt bot"}));
     EngineFixedClock clock(engine.time());
-    auto level = std::make_unique<Level>(clock);
-    level->layout = LevelData::fromMap(save->shared.currentLevel3);
-    if (level->layout == nullptr) {
+    LevelSession level(clock);
+    if (!level.startNewGame(GLevel::get(options.level).id, {.catchUp = true})) {
         report->errors.push_back("no map for level " + options.level);
         report->failed = true;
         return finish(std::move(result), report, "no level map", wall());
     }
-    MapLogic& logic = level->logic;
-    logic.saveHandler = [](const std::shared_ptr<PlayerSave>& s) { SaveStore::SetPlayerSave(s); };
-    logic.init(level->contexts, level->services, StaticDatabase::instance(), level->layout.get(), save);
-    logic.init2();
-    OfflineCatchUp::resumeGame(logic, false);
-    logic.ForcedTick();
-    destroyRemoved(level->contexts.game());
-    logic.initialized();
-
-    GameContext& game = level->contexts.game();
+    MapLogic& logic = level.logic();
+    GameContext& game = level.contexts().game();
     engine.addHook(FrameStage::FixedStep, [&logic] { logic.Tick(); });
-    engine.addHook(FrameStage::LateUpdate, [&game] { destroyRemoved(game); });
+    engine.addHook(FrameStage::LateUpdate, [&level] { level.destroyRemoved(); });
 
     std::string reason = "the bot ended";
     Bot* bot = Bot::start(engine.scene(), report);
@@ -155,9 +121,7 @@ BotHostResult runBotHeadless(const BotHostOptions& options) {
     Bot::stop();
     // The bot's object goes at the end of a frame; its routines with it.
     engine.runFrame(0);
-    logic.Deinit();
-    level.reset();
-    forgetEntityLinks();
+    level.stop();
     return finish(std::move(result), report, reason, wall());
 }
 
