@@ -77,29 +77,55 @@ bool FileOps::createDirectories(const fs::path& path) {
     return !ec && fs::is_directory(path, ec);
 }
 
+std::optional<std::vector<fs::path>> FileOps::list(const fs::path& dir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; it != end && !ec; it.increment(ec))
+        out.push_back(it->path());
+    if (ec) return std::nullopt;
+    return out;
+}
+
 FileOps& realFileOps() {
     static FileOps ops;
     return ops;
 }
 
-bool writeFileSafely(FileOps& ops, const fs::path& target, std::string_view data) {
-    if (target.has_parent_path() && !ops.createDirectories(target.parent_path())) {
-        Log::error("cannot create folder " + target.parent_path().string());
-        return false;
-    }
+bool writeFileSafely(FileOps& ops, const fs::path& target, std::string_view data, std::string_view tempSuffix,
+                     std::string* failure) {
     fs::path tmp = target;
-    tmp += ".tmp";
-    if (!ops.writeWhole(tmp, data)) {
-        Log::error("cannot write " + tmp.string());
-        ops.remove(tmp);
-        return false;
+    tmp += std::string(tempSuffix);
+    bool tmpMade = false;
+    const auto steps = [&]() -> std::string {
+        if (target.has_parent_path() && !ops.createDirectories(target.parent_path()))
+            return "cannot create folder " + target.parent_path().string();
+        tmpMade = true;
+        if (!ops.writeWhole(tmp, data)) return "cannot write " + tmp.string();
+        if (!ops.replace(tmp, target)) return "cannot replace " + target.string();
+        return {};
+    };
+    std::string why;
+    try {
+        why = steps();
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+        why = "unknown failure";
     }
-    if (!ops.replace(tmp, target)) {
-        Log::error("cannot replace " + target.string());
-        ops.remove(tmp);
-        return false;
+    if (why.empty()) return true;
+    if (tmpMade) {
+        try {
+            ops.remove(tmp);
+        } catch (...) {
+            // The old target is what matters; a stray temporary file is overwritten next time.
+        }
     }
-    return true;
+    if (failure != nullptr) {
+        *failure = why;
+    } else {
+        Log::error(why);
+    }
+    return false;
 }
 
 fs::path resolveDataDir(const std::optional<fs::path>& override) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vh {
 
@@ -24,13 +25,18 @@ class FileOps {
     virtual bool copy(const fs::path& from, const fs::path& to);
     virtual bool remove(const fs::path& path);
     virtual bool createDirectories(const fs::path& path);
+    // The entries of a folder; nullopt when it cannot be listed.
+    virtual std::optional<std::vector<fs::path>> list(const fs::path& dir);
 };
 
 FileOps& realFileOps();
 
-// Writes data to target through "<target>.tmp": write and flush, then replace. On any failure the
-// temporary file is removed, the old target is left as it was, and false is returned.
-bool writeFileSafely(FileOps& ops, const fs::path& target, std::string_view data);
+// Writes data to target through target + tempSuffix in the same folder: write and flush, then
+// replace. On any failure, a throwing step included, the temporary file is removed, the old target
+// is left as it was, and false is returned. The failed step goes to *failure when the caller takes
+// it (and reports it in its own words), else to the error log.
+bool writeFileSafely(FileOps& ops, const fs::path& target, std::string_view data,
+                     std::string_view tempSuffix = ".tmp", std::string* failure = nullptr);
 
 // The per-user data folder: the override when given, else $VARNHOLT_DATA_DIR, else
 // $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt.

@@ -182,35 +182,20 @@ bool SaveStore::SavePlayerProgress() {
 }
 
 bool SaveStore::write(const std::string& json) {
+    const std::filesystem::path path = savePath();
+    Log::info("Saving at: " + path.string());
     std::string failure;
-    std::filesystem::path tmp;
-    try {
-        const std::filesystem::path path = savePath();
-        FileOps& ops = platform().files();
-        Log::info("Saving at: " + path.string());
-        tmp = path;
-        tmp += "_";
-        if (path.has_parent_path() && !ops.createDirectories(path.parent_path())) {
-            failure = "cannot create folder " + path.parent_path().string();
-        } else if (!ops.writeWhole(tmp, json)) {
-            // writeWhole flushes the data to the disk before it returns: the rename below never
-            // puts an empty or partial file in place of the old one.
-            failure = "cannot write " + tmp.string();
-        } else if (!ops.replace(tmp, path)) {
-            failure = "cannot replace " + path.string();
-        } else if (!platform().settings().Save()) {
-            failure = "cannot store the settings";
+    if (writeFileSafely(platform().files(), path, json, "_", &failure)) {
+        try {
+            if (!platform().settings().Save()) failure = "cannot store the settings";
+        } catch (const std::exception& e) {
+            failure = e.what();
         }
-    } catch (const std::exception& e) {
-        failure = e.what();
-    } catch (...) {
-        failure = "unknown failure";
     }
     if (failure.empty()) return true;
 
     Log::error("save failed: " + failure);
     try {
-        if (!tmp.empty()) platform().files().remove(tmp);
         if (onWriteFailed) onWriteFailed(failure);
     } catch (const std::exception& e) {
         Log::error(std::string("save: after a failed write: ") + e.what());
@@ -235,10 +220,9 @@ void SaveStore::setAside(const std::filesystem::path& path, const std::string& w
         Log::error("save: " + path.string() + " copied to " + copy.string() + " because " + why);
 
         std::vector<std::filesystem::path> copies;
-        std::error_code ec;
         const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().filename().string().rfind(prefix, 0) == 0) copies.push_back(it->path());
+        for (const std::filesystem::path& p : ops.list(dir).value_or(std::vector<std::filesystem::path>{}))
+            if (p.filename().string().rfind(prefix, 0) == 0) copies.push_back(p);
         // Stamps sort by time; a same-second suffix sorts after its first copy.
         std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
             const std::string x = a.filename().string(), y = b.filename().string();
