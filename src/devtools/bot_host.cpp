@@ -1,5 +1,6 @@
 #include "devtools/bot_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -31,19 +32,29 @@ class EngineFixedClock final : public FixedClock {
 };
 
 BotHostResult finish(BotHostResult result, const std::shared_ptr<Report>& report, const std::string& reason,
-                     double wallSeconds) {
+                     double wallSeconds, const LogCapture& errors) {
     result.endReason = reason;
     result.wallSeconds = wallSeconds;
-    result.failed = report->failed;
+    // The bot's own checks are not the only judge: an error line anywhere in the run (a save that
+    // failed, a step that threw) fails it as well.
+    for (const std::string& e : errors.errors()) {
+        if (std::find(report->errors.begin(), report->errors.end(), e) == report->errors.end())
+            report->errors.push_back(e);
+        report->failed = true;
+    }
     for (const Report::Step& s : report->steps) {
         if (s.number >= Bot::kTotalTime) result.reachedTotalTime = true;
     }
     result.stepReached = report->steps.empty() ? 0 : report->steps.back().number;
-    result.exitCode = !result.failed && result.reachedTotalTime ? 0 : 1;
     report->wallSeconds = wallSeconds;
     report->finished = true;
     if (report->endReason.empty()) report->endReason = reason;
-    report->update();
+    result.failed = report->failed;
+    if (!report->update()) {
+        result.failed = true;
+        result.reportWritten = false;
+    }
+    result.exitCode = !result.failed && result.reachedTotalTime ? 0 : 1;
     result.report = *report;
     return result;
 }
@@ -56,6 +67,7 @@ BotHostResult runBotHeadless(const BotHostOptions& options) {
     const auto wall = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     };
+    const LogCapture errors(true, LogLevel::Error);
     auto report = std::make_shared<Report>(options.reportPath);
     report->level = options.level;
 
@@ -68,13 +80,13 @@ BotHostResult runBotHeadless(const BotHostOptions& options) {
         Log::error("bot: the design data did not load: " + loaded.error);
         report->errors.push_back("the design data did not load: " + loaded.error);
         report->failed = true;
-        return finish(std::move(result), report, "no design data", wall());
+        return finish(std::move(result), report, "no design data", wall(), errors);
     }
     if (GLevel::find(options.level) == nullptr) {
         Log::error("bot: unknown level " + options.level);
         report->errors.push_back("unknown level " + options.level);
         report->failed = true;
-        return finish(std::move(result), report, "unknown level", wall());
+        return finish(std::move(result), report, "unknown level", wall(), errors);
     }
 
     // A fresh game on the chosen level, saved in the data folder like any other game.
@@ -85,7 +97,7 @@ BotHostResult runBotHeadless(const BotHostOptions& options) {
     if (!level.startNewGame(GLevel::get(options.level).id, {.catchUp = true})) {
         report->errors.push_back("no map for level " + options.level);
         report->failed = true;
-        return finish(std::move(result), report, "no level map", wall());
+        return finish(std::move(result), report, "no level map", wall(), errors);
     }
     MapLogic& logic = level.logic();
     GameContext& game = level.contexts().game();
@@ -122,7 +134,7 @@ BotHostResult runBotHeadless(const BotHostOptions& options) {
     // The bot's object goes at the end of a frame; its routines with it.
     engine.runFrame(0);
     level.stop();
-    return finish(std::move(result), report, reason, wall());
+    return finish(std::move(result), report, reason, wall(), errors);
 }
 
 }  // namespace vh

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "platform/files.h"
 #include "platform/log.h"
 #include "support/test_support.h"
@@ -93,6 +95,10 @@ TEST(SettingsStore, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
         for (auto& e : fs::directory_iterator(dir.path())) {
             if (e.path().filename().string().starts_with("settings.json.corrupt-")) {
                 ++aside;
+                // A date a person can read, as the save's copies have.
+                EXPECT_TRUE(std::regex_match(e.path().filename().string(),
+                                             std::regex(R"(settings\.json\.corrupt-\d{8}-\d{6})")))
+                    << e.path();
                 EXPECT_EQ(test::readFile(e.path()), bad);
             }
         }

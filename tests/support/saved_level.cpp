@@ -1,12 +1,11 @@
 #include "saved_level.h"
 
-#include <unistd.h>
-#include <atomic>
 #include <stdexcept>
 
 #include "data/design_data.h"
 #include "data/records.h"
 #include "data/static_database.h"
+#include "platform/files.h"
 #include "platform/random.h"
 #include "simulation/save/save_store.h"
 #include "simulation/time_utils.h"
@@ -16,12 +15,7 @@ namespace vh::test {
 namespace {
 
 std::filesystem::path freshFolder() {
-    static std::atomic<int> counter{0};
-    auto p = std::filesystem::temp_directory_path() /
-             ("varnholt-level-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p;
+    return makeTempFolder("varnholt-level-");
 }
 
 }  // namespace
