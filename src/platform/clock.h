@@ -2,6 +2,7 @@
 // Wall-clock time. Dates are kept as 100-ns ticks since 0001-01-01 00:00 UTC, the form in which
 // the game stores them in the settings store and the save file.
 #include <cstdint>
+#include <string>
 
 namespace vh {
 
@@ -9,6 +10,10 @@ namespace vh {
 inline constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
 inline constexpr int64_t kTicksPerSecond = 10000000LL;
 inline constexpr int64_t kTicksPerMillisecond = 10000LL;
+
+// "20261218-135100" for a tick count: readable, sortable, and legal in file names everywhere. Used
+// in the names of files set aside.
+std::string utcStamp(int64_t ticks);
 
 class Clock {
   public:

@@ -57,8 +57,11 @@ class Platform {
     static std::unique_ptr<Platform> makeForTests(const std::filesystem::path& assetsDir);
 
     Platform() = default;
+    ~Platform();
 
   private:
+    // A scratch data folder this platform made (tests) and removes with itself.
+    std::filesystem::path ownedDataDir_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Random> random_;
     std::shared_ptr<SettingsStore> settings_;

@@ -35,8 +35,13 @@ void SettingsStore::load() {
         }
     }
     if (ok) return;
+    const std::string stamp = utcStamp(SystemClock().utcTicks());
     auto aside = file_;
-    aside += ".corrupt-" + std::to_string(SystemClock().utcTicks());
+    aside += ".corrupt-" + stamp;
+    for (int n = 2; ops_->exists(aside); ++n) {
+        aside = file_;
+        aside += ".corrupt-" + stamp + "-" + std::to_string(n);
+    }
     Log::error("settings file is unreadable, moved aside to " + aside.string());
     if (!ops_->replace(file_, aside)) Log::error("cannot move aside " + file_.string());
     values_.clear();
