@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing and checks the formatting; builds everything and runs every test, then
-# clang-tidy over the sources; then builds the unit tests once more with
+# Installs what is missing and checks the formatting; builds everything (benchmarks included) and
+# runs every test, then clang-tidy over the sources; then builds the unit tests once more with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them again; last builds the fuzz targets
 # with clang and runs each briefly over its committed corpus.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${VARNHOLT_JOBS:-$(nproc)}"
 # Build folders: "<prefix>", "<prefix>-asan" and "<prefix>-fuzz" (several checkouts of work can build
-# side by side).
+# side by side). "<prefix>" is the run command's folder too, configured the same way.
 prefix="$root/${VARNHOLT_BUILD_PREFIX:-build}"
 # The source folders clang-tidy checks (src/<folder>; "main.cpp" for the program's own file).
 tidy_folders=(platform values data model)
@@ -19,7 +19,7 @@ find "$root/src" "$root/tests" "$root/bench" "$root/tools" "$root/fuzz" -type f 
     xargs -0 -n 40 -P "$jobs" clang-format-14 --dry-run -Werror ||
     { echo "formatting differs from .clang-format (clang-format-14 -i FILE mends it)"; exit 1; }
 
-cmake -S "$root" -B "$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_WERROR=ON > /dev/null
+"$root/scripts/configure.sh" "$prefix"
 cmake --build "$prefix" -j "$jobs"
 ctest --test-dir "$prefix" --output-on-failure -j "$jobs"
 
