@@ -48,7 +48,7 @@ void SettingsStore::load() {
 }
 
 bool SettingsStore::HasKey(const std::string& key) const {
-    return values_.count(key) != 0;
+    return values_.contains(key);
 }
 void SettingsStore::DeleteKey(const std::string& key) {
     values_.erase(key);
