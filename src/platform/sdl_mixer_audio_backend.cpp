@@ -103,8 +103,11 @@ bool openDevice() {
     const std::string reason = SDL_GetError();
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // A machine without a sound card: SDL's dummy driver keeps the mixer running into nothing.
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+    // (Over SDL_AUDIODRIVER too, which would otherwise win; only for this one attempt.)
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool dummy = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (dummy && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
         Log::warning("no audio device (" + reason + "), playing on the dummy driver");
         return true;
     }
@@ -138,6 +141,9 @@ std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::open() {
               " Hz");
     return std::unique_ptr<SdlMixerAudioBackend>(new SdlMixerAudioBackend(format, channels));
 }
+
+SdlMixerAudioBackend::SdlMixerAudioBackend(uint16_t format, int channels)
+    : format_(format), channels_(channels) {}
 
 SdlMixerAudioBackend::~SdlMixerAudioBackend() {
     Mix_HaltChannel(-1);

@@ -45,7 +45,7 @@ class SdlMixerAudioBackend final : public AudioBackend {
 
   private:
     struct Source;
-    SdlMixerAudioBackend(uint16_t format, int channels) : format_(format), channels_(channels) {}
+    SdlMixerAudioBackend(uint16_t format, int channels);
     Source* find(AudioSourceId id);
     const Source* find(AudioSourceId id) const;
     // Writes the source's volume, group gain and distance fade to its channel (or the music).
