@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/notifications.h"
 #include "data/design_data.h"
 #include "data/level_data.h"
 #include "data/static_database.h"
@@ -34,13 +35,14 @@ namespace {
 void usage() {
     std::puts(
         "usage: varnholt [--data-dir DIR] [--clock-offset SECONDS] [--session-seconds SECONDS] [--verbose] "
-        "[--help]\n"
+        "[--opened-from-notification DATA] [--help]\n"
         "       varnholt --developer --bot [--level ID] [--data-dir DIR] [--seed N] [--max-hours H]\n"
         "                [--max-wall-seconds S] [--report FILE] [--verbose]\n"
         "  --data-dir DIR            the per-user data folder (save file, settings)\n"
         "  --clock-offset SECONDS    run as if the UTC clock were that many seconds ahead (tests of the "
         "catch-up)\n"
         "  --session-seconds SECONDS how long the scripted session plays (default 10)\n"
+        "  --opened-from-notification DATA  the game was opened from a notification carrying DATA\n"
         "  --verbose                 show the game's info log lines\n"
         "  --developer --bot         the automatic player on a fresh game of --level (default level1), "
         "headless,\n"
@@ -239,6 +241,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (offset ? clockOffset : sessionSeconds) = *v;
+        } else if (std::strcmp(argv[i], "--opened-from-notification") == 0 && hasValue) {
+            vh::openedFromNotification(argv[++i]);
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             verbose = true;
         } else if (std::strcmp(argv[i], "--help") == 0) {
@@ -289,7 +293,10 @@ int main(int argc, char** argv) {
                      save);
     level.logic.init2();
 
-    // As the map screen enters a level: the catch-up, one forced step, then regular steps.
+    // As the map screen enters a level: notifications cancelled, the catch-up, one forced step,
+    // then regular steps.
+    vh::Notifications::init();
+    vh::Notifications::cancelAll();
     const vh::CatchUpReport away = vh::OfflineCatchUp::resumeGame(level.logic, true);
     level.logic.ForcedTick();
     level.logic.initialized();
@@ -319,6 +326,7 @@ int main(int argc, char** argv) {
     }
     std::printf("  played %g s\n", steps * vh::TimeUtils::DELTA_TIME);
 
+    vh::Notifications::schedule();  // as the app is paused
     const int savesBefore = level.saves;
     level.logic.saveGameNow();
     const bool saved = level.saves > savesBefore && !level.saveFailed;
