@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/notifications.h"
 #include "data/design_data.h"
 #include "data/level_data.h"
 #include "data/localization.h"
@@ -272,7 +273,11 @@ int run(int argc, char** argv) {
         ++level.saves;
         if (!vh::SaveStore::SetPlayerSave(s)) level.saveFailed = true;
     };
-    // As the map screen enters a level: the catch-up, one forced step, then regular steps.
+    // As the map screen enters a level: notifications cancelled, the catch-up, one forced step, then
+    // regular steps.
+    if (line.openedFromNotification) vh::openedFromNotification(*line.openedFromNotification);
+    vh::Notifications::init();
+    vh::Notifications::cancelAll();
     if (!level.session.start(save, {.catchUp = true, .welcomeBack = true})) {
         std::fprintf(stderr, "no map for level %s\n", levelId.c_str());
         return 1;
@@ -305,6 +310,7 @@ int run(int argc, char** argv) {
     std::printf("  played %g s\n", steps * vh::TimeUtils::DELTA_TIME);
 
     const int savesBefore = level.saves;
+    vh::Notifications::schedule();  // as the app is paused
     level.logic().saveGameNow();
     const bool saved = level.saves > savesBefore && !level.saveFailed;
     printBalances(level, "balances at the end:");

@@ -66,6 +66,11 @@ const std::vector<ValueOption>& valueOptions() {
              if (n) c.sessionSeconds = *n;
              return n.has_value();
          }},
+        {"--opened-from-notification", "the notification's data", false, true,
+         [](CommandLine& c, const std::string& v) {
+             c.openedFromNotification = v;
+             return true;
+         }},
         {"--level", "a level id", true, false,
          [](CommandLine& c, const std::string& v) {
              c.bot.level = v;
@@ -174,6 +179,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
 const char* commandLineUsage() {
     return "usage: varnholt [--data-dir DIR] [--clock-offset SECONDS] [--session-seconds SECONDS] "
            "[--verbose]\n"
+           "               [--opened-from-notification DATA]\n"
            "       varnholt --developer --bot [--level ID] [--data-dir DIR] [--seed N] [--max-hours H]\n"
            "                [--max-wall-seconds S] [--report FILE] [--verbose]\n"
            "       varnholt --help | -h | --version\n"
@@ -182,6 +188,7 @@ const char* commandLineUsage() {
            "  --clock-offset SECONDS    run as if the UTC clock were that many seconds ahead (tests of the\n"
            "                            catch-up)\n"
            "  --session-seconds SECONDS how long the scripted session plays (default 10)\n"
+           "  --opened-from-notification DATA  the game was opened from a notification carrying DATA\n"
            "  --verbose                 show the game's info log lines\n"
            "  --developer --bot         the automatic player on a fresh game of --level (default level1),\n"
            "                            headless, until its script has run through, H simulated hours\n"

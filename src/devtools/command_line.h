@@ -17,6 +17,8 @@ struct CommandLine {
     double clockOffset = 0;
     double sessionSeconds = 10;
     bool verbose = false;
+    // The data of the notification the game was opened from (outside input: cleaned before use).
+    std::optional<std::string> openedFromNotification;
     // Only read in bot mode; its dataDir is set by the program, never by the parser.
     BotHostOptions bot;
 };
