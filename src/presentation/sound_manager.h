@@ -15,6 +15,7 @@
 
 #include "engine/handle.h"
 #include "platform/audio_backend.h"
+#include "presentation/sound_port.h"
 
 namespace vh {
 class Engine;
@@ -25,10 +26,10 @@ namespace vh::presentation {
 
 // The source a positioned sound plays on, for its caller to stop. Handles to it read as none once
 // the source was taken for another sound, or the service was destroyed.
-class PlayedSound final : public Tracked {
+class PlayedSound final : public SoundSource {
   public:
-    void stop();
-    bool isPlaying() const;
+    void stop() override;
+    bool isPlaying() const override;
 
   private:
     friend class SoundManager2;
@@ -101,6 +102,19 @@ class SoundManager2 {
     static GameObject* host();
     static AudioSourceId musicSource();
     static AudioBackend* backend();
+};
+
+// The views' sound port served by the sound service: what the game installs in the view services.
+class SoundManagerPort final : public SoundPort {
+  public:
+    void play2d(std::string_view name, bool missingIsError = true) override {
+        SoundManager2::play2d(name, missingIsError);
+    }
+    Handle<SoundSource> play3d(std::string_view name, const GameObject* object, float delay,
+                               float distance) override {
+        return Handle<SoundSource>(SoundManager2::play3d(name, object, delay, distance).get());
+    }
+    bool isPlaying(std::string_view name) const override { return SoundManager2::isPlaying(name); }
 };
 
 }  // namespace vh::presentation

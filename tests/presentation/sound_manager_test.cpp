@@ -164,6 +164,23 @@ TEST_F(SoundTest, PositionedSoundStartsAfterItsDelayInGameTimeAndFadesWithDistan
     EXPECT_TRUE(next);
 }
 
+// The views reach the service through their port: the source they get back stops the sound, and
+// reads as none once the service gave the source to another sound.
+TEST_F(SoundTest, TheViewsPortPlaysThroughTheService) {
+    SoundManagerPort port;
+    port.play2d("hit");
+    frames(1);
+    ASSERT_EQ(audio->plays().size(), 1u);
+    const Handle<SoundSource> sound = port.play3d("hit", objectAt(0, 0), 0, 50);
+    ASSERT_TRUE(sound);
+    EXPECT_TRUE(port.isPlaying("hit"));
+    sound->stop();
+    EXPECT_FALSE(sound->isPlaying());
+    const Handle<SoundSource> next = port.play3d("hit", objectAt(0, 0), 0, 50);
+    EXPECT_FALSE(sound);
+    EXPECT_TRUE(next);
+}
+
 TEST_F(SoundTest, OneTrackRestartsATenthOfASecondBeforeItsEndAndFadesInAgain) {
     SoundManager2::PlayMusicSequence({"track"});
     const AudioSourceId music = SoundManager2::musicSource();
