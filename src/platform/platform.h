@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/error_reporter.h"
 #include "platform/files.h"
+#include "platform/http_client.h"
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/settings_store.h"
@@ -39,6 +40,8 @@ class Platform {
     AnalyticsChannels& analytics() { return analytics_; }
     // Opens web and mail addresses after checking them; a recording one in tests.
     AddressOpener& opener() { return *opener_; }
+    // Requests to the game's servers; the engine pumps it once per frame.
+    HttpClient& http() { return *http_; }
 
     // Each setter keeps the object it is given alive as long as the platform uses it.
     void setClock(std::shared_ptr<Clock> c) { clock_ = std::move(c); }
@@ -66,6 +69,7 @@ class Platform {
     std::shared_ptr<ErrorReporter> errors_;
     std::shared_ptr<FileOps> files_;
     std::shared_ptr<AddressOpener> opener_;
+    std::shared_ptr<HttpClient> http_ = std::make_shared<HttpClient>();
     AppInfo app_;
     AnalyticsChannels analytics_;
     std::filesystem::path dataDir_;
