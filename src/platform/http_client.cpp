@@ -179,7 +179,9 @@ HttpRequestId HttpClient::send(HttpRequest request, Completion done) {
         }
         const std::string clean = cleanHeaderValue(value);
         // "Name;" is how libcurl sends a header with an empty value ("Name:" would remove it).
-        const std::string line = clean.empty() ? name + ";" : name + ": " + clean;
+        std::string line = name;
+        line += clean.empty() ? ";" : ": ";
+        line += clean;
         t.headerList = curl_slist_append(t.headerList, line.c_str());
     }
     // Without this libcurl waits up to a second for a "100 Continue" before larger bodies.
@@ -340,7 +342,7 @@ bool HttpClient::cancel(HttpRequestId id) {
     HttpResult cancelled;
     cancelled.kind = HttpResultKind::Cancelled;
     cancelled.error = "cancelled";
-    if (transfers_.count(id)) {
+    if (transfers_.contains(id)) {
         complete(id, std::move(cancelled));
         return true;
     }
