@@ -19,8 +19,10 @@
 #include "devtools/command_line.h"
 #include "engine/system_opener.h"
 #include "model/contexts.h"
+#include "platform/app_config.h"
 #include "platform/app_info.h"
 #include "platform/clock.h"
+#include "platform/device_identity.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -216,9 +218,14 @@ bool reportOpened(const std::string& levelId) {
 }
 
 int run(int argc, char** argv) {
+    // The configuration's own options (servers, configuration file) first; the rest is the program's.
+    const vh::AppConfigArgs config = vh::parseAppConfigArgs(std::vector<std::string>(argv + 1, argv + argc));
+    if (config.error) {
+        std::fprintf(stderr, "varnholt: %s (see --help)\n", config.error->c_str());
+        return 2;
+    }
     std::string error;
-    const std::optional<vh::CommandLine> parsed =
-        vh::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
+    const std::optional<vh::CommandLine> parsed = vh::parseCommandLine(config.rest, &error);
     if (!parsed) {
         std::fprintf(stderr, "varnholt: %s (see --help)\n", error.c_str());
         return 2;
@@ -239,6 +246,8 @@ int run(int argc, char** argv) {
     vh::installPlatform(vh::Platform::makeDefault(*dataDir, vh::defaultAssetsDir()));
     auto& p = vh::platform();
     vh::useSystemAddressOpener(p);
+    p.setAppConfig(vh::loadAppConfig(p.resources(), p.files(), config.options));
+    p.setDevice(vh::DeviceIdentity::load(p.settings(), p.app(), p.appConfig().appId));
     if (line.clockOffset != 0) p.setClock(std::make_shared<OffsetClock>(line.clockOffset));
     vh::Log::setConsoleLevel(line.verbose ? vh::LogLevel::Info : vh::LogLevel::Warning);
 

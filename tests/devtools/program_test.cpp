@@ -178,6 +178,19 @@ TEST(Program, TheShortFormsAndTheVersion) {
         << missing.output;
 }
 
+// The server options reach the configuration before the program's own options are read: a bad
+// address is said and left empty, the game plays on offline; an option without its value stops.
+TEST(Program, TheServerOptionsAreTheConfigurations) {
+    test::TempDir dir;
+    const std::string folder = " --data-dir '" + dir.path().string() + "' --session-seconds 0";
+    const ProgramRun bad = run(program() + " --verbose --content-base-url=ftp://example.org" + folder);
+    EXPECT_EQ(bad.exitCode, 0) << bad.output;
+    EXPECT_NE(bad.output.find("bad content base"), std::string::npos) << bad.output;
+    const ProgramRun missing = run(program() + folder + " --backend-base-url");
+    EXPECT_EQ(missing.exitCode, 2) << missing.output;
+    EXPECT_NE(missing.output.find("--backend-base-url needs a value"), std::string::npos) << missing.output;
+}
+
 TEST(Program, TheBotPlaysInAFolderOfItsOwnWithoutTheOption) {
     test::TempDir home;
     const ProgramRun r = run("env -u VARNHOLT_DATA_DIR -u XDG_DATA_HOME HOME='" + home.path().string() +
