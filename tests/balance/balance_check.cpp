@@ -126,8 +126,10 @@ int main(int argc, char** argv) {
                     fail(level + ": less money after " + duration(a.seconds) + " away than before");
             }
         }
-        if (level == "level2" && !runs.empty() && !runs.front().ascensionSeconds)
-            fail(level + ": the ascension was never offered");
+        if (level == "level2")
+            for (const BalanceRun& r : runs)
+                if (!r.ascensionSeconds)
+                    fail(level + " (" + r.profile + "): the ascension was never offered");
     }
     std::printf("\n%s\n", failures == 0 ? "balance check passed" : "balance check FAILED");
     return failures == 0 ? 0 : 1;
