@@ -324,6 +324,48 @@ class Player {
         run_.finalIncome = m.money(m.totals());
     }
 
+    // What a player does before a long absence: a refiller on every area whose platforms have
+    // none, then converter store levels, cheapest first, with at most half of the credits held.
+    void prepareForAbsence() {
+        MapLogic& logic = level_.logic();
+        Model m = model();
+        for (const GBuilding* refiller : bestRows(BuildingType::Refiller)) {
+            std::set<const GStation*> wanting;
+            for (Point p : m.at.cells)
+                if (m.is(p, BuildingType::Ship) && m.at.station(p) != nullptr &&
+                    !m.refillers.count(m.at.station(p)))
+                    wanting.insert(m.at.station(p));
+            for (Point p : cheapestCells(m, m.at.cells.size())) {
+                if (!wanting.erase(m.at.station(p)) || logic.GetPlayerMoney() < refiller->cost) continue;
+                if (execute(Candidate{refiller->id, num(refiller->cost), 0, false, {{p, refiller}}}))
+                    ++run_.purchases;
+            }
+        }
+        double budget = num(logic.GetPlayerMoney()) / 2;
+        std::set<const GBuilding*> present;
+        for (GameEntity* c : buildingsOf(BuildingType::OreConverter)) present.insert(c->building().data);
+        for (int guard = 0; guard < 2000; ++guard) {
+            const GUpgrade* cheapest = nullptr;
+            double price = kNever;
+            for (const GUpgrade* u : GUpgrade::items()) {
+                if (u->type != UpgradeType::Warehouse || atMax(*u) || u->buildings.empty() ||
+                    !present.count(u->buildings.front()))
+                    continue;
+                const double cost = num(GExt::getCost(*u, upgradeLevel(*u)));
+                if (cost < price) {
+                    price = cost;
+                    cheapest = u;
+                }
+            }
+            if (cheapest == nullptr || price > budget) break;
+            const int before = upgradeLevel(*cheapest);
+            logic.PlayerBuyUpgrade(*cheapest);
+            if (upgradeLevel(*cheapest) == before) break;
+            budget -= price;
+            ++run_.purchases;
+        }
+    }
+
     // Collects the converter stores and sells the train, nothing else.
     void collectOnly() {
         MapLogic& logic = level_.logic();
@@ -691,6 +733,19 @@ class Player {
                 }
                 if (kit.size() > 1) add(converters.front()->id + " ring", kit);
             }
+            // A converter refitted together with its platforms: a better converter gains nothing
+            // without more ore, and a better platform nothing beyond what its converter takes.
+            if (!converters.empty() && !ships.empty() && row != nullptr &&
+                row->type == BuildingType::OreConverter && row->tier < converters.front()->tier) {
+                std::vector<Change> kit{{p, converters.front()}};
+                for (Point d : kSides) {
+                    const GBuilding* there = m.at.row(p + d);
+                    if (there != nullptr && there->type == BuildingType::Ship &&
+                        there->tier < ships.front()->tier && !servesGoal({{p + d, there}}))
+                        kit.push_back({p + d, ships.front()});
+                }
+                if (kit.size() > 1) add(converters.front()->id + " refit", kit);
+            }
         }
         (void)baseValue;
 
@@ -731,6 +786,32 @@ class Player {
             c.upgrade = u;
             row = saved;
             if (c.gain > 0) out.push_back(std::move(c));
+        }
+
+        // A refiller on each area whose platforms have none: it keeps every tank of the area
+        // full, also while the player is away. It goes on the area's cheapest cell.
+        for (const GBuilding* refiller : bestRows(BuildingType::Refiller)) {
+            std::set<const GStation*> withShips;
+            for (Point p : m.at.cells)
+                if (m.is(p, BuildingType::Ship) && m.at.station(p) != nullptr &&
+                    !m.refillers.count(m.at.station(p)))
+                    withShips.insert(m.at.station(p));
+            if (withShips.empty()) break;
+            for (Point p : cheapestCells(m, m.at.cells.size())) {
+                const GStation* st = m.at.station(p);
+                if (!withShips.erase(st)) continue;
+                const GBuilding* old = m.at[p];
+                m.refillers.insert(st);
+                m.at[p] = refiller;
+                Candidate c;
+                c.what = refiller->id;
+                c.cost = num(refiller->cost);
+                c.gain = m.value(m.totals()) - m.value(base);
+                c.changes = {{p, refiller}};
+                m.at[p] = old;
+                m.refillers.erase(st);
+                if (c.gain > 0) out.push_back(std::move(c));
+            }
         }
 
         // The train: the next tier replaces the one there is.
@@ -910,9 +991,9 @@ class Player {
     // upgrade level of a line on the map, the next train.
     double cheapestPurchase(const Model& m) {
         double low = kNever;
-        const BuildingType kinds[] = {BuildingType::Energy, BuildingType::Research,
-                                      BuildingType::Ship,   BuildingType::OreConverter,
-                                      BuildingType::Office, BuildingType::Battery};
+        const BuildingType kinds[] = {
+            BuildingType::Energy, BuildingType::Research, BuildingType::Ship,    BuildingType::OreConverter,
+            BuildingType::Office, BuildingType::Battery,  BuildingType::Refiller};
         for (BuildingType k : kinds)
             for (const GBuilding* b : bestRows(k)) low = std::min(low, num(b->cost));
         std::unordered_set<const GBuilding*> present;
@@ -1036,11 +1117,20 @@ BalanceRun playLevel(const std::string& levelId, const BalanceProfile& profile, 
     level.bootFromRecord(save);
     Player(level, profile, run).play(maxSeconds);
     if (absences.empty()) return run;
-    // What the player earned per second over the last ten minutes of play.
+    // What the player earns per second over ten minutes of play, collecting every 30 s, once
+    // prepared for leaving, on the level as it loads from the save: an ascension taken at the end multiplies
+    // production only from the next time the level is built, which the absences below also do.
+    level.saveNow();
+    level.bootFromFile();
+    const BalanceProfile collecting{"collect", 30, 0, 0};
+    Player collector(level, collecting, run);
+    collector.prepareForAbsence();
+    collector.collectOnly();
     const double before = num(level.logic().GetPlayerMoney());
-    Player(level, BalanceProfile{"collect", 30, 0, 0}, run).collectOnly();
-    level.step(1200);
-    Player(level, BalanceProfile{"collect", 30, 0, 0}, run).collectOnly();
+    for (int i = 0; i < 20; ++i) {
+        level.step(60);
+        collector.collectOnly();
+    }
     const double active = (num(level.logic().GetPlayerMoney()) - before) / 600;
     level.saveNow();
     for (double seconds : absences) {
