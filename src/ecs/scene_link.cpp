@@ -6,7 +6,7 @@ namespace vh::ecs {
 
 void SceneLinks::Link(const void* object, Entity& entity) {
     if (object == nullptr) throw EcsError("link of a null scene object");
-    if (links_.count(object) != 0) throw EcsError("scene object is already linked to an entity");
+    if (links_.contains(object)) throw EcsError("scene object is already linked to an entity");
     // The object is the retain owner: two objects may show one entity.
     entity.Retain(object);
     links_.emplace(object, &entity);

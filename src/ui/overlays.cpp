@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 
 #include "engine/engine.h"
@@ -53,7 +54,8 @@ const OverlayArt& overlayArt() {
                 const float d = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
                 float t = std::clamp((d - inner) / kRimFraction, 0.0f, 1.0f);
                 t = t * t * (3 - 2 * t);
-                uint8_t* p = pixels + y * image->pitch + x * 4;
+                uint8_t* p =
+                    pixels + static_cast<ptrdiff_t>(y) * image->pitch + static_cast<ptrdiff_t>(x) * 4;
                 p[0] = p[1] = p[2] = 255;
                 p[3] = static_cast<uint8_t>(std::lround(t * 255));
             }
