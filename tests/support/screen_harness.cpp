@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "data/localization.h"
 #include "engine/input_events.h"
 #include "platform/ads.h"
 #include "platform/destroy_list.h"
@@ -32,6 +33,9 @@ ScreenHarness::ScreenHarness(BackendKind kind, int width, int height)
     vh::platform().analytics().add(analytics);
     Ads::reset();
     SaveStore::resetForTesting();
+    // The packed texts, in English unless a test asks for another language.
+    Localization::loadTable();
+    Localization::setLanguage("en");
     tweens.install(engine);
     presentation::registerPresentationTemplates(engine);
     mainCanvas = SceneSetup::create(engine)->canvas();

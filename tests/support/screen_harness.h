@@ -27,6 +27,7 @@ namespace vh::test {
 
 class ScreenHarness {
   public:
+    // The packed localisation table is loaded; the language is "en".
     static constexpr double kFrame = 0.02;
 
     explicit ScreenHarness(BackendKind kind = BackendKind::Null, int width = 540, int height = 960);
