@@ -34,7 +34,6 @@ namespace {
 constexpr Color kDim{0, 0, 0, 140};
 constexpr Color kInk{28, 32, 40, 255};
 constexpr float kPanelRim = 40;
-constexpr float kButtonRim = 44;
 }  // namespace
 
 UiText* label(Engine& engine, GameObject* parent, std::string_view name, std::string_view text,
@@ -55,13 +54,13 @@ SimpleButton2* button(Engine& engine, GameObject* parent, std::string_view name,
     scene.beginBuild();
     GameObject* o = scene.create(std::string(name), parent);
     rectOf(*o).place(anchor, size);
+    // The art is drawn at the buttons' size; stretched whole it keeps its bevel without seams.
     auto* img = o->addComponent<Image>(engine.sprites());
-    img->setType(ImageType::Sliced);
-    img->setBorders({kButtonRim, kButtonRim, kButtonRim, kButtonRim});
     auto* b = o->addComponent<SimpleButton2>(color);
     b->Image = img;
     if (!caption.empty()) {
-        b->Text.push_back(label(engine, o, "Text", caption, size.y * 0.42f, {0.5f, 0.5f}, size));
+        b->Text.push_back(
+            label(engine, o, "Text", caption, size.y * 0.34f, {0.5f, 0.5f}, {size.x - 24, size.y}));
     }
     scene.endBuild();
     return b;
@@ -94,10 +93,7 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
     // A plain button: the close sound is the window's, not the click of the game's buttons.
     GameObject* close = scene.create(std::string(ui_names::kButtonClose), parts.panel);
     rectOf(*close).place({1.0f, 1.0f}, {112, 112}, {-36, -36});
-    auto* closeArt = close->addComponent<Image>(engine.sprites());
-    closeArt->setSprite("Sprites/ui/button_red", 320, 128);
-    closeArt->setType(ImageType::Sliced);
-    closeArt->setBorders({kButtonRim, kButtonRim, kButtonRim, kButtonRim});
+    close->addComponent<Image>(engine.sprites())->setSprite("Sprites/ui/button", 96, 96);
     label(engine, close, "Text", "X", 56, {0.5f, 0.5f}, {112, 112});
     d->ButtonClose = close->addComponent<Button>();
     parts.dialog = d;

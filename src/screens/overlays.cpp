@@ -122,10 +122,7 @@ void ErrorMessageSimpleUI::onCreate() {
     dialog->BackgroundImage = panel->getComponent<Image>();
     GameObject* close = engine_->scene().create("ButtonClose", panel);
     rectOf(*close).place({1.0f, 1.0f}, {100, 100}, {-30, -30});
-    auto* closeArt = close->addComponent<Image>(engine_->sprites());
-    closeArt->setSprite("Sprites/ui/button_red", 320, 128);
-    closeArt->setType(ImageType::Sliced);
-    closeArt->setBorders({44, 44, 44, 44});
+    close->addComponent<Image>(engine_->sprites())->setSprite("Sprites/ui/button", 96, 96);
     window_builder::label(*engine_, close, "Text", "X", 52, {0.5f, 0.5f}, {100, 100});
     Button* closeButton = close->addComponent<Button>();
     dialog->ButtonClose = closeButton;
@@ -141,6 +138,11 @@ void ErrorMessageSimpleUI::onCreate() {
             if (ErrorMessageWindow* win = w.get()) win->hide();
         });
     });
+    // OK wears the game's green button (its button tints the plain face white).
+    if (GameObject* okObject = findPath(&root, "Panel/OkButton")) {
+        if (auto* face = okObject->getComponent<Image>())
+            face->setSprite("Sprites/ui/button_green", 320, 128);
+    }
     // OK (the dialog's own button closes it first) saves at once.
     if (Button* ok = errorDialog->okButton()) {
         ok->addListener([w] {

@@ -29,6 +29,10 @@ void SimpleButton2::init() {
     }
     Button* button = gameObject().getComponent<Button>();
     if (!button) button = gameObject().addComponent<Button>();
+    // The disabled look is the grey art; the toolkit's disabled tint would dim it a second time.
+    Button::Tints tints = button->tints();
+    tints.disabled = tints.normal;
+    button->setTints(tints);
     _button = button;
     disabledColor_ = lookOf(ButtonColorType::Gray);
     for (const ObjectHandle& content : {ContentEnabled, ContentDisabled}) {
