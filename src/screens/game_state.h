@@ -162,7 +162,7 @@ class IStateGUIWithWindow : public StateUI {
   public:
     static constexpr const char* kLayer = "windows";
 
-    W* window = nullptr;
+    Handle<W> window;
 
     void Show() override {
         StateUI::Show();
@@ -190,10 +190,7 @@ class IStateGUIWithWindow : public StateUI {
         }
         c->setSortingLayer(kLayer);
     }
-    W* liveWindow() {
-        if (window && !Handle<W>(window).get()) window = nullptr;
-        return window;
-    }
+    W* liveWindow() const { return window.get(); }
 
   private:
     static int stackPlace();

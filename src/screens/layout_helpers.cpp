@@ -167,7 +167,9 @@ void RightButtonTrigger::onPointerDown(const UiPointerEventData& d) {
 }
 
 void RightButtonTrigger::onPointerUp(const UiPointerEventData& d) {
-    const bool stillOver = isOver && !d.cancelled;
+    // Where the release happened decides: the exit of a pointer that moved off and let go in one
+    // frame arrives after its up.
+    const bool stillOver = !d.cancelled && rectOf(gameObject()).containsWorld(d.canvasPosition);
     if (d.button == MouseButton::Right && isRightPressed) {
         isRightPressed = false;
         raise(onRightUp, d);

@@ -9,6 +9,7 @@
 #include "platform/destroy_list.h"
 #include "presentation/presentation_templates.h"
 #include "screens/layout_helpers.h"
+#include "screens/overlays.h"
 #include "screens/states.h"
 #include "simulation/save/save_store.h"
 #include "ui/find.h"
@@ -46,6 +47,7 @@ ScreenHarness::~ScreenHarness() {
     DestroyList::destroy();
     States::reset();
     SafeZoneAnchor3::clear();
+    SceneTransition::reset();
     Ads::reset();
     SaveStore::resetForTesting();
 }
