@@ -7,6 +7,8 @@
 
 #include "platform/log.h"
 #include "screens/states.h"
+#include "simulation/map_logic.h"
+#include "support/level_harness.h"
 #include "support/screen_harness.h"
 
 namespace vh {
@@ -291,6 +293,17 @@ TEST(ScreenStack, TheTickerDrivesTheCurrentScreenFromTheEngineFixedStep) {
     s.harness.advance(0.1);  // five fixed steps of the 50 Hz clock
     EXPECT_EQ(std::count(s.trace.begin(), s.trace.end(), "tick AState"), 5);
     EXPECT_EQ(s.harness.engine.scene().find("Ticker") != nullptr, true);
+}
+
+TEST(ScreenStack, ATickOfAnyScreenEndsWithTheSimulationsTick) {
+    Stack s;
+    test::LevelHarness level;
+    s.start({s.a});
+    const double before = level.logic.lastTickTime();
+    level.fixedClock.advance(0.6);  // one step due
+    s.states.Tick();
+    EXPECT_EQ(s.trace, Trace{"tick AState"});
+    EXPECT_GT(level.logic.lastTickTime(), before);
 }
 
 }  // namespace
