@@ -11,6 +11,7 @@ struct AppInfo {
     std::string decimalSeparator;  // display only; parsing always takes "."
     std::string deviceModel = "desktop";
     std::string operatingSystem = "linux";
+    std::string identifier = "org.varnholt.colony";  // the app's identifier in the stores
 
     // Version from the build, language from LANG, "." as the separator unless
     // VARNHOLT_DECIMAL_SEPARATOR says otherwise.

@@ -1,0 +1,105 @@
+#include "screens/base_window.h"
+
+#include "presentation/sound_port.h"
+#include "presentation/view_services.h"
+#include "screens/states.h"
+#include "screens/ui_names.h"
+#include "ui/canvas.h"
+
+namespace vh {
+
+void BaseWindow::init(FSMState*, const std::function<void()>& fn) {
+    if (initialized) return;
+    initialized = true;
+    if (fn) fn();
+    BaseDialog* d = dialog.get();
+    Button* close = d ? d->ButtonClose.get() : nullptr;
+    if (!close) return;
+    close->addListener([] {
+        if (presentation::ViewServices* s = presentation::ViewServices::current())
+            s->sound().play2d(kCloseSound);
+        States::Pop();
+    });
+}
+
+void BaseWindow::notClosable() {
+    if (BaseDialog* d = dialog.get()) {
+        if (Button* close = d->ButtonClose.get()) close->gameObject().setActive(false);
+    }
+}
+
+namespace window_builder {
+
+namespace {
+constexpr Color kDim{0, 0, 0, 140};
+constexpr Color kInk{28, 32, 40, 255};
+constexpr float kPanelRim = 40;
+}  // namespace
+
+UiText* label(Engine& engine, GameObject* parent, std::string_view name, std::string_view text,
+              float fontSize, Vec2 anchor, Vec2 size) {
+    GameObject* o = engine.scene().create(std::string(name), parent);
+    rectOf(*o).place(anchor, size);
+    auto* t = o->addComponent<UiText>(engine.text(), std::string(text));
+    t->setFontSize(fontSize);
+    t->setAlignment(TextAlign::Center, VerticalAlign::Middle);
+    t->setRaycastTarget(false);
+    return t;
+}
+
+SimpleButton2* button(Engine& engine, GameObject* parent, std::string_view name,
+                      presentation::ButtonColorType color, std::string_view caption, Vec2 anchor, Vec2 size) {
+    Scene& scene = engine.scene();
+    // One build scope: the button's set-up sees its image and label.
+    scene.beginBuild();
+    GameObject* o = scene.create(std::string(name), parent);
+    rectOf(*o).place(anchor, size);
+    // The art is drawn at the buttons' size; stretched whole it keeps its bevel without seams.
+    auto* img = o->addComponent<Image>(engine.sprites());
+    auto* b = o->addComponent<SimpleButton2>(color);
+    b->Image = img;
+    if (!caption.empty()) {
+        b->Text.push_back(
+            label(engine, o, "Text", caption, size.y * 0.34f, {0.5f, 0.5f}, {size.x - 24, size.y}));
+    }
+    scene.endBuild();
+    return b;
+}
+
+DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize) {
+    Scene& scene = engine.scene();
+    DialogParts parts;
+    parts.window = scene.create(std::string(name), parent);
+    rectOf(*parts.window).stretch();
+
+    GameObject* dim = scene.create("Dim", parts.window);
+    rectOf(*dim).stretch();
+    dim->addComponent<Image>(engine.sprites())->setColor(kDim);
+
+    parts.panel = scene.create("Panel", parts.window);
+    rectOf(*parts.panel).place({0.5f, 0.5f}, panelSize);
+    auto* back = parts.panel->addComponent<Image>(engine.sprites());
+    back->setSprite("Sprites/ui/panel", 96, 96);
+    back->setType(ImageType::Sliced);
+    back->setBorders({kPanelRim, kPanelRim, kPanelRim, kPanelRim});
+
+    auto* d = parts.panel->addComponent<BaseDialog>();
+    d->BackgroundImage = back;
+    UiText* title = label(engine, parts.panel, "Title", "", 60, {0.5f, 1.0f}, {panelSize.x - 260, 120});
+    rectOf(title->gameObject()).setAnchoredY(-80);
+    title->setColor(kInk);
+    d->TextTitle = title;
+
+    // A plain button: the close sound is the window's, not the click of the game's buttons.
+    GameObject* close = scene.create(std::string(ui_names::kButtonClose), parts.panel);
+    rectOf(*close).place({1.0f, 1.0f}, {112, 112}, {-36, -36});
+    close->addComponent<Image>(engine.sprites())->setSprite("Sprites/ui/button", 96, 96);
+    label(engine, close, "Text", "X", 56, {0.5f, 0.5f}, {112, 112});
+    d->ButtonClose = close->addComponent<Button>();
+    parts.dialog = d;
+    return parts;
+}
+
+}  // namespace window_builder
+
+}  // namespace vh

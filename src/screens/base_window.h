@@ -1,0 +1,68 @@
+#pragma once
+// The dialog windows: a panel with a title and a close button (BaseDialog) inside a window
+// behaviour (BaseWindow) that wires the screen's controls once and closes the screen with the
+// close button. Also the builders that make such windows and the game's buttons in code.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "screens/simple_button.h"
+#include "ui/button.h"
+#include "ui/image.h"
+#include "ui/text.h"
+
+namespace vh {
+
+class FSMState;
+
+class BaseDialog : public Component {
+  public:
+    Handle<Button> ButtonClose;
+    Handle<UiText> TextTitle;
+    Handle<vh::Image> BackgroundImage;
+};
+
+class BaseWindow : public Component {
+  public:
+    static constexpr std::string_view kCloseSound = "quit_button";
+
+    Handle<BaseDialog> dialog;
+    std::function<void()> updateAction;
+    bool initialized = false;
+
+    // Only the first call does anything: fn wires the window's controls, then the close button
+    // plays its sound and pops the screen stack. The state is not used.
+    void init(FSMState* state, const std::function<void()>& fn);
+    void notClosable();
+
+  protected:
+    void onUpdate(float) override {
+        if (updateAction) updateAction();
+    }
+};
+
+namespace window_builder {
+
+struct DialogParts {
+    GameObject* window = nullptr;  // stretched over its parent, with a dim
+    BaseDialog* dialog = nullptr;  // on the panel
+    GameObject* panel = nullptr;
+};
+
+// A window object under parent (null: the scene root) named name: a dim over everything, a
+// centred panel of the given size with a title at its top and a close button in its top-right
+// corner (named as the tutorial names close buttons).
+DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize);
+
+// A label centred in its rectangle.
+UiText* label(Engine& engine, GameObject* parent, std::string_view name, std::string_view text,
+              float fontSize, Vec2 anchor, Vec2 size);
+
+// The game's button: the colour's art sliced over the size, a centred caption as its first label.
+SimpleButton2* button(Engine& engine, GameObject* parent, std::string_view name,
+                      presentation::ButtonColorType color, std::string_view caption, Vec2 anchor, Vec2 size);
+
+}  // namespace window_builder
+
+}  // namespace vh

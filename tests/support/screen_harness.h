@@ -1,0 +1,86 @@
+#pragma once
+// A main scene for screen tests: a headless (or offscreen, for pictures) engine on a manual frame
+// clock, a manual UTC clock, a temporary data folder, scripted advertisements, a recording address
+// opener, analytics and sound, the main canvas, and the UIs a test adds. Input goes the way a
+// player's does: through the touch input and the interface's event system, so hit testing,
+// windows above, disabled buttons and held presses are all exercised.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "engine/touch_input.h"
+#include "engine/tween.h"
+#include "platform/ads_stand_in.h"
+#include "platform/analytics.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "presentation/sound_port.h"
+#include "presentation/view_services.h"
+#include "screens/fsm.h"
+#include "support/test_support.h"
+#include "ui/canvas.h"
+#include "ui/events.h"
+
+namespace vh::test {
+
+class ScreenHarness {
+  public:
+    // The packed localisation table is loaded; the language is "en".
+    static constexpr double kFrame = 0.02;
+
+    explicit ScreenHarness(BackendKind kind = BackendKind::Null, int width = 540, int height = 960);
+    ~ScreenHarness();
+    ScreenHarness(const ScreenHarness&) = delete;
+    ScreenHarness& operator=(const ScreenHarness&) = delete;
+
+    // A UI behaviour on an object of its own in the main scene (its onCreate runs at once).
+    template <typename UI, typename... Args>
+    UI* addUI(const char* name, Args&&... args) {
+        GameObject* o = engine.scene().create(name);
+        return o->addComponent<UI>(std::forward<Args>(args)...);
+    }
+
+    // --- input through the real event path
+    // A press and release at the widget's centre; false when no widget is at the path.
+    bool tap(std::string_view path);
+    bool press(std::string_view path);
+    // Keeps the press down for that long.
+    void hold(double seconds) { advance(seconds); }
+    void release();
+    // Press at the widget, move by delta target pixels in a few steps, release.
+    bool drag(std::string_view path, Vec2 delta);
+    bool wheel(std::string_view path, float steps);
+
+    // Frames of kFrame (the last one shorter) until seconds have passed; the UTC clock moves too.
+    void advance(double seconds);
+    void frame(double seconds = kFrame);
+
+    FSMState* current() const;
+    std::string currentScreen() const;
+    size_t depth() const;
+
+    // Renders one frame and writes it to <build>/png/<name>.png; the path, or none without an
+    // offscreen backend.
+    std::optional<std::filesystem::path> screenshot(const std::string& name);
+
+    TempDir dataDir;
+    ScopedPlatform platform;
+    ManualClock* utc = nullptr;
+    RecordingAddressOpener* opener = nullptr;
+    std::shared_ptr<RecordingAnalytics> analytics;
+    Engine engine;
+    Tweens tweens;
+    presentation::RecordingSound sound;
+    presentation::ScopedViewServices services{engine, tweens, sound};
+    TouchInput input{engine};
+    UiEventSystem events{engine, input};
+    Canvas* mainCanvas = nullptr;
+    AdsStandIn& ads;
+
+  private:
+    std::optional<Vec2> pressedAt_;
+};
+
+}  // namespace vh::test
