@@ -18,6 +18,15 @@ namespace {
 
 constexpr float kH = CellPositionUtils::CELL_HEIGHT_UNITS;
 
+// The art of every tile reaches this many raster pixels beyond the tile on each side, so that
+// neighbouring tiles overlap instead of leaving a hairline where their edges meet.
+constexpr int kBleedPixels = 4;
+constexpr int kTilePixelsX = style::kCellPixelsX + 2 * kBleedPixels;
+constexpr int kTilePixelsY = style::kCellPixelsY + 2 * kBleedPixels;
+constexpr float kBleedX = static_cast<float>(kBleedPixels) / style::kCellPixelsX;
+constexpr float kBleedY = static_cast<float>(kBleedPixels) / style::kCellPixelsY;
+const Vec2 kTileSize{style::kCellWidth * (1 + 2 * kBleedX), style::kCellHeight*(1 + 2 * kBleedY)};
+
 // Tiles by index: the four flags as a binary number a b c d, and "center" at 0 (no node has all
 // flags clear).
 constexpr int kCenter = 0;
@@ -50,7 +59,8 @@ Vec2 offsetOf(int tile) {
 Vec2 pivotOf(int tile) {
     if (tile == kCenter) return {0.5f, 0.5f};
     const Vec2 o = offsetOf(tile);
-    return {o.x + 1.0f, (o.y + kH) / kH};
+    const Vec2 corner{o.x + 1.0f, (o.y + kH) / kH};  // 0 or 1 on each axis, within the tile
+    return {(kBleedX + corner.x) / (1 + 2 * kBleedX), (kBleedY + corner.y) / (1 + 2 * kBleedY)};
 }
 
 int flagsOf(const MapFieldCell& n) {
@@ -177,7 +187,7 @@ void MapField::loadSkinSprites() {
     for (int i = 0; i < 16; ++i) {
         // The two diagonal names are drawn as two tiles each and have no art of their own.
         if (i == 0b0110 || i == 0b1001) continue;
-        tiles_[i] = &sprites.load(atlas + kTileNames[i], style::kCellPixelsX, style::kCellPixelsY);
+        tiles_[i] = &sprites.load(atlas + kTileNames[i], kTilePixelsX, kTilePixelsY);
     }
 }
 
@@ -196,7 +206,7 @@ void MapField::addTile(MapFieldCell& node, int tile, Vec3 at) {
     o.setPosition({at.x + off.x, at.y + off.y, at.z});
     r->setSprite(tiles_[tile]);
     r->setPivot(pivotOf(tile));
-    r->setSize({style::kCellWidth, style::kCellHeight});
+    r->setSize(kTileSize);
     o.setName(kTileNames[tile]);
     r->setAlpha(0);
     o.setActive(true);

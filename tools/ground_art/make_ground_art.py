@@ -14,6 +14,7 @@ import random
 W, H = 128, 146          # one cell at 128 px per unit: 1 x 1.1403508 units
 KX, KY = W // 2, H // 2  # the corner point in the tile
 RIM = 14                 # rim width in px
+BLEED = 4                # art beyond the tile on every side, so neighbouring tiles overlap
 INK = "#2a2438"
 
 SKINS = {
@@ -27,9 +28,9 @@ TILES = ["0001", "0010", "0011", "0100", "0101", "0111", "1000", "1010", "1011",
 QUARTERS = {"a": (-1, -1), "b": (1, -1), "c": (-1, 1), "d": (1, 1)}  # svg y runs down
 
 
-def svg(body, w=W, h=H):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" '
-            f'viewBox="0 0 {w} {h}">\n{body}</svg>\n')
+def svg(body, w=W, h=H, bleed=0):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w + 2 * bleed}" height="{h + 2 * bleed}" '
+            f'viewBox="{-bleed} {-bleed} {w + 2 * bleed} {h + 2 * bleed}">\n{body}</svg>\n')
 
 
 def edge_tile(name, rim_colour):
@@ -42,8 +43,8 @@ def edge_tile(name, rim_colour):
         h_built = built[at[(-sx, sy)]]
         v_built = built[at[(sx, -sy)]]
         d_built = built[at[(-sx, -sy)]]
-        ex = KX + sx * (KX + 4)  # beyond the tile edge, so caps are cut off there
-        ey = KY + sy * (KY + 4)
+        ex = KX + sx * (KX + 2 * BLEED)  # beyond the art's edge, so caps are cut off there
+        ey = KY + sy * (KY + 2 * BLEED)
         if h_built:
             x0, x1 = sorted((KX, KX + sx * RIM))
             y0, y1 = sorted((KY, ey))
@@ -67,12 +68,13 @@ def edge_tile(name, rim_colour):
     if lines:
         body += (f'  <path d="{" ".join(lines)}" fill="none" stroke="{INK}" stroke-width="4" '
                  f'stroke-linecap="round" stroke-linejoin="round"/>\n')
-    return svg(body)
+    return svg(body, bleed=BLEED)
 
 
 def center_tile(skin, base, light, dark, accent):
     rnd = random.Random(skin)
-    body = f'  <rect x="0" y="0" width="{W}" height="{H}" fill="{base}"/>\n'
+    body = (f'  <rect x="{-BLEED}" y="{-BLEED}" width="{W + 2 * BLEED}" height="{H + 2 * BLEED}" '
+            f'fill="{base}"/>\n')
     # Details stay well inside the cell, so neighbouring fills meet on plain colour.
     for _ in range(5):
         x, y = rnd.randint(20, W - 20), rnd.randint(20, H - 20)
@@ -87,12 +89,12 @@ def center_tile(skin, base, light, dark, accent):
         else:
             body += (f'  <path d="M{x},{y - 6} L{x + 4},{y} L{x},{y + 6} L{x - 4},{y} Z" fill="{light}" '
                      f'opacity="0.7"/>\n')
-    return svg(body)
+    return svg(body, bleed=BLEED)
 
 
 def cell(fill, inner, locked):
     body = (f'  <rect x="4" y="4" width="{W - 8}" height="{H - 8}" rx="10" fill="{fill}" '
-            f'stroke="{INK}" stroke-width="3" opacity="0.9"/>\n'
+            f'stroke="{INK}" stroke-width="3"/>\n'
             f'  <path d="M14,18 L{W - 14},18" stroke="{inner}" stroke-width="4" stroke-linecap="round"/>\n')
     if locked:
         # a padlock in the middle of the cell
@@ -108,8 +110,8 @@ def backdrop(level, base, spot, dark):
     rnd = random.Random(level)
     w, h = 512, 512
     body = f'  <rect x="0" y="0" width="{w}" height="{h}" fill="{base}"/>\n'
-    for _ in range(40):
-        x, y, r = rnd.randint(0, w), rnd.randint(0, h), rnd.randint(6, 22)
+    for _ in range(110):
+        x, y, r = rnd.randint(0, w), rnd.randint(0, h), rnd.randint(2, 7)
         body += f'  <circle cx="{x}" cy="{y}" r="{r}" fill="{spot}" opacity="0.5"/>\n'
         body += f'  <circle cx="{x + r // 3}" cy="{y + r // 3}" r="{r // 2}" fill="{dark}" opacity="0.22"/>\n'
     return svg(body, w, h)
