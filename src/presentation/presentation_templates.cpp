@@ -130,6 +130,26 @@ void addMapCellTemplates(Engine& engine) {
     });
 }
 
+// The cell clips play by themselves, once, each time they are shown; both end well inside the 3 s
+// a station's unlocking waits before it ends their pool.
+class PlayWhenShown : public Component {
+  protected:
+    void onEnable() override {
+        if (auto* clip = gameObject().getComponent<ClipController>()) clip->play("Default");
+    }
+};
+
+void addCellClipTemplate(Engine& engine, const std::string& name) {
+    engine.templates().add(name, [&engine, name](GameObject& root) {
+        auto clip = Clip::load(name);
+        if (!clip) throw std::runtime_error("no clip " + name);
+        auto* controller = root.addComponent<ClipController>(std::move(clip), &engine.sprites());
+        controller->setSortingLayer("fx");
+        controller->setLoopMode(LoopMode::Once);
+        root.addComponent<PlayWhenShown>();
+    });
+}
+
 }  // namespace
 
 void registerPresentationTemplates(Engine& engine) {
@@ -150,6 +170,8 @@ void registerPresentationTemplates(Engine& engine) {
     addTextTemplate<RobotRefilled>(engine, "fx/robot_refilled", {180, 244, 244, 255}, 0.7f, 1.1f);
     addBuildErrorFlash(engine, "fx/cell_build_error");
     addMapCellTemplates(engine);
+    addCellClipTemplate(engine, "map/cell_constructing");
+    addCellClipTemplate(engine, "map/cell_unlocking");
 }
 
 }  // namespace vh::presentation

@@ -161,7 +161,8 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "CellBuildErrorPrefab", "neibLevelChangedPrefab", "constructingPrefab",
         "constructingPrefab2x", "destructingPrefab",      "destructingPrefab2x",
         "IngameRewardPrefab",   "robotRefilledPrefab",    "CollectMoneyPrefab",
-        "CellPrefab",           "skinCellPrefab",
+        "CellPrefab",           "skinCellPrefab",         "CellConstructingPrefab",
+        "CellUnlockingPrefab",
     };
     std::set<std::string> registered;
     for (const auto& [field, name] : g.templateEntries()) {

@@ -38,7 +38,7 @@ struct Picture {
 };
 
 Picture finish(test::Views& views, const std::string& file, LogCapture& log) {
-    views.frames(25);  // every fade done
+    views.frames(20);  // every fade done, the clips half way
     Picture p;
     p.png = views.engine.backend().screenshotPng().value_or(std::vector<uint8_t>{});
     saveScreenshot(views.engine.backend(), outputDir() / file);
@@ -57,6 +57,11 @@ Picture renderLevel0() {
     Global& g = *Global::instance();
     for (StationCell* c : Map::instance()->getStation("alpha")->cells)
         c->spriteRenderer->setSprite(g.sprite(g.CellUnlockedSprite));
+    // The two cell clips half way: a cell being built on, a locked cell opening.
+    views.engine.templates().instantiateAt(views.scene, g.CellConstructingPrefab,
+                                           CellPositionUtils::Point2Vector({0, 0}));
+    views.engine.templates().instantiateAt(views.scene, g.CellUnlockingPrefab,
+                                           CellPositionUtils::Point2Vector({4, 1}));
     Camera& camera = views.engine.mapCamera();
     camera.setOrthographicSize(9);
     camera.setPosition({1.5f, 1.71f, -50});

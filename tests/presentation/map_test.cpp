@@ -10,6 +10,7 @@
 #include "data/design_data.h"
 #include "data/level_data.h"
 #include "data/static_database.h"
+#include "engine/clip_controller.h"
 #include "engine/scene.h"
 #include "engine/templates.h"
 #include "platform/log.h"
@@ -172,6 +173,24 @@ TEST_F(MapFieldTest, ADestroyedFieldLeavesNoListenerAndSurvivesDiscardedContexts
     second->init();
     Contexts::releaseSharedInstance().reset();
     scene.destroyNow(&second->gameObject());
+}
+
+TEST_F(MapFieldTest, CellClipsPlayOnceWhenShownAndEndBeforeTheUnlockWait) {
+    const Global& g = *Global::instance();
+    for (const std::string* name : {&g.CellConstructingPrefab, &g.CellUnlockingPrefab}) {
+        SCOPED_TRACE(*name);
+        GameObject* o = views.engine.templates().instantiate(scene, *name);
+        ASSERT_NE(o, nullptr);
+        auto* clip = o->getComponent<ClipController>();
+        EXPECT_TRUE(clip->isPlaying());
+        EXPECT_GT(clip->duration(), 0.5);
+        EXPECT_LT(clip->duration(), 3.0);
+        frames(150);  // the unlock routine's 3 s
+        EXPECT_FALSE(clip->isPlaying());
+        o->setActive(false);
+        o->setActive(true);  // taken from the pool again
+        EXPECT_TRUE(clip->isPlaying());
+    }
 }
 
 struct LevelTemplateTest : test::ViewFixture {
