@@ -157,7 +157,10 @@ void MapField::fillAll() {
 }
 
 void MapField::build() {
-    GameContext& game = Contexts::sharedInstance().game();
+    build(Contexts::sharedInstance().game());
+}
+
+void MapField::build(GameContext& game) {
     for (ecs::Entity* entity : game.GetGroup(GameMatcher::Building())) {
         auto* e = static_cast<GameEntity*>(entity);
         if (!e->hasPosition()) continue;

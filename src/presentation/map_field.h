@@ -50,8 +50,9 @@ class MapField : public Component, public IAnyCurrentSkinListener {
     void putBuilding(Point pos, bool build);
     // Redraws until no node is dirty.
     void fillAll();
-    // Marks the cells of every building.
+    // Marks the cells of every building of the current contexts (or of that game context).
     void build();
+    void build(GameContext& game);
     void OnAnyCurrentSkin(EconomicEntity& entity, const std::string& value) override;
 
     // Redraws the oldest dirty node.
