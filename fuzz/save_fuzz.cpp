@@ -7,15 +7,12 @@
 #include <string>
 
 #include "data/design_data.h"
-#include "data/level_data.h"
 #include "data/records.h"
 #include "data/static_database.h"
 #include "fuzz_support.h"
-#include "model/contexts.h"
 #include "simulation/fixed_clock.h"
-#include "simulation/map_logic.h"
+#include "simulation/level_session.h"
 #include "simulation/save/player_save.h"
-#include "simulation/services.h"
 
 namespace {
 
@@ -25,33 +22,15 @@ namespace {
     std::abort();
 }
 
-void forgetEntityLinks() {
-    for (vh::GBuilding* row : vh::GBuilding::items()) row->protoEntity.reset();
-    for (vh::GUpgrade* row : vh::GUpgrade::items()) row->upgradeEntity.reset();
-    for (vh::GStore* row : vh::GStore::items()) row->storeEntity.reset();
-    for (vh::GResearch* row : vh::GResearch::items()) row->researchEntity.reset();
-    for (vh::GLevel* row : vh::GLevel::items()) row->levelEntity.reset();
-}
-
 // Level creation and the first step; saves it raises go nowhere, so nothing touches the disk.
 void createLevel(const std::shared_ptr<vh::PlayerSave>& save) {
-    std::unique_ptr<vh::LevelData> layout = vh::LevelData::fromMap(save->shared.currentLevel3);
-    if (!layout) return;
     vh::ManualFixedClock clock;
-    {
-        vh::Contexts contexts;
-        vh::Services services;
-        vh::MapLogic logic(clock);
-        logic.saveHandler = [](const std::shared_ptr<vh::PlayerSave>&) {};
-        logic.init(contexts, services, vh::StaticDatabase::instance(), layout.get(), save);
-        logic.init2();
-        logic.ForcedTick();
-        logic.initialized();
-        clock.advance(0.25);
-        logic.Tick();
-        logic.Deinit();
-    }
-    forgetEntityLinks();
+    vh::LevelSession level(clock);
+    level.logic().saveHandler = [](const std::shared_ptr<vh::PlayerSave>&) {};
+    if (!level.start(save)) return;
+    clock.advance(0.25);
+    level.tick();
+    level.stop();
 }
 
 }  // namespace

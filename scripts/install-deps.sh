@@ -7,7 +7,7 @@ packages=(
     libpugixml-dev nlohmann-json3-dev libgtest-dev googletest libbenchmark-dev
     libcurl4-openssl-dev libcpp-httplib-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core xvfb
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
 )
 
 missing=()

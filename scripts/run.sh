@@ -2,7 +2,9 @@
 # Installs what is missing, builds the game and starts it. Arguments go to the program.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# The same build folder and configuration as the test command's first tree (scripts/configure.sh).
+build="$root/${VARNHOLT_BUILD_PREFIX:-build}"
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_BENCH=OFF > /dev/null
-cmake --build "$root/build" --target varnholt -j "$(nproc)"
-exec "$root/build/src/varnholt" "$@"
+"$root/scripts/configure.sh" "$build"
+cmake --build "$build" --target varnholt -j "${VARNHOLT_JOBS:-$(nproc)}"
+exec "$build/src/varnholt" "$@"

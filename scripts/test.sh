@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then builds the unit tests once
-# more with AddressSanitizer and UndefinedBehaviorSanitizer and runs them again; last builds the fuzz
-# targets with clang and runs each briefly over its committed corpus.
+# Installs what is missing and checks the formatting; builds everything (benchmarks included) and
+# runs every test, then clang-tidy over the sources; then builds the unit tests once more with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them again; last builds the fuzz targets
+# with clang and runs each briefly over its committed corpus.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${VARNHOLT_JOBS:-$(nproc)}"
 # Build folders: "<prefix>", "<prefix>-asan" and "<prefix>-fuzz" (several checkouts of work can build
-# side by side).
+# side by side). "<prefix>" is the run command's folder too, configured the same way.
 prefix="$root/${VARNHOLT_BUILD_PREFIX:-build}"
+# The source folders clang-tidy checks (src/<folder>; "main.cpp" for the program's own file).
+tidy_folders=(platform values data model)
 "$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_WERROR=ON > /dev/null
+# Formatting first: a fault here fails in seconds.
+find "$root/src" "$root/tests" "$root/bench" "$root/tools" "$root/fuzz" -type f \
+     \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -print0 |
+    xargs -0 -n 40 -P "$jobs" clang-format-14 --dry-run -Werror ||
+    { echo "formatting differs from .clang-format (clang-format-14 -i FILE mends it)"; exit 1; }
+
+"$root/scripts/configure.sh" "$prefix"
 cmake --build "$prefix" -j "$jobs"
 ctest --test-dir "$prefix" --output-on-failure -j "$jobs"
+
+python3 -B "$root/tools/checks/tidy.py" "$prefix" --jobs "$jobs" --folders "${tidy_folders[@]}"
 
 cmake -S "$root" -B "$prefix-asan" -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_WERROR=ON \
       -DVARNHOLT_SANITIZE=ON -DVARNHOLT_BENCH=OFF > /dev/null

@@ -1,8 +1,12 @@
 // The steps and the offline catch-ups a player waits for, on the late-game level: one step with
-// and without a statistics sync, and the catch-ups of 20 days, 1 day and 16 minutes.
+// and without a statistics sync, and the catch-ups of 20 days, 1 day and 16 minutes. Counter
+// "allocs" is heap allocations per step (operator new is counted).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "platform/clock.h"
 #include "simulation/offline_catch_up.h"
@@ -10,8 +14,43 @@
 #include "support/late_game_fixture.h"
 #include "support/saved_level.h"
 
+// The counting operator new below hands out malloc memory; GCC cannot see that the matching
+// operator delete frees it the same way and warns at every inlined new/delete pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+
 namespace vh {
 namespace {
+
+// Allocations per step over the timed loop of a benchmark.
+class AllocationCount {
+  public:
+    AllocationCount() : start_(g_allocations.load(std::memory_order_relaxed)) {}
+    void report(benchmark::State& state, double steps) const {
+        const double n = static_cast<double>(g_allocations.load(std::memory_order_relaxed) - start_);
+        state.counters["allocs"] = steps > 0 ? n / steps : 0.0;
+    }
+
+  private:
+    long long start_;
+};
 
 struct LateGame {
     test::SavedLevel level;
@@ -32,10 +71,12 @@ void BM_Step(benchmark::State& state) {
     MapLogic& logic = g.level.logic();
     const bool sync = state.range(0) != 0;
     TimeUtils::DELTA_TIME = 120;
+    const AllocationCount allocations;
     for (auto _ : state) {
         if (sync) logic.services().economic.setNeedSyncStats();
         logic.ForcedTick();
     }
+    allocations.report(state, static_cast<double>(state.iterations()));
     TimeUtils::DELTA_TIME = TimeUtils::DELTA_TIME_DEFAULT;
     state.counters["buildings"] = g.buildings;
     state.counters["steps/s"] =
@@ -49,14 +90,22 @@ void BM_CatchUp(benchmark::State& state) {
     MapLogic& logic = g.level.logic();
     const double away = static_cast<double>(state.range(0));
     int steps = 0;
+    long long allSteps = 0;
+    long long allocs = 0;
     for (auto _ : state) {
         const int64_t now = g.level.utcClock().utcTicks();
         logic.getEconomicContext().ReplaceLastWorldTime(
             UtcTime(now - static_cast<int64_t>(away * static_cast<double>(kTicksPerSecond))));
+        const long long before = g_allocations.load(std::memory_order_relaxed);
         steps = OfflineCatchUp::resumeGame(logic, true).steps;
+        allocs += g_allocations.load(std::memory_order_relaxed) - before;
+        allSteps += steps;
         g.level.log().clear();
     }
     state.counters["steps"] = steps;
+    // Includes the catch-up's own log lines and the closing step's statistics sync.
+    state.counters["allocs/step"] =
+        allSteps > 0 ? static_cast<double>(allocs) / static_cast<double>(allSteps) : 0;
 }
 BENCHMARK(BM_CatchUp)
     ->Arg(20 * 24 * 3600)

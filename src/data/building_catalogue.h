@@ -38,7 +38,7 @@ struct NewBuildings {
 
     // Reads the JSON form; throws std::runtime_error naming the fault. Entries without templates are
     // accepted with a warning.
-    static NewBuildings parse(std::string_view json);
+    static NewBuildings parse(std::string_view text);
 };
 
 class BuildingsDB {

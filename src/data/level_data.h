@@ -51,7 +51,7 @@ struct LevelMap {
     std::vector<Station> stations;
 
     // Reads the JSON form; none, with the reason in *error, when it is malformed.
-    static std::optional<LevelMap> parse(std::string_view json, std::string* error);
+    static std::optional<LevelMap> parse(std::string_view text, std::string* error);
 };
 
 class LevelData {

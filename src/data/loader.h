@@ -60,7 +60,7 @@ class GLoader {
     // Reads the document and fills a fresh set of tables; throws DataLoadError on the first fault.
     // May be called again: each call starts from empty tables. With a preset, attributes named
     // "<name>#<preset>" and rows with the id "<id>#<preset>" override the plain ones.
-    void load(std::string_view data, const std::optional<std::string>& preset = std::nullopt);
+    void load(std::string_view text, const std::optional<std::string>& preset = std::nullopt);
     // Publishes the tables of the last successful load.
     void assignStaticInstances();
 

@@ -54,7 +54,7 @@ class GDLoader {
 
     // Reads the document into a fresh table; throws DataLoadError on the first fault and then
     // keeps the table of the previous successful load.
-    void load(std::string_view data, const std::optional<std::string>& preset = std::nullopt);
+    void load(std::string_view text, const std::optional<std::string>& preset = std::nullopt);
     // Makes the table of the last successful load the one GDItem's lookups read.
     void assignStaticInstances();
 

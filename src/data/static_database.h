@@ -46,7 +46,7 @@ class StaticDatabase {
     static StaticDatabase* instance();
 
     // Trial-loads a downloaded document and stores it for the next start only when it loads.
-    static ReplaceResult replaceData(std::string_view data);
+    static ReplaceResult replaceData(std::string_view text);
     static VersionMarker getVersion(std::string_view data);
     // The settings key of the stored downloaded copy for this app version.
     static std::string contentKey();

@@ -1,25 +1,21 @@
 #include "devtools/bot_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "data/design_data.h"
-#include "data/level_data.h"
 #include "data/records.h"
 #include "data/static_database.h"
 #include "devtools/bot.h"
 #include "engine/engine.h"
-#include "model/contexts.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/random.h"
-#include "simulation/entity_links.h"
-#include "simulation/fixed_clock.h"
+#include "simulation/level_session.h"
 #include "simulation/map_logic.h"
-#include "simulation/offline_catch_up.h"
 #include "simulation/save/save_store.h"
-#include "simulation/services.h"
 
 namespace vh {
 
@@ -35,36 +31,30 @@ class EngineFixedClock final : public FixedClock {
     const EngineTime& time_;
 };
 
-struct Level {
-    explicit Level(const FixedClock& clock) : logic(clock) {}
-    Contexts contexts;
-    Services services;
-    MapLogic logic;
-    std::unique_ptr<LevelData> layout;
-};
-
-// What the map view does once an erased building's or removed weed's animation has ended.
-void destroyRemoved(GameContext& game) {
-    std::vector<GameEntity*> removed;
-    for (ecs::Entity* e : game.GetGroup(GameMatcher::Removed()))
-        removed.push_back(static_cast<GameEntity*>(e));
-    for (GameEntity* e : removed) e->Destroy();
-}
-
 BotHostResult finish(BotHostResult result, const std::shared_ptr<Report>& report, const std::string& reason,
-                     double wallSeconds) {
+                     double wallSeconds, const LogCapture& errors) {
     result.endReason = reason;
     result.wallSeconds = wallSeconds;
-    result.failed = report->failed;
+    // The bot's own checks are not the only judge: an error line anywhere in the run (a save that
+    // failed, a step that threw) fails it as well.
+    for (const std::string& e : errors.errors()) {
+        if (std::find(report->errors.begin(), report->errors.end(), e) == report->errors.end())
+            report->errors.push_back(e);
+        report->failed = true;
+    }
     for (const Report::Step& s : report->steps) {
         if (s.number >= Bot::kTotalTime) result.reachedTotalTime = true;
     }
     result.stepReached = report->steps.empty() ? 0 : report->steps.back().number;
-    result.exitCode = !result.failed && result.reachedTotalTime ? 0 : 1;
     report->wallSeconds = wallSeconds;
     report->finished = true;
     if (report->endReason.empty()) report->endReason = reason;
-    report->update();
+    result.failed = report->failed;
+    if (!report->update()) {
+        result.failed = true;
+        result.reportWritten = false;
+    }
+    result.exitCode = !result.failed && result.reachedTotalTime ? 0 : 1;
     result.report = *report;
     return result;
 }
@@ -77,6 +67,7 @@ BotHostResult runBotHeadless(const BotHostOptions& options) {
     const auto wall = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     };
+    const LogCapture errors(true, LogLevel::Error);
     auto report = std::make_shared<Report>(options.reportPath);
     report->level = options.level;
 
@@ -89,42 +80,29 @@ BotHostResult runBotHeadless(const BotHostOptions& options) {
         Log::error("bot: the design data did not load: " + loaded.error);
         report->errors.push_back("the design data did not load: " + loaded.error);
         report->failed = true;
-        return finish(std::move(result), report, "no design data", wall());
+        return finish(std::move(result), report, "no design data", wall(), errors);
     }
     if (GLevel::find(options.level) == nullptr) {
         Log::error("bot: unknown level " + options.level);
         report->errors.push_back("unknown level " + options.level);
         report->failed = true;
-        return finish(std::move(result), report, "unknown level", wall());
+        return finish(std::move(result), report, "unknown level", wall(), errors);
     }
 
     // A fresh game on the chosen level, saved in the data folder like any other game.
     SaveStore::resetForTesting();
-    std::shared_ptr<PlayerSave> save = SaveStore::createNewGame(nullptr, false);
-    save->shared.currentLevel3 = GLevel::get(options.level).id;
-    SaveStore::SetPlayerSave(save);
-
     Engine engine(makeBackend({BackendKind::Null, 540, 960, "varnholt bot"}));
     EngineFixedClock clock(engine.time());
-    auto level = std::make_unique<Level>(clock);
-    level->layout = LevelData::fromMap(save->shared.currentLevel3);
-    if (level->layout == nullptr) {
+    LevelSession level(clock);
+    if (!level.startNewGame(GLevel::get(options.level).id, {.catchUp = true})) {
         report->errors.push_back("no map for level " + options.level);
         report->failed = true;
-        return finish(std::move(result), report, "no level map", wall());
+        return finish(std::move(result), report, "no level map", wall(), errors);
     }
-    MapLogic& logic = level->logic;
-    logic.saveHandler = [](const std::shared_ptr<PlayerSave>& s) { SaveStore::SetPlayerSave(s); };
-    logic.init(level->contexts, level->services, StaticDatabase::instance(), level->layout.get(), save);
-    logic.init2();
-    OfflineCatchUp::resumeGame(logic, false);
-    logic.ForcedTick();
-    destroyRemoved(level->contexts.game());
-    logic.initialized();
-
-    GameContext& game = level->contexts.game();
+    MapLogic& logic = level.logic();
+    GameContext& game = level.contexts().game();
     engine.addHook(FrameStage::FixedStep, [&logic] { logic.Tick(); });
-    engine.addHook(FrameStage::LateUpdate, [&game] { destroyRemoved(game); });
+    engine.addHook(FrameStage::LateUpdate, [&level] { level.destroyRemoved(); });
 
     std::string reason = "the bot ended";
     Bot* bot = Bot::start(engine.scene(), report);
@@ -155,10 +133,8 @@ BotHostResult runBotHeadless(const BotHostOptions& options) {
     Bot::stop();
     // The bot's object goes at the end of a frame; its routines with it.
     engine.runFrame(0);
-    logic.Deinit();
-    level.reset();
-    forgetEntityLinks();
-    return finish(std::move(result), report, reason, wall());
+    level.stop();
+    return finish(std::move(result), report, reason, wall(), errors);
 }
 
 }  // namespace vh

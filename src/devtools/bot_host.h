@@ -14,7 +14,8 @@ namespace vh {
 
 struct BotHostOptions {
     std::string level = "level1";
-    // Where the fresh game is saved; empty: the platform's data folder as installed.
+    // Where the fresh game is saved; empty: the platform's data folder as installed. The program
+    // never passes the player's own folder here.
     std::filesystem::path dataDir;
     uint64_t seed = 1;
     double maxHours = 48;
@@ -25,10 +26,12 @@ struct BotHostOptions {
 };
 
 struct BotHostResult {
-    // 0: the script reached its "total time" step without an error; 1 otherwise.
+    // 0: the script reached its "total time" step without an error line in the run and its report
+    // (when asked for) was written; 1 otherwise.
     int exitCode = 1;
     bool failed = false;
     bool reachedTotalTime = false;
+    bool reportWritten = true;
     int stepReached = 0;
     double simulatedSeconds = 0;
     double wallSeconds = 0;

@@ -10,7 +10,26 @@ Collector::Collector(Group& group, GroupEvent event) : Collector(std::vector<Tri
 
 Collector::Collector(std::vector<Trigger> triggers) : triggers_(std::move(triggers)) {
     if (triggers_.empty()) throw EcsError("collector without triggers");
+    for (const Trigger& t : triggers_) {
+        if (t.group == nullptr) continue;
+        const Context* c = &t.group->context();
+        if (flagged_ == nullptr) {
+            flagged_ = c;
+        } else if (flagged_ != c) {
+            flagged_ = nullptr;
+            break;
+        }
+    }
     Activate();
+}
+
+void Collector::collectNew(Entity& e) {
+    // Not held: the collector is not among the owners.
+    e.Retain(this);
+    const auto id = static_cast<size_t>(e.objectId());
+    if (id >= held_.size()) held_.resize(id + 1, 0);
+    held_[id] = 1;
+    collected_.push_back(&e);
 }
 
 Collector::~Collector() {
@@ -43,7 +62,10 @@ void Collector::ClearCollectedEntities() {
     // Swap out first: a release may recycle the entity, and nothing may see a half-cleared list.
     std::vector<Entity*> held;
     held.swap(collected_);
-    for (Entity* e : held) e->Release(this);
+    for (Entity* e : held) {
+        if (&e->context() == flagged_) held_[static_cast<size_t>(e->objectId())] = 0;
+        e->Release(this);
+    }
     held.clear();
     if (collected_.empty()) collected_.swap(held);  // keep the grown capacity
 }
@@ -62,6 +84,10 @@ void Collector::onGroupDestroyed(Group& g) {
     collected_.erase(std::remove_if(collected_.begin(), collected_.end(),
                                     [dying](Entity* e) { return &e->context() == dying; }),
                      collected_.end());
+    if (dying == flagged_) {
+        held_.clear();
+        flagged_ = nullptr;
+    }
     for (Trigger& t : triggers_) {
         if (t.group == &g) t.group = nullptr;
     }

@@ -2,6 +2,7 @@
 // A collector gathers the entities that meet its triggers (a group plus added, removed or both),
 // each once, in the order first collected, and retains them until cleared, so a collected entity
 // stays a valid, unrecycled object even if it is destroyed meanwhile.
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -34,15 +35,26 @@ class Collector final : private GroupObserver {
     size_t count() const { return collected_.size(); }
 
   private:
+    // The held flags answer "already collected?" in constant time for the entities of the
+    // triggers' one context; a collector over several contexts asks the entity's owners.
     void collect(Entity& e) {
-        if (e.TryRetain(this)) collected_.push_back(&e);
+        if (&e.context() == flagged_) {
+            const auto id = static_cast<size_t>(e.objectId());
+            if (id < held_.size() && held_[id]) return;
+            collectNew(e);
+        } else if (e.TryRetain(this)) {
+            collected_.push_back(&e);
+        }
     }
+    void collectNew(Entity& e);
     void onEntityAdded(Group& g, Entity& e, int, IComponent*) override;
     void onEntityRemoved(Group& g, Entity& e, int, IComponent*) override;
     void onGroupDestroyed(Group& g) override;
 
     std::vector<Trigger> triggers_;
     std::vector<Entity*> collected_;
+    const Context* flagged_ = nullptr;  // the context whose entities the flags are kept for
+    std::vector<uint8_t> held_;         // by Entity::objectId(): collected and retained
     bool active_ = false;
 };
 

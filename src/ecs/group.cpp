@@ -31,6 +31,14 @@ Entity* Group::GetSingleEntity() const {
 
 void Group::addObserver(GroupObserver* observer, unsigned events) {
     observers_.push_back({observer, events});
+    replacePasses_ |= passesOf(events);
+}
+
+void Group::recountPasses() {
+    replacePasses_ = 0;
+    for (const ObserverEntry& o : observers_) {
+        if (o.observer != nullptr) replacePasses_ |= passesOf(o.events);
+    }
 }
 
 void Group::removeObserver(GroupObserver* observer) {
@@ -43,6 +51,7 @@ void Group::removeObserver(GroupObserver* observer) {
     } else {
         observers_.erase(it);
     }
+    recountPasses();
 }
 
 size_t Group::observerCount() const {
@@ -121,28 +130,35 @@ void Group::handleEntity(Entity& e, int index, IComponent* component) {
     compactObservers();
 }
 
-void Group::updateEntity(Entity& e, int index, IComponent* previous, IComponent* next) {
-    if (!isMember(e)) return;
+void Group::notifyReplaced(Entity& e, int index, IComponent* previous, IComponent* next) {
     {
         DispatchScope scope(dispatching_);
         const size_t n = observers_.size();
-        // Entries are re-read on every call: an observer may be removed by an earlier one.
-        for (size_t i = 0; i < n; ++i) {
-            const ObserverEntry o = observers_[i];
-            if (o.observer != nullptr && (o.events & (kRemoved | kReplacementAsUpdate)) == kRemoved) {
-                o.observer->onEntityRemoved(*this, e, index, previous);
+        // The passes no observer wants are skipped. Entries are re-read on every call: an observer
+        // may be removed by an earlier one.
+        const unsigned passes = replacePasses_;
+        if (passes & kPassRemoved) {
+            for (size_t i = 0; i < n; ++i) {
+                const ObserverEntry o = observers_[i];
+                if (o.observer != nullptr && (o.events & (kRemoved | kReplacementAsUpdate)) == kRemoved) {
+                    o.observer->onEntityRemoved(*this, e, index, previous);
+                }
             }
         }
-        for (size_t i = 0; i < n; ++i) {
-            const ObserverEntry o = observers_[i];
-            if (o.observer != nullptr && (o.events & (kAdded | kReplacementAsUpdate)) == kAdded) {
-                o.observer->onEntityAdded(*this, e, index, next);
+        if (passes & kPassAdded) {
+            for (size_t i = 0; i < n; ++i) {
+                const ObserverEntry o = observers_[i];
+                if (o.observer != nullptr && (o.events & (kAdded | kReplacementAsUpdate)) == kAdded) {
+                    o.observer->onEntityAdded(*this, e, index, next);
+                }
             }
         }
-        for (size_t i = 0; i < n; ++i) {
-            const ObserverEntry o = observers_[i];
-            if (o.observer != nullptr && (o.events & (kUpdated | kReplacementAsUpdate)) != 0) {
-                o.observer->onEntityUpdated(*this, e, index, previous, next);
+        if (passes & kPassUpdated) {
+            for (size_t i = 0; i < n; ++i) {
+                const ObserverEntry o = observers_[i];
+                if (o.observer != nullptr && (o.events & (kUpdated | kReplacementAsUpdate)) != 0) {
+                    o.observer->onEntityUpdated(*this, e, index, previous, next);
+                }
             }
         }
     }

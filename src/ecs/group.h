@@ -114,7 +114,11 @@ class Group {
     // Called by the context for every change of a component this group's matcher names.
     void handleEntitySilently(Entity& e);
     void handleEntity(Entity& e, int index, IComponent* component);
-    void updateEntity(Entity& e, int index, IComponent* previous, IComponent* next);
+    // A replacement that no observer hears costs a flag test; a member's is told out of line.
+    void updateEntity(Entity& e, int index, IComponent* previous, IComponent* next) {
+        if (replacePasses_ != 0 && isMember(e)) notifyReplaced(e, index, previous, next);
+    }
+    void notifyReplaced(Entity& e, int index, IComponent* previous, IComponent* next);
     // Membership change only, no notification; true when something changed.
     bool isMember(const Entity& e) const {
         const auto id = static_cast<size_t>(e.objectId());
@@ -123,6 +127,14 @@ class Group {
     bool addSilently(Entity& e);
     bool removeSilently(Entity& e);
     void compactObservers();
+    // Which of the three passes of a replacement some observer wants.
+    static constexpr unsigned kPassRemoved = 1, kPassAdded = 2, kPassUpdated = 4;
+    static unsigned passesOf(unsigned events) {
+        return ((events & (kRemoved | kReplacementAsUpdate)) == kRemoved ? kPassRemoved : 0u) |
+               ((events & (kAdded | kReplacementAsUpdate)) == kAdded ? kPassAdded : 0u) |
+               ((events & (kUpdated | kReplacementAsUpdate)) != 0 ? kPassUpdated : 0u);
+    }
+    void recountPasses();
 
     Context* context_;
     Matcher matcher_;
@@ -135,6 +147,7 @@ class Group {
     std::vector<ObserverEntry> observers_;
     int dispatching_ = 0;
     bool observersDirty_ = false;
+    unsigned replacePasses_ = 0;
     uint64_t version_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/log.h"
+#include "platform/platform.h"
 
 namespace vh {
 
@@ -143,8 +144,12 @@ void Engine::update(double realSeconds) {
     runHooks(FrameStage::Input);
 
     const auto dt = static_cast<float>(time_.deltaTime());
+    // Before the routines, so a routine awaiting a request goes on in the frame it completed.
+    guarded([&] { platform().http().pump(); });
+    guarded([&] { dispatcher_.drain(); });
     guarded([&] { scene_->update(dt); });
     guarded([&] { scene_->runRoutines(); });
+    guarded([&] { dispatcher_.runRoutines(); });
     runHooks(FrameStage::Update);
 
     guarded([&] { scene_->lateUpdate(dt); });

@@ -3,7 +3,9 @@
 //   1. SDL events are read: app events (pause, resume, quit) act at once, input is queued;
 //   2. fixed steps of the 50 Hz engine clock (FixedStep hooks, once per step);
 //   3. input dispatch (input listeners, then Input hooks);
-//   4. per-frame updates: onStart, onUpdate, routines, then Update hooks (tweens go here);
+//   4. per-frame updates: HTTP completions (the platform's client is pumped), the dispatcher's
+//      queued actions, onStart, onUpdate, routines (the scene's, then the dispatcher host's),
+//      then Update hooks (tweens go here);
 //   5. late updates: onLateUpdate, then LateUpdate hooks;
 //   6. end of frame: pending destroys, end-of-frame actions (the full reload), EndOfFrame hooks;
 //   7. render: the scene walk (sprites and labels queue their quads, other drawables draw at
@@ -19,6 +21,7 @@
 #include "engine/camera.h"
 #include "engine/engine_time.h"
 #include "engine/input_events.h"
+#include "engine/main_thread_dispatcher.h"
 #include "engine/render_context.h"
 #include "engine/render_queue.h"
 #include "engine/scene.h"
@@ -51,6 +54,8 @@ class Engine {
     Camera& mapCamera() { return mapCamera_; }
     Camera& uiCamera() { return uiCamera_; }
     RenderQueue& renderQueue() { return queue_; }
+    // The main thread's action queue and the host of routines that outlive every scene.
+    MainThreadDispatcher& dispatcher() { return dispatcher_; }
     // What the last rendered frame drew.
     const RenderStats& renderStats() const { return renderStats_; }
 
@@ -103,6 +108,7 @@ class Engine {
     RenderQueue queue_;
     RenderStats renderStats_;
     EngineTime time_;
+    MainThreadDispatcher dispatcher_{time_};
     SpriteAtlas sprites_;
     FontLibrary fonts_;
     TextServices textServices_{fonts_, sprites_};

@@ -1,5 +1,7 @@
 #include "platform/analytics.h"
 
+#include <utility>
+
 #include "platform/log.h"
 #include "platform/platform.h"
 
@@ -26,8 +28,8 @@ std::vector<AnalyticsEvent> RecordingAnalytics::withId(std::string_view id) cons
 
 void AnalyticsChannels::add(std::shared_ptr<IAnalyticsImplementation> channel) {
     if (!channel) return;
-    channels_.push_back(channel);
-    channel->Init();
+    channels_.push_back(std::move(channel));
+    channels_.back()->Init();
 }
 
 void Analytics::Init(const std::vector<std::shared_ptr<IAnalyticsImplementation>>& list) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/log.h"
 
@@ -16,7 +17,10 @@ namespace vh {
 
 bool FileOps::exists(const fs::path& path) {
     std::error_code ec;
-    return fs::exists(path, ec);
+    const bool found = fs::exists(path, ec);
+    // A path that could not be looked at is not the same as a missing one: callers read errno.
+    errno = ec ? ec.value() : 0;
+    return found;
 }
 
 std::optional<std::string> FileOps::readWhole(const fs::path& path) {
@@ -74,7 +78,47 @@ bool FileOps::remove(const fs::path& path) {
 bool FileOps::createDirectories(const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    return !ec && fs::is_directory(path, ec);
+    if (!ec && !fs::is_directory(path, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+    errno = ec ? ec.value() : 0;
+    return !ec;
+}
+
+fs::file_type FileOps::type(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    errno = ec ? ec.value() : 0;
+    return st.type() == fs::file_type::none ? fs::file_type::not_found : st.type();
+}
+
+bool FileOps::writeDirect(const fs::path& path, std::string_view data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0;
+}
+
+std::optional<std::vector<fs::path>> FileOps::list(const fs::path& dir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; it != end && !ec; it.increment(ec))
+        out.push_back(it->path());
+    if (ec) return std::nullopt;
+    return out;
+}
+
+std::string systemReason() {
+    return errno != 0 ? std::strerror(errno) : "unknown reason";
 }
 
 FileOps& realFileOps() {
@@ -82,33 +126,105 @@ FileOps& realFileOps() {
     return ops;
 }
 
-bool writeFileSafely(FileOps& ops, const fs::path& target, std::string_view data) {
-    if (target.has_parent_path() && !ops.createDirectories(target.parent_path())) {
-        Log::error("cannot create folder " + target.parent_path().string());
-        return false;
-    }
+bool writeFileSafely(FileOps& ops, const fs::path& named, std::string_view data, std::string_view tempSuffix,
+                     std::string* failure) {
+    const fs::file_type type = ops.type(named);
+    // Renaming over a link would put a file in the link's place; the file it names is meant.
+    std::error_code ec;
+    const fs::path target =
+        type == fs::file_type::regular && fs::is_symlink(named, ec) ? fs::canonical(named, ec) : named;
     fs::path tmp = target;
-    tmp += ".tmp";
-    if (!ops.writeWhole(tmp, data)) {
-        Log::error("cannot write " + tmp.string());
-        ops.remove(tmp);
-        return false;
+    tmp += std::string(tempSuffix);
+    bool tmpMade = false;
+    const auto steps = [&]() -> std::string {
+        switch (type) {
+            case fs::file_type::not_found:
+            case fs::file_type::regular:
+                break;
+            case fs::file_type::character:
+            case fs::file_type::fifo:
+            case fs::file_type::socket:
+                // What --report /dev/stdout means: the stream it names, which no rename may replace.
+                errno = 0;
+                if (!ops.writeDirect(named, data))
+                    return "cannot write " + named.string() + ": " + systemReason();
+                return {};
+            default:
+                return "will not replace " + named.string() + ": it is not a regular file";
+        }
+        if (target.has_parent_path() && !ops.createDirectories(target.parent_path()))
+            return "cannot create folder " + target.parent_path().string() + ": " + systemReason();
+        tmpMade = true;
+        errno = 0;
+        if (!ops.writeWhole(tmp, data)) return "cannot write " + tmp.string() + ": " + systemReason();
+        errno = 0;
+        if (!ops.replace(tmp, target)) return "cannot replace " + target.string() + ": " + systemReason();
+        return {};
+    };
+    std::string why;
+    try {
+        why = steps();
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+        why = "unknown failure";
     }
-    if (!ops.replace(tmp, target)) {
-        Log::error("cannot replace " + target.string());
-        ops.remove(tmp);
-        return false;
+    if (why.empty()) return true;
+    if (tmpMade) {
+        try {
+            ops.remove(tmp);
+        } catch (...) {
+            // The old target is what matters; a stray temporary file is overwritten next time.
+        }
     }
-    return true;
+    if (failure != nullptr) {
+        *failure = why;
+    } else {
+        Log::error(why);
+    }
+    return false;
 }
 
-fs::path resolveDataDir(const std::optional<fs::path>& override) {
-    if (override && !override->empty()) return *override;
+std::string checkDataDir(FileOps& ops, const fs::path& dir) {
+    errno = 0;
+    if (!ops.createDirectories(dir)) return "cannot create it: " + systemReason();
+    errno = 0;
+    if (!ops.list(dir)) return "cannot read it: " + systemReason();
+    const fs::path probe = dir / (".write-probe-" + std::to_string(::getpid()));
+    errno = 0;
+    if (!ops.writeWhole(probe, "probe\n")) {
+        const std::string why = "cannot write in it: " + systemReason();
+        ops.remove(probe);
+        return why;
+    }
+    errno = 0;
+    if (!ops.remove(probe)) return "cannot remove a file in it: " + systemReason();
+    return {};
+}
+
+std::optional<fs::path> resolveDataDir(const std::optional<fs::path>& override, std::string* why) {
+    const auto fail = [why](const std::string& text) -> std::optional<fs::path> {
+        if (why != nullptr) *why = text;
+        return std::nullopt;
+    };
+    if (override) {
+        if (override->empty()) return fail("the data folder given is empty");
+        return *override;
+    }
     if (const char* env = std::getenv("VARNHOLT_DATA_DIR"); env && *env) return fs::path(env);
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "varnholt";
-    if (const char* home = std::getenv("HOME"); home && *home)
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "varnholt";
+    if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
         return fs::path(home) / ".local" / "share" / "varnholt";
-    return fs::path(".varnholt");
+    return fail(
+        "no data folder: neither HOME nor XDG_DATA_HOME names one; give --data-dir or VARNHOLT_DATA_DIR");
+}
+
+fs::path makeTempFolder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
+    return pattern;
 }
 
 }  // namespace vh

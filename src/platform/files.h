@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vh {
 
@@ -15,6 +16,8 @@ namespace fs = std::filesystem;
 class FileOps {
   public:
     virtual ~FileOps() = default;
+    // False for a missing path and for one that cannot be looked at; errno tells them apart (0
+    // for missing).
     virtual bool exists(const fs::path& path);
     virtual std::optional<std::string> readWhole(const fs::path& path);
     // Creates or truncates the file, writes all data and flushes it to the disk.
@@ -24,16 +27,42 @@ class FileOps {
     virtual bool copy(const fs::path& from, const fs::path& to);
     virtual bool remove(const fs::path& path);
     virtual bool createDirectories(const fs::path& path);
+    // What the path names, links followed; not_found when nothing is there.
+    virtual fs::file_type type(const fs::path& path);
+    // Writes to a device, FIFO or socket as it is: no temporary file, no truncation, no flush.
+    virtual bool writeDirect(const fs::path& path, std::string_view data);
+    // The entries of a folder; nullopt when it cannot be listed.
+    virtual std::optional<std::vector<fs::path>> list(const fs::path& dir);
 };
 
 FileOps& realFileOps();
 
-// Writes data to target through "<target>.tmp": write and flush, then replace. On any failure the
-// temporary file is removed, the old target is left as it was, and false is returned.
-bool writeFileSafely(FileOps& ops, const fs::path& target, std::string_view data);
+// The system's words for errno ("Permission denied"), for a step that has just failed; "unknown
+// reason" when the step left no error number (a failure injected by a test).
+std::string systemReason();
+
+// Writes data to target through target + tempSuffix in the same folder: write and flush, then
+// replace. On any failure, a throwing step included, the temporary file is removed, the old target
+// is left as it was, and false is returned. Only a regular file (or nothing) is ever replaced: a
+// link is followed to its file, a device, FIFO or socket (/dev/stdout) is written to directly, and
+// anything else (a folder) is refused. The failed step goes to *failure when the caller takes
+// it (and reports it in its own words), else to the error log.
+bool writeFileSafely(FileOps& ops, const fs::path& target, std::string_view data,
+                     std::string_view tempSuffix = ".tmp", std::string* failure = nullptr);
+
+// Whether dir can hold the player's files: it is made when missing, listed, and a probe file is
+// written and removed in it. Empty when it can, else what stands in the way in the system's words.
+std::string checkDataDir(FileOps& ops, const fs::path& dir);
 
 // The per-user data folder: the override when given, else $VARNHOLT_DATA_DIR, else
-// $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt.
-fs::path resolveDataDir(const std::optional<fs::path>& override = std::nullopt);
+// $XDG_DATA_HOME/varnholt (an absolute one only, as the XDG rules say), else
+// $HOME/.local/share/varnholt. Nullopt, with *why, when the override is empty or none of them
+// names a folder.
+std::optional<fs::path> resolveDataDir(const std::optional<fs::path>& override = std::nullopt,
+                                       std::string* why = nullptr);
+
+// A new empty folder of its own under the system's temporary folder, named prefix + six random
+// characters (mkdtemp); throws std::runtime_error when none can be made.
+fs::path makeTempFolder(const std::string& prefix);
 
 }  // namespace vh

@@ -55,14 +55,15 @@ void Log::setConsoleLevel(LogLevel level) {
     consoleLevel = level;
 }
 
-LogCapture::LogCapture(bool forward) : previous_(Log::setSink(this)), forward_(forward) {}
+LogCapture::LogCapture(bool forward, LogLevel keep)
+    : previous_(Log::setSink(this)), forward_(forward), keep_(keep) {}
 
 LogCapture::~LogCapture() {
     Log::setSink(previous_);
 }
 
 void LogCapture::write(LogLevel level, std::string_view text) {
-    lines_.push_back({level, std::string(text)});
+    if (level >= keep_) lines_.push_back({level, std::string(text)});
     if (forward_) (previous_ ? *previous_ : static_cast<LogSink&>(consoleSink)).write(level, text);
 }
 

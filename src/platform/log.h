@@ -52,11 +52,12 @@ class Log {
     static void setConsoleLevel(LogLevel level);
 };
 
-// Collects the lines written while it lives; used by tests to assert on exact log lines.
-// Lines still go to the sink that was installed before.
+// Collects the lines written while it lives, those of level keep and above; used by tests to
+// assert on exact log lines, and by long runs to find their error lines. With forward, lines still
+// go to the sink that was installed before.
 class LogCapture : public LogSink {
   public:
-    explicit LogCapture(bool forward = false);
+    explicit LogCapture(bool forward = false, LogLevel keep = LogLevel::Info);
     ~LogCapture() override;
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -74,6 +75,7 @@ class LogCapture : public LogSink {
   private:
     LogSink* previous_;
     bool forward_;
+    LogLevel keep_;
     std::vector<LogLine> lines_;
 };
 

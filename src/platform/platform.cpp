@@ -46,8 +46,15 @@ std::unique_ptr<Platform> Platform::makeForTests(const std::filesystem::path& as
     p->app_.version = "test";
     p->app_.systemLanguage = "English";
     p->app_.decimalSeparator = ".";
-    p->dataDir_ = std::filesystem::temp_directory_path() / "varnholt-test";
+    // Its own folder: test processes run side by side and must never share a save file.
+    p->ownedDataDir_ = p->dataDir_ = makeTempFolder("varnholt-test-");
     return p;
+}
+
+Platform::~Platform() {
+    if (ownedDataDir_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(ownedDataDir_, ec);
 }
 
 Platform& platform() {

@@ -7,10 +7,13 @@
 
 #include "platform/address_opener.h"
 #include "platform/analytics.h"
+#include "platform/app_config.h"
 #include "platform/app_info.h"
 #include "platform/clock.h"
+#include "platform/device_identity.h"
 #include "platform/error_reporter.h"
 #include "platform/files.h"
+#include "platform/http_client.h"
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/settings_store.h"
@@ -39,6 +42,12 @@ class Platform {
     AnalyticsChannels& analytics() { return analytics_; }
     // Opens web and mail addresses after checking them; a recording one in tests.
     AddressOpener& opener() { return *opener_; }
+    // Requests to the game's servers; the engine pumps it once per frame.
+    HttpClient& http() { return *http_; }
+    // Empty (no servers) until the shell loads it.
+    const AppConfig& appConfig() const { return appConfig_; }
+    // Empty until the shell loads it from the settings store.
+    const DeviceIdentity& device() const { return device_; }
 
     // Each setter keeps the object it is given alive as long as the platform uses it.
     void setClock(std::shared_ptr<Clock> c) { clock_ = std::move(c); }
@@ -49,6 +58,8 @@ class Platform {
     void setFiles(std::shared_ptr<FileOps> f) { files_ = std::move(f); }
     void setDataDir(std::filesystem::path dir) { dataDir_ = std::move(dir); }
     void setOpener(std::shared_ptr<AddressOpener> o) { opener_ = std::move(o); }
+    void setAppConfig(AppConfig c) { appConfig_ = std::move(c); }
+    void setDevice(DeviceIdentity d) { device_ = std::move(d); }
 
     // Real clock, settings file in the data folder, packed content from the assets folder.
     static std::unique_ptr<Platform> makeDefault(const std::filesystem::path& dataDir,
@@ -57,8 +68,11 @@ class Platform {
     static std::unique_ptr<Platform> makeForTests(const std::filesystem::path& assetsDir);
 
     Platform() = default;
+    ~Platform();
 
   private:
+    // A scratch data folder this platform made (tests) and removes with itself.
+    std::filesystem::path ownedDataDir_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Random> random_;
     std::shared_ptr<SettingsStore> settings_;
@@ -66,6 +80,9 @@ class Platform {
     std::shared_ptr<ErrorReporter> errors_;
     std::shared_ptr<FileOps> files_;
     std::shared_ptr<AddressOpener> opener_;
+    std::shared_ptr<HttpClient> http_ = std::make_shared<HttpClient>();
+    AppConfig appConfig_;
+    DeviceIdentity device_;
     AppInfo app_;
     AnalyticsChannels analytics_;
     std::filesystem::path dataDir_;

@@ -35,15 +35,20 @@ void SettingsStore::load() {
         }
     }
     if (ok) return;
+    const std::string stamp = utcStamp(SystemClock().utcTicks());
     auto aside = file_;
-    aside += ".corrupt-" + std::to_string(SystemClock().utcTicks());
+    aside += ".corrupt-" + stamp;
+    for (int n = 2; ops_->exists(aside); ++n) {
+        aside = file_;
+        aside += ".corrupt-" + stamp + "-" + std::to_string(n);
+    }
     Log::error("settings file is unreadable, moved aside to " + aside.string());
     if (!ops_->replace(file_, aside)) Log::error("cannot move aside " + file_.string());
     values_.clear();
 }
 
 bool SettingsStore::HasKey(const std::string& key) const {
-    return values_.count(key) != 0;
+    return values_.contains(key);
 }
 void SettingsStore::DeleteKey(const std::string& key) {
     values_.erase(key);

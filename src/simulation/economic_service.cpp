@@ -78,13 +78,17 @@ void EconomicService::SyncStatsNow() {
     updateStoreModifiers();
 
     EntityService* service = services_ != nullptr ? &services_->entity : nullptr;
-    game.GetGroup(GameMatcher::BuildingProto()).GetEntities(buffer_);
     if (service != nullptr) {
-        // A copy of the list: a recomputation may reach a listener that adds a prototype.
-        const std::vector<GameEntity*> protos = buffer_;
+        // A snapshot: a recomputation may reach a listener that adds a prototype. Taken out of
+        // its member for the walk, so that a sync reached from inside one gets a list of its own.
+        std::vector<GameEntity*> protos;
+        protos.swap(protos_);
+        game.GetGroup(GameMatcher::BuildingProto()).GetEntities(protos);
         for (GameEntity* p : protos) {
             if (p->isEnabled()) service->updateBuildingProto(*p);
         }
+        protos.clear();
+        protos_.swap(protos);
     }
 
     static const ecs::Matcher active =

@@ -38,6 +38,7 @@ class EconomicService {
     StaticDatabase* staticDatabase_ = nullptr;
     Services* services_ = nullptr;
     std::vector<GameEntity*> buffer_;
+    std::vector<GameEntity*> protos_;
 };
 
 }  // namespace vh

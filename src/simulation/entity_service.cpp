@@ -43,12 +43,6 @@ void EntityService::requestSync() {
     if (services_ != nullptr) services_->economic.setNeedSyncStats();
 }
 
-GameEntity* EntityService::protoOf(const GBuilding* data) {
-    if (data == nullptr) return nullptr;
-    GameEntity* proto = linkedEntity<GameEntity>(data->protoEntity);
-    return proto != nullptr && proto->hasBuildingProto() ? proto : nullptr;
-}
-
 double EntityService::now() const {
     GameContext& game = contexts_->game();
     return game.hasCurrentTime() ? game.currentTime().timeSeconds : 0.0;
@@ -316,8 +310,12 @@ void EntityService::updateBuildingProto(GameEntity& protoEntity) {
     }
 
     if (data->type == BuildingType::OreConverter || data->type == BuildingType::Ship) {
-        // A copy: rebalancing replaces components, and a listener may add or remove buildings.
-        const std::vector<GameEntity*> same = GetEntitiesWithBuildingType(game, data->_type).entities();
+        // A snapshot: rebalancing replaces components, and a listener may add or remove buildings.
+        // Taken out of its member for the walk, so that a call reached from inside gets its own.
+        std::vector<GameEntity*> same;
+        same.swap(sameType_);
+        const auto& members = GetEntitiesWithBuildingType(game, data->_type).entities();
+        same.assign(members.begin(), members.end());
         for (GameEntity* b : same) {
             if (!b->isEnabled() || !b->hasBuilding() || b->building().data != data) continue;
             if (data->type == BuildingType::OreConverter) {
@@ -326,6 +324,8 @@ void EntityService::updateBuildingProto(GameEntity& protoEntity) {
                 updateShipFactories(*b);
             }
         }
+        same.clear();
+        sameType_.swap(same);
     }
 
     if (data->type == BuildingType::Engineers && game.hasEngineers()) {

@@ -8,6 +8,7 @@
 #include "data/level_data.h"
 #include "data/records.h"
 #include "model/contexts.h"
+#include "simulation/entity_links.h"
 #include "values/eng_notation.h"
 #include "values/point.h"
 
@@ -80,7 +81,12 @@ class EntityService {
     void setLevelAscension(int count) { levelAscension_ = count; }
 
     // The prototype entity of a building row (its `protoEntity`), or nullptr.
-    static GameEntity* protoOf(const GBuilding* data);
+    // Inline: the step's loops ask it for every building they visit.
+    static GameEntity* protoOf(const GBuilding* data) {
+        if (data == nullptr) return nullptr;
+        GameEntity* proto = linkedEntity<GameEntity>(data->protoEntity);
+        return proto != nullptr && proto->hasBuildingProto() ? proto : nullptr;
+    }
 
   private:
     template <class E>
@@ -93,6 +99,7 @@ class EntityService {
     Contexts* contexts_ = nullptr;
     int levelAscension_ = 0;
     Services* services_ = nullptr;
+    std::vector<GameEntity*> sameType_;  // updateBuildingProto's snapshot, kept for its capacity
 };
 
 }  // namespace vh

@@ -53,10 +53,6 @@ double pow10Slow(int64_t k) {
     return k < -400 ? 0.0 : std::pow(10.0, static_cast<double>(k));
 }
 
-void EngNotation::Normalize() {
-    normalizeWide(o);
-}
-
 void EngNotation::normalizeWide(int64_t order) {
     const double givenM = m;
     const int64_t givenO = order;
@@ -168,20 +164,50 @@ bool readNumber(const std::string& text, double& out) {
     return true;
 }
 
+// The common text, read in place: an optional sign, then a number with a point or a comma that
+// from_chars reads to the end within the double range. Whatever it refuses takes the full reading below,
+// so it only has to agree with that one where it succeeds.
+bool readPlain(std::string_view text, double& out) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // from_chars itself would also take "inf", "nan" and a second sign.
+    if (p == end || !((*p >= '0' && *p <= '9') || *p == '.')) return false;
+    double v = 0.0;
+    auto res = std::from_chars(p, end, v, std::chars_format::general);
+    if (res.ec == std::errc{} && res.ptr != end && *res.ptr == ',') {
+        // A comma as the decimal point: read a copy with points, on the stack.
+        char copy[32];
+        const size_t n = static_cast<size_t>(end - p);
+        if (n > sizeof copy) return false;
+        for (size_t i = 0; i < n; ++i) copy[i] = p[i] == ',' ? '.' : p[i];
+        res = std::from_chars(copy, copy + n, v, std::chars_format::general);
+        if (res.ec != std::errc{} || res.ptr != copy + n) return false;
+    } else if (res.ec != std::errc{} || res.ptr != end) {
+        return false;
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
 }  // namespace
 
 EngNotation::EngNotation(std::string_view text) {
-    std::string t(text);
-    for (char& c : t)
-        if (c == ',') c = '.';
     double v = 0.0;
-    if (!readNumber(t, v)) {
-        Log::error("parse failed " + t);
-        v = 0.0;
+    if (!readPlain(text, v)) {
+        std::string t(text);
+        for (char& c : t)
+            if (c == ',') c = '.';
+        if (!readNumber(t, v)) {
+            Log::error("parse failed " + t);
+            v = 0.0;
+        }
     }
-    m = v;
-    o = 0;
-    Normalize();
+    *this = make(v, 0);
     m = roundHalfEven(m * 1000.0) / 1000.0;
 }
 

@@ -10,14 +10,15 @@
 
 namespace vh {
 
+// 10^0 ... 10^22 are exact doubles, so the literals equal the power function's results.
+inline constexpr double kPow10Exact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // 10^k as the double-precision power function gives it, from a table within the double range.
 double pow10Slow(int64_t k);
 inline double pow10(int64_t k) {
-    // 10^0 ... 10^22 are exact doubles, so the literals equal the power function's results.
-    static constexpr double kExact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (k >= 0 && k <= 22) return kExact[k];
+    if (k >= 0 && k <= 22) return kPow10Exact[k];
     return pow10Slow(k);
 }
 
@@ -31,7 +32,7 @@ struct EngNotation {
     static constexpr double Eps = 9.99999943962493e-11;
 
     constexpr EngNotation() = default;
-    EngNotation(double mantissa, int order) : m(mantissa), o(order) { Normalize(); }
+    EngNotation(double mantissa, int order) : EngNotation(make(mantissa, order)) {}
     // Reads "1,5", "2.5e3", "-7": a comma is a decimal point. A text that does not read as a finite
     // number logs "parse failed <text>" and gives zero. The mantissa is rounded to three decimals.
     explicit EngNotation(std::string_view text);
@@ -129,6 +130,20 @@ struct EngNotation {
     static EngNotation make(double mantissa, int64_t order);
 
   private:
+    // hi + lo / 10^gap (or hi - lo / 10^gap) for gap >= 0, rounded as written; a gap of 0 divides
+    // by one, exactly. Past 24 orders the scaled part of a normal pair is below half an ulp of the
+    // other and cannot change the result.
+    template <bool Minus>
+    static double alignedSum(double hi, double lo, int64_t gap) {
+        if (gap <= 22) [[likely]] {
+            const double t = lo / kPow10Exact[gap];
+            return Minus ? hi - t : hi + t;
+        }
+        if (gap > 24 && std::fabs(hi) >= 1.0 && std::fabs(lo) <= 1000.0) return hi;
+        return Minus ? hi - lo / pow10(gap) : hi + lo / pow10(gap);
+    }
+    static EngNotation makeRare(double mantissa, int64_t order);
+    static int signOf(double d) { return (d > 0) - (d < 0); }
     // Sign (-1, 0, +1) of the mantissa of a - b; 0 for a NaN difference. For normalised operands
     // this is the sign of the normalised difference, without the normalisation.
     static int differenceSign(const EngNotation& a, const EngNotation& b);
@@ -149,28 +164,78 @@ struct EngNotationExt {
 inline EngNotation operator+(const EngNotation& a, const EngNotation& b) {
     const EngNotation& h = a.o > b.o ? a : b;
     const EngNotation& l = a.o > b.o ? b : a;
-    return EngNotation::make(h.m + l.m / pow10(int64_t{h.o} - l.o), h.o);
+    return EngNotation::make(EngNotation::alignedSum<false>(h.m, l.m, int64_t{h.o} - l.o), h.o);
 }
 
 inline EngNotation operator-(const EngNotation& a, const EngNotation& b) {
-    if (b.o < a.o) return EngNotation::make(a.m - b.m / pow10(int64_t{a.o} - b.o), a.o);
-    return EngNotation::make(a.m / pow10(int64_t{b.o} - a.o) - b.m, b.o);
+    if (b.o < a.o) return EngNotation::make(EngNotation::alignedSum<true>(a.m, b.m, int64_t{a.o} - b.o), a.o);
+    const int64_t gap = int64_t{b.o} - a.o;
+    // a / 10^gap - b, the same rounding as -(b - a / 10^gap) but keeping the sign of a zero.
+    if (gap <= 22) [[likely]]
+        return EngNotation::make(a.m / kPow10Exact[gap] - b.m, b.o);
+    if (gap > 24 && std::fabs(b.m) >= 1.0 && std::fabs(a.m) <= 1000.0) return EngNotation::make(-b.m, b.o);
+    return EngNotation::make(a.m / pow10(gap) - b.m, b.o);
 }
 
 inline int EngNotation::differenceSign(const EngNotation& a, const EngNotation& b) {
-    double d;
-    if (b.o < a.o)
-        d = a.m - b.m / pow10(int64_t{a.o} - b.o);
-    else
-        d = a.m / pow10(int64_t{b.o} - a.o) - b.m;
-    return (d > 0) - (d < 0);
+    // Orders first: the mantissa of the lower order is scaled down, without a branch on which one
+    // it is. With a the lower (or equal) one, b - a / 10^gap is the negated difference.
+    const int64_t gap = int64_t{a.o} - b.o;
+    const bool aHigh = gap > 0;
+    const int64_t spread = aHigh ? gap : -gap;
+    const double ms[2] = {a.m, b.m};
+    const double hi = ms[!aHigh];
+    const double lo = ms[aHigh];
+    if (spread <= 22) [[likely]] {
+        const int s = signOf(hi - lo / kPow10Exact[spread]);
+        return aHigh ? s : -s;
+    }
+    // Four orders apart, a normal pair's lower part is at most a tenth: the higher mantissa decides.
+    if (std::fabs(hi) >= 1.0 && std::fabs(lo) <= 1000.0) return aHigh ? signOf(hi) : -signOf(hi);
+    const int s = signOf(hi - lo / pow10(spread));
+    return aHigh ? s : -s;
+}
+
+inline void EngNotation::Normalize() {
+    *this = make(m, o);
 }
 
 inline EngNotation EngNotation::make(double mantissa, int64_t order) {
+    // Inline: a value that is normal as given or after one thousandfold step down, on an order
+    // that is a multiple of three far from the int bounds. NaN and infinity fail a comparison
+    // here and take the general path.
+    constexpr int64_t kInlineOrders = int64_t{1} << 30;
     EngNotation e;
     e.m = mantissa;
-    // The common case: already normal, nothing to do.
-    if (order == 0 && std::fabs(mantissa) <= 1000.0) return e;
+    const double mag = std::fabs(mantissa);
+    if (mag <= 1000.0) {
+        if (order == 0) return e;
+        if (mag >= 1.0 && order % 3 == 0 && order > -kInlineOrders && order < kInlineOrders) {
+            e.o = static_cast<int>(order);
+            return e;
+        }
+    } else if (mag <= 1.0e6 && order % 3 == 0 && order > -kInlineOrders && order < kInlineOrders) {
+        // At most a million: one step brings it to at most a thousand.
+        e.m = mantissa / 1000.0;
+        e.o = static_cast<int>(order + 3);
+        return e;
+    }
+    return makeRare(mantissa, order);
+}
+
+inline EngNotation EngNotation::makeRare(double mantissa, int64_t order) {
+    EngNotation e;
+    e.m = mantissa;
+    if (mantissa == 0.0) return e;
+    // One thousandfold step up, as after a subtraction that cancels the leading digits.
+    if (order % 3 == 0 && order > 0 && order < (int64_t{1} << 30) && std::fabs(mantissa) < 1.0) {
+        const double up = mantissa * 1000.0;
+        if (std::fabs(up) >= 1.0 || order == 3) {
+            e.m = up;
+            e.o = static_cast<int>(order - 3);
+            return e;
+        }
+    }
     e.normalizeWide(order);
     return e;
 }

@@ -1,7 +1,8 @@
 // The balance check: plays each level named on the command line (all of them without one) with
 // every way of playing of the balance table and prints the player's time to each goal. Fails when
 // a goal is not reached within 100 hours, when a level's time leaves its band for the player the
-// band is written for, or when the last level does not offer its ascension.
+// band is written for, when the last level does not offer its ascension, when an absence ends
+// with less money, or when an hour away pays less than a quarter of an hour's play.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/records.h"
 #include "support/balance_player.h"
 
 namespace {
@@ -19,6 +21,7 @@ using vh::test::BalanceRun;
 constexpr double kMinute = 60;
 constexpr double kHour = 3600;
 constexpr double kLimit = 100 * kHour;
+constexpr double kFairShare = 0.25;
 
 struct Band {
     std::string level;
@@ -124,10 +127,17 @@ int main(int argc, char** argv) {
                     fail(level + ": money below zero after " + duration(a.seconds) + " away");
                 if (a.moneyAfter < a.moneyBefore)
                     fail(level + ": less money after " + duration(a.seconds) + " away than before");
+                // An hour away pays a fair share of an hour's play, except on the tutorial level,
+                // whose catch-up the game cuts short.
+                if (a.seconds == kHour && !vh::GLevel::get(level).tutorial &&
+                    a.moneyAfter - a.moneyBefore < kFairShare * active)
+                    fail(level + ": an hour away pays less than a quarter of an hour's play");
             }
         }
-        if (level == "level2" && !runs.empty() && !runs.front().ascensionSeconds)
-            fail(level + ": the ascension was never offered");
+        if (level == "level2")
+            for (const BalanceRun& r : runs)
+                if (!r.ascensionSeconds)
+                    fail(level + " (" + r.profile + "): the ascension was never offered");
     }
     std::printf("\n%s\n", failures == 0 ? "balance check passed" : "balance check FAILED");
     return failures == 0 ? 0 : 1;

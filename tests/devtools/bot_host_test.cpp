@@ -11,6 +11,7 @@
 #include "devtools/bot.h"
 #include "devtools/bot_host.h"
 #include "platform/destroy_list.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
@@ -154,6 +155,47 @@ TEST(BotReport, WritesOnlyToTheGivenPathAndSafely) {
     }
     // No file of the bot's in the working folder, whatever ran above.
     EXPECT_FALSE(fs::exists("a.txt"));
+}
+
+// Saves that cannot be written: the run logs its errors, and they fail it.
+class NoSaveFileOps : public FileOps {
+  public:
+    bool writeWhole(const fs::path& p, std::string_view data) override {
+        if (p.filename().string().rfind("save.json", 0) == 0) return false;
+        return FileOps::writeWhole(p, data);
+    }
+};
+
+TEST(BotHost, AnErrorLineOrAnUnwrittenReportFailsTheRun) {
+    struct Case {
+        const char* name;
+        bool savesFail;
+        bool reportIsAFolder;
+    };
+    const Case cases[] = {{"saves that fail", true, false}, {"a report that cannot be written", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedPlatform scoped;
+        TempDir dir;
+        LogCapture log;
+        if (c.savesFail) platform().setFiles(std::make_shared<NoSaveFileOps>());
+        BotHostOptions options;
+        options.level = "level1";
+        options.dataDir = dir / "data";
+        options.maxHours = 0.05;
+        options.reportPath = dir / "report.json";
+        if (c.reportIsAFolder) fs::create_directories(*options.reportPath);
+        const BotHostResult r = runBotHeadless(options);
+        EXPECT_TRUE(r.failed);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.reportWritten, !c.reportIsAFolder);
+        if (c.savesFail) {
+            ASSERT_TRUE(log.contains(LogLevel::Error, "save failed"));
+            EXPECT_TRUE(r.report.failed);
+            EXPECT_NE(r.report.errors, std::vector<std::string>{});
+            EXPECT_EQ(nlohmann::json::parse(readFile(*options.reportPath))["failed"], true);
+        }
+    }
 }
 
 }  // namespace

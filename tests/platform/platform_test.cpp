@@ -112,12 +112,35 @@ TEST(Clock, ManualClockAndUnixTime) {
 }
 
 TEST(DataDir, OverrideThenEnvironment) {
-    EXPECT_EQ(resolveDataDir(fs::path("/tmp/x")), fs::path("/tmp/x"));
-    ::setenv("VARNHOLT_DATA_DIR", "/tmp/envdir", 1);
-    EXPECT_EQ(resolveDataDir(), fs::path("/tmp/envdir"));
-    ::unsetenv("VARNHOLT_DATA_DIR");
-    ::setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
-    EXPECT_EQ(resolveDataDir(), fs::path("/tmp/xdg/varnholt"));
+    struct Case {
+        const char* name;
+        std::optional<fs::path> override;
+        const char* dataDir;
+        const char* xdg;
+        const char* home;
+        std::optional<fs::path> expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the option first",          fs::path("/tmp/x"), "/tmp/env", "/tmp/xdg", "/home/u", fs::path("/tmp/x")},
+        {"an empty option is an error", fs::path(""),     "/tmp/env", "/tmp/xdg", "/home/u", std::nullopt},
+        {"then the variable",         std::nullopt,       "/tmp/env", "/tmp/xdg", "/home/u", fs::path("/tmp/env")},
+        {"then XDG",                  std::nullopt,       nullptr,    "/tmp/xdg", "/home/u", fs::path("/tmp/xdg/varnholt")},
+        {"a relative XDG is ignored", std::nullopt,       nullptr,    "rel/xdg",  "/home/u", fs::path("/home/u/.local/share/varnholt")},
+        {"then HOME",                 std::nullopt,       "",         nullptr,    "/home/u", fs::path("/home/u/.local/share/varnholt")},
+        {"nothing at all",            std::nullopt,       nullptr,    nullptr,    nullptr,   std::nullopt},
+        {"only a relative XDG",       std::nullopt,       nullptr,    "rel",      "",        std::nullopt},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedEnv dataDir("VARNHOLT_DATA_DIR", c.dataDir);
+        test::ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        test::ScopedEnv home("HOME", c.home);
+        std::string why;
+        EXPECT_EQ(resolveDataDir(c.override, &why), c.expected);
+        EXPECT_EQ(why.empty(), c.expected.has_value()) << why;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "platform/files.h"
 #include "platform/log.h"
 #include "support/test_support.h"
@@ -12,7 +14,7 @@ namespace {
 // Fails the chosen step of a write, so that a save can be interrupted at each point.
 class FailingFileOps : public FileOps {
   public:
-    enum class Fail { None, Write, Replace };
+    enum class Fail { None, Write, Replace, ThrowOnReplace };
     Fail fail = Fail::None;
     bool writeWhole(const fs::path& path, std::string_view data) override {
         if (fail == Fail::Write) {
@@ -24,6 +26,8 @@ class FailingFileOps : public FileOps {
     }
     bool replace(const fs::path& from, const fs::path& to) override {
         if (fail == Fail::Replace) return false;
+        if (fail == Fail::ThrowOnReplace)
+            throw fs::filesystem_error("rename", from, to, std::make_error_code(std::errc::io_error));
         return FileOps::replace(from, to);
     }
 };
@@ -63,7 +67,8 @@ TEST(SettingsStore, AFailedSaveLeavesThePreviousFile) {
         ASSERT_TRUE(s.Save());
     }
     const std::string before = test::readFile(file);
-    for (auto fail : {FailingFileOps::Fail::Write, FailingFileOps::Fail::Replace}) {
+    for (auto fail :
+         {FailingFileOps::Fail::Write, FailingFileOps::Fail::Replace, FailingFileOps::Fail::ThrowOnReplace}) {
         SettingsStore s(file, ops);
         s.SetString("lang", "ru");
         ops.fail = fail;
@@ -90,6 +95,10 @@ TEST(SettingsStore, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
         for (auto& e : fs::directory_iterator(dir.path())) {
             if (e.path().filename().string().starts_with("settings.json.corrupt-")) {
                 ++aside;
+                // A date a person can read, as the save's copies have.
+                EXPECT_TRUE(std::regex_match(e.path().filename().string(),
+                                             std::regex(R"(settings\.json\.corrupt-\d{8}-\d{6})")))
+                    << e.path();
                 EXPECT_EQ(test::readFile(e.path()), bad);
             }
         }

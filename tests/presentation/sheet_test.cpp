@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text.h"
 #include "platform/log.h"
+#include "platform/platform.h"
+#include "platform/random.h"
 #include "presentation/animation_receivers.h"
 #include "presentation/effects.h"
 #include "presentation/global.h"
@@ -133,6 +136,8 @@ struct Render {
 
 Render renderSheet() {
     LogCapture log;
+    // Animation offsets and particles draw from the random source: each render starts it afresh.
+    platform().setRandom(std::make_shared<SeededRandom>(7));
     test::Views views(BackendKind::Offscreen);
     Sheet sheet(views);
     sheet.build();

@@ -17,6 +17,7 @@
 #include "simulation/economic_service.h"
 #include "simulation/entity_links.h"
 #include "simulation/fixed_clock.h"
+#include "simulation/level_session.h"
 #include "simulation/map_logic.h"
 #include "simulation/save/player_save.h"
 #include "simulation/save/save_store.h"
@@ -29,25 +30,17 @@ class MapLevel {
     explicit MapLevel(std::string_view levelId = "level1", int ascension = 0) {
         const auto result = StaticDatabase::init();
         if (!result.ok) throw std::runtime_error("design data did not load: " + result.error);
-        map = LevelData::fromMap(levelId);
-        if (map == nullptr) throw std::runtime_error("no level map " + std::string(levelId));
         level = &GLevel::get(levelId);
         save = SaveStore::createNewGame(nullptr, false);
         save->shared.currentLevel3 = std::string(levelId);
         save->shared.ascension = ascension;
         // Weeds would take cells from the tests at random moments.
         save->spawnWeedSecondsLeft = 100 * 24 * 3600;
-        logic.init(contexts, services, StaticDatabase::instance(), map.get(), save);
-        logic.init2();
-        // A level starts with one forced step, which also applies what level creation requested.
-        logic.ForcedTick();
-        logic.initialized();
+        if (!session.start(save)) throw std::runtime_error("no level map " + std::string(levelId));
+        map = session.layout();
     }
 
-    ~MapLevel() {
-        logic.Deinit();
-        forgetEntityLinks();
-    }
+    ~MapLevel() { session.stop(); }
     MapLevel(const MapLevel&) = delete;
     MapLevel& operator=(const MapLevel&) = delete;
 
@@ -69,11 +62,12 @@ class MapLevel {
     StationInfo& station(std::string_view id) { return *map->GetStation(id); }
 
     ScopedPlatform scopedPlatform;
-    Contexts contexts;
-    Services services;
     ManualFixedClock fixedClock;
-    MapLogic logic{fixedClock};
-    std::unique_ptr<LevelData> map;
+    LevelSession session{fixedClock};
+    Contexts& contexts = session.contexts();
+    Services& services = session.services();
+    MapLogic& logic = session.logic();
+    LevelData* map = nullptr;
     const GLevel* level = nullptr;
     std::shared_ptr<PlayerSave> save;
 };

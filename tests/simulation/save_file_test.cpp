@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -19,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Step { None, CreateFolder, WriteTemp, Replace, ThrowOnWrite, ThrowOnReplace };
+enum class Step { None, CreateFolder, WriteTemp, Replace, ThrowOnWrite, ThrowOnReplace, Read, Copy, List };
 
 // Real files, with one chosen step failing (or throwing, as an allocation or filesystem error would).
 class FailingOps : public FileOps {
@@ -39,6 +42,24 @@ class FailingOps : public FileOps {
             return false;
         }
         return FileOps::writeWhole(p, data);
+    }
+    std::optional<std::string> readWhole(const fs::path& p) override {
+        if (failing == Step::Read) {
+            errno = EACCES;
+            return std::nullopt;
+        }
+        return FileOps::readWhole(p);
+    }
+    bool copy(const fs::path& from, const fs::path& to) override {
+        if (failing == Step::Copy) {
+            errno = ENOSPC;
+            return false;
+        }
+        return FileOps::copy(from, to);
+    }
+    std::optional<std::vector<fs::path>> list(const fs::path& dir) override {
+        if (failing == Step::List) return std::nullopt;
+        return FileOps::list(dir);
     }
     bool replace(const fs::path& from, const fs::path& to) override {
         if (failing == Step::ThrowOnReplace)
@@ -200,24 +221,29 @@ TEST_F(SaveFile, NoFileMeansANewGameThatIsWrittenAtOnce) {
 }
 
 TEST_F(SaveFile, AnUnusableFileIsCopiedAsideBeforeANewGameReplacesIt) {
+    // Whatever made the file unusable, the new game is the same one: the bonus gold on top of the
+    // kept shared half, or of the defaults when nothing could be kept.
     struct Case {
         const char* name;
         std::string text;
         bool keepsShared;
-        int bonus = 0;
+        std::string level;
     };
+    const std::string first = GLevel::items().front()->id;
     const Case cases[] = {
-        {"torn", R"({"version":3,"shared":{"goldCoins":500)", false},
-        {"wrong kind", R"({"version":3,"shared":{"goldCoins":"500"}})", false},
-        {"version 0", R"({"shared":{"goldCoins":500}})", false},
+        {"torn", R"({"version":3,"shared":{"goldCoins":500)", false, ""},
+        {"wrong kind", R"({"version":3,"shared":{"goldCoins":"500"}})", false, ""},
+        {"version 0", R"({"shared":{"goldCoins":500}})", false, ""},
         {"older version",
          R"({"version":2,"shared":{"goldCoins":500},"map":{"stations":[{"id":"beta","isPaidWithHard":true},{"id":"gamma","isPaidWithHard":false}],"buildings":[{"id":"Energy1"}]}})",
-         true, config->resetSaveBonusGold},
+         true, "level1"},
         // A level the design data dropped: the shared half stays, the first level starts afresh.
         {"unknown level",
          R"({"version":3,"shared":{"goldCoins":500,"currentLevel3":"level9"},"map":{"stations":[{"id":"beta","isPaidWithHard":true}],"buildings":[{"id":"Energy1"}]}})",
-         true, 0},
+         true, first},
     };
+    const int bonus = config->resetSaveBonusGold;
+    ASSERT_GT(bonus, 0);
     for (const Case& c : cases) {
         SaveStore::resetForTesting();
         fs::remove_all(path().parent_path());
@@ -231,19 +257,18 @@ TEST_F(SaveFile, AnUnusableFileIsCopiedAsideBeforeANewGameReplacesIt) {
         ASSERT_EQ(copies.size(), 1u) << c.name;
         EXPECT_EQ(test::readFile(copies[0]), c.text) << c.name;
         EXPECT_TRUE(log.contains(LogLevel::Error, "copied to")) << c.name;
+        EXPECT_EQ(SaveStore::lastOpen().opened, SaveStore::Opened::StartedOver) << c.name;
+        EXPECT_EQ(SaveStore::lastOpen().copy, copies[0]) << c.name;
         if (c.keepsShared) {
-            if (c.bonus) {
-                EXPECT_TRUE(log.contains(LogLevel::Info, "create new game 2"));
-            }
-            EXPECT_EQ(s->shared.goldCoins, 500 + c.bonus) << c.name;
-            EXPECT_EQ(s->shared.currentLevel3, c.bonus ? "level1" : GLevel::items().front()->id) << c.name;
+            EXPECT_EQ(s->shared.goldCoins, 500 + bonus) << c.name;
+            EXPECT_EQ(s->shared.currentLevel3, c.level) << c.name;
             EXPECT_EQ(s->map.stations, (std::vector<StationSave>{{"beta", true}}));
             EXPECT_TRUE(s->map.buildings.empty());
             EXPECT_EQ(s->spawnWeedSecondsLeft, static_cast<int>(config->weedFirstSpawnHours * 3600.0f));
             // Carried over but not yet written: the next save does that.
             EXPECT_EQ(test::readFile(path()), c.text);
         } else {
-            EXPECT_EQ(s->shared.goldCoins, config->initialGold) << c.name;
+            EXPECT_EQ(s->shared.goldCoins, config->initialGold + bonus) << c.name;
             EXPECT_NE(test::readFile(path()), c.text) << c.name;
         }
     }
@@ -255,6 +280,48 @@ TEST_F(SaveFile, AnUnusableFileIsCopiedAsideBeforeANewGameReplacesIt) {
     EXPECT_FALSE(SaveStore::tryLoadSave(false));
     EXPECT_EQ(SaveStore::getLastSave(), nullptr);
     EXPECT_EQ(setAsideCopies().size(), 1u);
+}
+
+TEST_F(SaveFile, AFileThatCannotBeReadOrCopiedAsideIsNeverReplaced) {
+    const std::string good = SaveStore::createNewGame(nullptr, false)->ToJson();
+    const std::string torn = R"({"version":3,"shared":{"goldCoins":500)";
+    struct Case {
+        const char* name;
+        std::string text;
+        Step failing;
+        // Real permissions, which root reads past.
+        bool unreadableFile = false;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a read error", good, Step::Read, false, "it cannot be read: Permission denied"},
+        {"a bad file that cannot be copied", torn, Step::Copy, false,
+         "could not be copied aside: No space left"},
+        {"a file without read permission", good, Step::None, true, "it cannot be read: Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unreadableFile && ::geteuid() == 0) {
+            // Root reads any file: the injected read error above covers the same path.
+            continue;
+        }
+        SaveStore::resetForTesting();
+        fs::remove_all(path().parent_path());
+        writeSave(c.text);
+        if (c.unreadableFile) fs::permissions(path(), fs::perms::none);
+        ops->failing = c.failing;
+        LogCapture log;
+        for (int run = 0; run < 3; ++run) {
+            SaveStore::resetForTesting();
+            EXPECT_EQ(SaveStore::Save(), nullptr);
+            EXPECT_EQ(SaveStore::lastOpen().opened, SaveStore::Opened::Refused);
+            EXPECT_NE(SaveStore::lastOpen().why.find(c.why), std::string::npos) << SaveStore::lastOpen().why;
+        }
+        ops->failing = Step::None;
+        fs::permissions(path(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(test::readFile(path()), c.text);
+        EXPECT_TRUE(setAsideCopies().empty());
+    }
 }
 
 TEST_F(SaveFile, OnlyTheNewestFewSetAsideCopiesAreKept) {

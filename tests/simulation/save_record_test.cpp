@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 
 #include "data/records.h"
@@ -210,6 +212,81 @@ TEST(SaveRecord, CarriesAnotherPartsSharedRecordThroughUnread) {
         << json;
     // Without one, nothing is written for it.
     EXPECT_EQ(PlayerSave{}.ToJson().find("additionalSharedSave"), std::string::npos);
+}
+
+// The tree the JSON library would dump for a record, built field by field as saves were written
+// before the text was streamed: the streamed text must be byte for byte its dump.
+nlohmann::ordered_json tree(const EngNotation& e) {
+    return {{"m", e.m}, {"o", e.o}};
+}
+nlohmann::ordered_json tree(const Point& p) {
+    return {{"x", p.x}, {"y", p.y}};
+}
+nlohmann::ordered_json tree(const BuildingSave& b) {
+    return {{"id", b.id},
+            {"pos", tree(b.pos)},
+            {"secondsLeft", b.secondsLeft},
+            {"fuelSecondsLeft", b.fuelSecondsLeft},
+            {"collected", tree(b.collected)}};
+}
+
+TEST(SaveRecord, StreamedTextIsTheLibrarysDumpOfTheSameTree) {
+    std::mt19937_64 rng(91);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const char* ids[] = {"Energy1",    "quote\"d", "back\\slash", "tab\there",
+                         "line\nfeed", "\x01",     "caf\xc3\xa9", ""};
+    for (int round = 0; round < 200; ++round) {
+        PlayerSave s = fullRecord();
+        s.map.buildings.clear();
+        for (int i = 0; i < 20; ++i) {
+            const double m = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(rng), pick(-80, 80));
+            s.map.buildings.push_back({ids[pick(0, 7)],
+                                       {pick(-5, 5), pick(-5, 5)},
+                                       pick(-1000, 1000),
+                                       pick(0, 1) ? 0 : pick(-100000, 100000),
+                                       EngNotation::fromFields(m, 3 * pick(-9, 9))});
+        }
+        s.map.gameDuration = std::ldexp(std::uniform_real_distribution<double>(0, 1)(rng), pick(-30, 70));
+        s.view.x = static_cast<float>(std::uniform_real_distribution<double>(-1e6, 1e6)(rng));
+        s.economic.lastTime = static_cast<int64_t>(rng());
+
+        nlohmann::ordered_json want = nlohmann::ordered_json::parse(s.ToJson());
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const BuildingSave& b : s.map.buildings) list.push_back(tree(b));
+        want["map"]["buildings"] = list;
+        want["map"]["gameDuration"] = s.map.gameDuration;
+        want["view"]["x"] = static_cast<double>(s.view.x);
+        want["economic"]["lastTime"] = s.economic.lastTime;
+        ASSERT_EQ(s.ToJson(), want.dump()) << "round " << round;
+        ASSERT_EQ(s.ToJson(true), want.dump(2)) << "round " << round;
+
+        const auto back = PlayerSave::FromJson(s.ToJson(), nullptr, nullptr);
+        ASSERT_NE(back, nullptr);
+        for (size_t i = 0; i < s.map.buildings.size(); ++i) {
+            const BuildingSave& b = s.map.buildings[i];
+            EXPECT_TRUE(back->map.buildings[i].collected.Equals(EngNotation(b.collected.m, b.collected.o)));
+            EXPECT_EQ(back->map.buildings[i].id, b.id);
+        }
+    }
+}
+
+// A text the streaming reader does not take as it stands still reads as the library's tree reads
+// it: a repeated key keeps its last value, and the other record is rebuilt in the tree's order.
+TEST(SaveRecord, RepeatedKeysAndTheOtherRecordReadAsTheTreeReadsThem) {
+    const auto s = PlayerSave::FromJson(
+        R"({"version":1,"shared":{"goldCoins":"x","additionalSharedSave":{"a":1,"b":{"c":[1,2.50,"\u00e9"]},"a":3}},)"
+        R"("shared":{"goldCoins":7,"additionalSharedSave":{"z":[{"y":null}],"k":true,"z":-0}}})",
+        nullptr, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->version, 1);
+    EXPECT_EQ(s->shared.goldCoins, 7);
+    EXPECT_EQ(s->shared.additionalSharedSave, R"({"z":0,"k":true})");
+
+    const auto once = PlayerSave::FromJson(
+        R"({"shared":{"additionalSharedSave":{"a":1,"b":{"c":[1,2.50,"\u00e9",{}]},"a":3e0}}})", nullptr,
+        nullptr);
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(once->shared.additionalSharedSave, "{\"a\":3.0,\"b\":{\"c\":[1,2.5,\"\xc3\xa9\",{}]}}");
 }
 
 }  // namespace

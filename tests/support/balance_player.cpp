@@ -324,6 +324,48 @@ class Player {
         run_.finalIncome = m.money(m.totals());
     }
 
+    // What a player does before a long absence: a refiller on every area whose platforms have
+    // none, then converter store levels, cheapest first, with at most half of the credits held.
+    void prepareForAbsence() {
+        MapLogic& logic = level_.logic();
+        Model m = model();
+        for (const GBuilding* refiller : bestRows(BuildingType::Refiller)) {
+            std::set<const GStation*> wanting;
+            for (Point p : m.at.cells)
+                if (m.is(p, BuildingType::Ship) && m.at.station(p) != nullptr &&
+                    !m.refillers.count(m.at.station(p)))
+                    wanting.insert(m.at.station(p));
+            for (Point p : cheapestCells(m, m.at.cells.size())) {
+                if (!wanting.erase(m.at.station(p)) || logic.GetPlayerMoney() < refiller->cost) continue;
+                if (execute(Candidate{refiller->id, num(refiller->cost), 0, false, {{p, refiller}}}))
+                    ++run_.purchases;
+            }
+        }
+        double budget = num(logic.GetPlayerMoney()) / 2;
+        std::set<const GBuilding*> present;
+        for (GameEntity* c : buildingsOf(BuildingType::OreConverter)) present.insert(c->building().data);
+        for (int guard = 0; guard < 2000; ++guard) {
+            const GUpgrade* cheapest = nullptr;
+            double price = kNever;
+            for (const GUpgrade* u : GUpgrade::items()) {
+                if (u->type != UpgradeType::Warehouse || atMax(*u) || u->buildings.empty() ||
+                    !present.count(u->buildings.front()))
+                    continue;
+                const double cost = num(GExt::getCost(*u, upgradeLevel(*u)));
+                if (cost < price) {
+                    price = cost;
+                    cheapest = u;
+                }
+            }
+            if (cheapest == nullptr || price > budget) break;
+            const int before = upgradeLevel(*cheapest);
+            logic.PlayerBuyUpgrade(*cheapest);
+            if (upgradeLevel(*cheapest) == before) break;
+            budget -= price;
+            ++run_.purchases;
+        }
+    }
+
     // Collects the converter stores and sells the train, nothing else.
     void collectOnly() {
         MapLogic& logic = level_.logic();
@@ -556,27 +598,38 @@ class Player {
         return out;
     }
 
+    // The cells whose contribution a change at p can alter: p and its sides (neighbour counts,
+    // platform links), and the converters two steps away (a platform between them shares its
+    // output among the converters it touches). Nothing farther reads p.
+    static void reachOf(const Model& m, Point p, std::vector<Point>& out) {
+        auto add = [&out](Point q) {
+            if (std::find(out.begin(), out.end(), q) == out.end()) out.push_back(q);
+        };
+        add(p);
+        for (Point d : kSides) add(p + d);
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (std::abs(dx) + std::abs(dy) == 2 && m.is(p + Point(dx, dy), BuildingType::OreConverter))
+                    add(p + Point(dx, dy));
+    }
+
     // The change in value of putting the rows on the cells, from the cells the change reaches.
+    // A converter placed by the change reaches two steps as well, so the reach is taken with the
+    // change applied.
     double gainOf(Model& m, const std::vector<Change>& changes, const Model::Totals& base) {
-        std::vector<Point> reach;
-        for (const Change& c : changes)
-            for (int dx = -2; dx <= 2; ++dx)
-                for (int dy = -2; dy <= 2; ++dy)
-                    if (std::abs(dx) + std::abs(dy) <= 2) {
-                        const Point q = c.cell + Point(dx, dy);
-                        if (std::find(reach.begin(), reach.end(), q) == reach.end()) reach.push_back(q);
-                    }
-        Model::Totals before, after;
-        for (Point p : reach) before += m.contribution(p);
         for (const Change& c : changes)
             if (!m.at.usable(c.cell)) return 0;
         std::vector<const GBuilding*> old;
-        for (const Change& c : changes) {
-            old.push_back(m.at[c.cell]);
-            m.at[c.cell] = c.row;
-        }
+        for (const Change& c : changes) old.push_back(m.at[c.cell]);
+        std::vector<Point>& reach = reach_;
+        reach.clear();
+        for (const Change& c : changes) reachOf(m, c.cell, reach);
+        for (const Change& c : changes) m.at[c.cell] = c.row;
+        for (const Change& c : changes) reachOf(m, c.cell, reach);
+        Model::Totals before, after;
         for (Point p : reach) after += m.contribution(p);
         for (size_t i = changes.size(); i-- > 0;) m.at[changes[i].cell] = old[i];
+        for (Point p : reach) before += m.contribution(p);
         Model::Totals t = base;
         t -= before;
         t += after;
@@ -594,12 +647,13 @@ class Player {
         return out;
     }
 
-    bool servesGoal(const std::vector<Change>& changes) {
-        const auto kinds = openGoalsOfKind("buildings_type");
-        const auto rows = openGoalsOfKind("buildings");
+    // Read from the goals once per valuation of the candidates.
+    std::set<std::string> goalKinds_, goalRows_;
+
+    bool servesGoal(const std::vector<Change>& changes) const {
         for (const Change& c : changes) {
             if (c.row == nullptr) continue;
-            if (rows.count(c.row->id) || (c.row->_type != nullptr && kinds.count(c.row->_type->id)))
+            if (goalRows_.count(c.row->id) || (c.row->_type != nullptr && goalKinds_.count(c.row->_type->id)))
                 return true;
         }
         return false;
@@ -607,13 +661,28 @@ class Player {
 
     std::vector<Candidate> candidates(Model& m) {
         std::vector<Candidate> out;
+        goalKinds_ = openGoalsOfKind("buildings_type");
+        goalRows_ = openGoalsOfKind("buildings");
         const Model::Totals base = m.totals();
         const double baseValue = m.value(base);
+        // A single change at one cell reaches the same cells whatever row it puts there: the
+        // reach and what it contributes now are read once per cell.
+        std::vector<Point> cellReach;
+        Model::Totals cellBefore;
+        auto gainAt = [&](const Change& ch) {
+            const GBuilding* old = m.at[ch.cell];
+            m.at[ch.cell] = ch.row;
+            Model::Totals t = base;
+            t -= cellBefore;
+            for (Point q : cellReach) t += m.contribution(q);
+            m.at[ch.cell] = old;
+            return m.value(t) - m.value(base);
+        };
         auto add = [&](std::string what, std::vector<Change> changes) {
             Candidate c;
             c.what = std::move(what);
             for (const Change& ch : changes) c.cost += num(ch.row->cost);
-            c.gain = gainOf(m, changes, base);
+            c.gain = changes.size() == 1 ? gainAt(changes.front()) : gainOf(m, changes, base);
             c.goal = servesGoal(changes);
             // A goal's building goes on a free cell unless it also earns more than it replaces.
             if (c.goal && c.gain <= 0)
@@ -634,6 +703,10 @@ class Player {
             // What an open goal counts stays, and laboratories are only ever replaced by better
             // ones: the science they make is wanted again with the next research.
             if (row != nullptr && servesGoal({{p, row}})) continue;
+            cellReach.clear();
+            reachOf(m, p, cellReach);
+            cellBefore = Model::Totals{};
+            for (Point q : cellReach) cellBefore += m.contribution(q);
             for (BuildingType k : kinds) {
                 if (row != nullptr && row->type == BuildingType::Research && k != BuildingType::Research)
                     continue;
@@ -660,6 +733,19 @@ class Player {
                 }
                 if (kit.size() > 1) add(converters.front()->id + " ring", kit);
             }
+            // A converter refitted together with its platforms: a better converter gains nothing
+            // without more ore, and a better platform nothing beyond what its converter takes.
+            if (!converters.empty() && !ships.empty() && row != nullptr &&
+                row->type == BuildingType::OreConverter && row->tier < converters.front()->tier) {
+                std::vector<Change> kit{{p, converters.front()}};
+                for (Point d : kSides) {
+                    const GBuilding* there = m.at.row(p + d);
+                    if (there != nullptr && there->type == BuildingType::Ship &&
+                        there->tier < ships.front()->tier && !servesGoal({{p + d, there}}))
+                        kit.push_back({p + d, ships.front()});
+                }
+                if (kit.size() > 1) add(converters.front()->id + " refit", kit);
+            }
         }
         (void)baseValue;
 
@@ -673,18 +759,59 @@ class Player {
             const GBuilding* b = u->buildings.front();
             const double mult = std::abs(u->modifierMult - 1.0f) < 1e-6f ? 1.0 : u->modifierMult;
             if (mult == 1.0) continue;
+            // The row's own cells change, and the converters next to its platforms.
+            std::vector<Point>& reach = reach_;
+            reach.clear();
+            for (Point p : m.at.cells) {
+                if (m.at.row(p) != b) continue;
+                reach.push_back(p);
+                if (b->type == BuildingType::Ship)
+                    for (Point d : kSides)
+                        if (m.is(p + d, BuildingType::OreConverter) &&
+                            std::find(reach.begin(), reach.end(), p + d) == reach.end())
+                            reach.push_back(p + d);
+            }
+            Model::Totals t = base;
+            for (Point p : reach) t -= m.contribution(p);
             RowValues& row = m.values(b);
             const RowValues saved = row;
             if (u->type == UpgradeType::Production) row.production *= mult;
             if (u->type == UpgradeType::Warehouse) row.warehouse *= mult;
             if (u->type == UpgradeType::Lifetime) row.lifetime *= mult;
+            for (Point p : reach) t += m.contribution(p);
             Candidate c;
             c.what = u->id;
             c.cost = num(GExt::getCost(*u, upgradeLevel(*u)));
-            c.gain = m.value(m.totals()) - m.value(base);
+            c.gain = m.value(t) - m.value(base);
             c.upgrade = u;
             row = saved;
             if (c.gain > 0) out.push_back(std::move(c));
+        }
+
+        // A refiller on each area whose platforms have none: it keeps every tank of the area
+        // full, also while the player is away. It goes on the area's cheapest cell.
+        for (const GBuilding* refiller : bestRows(BuildingType::Refiller)) {
+            std::set<const GStation*> withShips;
+            for (Point p : m.at.cells)
+                if (m.is(p, BuildingType::Ship) && m.at.station(p) != nullptr &&
+                    !m.refillers.count(m.at.station(p)))
+                    withShips.insert(m.at.station(p));
+            if (withShips.empty()) break;
+            for (Point p : cheapestCells(m, m.at.cells.size())) {
+                const GStation* st = m.at.station(p);
+                if (!withShips.erase(st)) continue;
+                const GBuilding* old = m.at[p];
+                m.refillers.insert(st);
+                m.at[p] = refiller;
+                Candidate c;
+                c.what = refiller->id;
+                c.cost = num(refiller->cost);
+                c.gain = m.value(m.totals()) - m.value(base);
+                c.changes = {{p, refiller}};
+                m.at[p] = old;
+                m.refillers.erase(st);
+                if (c.gain > 0) out.push_back(std::move(c));
+            }
         }
 
         // The train: the next tier replaces the one there is.
@@ -699,8 +826,7 @@ class Player {
             c.cost = num(b->cost);
             c.gain = m.value(m.totals()) - m.value(base);
             c.train = b;
-            c.goal = openGoalsOfKind("buildings").count(b->id) > 0 ||
-                     openGoalsOfKind("buildings_type").count(b->_type->id) > 0;
+            c.goal = goalRows_.count(b->id) > 0 || goalKinds_.count(b->_type->id) > 0;
             // Without a train the chain sells nothing, and offices and batteries gain nothing
             // without one: the first train comes with an office and a battery on the cells where
             // they cost the least.
@@ -861,6 +987,29 @@ class Player {
         return false;
     }
 
+    // A lower bound of every candidate's price: the cheapest row a cell could get, the cheapest
+    // upgrade level of a line on the map, the next train.
+    double cheapestPurchase(const Model& m) {
+        double low = kNever;
+        const BuildingType kinds[] = {
+            BuildingType::Energy, BuildingType::Research, BuildingType::Ship,    BuildingType::OreConverter,
+            BuildingType::Office, BuildingType::Battery,  BuildingType::Refiller};
+        for (BuildingType k : kinds)
+            for (const GBuilding* b : bestRows(k)) low = std::min(low, num(b->cost));
+        std::unordered_set<const GBuilding*> present;
+        for (Point p : m.at.cells)
+            if (m.at.row(p) != nullptr) present.insert(m.at.row(p));
+        if (m.train != nullptr) present.insert(m.train);
+        for (const GUpgrade* u : GUpgrade::items())
+            if (!atMax(*u) && !u->buildings.empty() && present.count(u->buildings.front()))
+                low = std::min(low, num(GExt::getCost(*u, upgradeLevel(*u))));
+        for (const GBuilding* b : GBuilding::items())
+            if (b->type == BuildingType::Train && buildable(b) &&
+                (m.train == nullptr || b->tier > m.train->tier))
+                low = std::min(low, num(b->cost));
+        return low;
+    }
+
     // Rounds of purchases: each round values every candidate once and buys, best first, those it
     // can afford that do not touch what the round has already changed.
     void spend() {
@@ -869,6 +1018,12 @@ class Player {
         for (int round = 0; round < 100; ++round) {
             Model m = model();
             if (buyStation(m, onlyStationsLeft())) continue;
+            // Credits kept back to refuel every platform once, and those a purchase adds.
+            double reserve = 0;
+            for (GameEntity* ship : buildingsOf(BuildingType::Ship))
+                reserve += refuelPrice(ship->building().data);
+            // Nothing to value when not even the cheapest purchase can be paid.
+            if (num(logic.GetPlayerMoney()) - reserve < cheapestPurchase(m)) return;
             const double horizon = creditsHorizon();
             std::vector<Candidate> all = candidates(m);
             const double income = std::max(1e-9, m.money(m.totals()));
@@ -885,10 +1040,6 @@ class Player {
             std::sort(order.begin(), order.end(),
                       [&](const Candidate* a, const Candidate* b) { return score(*a) < score(*b); });
             const Candidate& best = *order.front();
-            // Credits kept back to refuel every platform once, and those a purchase adds.
-            double reserve = 0;
-            for (GameEntity* ship : buildingsOf(BuildingType::Ship))
-                reserve += refuelPrice(ship->building().data);
             std::vector<const Candidate*> done;
             for (const Candidate* c : order) {
                 double keep = reserve;
@@ -923,6 +1074,7 @@ class Player {
     BalanceRun& run_;
     const GLevel* levelRow_ = nullptr;
     double clock_ = 0;
+    std::vector<Point> reach_;
     bool trace_ = std::getenv("VARNHOLT_BALANCE_TRACE") != nullptr;
 };
 
@@ -965,11 +1117,20 @@ BalanceRun playLevel(const std::string& levelId, const BalanceProfile& profile, 
     level.bootFromRecord(save);
     Player(level, profile, run).play(maxSeconds);
     if (absences.empty()) return run;
-    // What the player earned per second over the last ten minutes of play.
+    // What the player earns per second over ten minutes of play, collecting every 30 s, once
+    // prepared for leaving, on the level as it loads from the save: an ascension taken at the end multiplies
+    // production only from the next time the level is built, which the absences below also do.
+    level.saveNow();
+    level.bootFromFile();
+    const BalanceProfile collecting{"collect", 30, 0, 0};
+    Player collector(level, collecting, run);
+    collector.prepareForAbsence();
+    collector.collectOnly();
     const double before = num(level.logic().GetPlayerMoney());
-    Player(level, BalanceProfile{"collect", 30, 0, 0}, run).collectOnly();
-    level.step(1200);
-    Player(level, BalanceProfile{"collect", 30, 0, 0}, run).collectOnly();
+    for (int i = 0; i < 20; ++i) {
+        level.step(60);
+        collector.collectOnly();
+    }
     const double active = (num(level.logic().GetPlayerMoney()) - before) / 600;
     level.saveNow();
     for (double seconds : absences) {

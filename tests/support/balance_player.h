@@ -3,7 +3,8 @@
 // game's own commands: at every check-in it collects the converters' stores, sends the train,
 // refuels the platforms, clears weeds and rocks, buys the research it needs and then, while the
 // credits last, whatever pays back soonest (a building on a free cell, a better building in place
-// of a worse one, an upgrade level, the next area). Between check-ins the level runs on: with the
+// of a worse one, a converter refitted with its platforms, a refiller for an area, an upgrade
+// level, the next area). Between check-ins the level runs on: with the
 // regular step while the player keeps the game open, through the offline catch-up while away.
 #include <optional>
 #include <string>
@@ -52,7 +53,8 @@ struct BalanceRun {
 
 // Plays levelId from a new game with the profile for at most maxSeconds of the player's time.
 // The design data must be loadable from the packed assets.
-// With absences, the save the run ends with is then left for each of them in turn.
+// With absences, the player then prepares for leaving (refillers, converter store levels), plays
+// ten minutes to measure its active income, saves, and that save is left for each absence in turn.
 BalanceRun playLevel(const std::string& levelId, const BalanceProfile& profile, double maxSeconds,
                      const std::vector<double>& absences = {});
 

@@ -78,14 +78,12 @@ LevelHarness::LevelHarness(const Options& options) {
         }
     }
 
-    logic.init(contexts, services, &db, nullptr, nullptr);
-    logic.init2();
-    logic.initialized();
+    // Built by hand: level creation has nothing to apply, so no resuming step.
+    session.startPrepared(&db, {.forcedStep = false});
 }
 
 LevelHarness::~LevelHarness() {
-    logic.Deinit();
-    forgetEntityLinks();
+    session.stop();
 }
 
 GameEntity* LevelHarness::build(std::string_view id, Point pos, int lifetimeSecondsLeft,

@@ -1,8 +1,8 @@
 #pragma once
 // A headless level for simulation tests and benchmarks: a test platform, the packed design data,
 // fresh contexts holding the economy, one prototype per building row and one upgrade entity per
-// upgrade row, an open station of width × height cells from (0, 0), and a MapLogic driven by a
-// manual fixed-step clock.
+// upgrade row, an open station of width × height cells from (0, 0), and a level session driven by
+// a manual fixed-step clock.
 #include <memory>
 #include <string_view>
 
@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "simulation/fixed_clock.h"
+#include "simulation/level_session.h"
 #include "simulation/map_logic.h"
 #include "simulation/services.h"
 
@@ -52,10 +53,11 @@ class LevelHarness {
     const GStation& station() const { return *station_; }
 
     ScopedPlatform scopedPlatform;
-    Contexts contexts;
-    Services services;
     ManualFixedClock fixedClock;
-    MapLogic logic{fixedClock};
+    LevelSession session{fixedClock};
+    Contexts& contexts = session.contexts();
+    Services& services = session.services();
+    MapLogic& logic = session.logic();
     EntityService& entities = services.entity;
     EconomicService& economic = services.economic;
 

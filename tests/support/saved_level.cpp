@@ -1,14 +1,12 @@
 #include "saved_level.h"
 
-#include <unistd.h>
-#include <atomic>
 #include <stdexcept>
 
 #include "data/design_data.h"
 #include "data/records.h"
 #include "data/static_database.h"
+#include "platform/files.h"
 #include "platform/random.h"
-#include "simulation/entity_links.h"
 #include "simulation/save/save_store.h"
 #include "simulation/time_utils.h"
 
@@ -17,12 +15,7 @@ namespace vh::test {
 namespace {
 
 std::filesystem::path freshFolder() {
-    static std::atomic<int> counter{0};
-    auto p = std::filesystem::temp_directory_path() /
-             ("varnholt-level-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p;
+    return makeTempFolder("varnholt-level-");
 }
 
 }  // namespace
@@ -56,42 +49,30 @@ std::filesystem::path SavedLevel::savePath() const {
 }
 
 void SavedLevel::shutdown() {
-    if (!level_) return;
-    level_->logic.Deinit();
-    level_.reset();
-    forgetEntityLinks();
+    level_.stop();
 }
 
 void SavedLevel::bootNewGame() {
-    shutdown();
-    auto save = SaveStore::createNewGame(nullptr, false);
-    SaveStore::SetPlayerSave(save);
-    build(save);
+    started(level_.startNewGame());
 }
 
 void SavedLevel::bootFromRecord(std::shared_ptr<PlayerSave> save) {
-    shutdown();
+    level_.stop();
     SaveStore::SetPlayerSave(save);
-    build(std::move(save));
+    started(level_.start(std::move(save)));
 }
 
 void SavedLevel::bootFromFile() {
-    shutdown();
+    level_.stop();
     SaveStore::resetForTesting();
-    build(SaveStore::Save());
+    started(level_.start(SaveStore::Save()));
 }
 
-void SavedLevel::build(std::shared_ptr<PlayerSave> save) {
-    level_ = std::make_unique<Level>(fixed_);
-    level_->layout = LevelData::fromMap(save->shared.currentLevel3);
-    if (!level_->layout) throw std::runtime_error("no level map " + save->shared.currentLevel3);
-    MapLogic& logic = level_->logic;
-    logic.saveHandler = [](const std::shared_ptr<PlayerSave>& s) { SaveStore::SetPlayerSave(s); };
-    logic.init(level_->contexts, level_->services, StaticDatabase::instance(), level_->layout.get(), save);
-    logic.init2();
-    logic.ForcedTick();
-    destroyRemoved();
-    logic.initialized();
+void SavedLevel::started(bool ok) {
+    if (!ok) {
+        const std::vector<std::string> errors = log_.errors();
+        throw std::runtime_error("the level did not start: " + (errors.empty() ? "" : errors.back()));
+    }
     // A step runs once strictly more than a step's time has passed: keep the fixed clock a hair
     // ahead so that every step() below is exactly one step.
     fixed_.advance(1e-3);
@@ -101,14 +82,13 @@ void SavedLevel::step(int count) {
     for (int i = 0; i < count; ++i) {
         fixed_.advance(TimeUtils::DELTA_TIME);
         utc_->advanceSeconds(TimeUtils::DELTA_TIME);
-        level_->logic.Tick();
-        destroyRemoved();
+        level_.tick();
     }
 }
 
 void SavedLevel::saveNow() {
-    level_->logic.saveGameNow();
-    destroyRemoved();
+    level_.logic().saveGameNow();
+    level_.destroyRemoved();
 }
 
 void SavedLevel::finishTutorial() {
@@ -122,14 +102,6 @@ void SavedLevel::finishTutorial() {
 void SavedLevel::startTutorial(const std::string& id) {
     OtherContext& other = contexts().other();
     other.ReplaceTutorial(other.tutorial().completed, id);
-}
-
-void SavedLevel::destroyRemoved() {
-    GameContext& game = contexts().game();
-    std::vector<GameEntity*> removed;
-    for (ecs::Entity* e : game.GetGroup(GameMatcher::Removed()))
-        removed.push_back(static_cast<GameEntity*>(e));
-    for (GameEntity* e : removed) e->Destroy();
 }
 
 }  // namespace vh::test

@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "simulation/fixed_clock.h"
+#include "simulation/level_session.h"
 #include "simulation/map_logic.h"
 #include "simulation/save/player_save.h"
 #include "simulation/services.h"
@@ -37,7 +38,7 @@ class SavedLevel {
     // file is missing or unusable).
     void bootFromFile();
     void shutdown();
-    bool running() const { return level_ != nullptr; }
+    bool running() const { return level_.running(); }
 
     // Scheduled steps: moves both clocks by count fixed steps and lets the level catch up.
     void step(int count = 1);
@@ -48,10 +49,11 @@ class SavedLevel {
     // Starts a tutorial thread by name without running any of its rows.
     void startTutorial(const std::string& id);
 
-    Contexts& contexts() { return level_->contexts; }
-    Services& services() { return level_->services; }
-    MapLogic& logic() { return level_->logic; }
-    LevelData& layout() { return *level_->layout; }
+    Contexts& contexts() { return level_.contexts(); }
+    Services& services() { return level_.services(); }
+    MapLogic& logic() { return level_.logic(); }
+    LevelData& layout() { return *level_.layout(); }
+    LevelSession& session() { return level_; }
     ManualClock& utcClock() { return *utc_; }
     ManualFixedClock& fixedClock() { return fixed_; }
     LogCapture& log() { return log_; }
@@ -59,15 +61,7 @@ class SavedLevel {
     std::filesystem::path savePath() const;
 
   private:
-    struct Level {
-        explicit Level(const FixedClock& clock) : logic(clock) {}
-        Contexts contexts;
-        Services services;
-        MapLogic logic;
-        std::unique_ptr<LevelData> layout;
-    };
-    void build(std::shared_ptr<PlayerSave> save);
-    void destroyRemoved();
+    void started(bool ok);
 
     ScopedPlatform scoped_;
     std::filesystem::path ownedDir_;
@@ -75,7 +69,7 @@ class SavedLevel {
     std::shared_ptr<ManualClock> utc_;
     ManualFixedClock fixed_;
     LogCapture log_;
-    std::unique_ptr<Level> level_;
+    LevelSession level_{fixed_};
 };
 
 }  // namespace vh::test

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "platform/files.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -10,13 +12,7 @@
 
 namespace vh::test {
 
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("varnholt-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
+TempDir::TempDir() : path_(makeTempFolder("varnholt-test-")) {}
 
 TempDir::~TempDir() {
     std::error_code ec;

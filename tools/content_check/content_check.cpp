@@ -1,6 +1,7 @@
 #include "content_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <map>
@@ -78,6 +79,8 @@ class Checker {
             checkDesignRows();
             checkCatalogueAgainstDesign();
             checkMaps();
+            checkGoldForGoals();
+            checkTiersReachable();
             checkTutorialTargets();
             if (local_) checkImpliedKeys();
         }
@@ -249,6 +252,119 @@ class Checker {
                         std::to_string(tablePriced - 1) + " station_cost rows, the table has " +
                         std::to_string(rows));
         }
+    }
+
+    // ---- what the goals and the tiers ask of the economy ----------------------------------------
+
+    // Gold comes only from the starting stock, advertisements and purchases. Every area a goal
+    // asks for that is sold for gold alone must be within reach of the starting gold, also after
+    // the first featured store card (the lowest positive priority that costs gold) was bought with
+    // it. Gold is held across levels, so the areas of every level's goals add up.
+    void checkGoldForGoals() {
+        const DesignData& d = *design_;
+        const GConfig* config = d.global.config;
+        if (!config) return;
+        const GStore* featured = nullptr;
+        for (const GStore* s : d.table<GStore>().items)
+            if (s->priority > 0 && s->goldPrice > 0 && (!featured || s->priority < featured->priority))
+                featured = s;
+        int needed = 0;
+        std::string areas;
+        for (const GLevel* level : d.table<GLevel>().items) {
+            bool allAreas = false;
+            for (const GGoal* g : d.table<GGoal>().items)
+                allAreas = allAreas || (g->level == level && g->type == "all_stations");
+            const auto map = maps_.find(level->id);
+            if (!allAreas || map == maps_.end()) continue;
+            for (const LevelMap::Station& s : map->second.stations) {
+                const GStation* row = d.table<GStation>().find(s.id);
+                if (!row || !row->onlyGold) continue;
+                needed += row->goldPrice;
+                areas += (areas.empty() ? "" : ", ") + s.id + " on " + level->id;
+            }
+        }
+        const int left = config->initialGold - (featured ? featured->goldPrice : 0);
+        if (needed > left)
+            problem("Data/data: the all-areas goals need " + std::to_string(needed) + " gold (" + areas +
+                    "), but a player who buys nothing has " + std::to_string(config->initialGold) +
+                    (featured ? ", " + std::to_string(left) + " after the first featured store item " +
+                                    featured->id
+                              : std::string()));
+    }
+
+    // Whether a row is offered on a level: a reward of the level locks its tier and all above.
+    static bool offered(const GBuilding& b, const GLevel& level) {
+        for (const GBuilding* reward : level.rewards)
+            if (reward && reward->_type == b._type && reward->tier <= b.tier) return false;
+        return true;
+    }
+
+    // How long the science of a research may take on the level that needs it: a tenth of the
+    // level's cells filled with the best laboratory that level lets the player open, without
+    // upgrades, for two days.
+    static constexpr double kScienceHours = 48;
+    static constexpr double kLabShare = 0.1;
+
+    // Every tier of every kind is offered on some level where research can open it: the research
+    // rows form chains that the currencies at hand can pay (credits always, science once a
+    // laboratory is open), and each science price is earned within the bound above.
+    void checkTiersReachable() {
+        const DesignData& d = *design_;
+        std::set<const GBuilding*> offeredSomewhere, opened;
+        std::set<const GResearch*> neededSomewhere, affordable;
+        for (const GLevel* level : d.table<GLevel>().items) {
+            const auto map = maps_.find(level->id);
+            if (map == maps_.end()) continue;  // reported with the maps
+            size_t cells = 0;
+            for (const LevelMap::Station& s : map->second.stations) cells += s.cells.size();
+            std::set<const GBuilding*> open;
+            for (const GBuilding* b : d.table<GBuilding>().items)
+                if (!b->research) open.insert(b);
+            std::set<const GResearch*> bought;
+            for (bool more = true; more;) {
+                more = false;
+                bool science = false;
+                for (const GBuilding* b : open)
+                    science = science || (b->type == BuildingType::Research && offered(*b, *level));
+                for (const GResearch* r : d.table<GResearch>().items) {
+                    if (bought.count(r) || (r->prev && !bought.count(r->prev)) || !r->currency) continue;
+                    if (!r->currency->money && !(r->currency->science && science)) continue;
+                    bought.insert(r);
+                    for (const GBuilding* b : r->buildings)
+                        if (b) open.insert(b);
+                    more = true;
+                }
+            }
+            double lab = 0;
+            for (const GBuilding* b : open)
+                if (b->type == BuildingType::Research && offered(*b, *level))
+                    lab = std::max(lab, b->production.toDouble());
+            const double budget = lab * kLabShare * static_cast<double>(cells) * kScienceHours * 3600;
+            for (const GBuilding* b : d.table<GBuilding>().items) {
+                if ((b->_type && b->_type->notBuilding) || !offered(*b, *level)) continue;
+                offeredSomewhere.insert(b);
+                if (open.count(b)) opened.insert(b);
+                // The research that opens it and the chain before it, priced for this level.
+                for (const GResearch* r = b->research; r; r = r->prev) {
+                    neededSomewhere.insert(r);
+                    if (!r->currency || !r->currency->science || r->cost.toDouble() <= budget)
+                        affordable.insert(r);
+                }
+            }
+        }
+        for (const GBuilding* b : d.table<GBuilding>().items) {
+            if (b->_type && b->_type->notBuilding) continue;
+            if (!offeredSomewhere.count(b))
+                problem("Data/data: building " + b->id + " is locked on every level");
+            else if (!opened.count(b))
+                problem("Data/data: building " + b->id +
+                        " is offered on no level where research can open it");
+        }
+        for (const GResearch* r : d.table<GResearch>().items)
+            if (neededSomewhere.count(r) && !affordable.count(r))
+                problem("Data/data: research " + r->id + " costs " + r->cost.ToString() +
+                        " science, more than a tenth of the cells of any level that offers it earn in " +
+                        std::to_string(static_cast<int>(kScienceHours)) + " hours with its best laboratory");
     }
 
     // "!cell(x,y)" with integers, blanks allowed around them.
@@ -471,6 +587,54 @@ class Checker {
         return std::nullopt;
     }
 
+    // Every "{" closes with a "}" before the next "{" opens, and no "}" stands alone: a brace
+    // left open swallows the rest of the line into a placeholder no code fills.
+    static bool bracesMatch(std::string_view text) {
+        bool open = false;
+        for (char c : text) {
+            if (c == '{') {
+                if (open) return false;
+                open = true;
+            } else if (c == '}') {
+                if (!open) return false;
+                open = false;
+            }
+        }
+        return !open;
+    }
+
+    // The engineers' lines are filled in by the bare words "free" and "max" (the free engineers
+    // and all of them), replaced wherever they occur, letter case ignored, also inside a longer
+    // word. The first line must show both values; no other word may contain either.
+    void checkBareWords(const GDItem& r) {
+        const std::string k = asciiLower(r.id);
+        const bool info = k == "building.engineers.info";
+        if (!info && k != "building.engineers.info2") return;
+        auto letter = [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80;
+        };
+        for (const auto& [language, text] : {std::pair{"en", &r.en}, std::pair{"ru", &r.ru}}) {
+            if (text->empty()) continue;
+            const std::string lower = asciiLower(*text);
+            for (const std::string word : {"free", "max"}) {
+                bool whole = false;
+                for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
+                    const size_t end = at + word.size();
+                    const bool inside =
+                        (at > 0 && letter(lower[at - 1])) || (end < lower.size() && letter(lower[end]));
+                    if (inside)
+                        problem("Data/local: key " + r.id + ": the " + language + " text has \"" + word +
+                                "\" inside a longer word, which the engineers' count replaces");
+                    else
+                        whole = true;
+                }
+                if (info && !whole)
+                    problem("Data/local: key " + r.id + ": the " + language + " text lacks the word \"" +
+                            word + "\" that the engineers' count replaces");
+            }
+        }
+    }
+
     void checkLocalizationRows() {
         std::unordered_map<std::string, int> count;
         for (const GDItem* r : local_->items) {
@@ -484,6 +648,11 @@ class Checker {
             // placeholders; one missing in a language leaves that value out of its text.
             if (!r->en.empty() && !r->ru.empty() && placeholders(r->en) != placeholders(r->ru))
                 problem("Data/local: key " + r->id + ": en and ru have different {placeholders}");
+            for (const auto& [language, text] : {std::pair{"en", &r->en}, std::pair{"ru", &r->ru}})
+                if (!bracesMatch(*text))
+                    problem("Data/local: key " + r->id + ": the " + language +
+                            " text has an unmatched brace");
+            checkBareWords(*r);
             if (const auto filled = filledPlaceholders(r->id)) {
                 std::set<std::string> used = placeholders(r->en);
                 used.merge(placeholders(r->ru));

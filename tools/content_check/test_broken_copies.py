@@ -100,6 +100,14 @@ def shrink_area(doc):
     doc["scene"]["area"]["size"] = [1, 1]
 
 
+def set_design(table, row_id, **attributes):
+    def change(root):
+        row = next(r for r in root.find(table) if r.get("id") == row_id)
+        for name, value in attributes.items():
+            row.set(name, value)
+    return edit_design(change)
+
+
 # (what the copy gets wrong, the change, a fragment the check must print)
 CASES = [
     ("a building's name is missing", remove_key("building.Energy1"), "Data/local: missing key building.Energy1 "),
@@ -126,6 +134,21 @@ CASES = [
      "Data/local: key upgrade.Energy.production.line2: {cost} is never filled in"),
     ("a key appears twice in another letter case", add_local_row("BUILDING.ENERGY1"),
      "Data/local: key BUILDING.ENERGY1 appears more than once"),
+    ("a text leaves a brace open", set_local("building.Energy1.description", "en", "Earns {prod credits"),
+     "Data/local: key building.Energy1.description: the en text has an unmatched brace"),
+    ("the engineers' line lost a count", set_local("building.Engineers.info", "ru", "Готовы к работе: free."),
+     "Data/local: key building.Engineers.info: the ru text lacks the word \"max\""),
+    ("the engineers' count would replace part of a word",
+     set_local("building.Engineers.info", "en", "Engineers ready: free of max, at maximum."),
+     "Data/local: key building.Engineers.info: the en text has \"max\" inside a longer word"),
+    ("a goal's area costs more gold than the starting stock leaves", set_design("station", "lambda", gold_price="60"),
+     "Data/data: the all-areas goals need 60 gold"),
+    ("a research is paid in a currency no level produces", set_design("research", "Ship2", currency="energy"),
+     "Data/data: building Ship2 is offered on no level where research can open it"),
+    ("the last level locks a tier", set_design("level", "level2", rewards="Ship14"),
+     "Data/data: building Ship14 is locked on every level"),
+    ("a research costs more science than the laboratories can make", set_design("research", "Ship14", base_cost="5e13"),
+     "Data/data: research Ship14 costs"),
 ]
 
 

@@ -1,32 +1,26 @@
 #include "simulation/save/save_store.h"
 
 #include <algorithm>
-#include <ctime>
+#include <cerrno>
 #include <exception>
 #include <system_error>
 #include <vector>
 
 #include "data/design_data.h"
 #include "data/records.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "values/split_tests.h"
 
 namespace vh {
 
+SaveStore::OpenResult SaveStore::lastOpen_;
+
 namespace {
 
 constexpr const char* kDefaultSaveName = "save.json";
-
-// "20261218-135100" for a tick count: sortable, and legal in file names everywhere.
-std::string utcStamp(int64_t ticks) {
-    const std::time_t secs = static_cast<std::time_t>((ticks - kUnixEpochTicks) / kTicksPerSecond);
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
 
 bool isBareFileName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -37,6 +31,22 @@ bool isBareFileName(const std::string& name) {
 
 std::filesystem::path SaveStore::savePath() {
     return platform().dataDir() / SAVE_PATH;
+}
+
+std::string SaveStore::checkSaveFile() {
+    errno = 0;
+    switch (platform().files().type(savePath())) {
+        case std::filesystem::file_type::regular:
+            return {};
+        case std::filesystem::file_type::not_found:
+            // ENOENT, or the folder cannot be looked into.
+            return errno == 0 || errno == ENOENT ? std::string()
+                                                 : SAVE_PATH + " cannot be looked at: " + systemReason();
+        case std::filesystem::file_type::directory:
+            return SAVE_PATH + " is a folder";
+        default:
+            return SAVE_PATH + " is not a regular file";
+    }
 }
 
 void SaveStore::useCustomSavePath() {
@@ -51,6 +61,7 @@ void SaveStore::useCustomSavePath() {
 
 void SaveStore::resetForTesting() {
     current_.reset();
+    lastOpen_ = {};
     SAVE_PATH = kDefaultSaveName;
     onWriteFailed = nullptr;
 }
@@ -94,17 +105,33 @@ std::shared_ptr<PlayerSave> SaveStore::createNewGame(const std::shared_ptr<Playe
     return s;
 }
 
+std::shared_ptr<PlayerSave> SaveStore::startOver(std::shared_ptr<PlayerSave> kept) {
+    std::shared_ptr<PlayerSave> fresh = createNewGame(kept, false);
+    if (GGlobal::config) fresh->shared.goldCoins += GGlobal::config->resetSaveBonusGold;
+    return fresh;
+}
+
 bool SaveStore::tryLoadSave(bool fixErrors) {
     const std::filesystem::path path = savePath();
     FileOps& ops = platform().files();
+    lastOpen_ = {};
+    errno = 0;
     if (!ops.exists(path)) {
+        if (errno != 0 && errno != ENOENT) {
+            lastOpen_ = {Opened::Refused, {}, "it cannot be looked at: " + systemReason()};
+            Log::error("save: " + path.string() + " is kept as it is: " + lastOpen_.why);
+            return false;
+        }
         Log::info("File " + path.string() + " not exist.");
+        lastOpen_.opened = Opened::NoFile;
         return false;
     }
+    errno = 0;
     const std::optional<std::string> text = ops.readWhole(path);
     if (!text) {
-        Log::error("save: cannot read " + path.string());
-        setAside(path, "it cannot be read");
+        // Not the content's fault: the next run may well read it, so nothing may replace it.
+        lastOpen_ = {Opened::Refused, {}, "it cannot be read: " + systemReason()};
+        Log::error("save: " + path.string() + " is kept as it is: " + lastOpen_.why);
         return false;
     }
     Log::info("File " + path.string() + " content:\n" + *text + "\n<end>");
@@ -116,25 +143,23 @@ bool SaveStore::tryLoadSave(bool fixErrors) {
         setAside(path, "it does not read as a save");
         return false;
     }
-    current_ = parsed;
     if (parsed->version != PlayerSave::SAVE_VERSION) {
         Log::infoF("create new game {0}", parsed->version);
         // Whatever comes next, this file is replaced at the next save: keep the original.
-        setAside(path, "its version is " + std::to_string(parsed->version));
-        if (!fixErrors || parsed->version == 0) {
-            current_.reset();
-            return false;
-        }
-        if (GGlobal::config) parsed->shared.goldCoins += GGlobal::config->resetSaveBonusGold;
-        current_ = createNewGame(parsed, false);
+        if (!setAside(path, "its version is " + std::to_string(parsed->version))) return false;
+        if (!fixErrors || parsed->version == 0) return false;
+        current_ = startOver(parsed);
     } else if (!GLevel::items().empty() && GLevel::find(parsed->shared.currentLevel3) == nullptr) {
         // The design data no longer has the level: keep the shared half and start the first level
         // afresh, as for a record of another version.
         const std::string first = GLevel::items().front()->id;
         Log::error("save: unknown level " + parsed->shared.currentLevel3 + ", starting " + first);
-        setAside(path, "its level " + parsed->shared.currentLevel3 + " is unknown");
-        current_ = createNewGame(parsed, false);
+        if (!setAside(path, "its level " + parsed->shared.currentLevel3 + " is unknown")) return false;
+        current_ = startOver(parsed);
         current_->shared.currentLevel3 = first;
+    } else {
+        current_ = parsed;
+        lastOpen_.opened = Opened::Record;
     }
     return true;
 }
@@ -142,7 +167,8 @@ bool SaveStore::tryLoadSave(bool fixErrors) {
 std::shared_ptr<PlayerSave> SaveStore::Save() {
     if (current_) return current_;
     if (tryLoadSave(true) && current_) return current_;
-    auto fresh = createNewGame(nullptr, false);
+    if (lastOpen_.opened == Opened::Refused) return nullptr;
+    auto fresh = lastOpen_.opened == Opened::StartedOver ? startOver(nullptr) : createNewGame(nullptr, false);
     SetPlayerSave(fresh);
     return fresh;
 }
@@ -182,35 +208,20 @@ bool SaveStore::SavePlayerProgress() {
 }
 
 bool SaveStore::write(const std::string& json) {
+    const std::filesystem::path path = savePath();
+    Log::info("Saving at: " + path.string());
     std::string failure;
-    std::filesystem::path tmp;
-    try {
-        const std::filesystem::path path = savePath();
-        FileOps& ops = platform().files();
-        Log::info("Saving at: " + path.string());
-        tmp = path;
-        tmp += "_";
-        if (path.has_parent_path() && !ops.createDirectories(path.parent_path())) {
-            failure = "cannot create folder " + path.parent_path().string();
-        } else if (!ops.writeWhole(tmp, json)) {
-            // writeWhole flushes the data to the disk before it returns: the rename below never
-            // puts an empty or partial file in place of the old one.
-            failure = "cannot write " + tmp.string();
-        } else if (!ops.replace(tmp, path)) {
-            failure = "cannot replace " + path.string();
-        } else if (!platform().settings().Save()) {
-            failure = "cannot store the settings";
+    if (writeFileSafely(platform().files(), path, json, "_", &failure)) {
+        try {
+            if (!platform().settings().Save()) failure = "cannot store the settings";
+        } catch (const std::exception& e) {
+            failure = e.what();
         }
-    } catch (const std::exception& e) {
-        failure = e.what();
-    } catch (...) {
-        failure = "unknown failure";
     }
     if (failure.empty()) return true;
 
     Log::error("save failed: " + failure);
     try {
-        if (!tmp.empty()) platform().files().remove(tmp);
         if (onWriteFailed) onWriteFailed(failure);
     } catch (const std::exception& e) {
         Log::error(std::string("save: after a failed write: ") + e.what());
@@ -218,7 +229,7 @@ bool SaveStore::write(const std::string& json) {
     return false;
 }
 
-void SaveStore::setAside(const std::filesystem::path& path, const std::string& why) {
+bool SaveStore::setAside(const std::filesystem::path& path, const std::string& why) {
     try {
         FileOps& ops = platform().files();
         const std::string prefix = path.filename().string() + ".bad-";
@@ -228,17 +239,19 @@ void SaveStore::setAside(const std::filesystem::path& path, const std::string& w
             copy = path;
             copy += ".bad-" + utcStamp(platform().clock().utcTicks()) + "-" + std::to_string(n);
         }
+        errno = 0;
         if (!ops.copy(path, copy)) {
+            lastOpen_ = {Opened::Refused, {}, why + ", and it could not be copied aside: " + systemReason()};
             Log::error("save: " + path.string() + " is kept in place but could not be copied aside; " + why);
-            return;
+            return false;
         }
         Log::error("save: " + path.string() + " copied to " + copy.string() + " because " + why);
+        lastOpen_ = {Opened::StartedOver, copy, why};
 
         std::vector<std::filesystem::path> copies;
-        std::error_code ec;
         const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().filename().string().rfind(prefix, 0) == 0) copies.push_back(it->path());
+        for (const std::filesystem::path& p : ops.list(dir).value_or(std::vector<std::filesystem::path>{}))
+            if (p.filename().string().rfind(prefix, 0) == 0) copies.push_back(p);
         // Stamps sort by time; a same-second suffix sorts after its first copy.
         std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
             const std::string x = a.filename().string(), y = b.filename().string();
@@ -251,8 +264,11 @@ void SaveStore::setAside(const std::filesystem::path& path, const std::string& w
             ops.remove(copies.front());
             copies.erase(copies.begin());
         }
+        return true;
     } catch (const std::exception& e) {
         Log::error(std::string("save: setting aside failed: ") + e.what());
+        lastOpen_ = {Opened::Refused, {}, why + ", and setting it aside failed: " + e.what()};
+        return false;
     }
 }
 

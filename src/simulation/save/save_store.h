@@ -22,10 +22,27 @@ class SaveStore {
     // completed tutorials and the stations opened without credits. Writes nothing.
     static std::shared_ptr<PlayerSave> createNewGame(const std::shared_ptr<PlayerSave>& lastSave,
                                                      bool fullReset);
+    // What the last look at the file found.
+    enum class Opened {
+        Nothing,      // not looked at yet
+        Record,       // the file's record is current
+        NoFile,       // there was no file: a new game
+        StartedOver,  // the file could not be used; it was copied aside (copy) and a new game begun
+        Refused,      // the file is kept as it is and nothing may replace it (why)
+    };
+    struct OpenResult {
+        Opened opened = Opened::Nothing;
+        std::filesystem::path copy;
+        std::string why;
+    };
+
     // Reads the file into the current record; true when a usable record is now current.
     static bool tryLoadSave(bool fixErrors);
     // The current record; loads the file, or makes and writes a new game, when there is none.
+    // Null when the file must stay as it is: it cannot be read for a reason other than its content
+    // (permissions, I/O), or it cannot be copied aside before a new game would replace it.
     static std::shared_ptr<PlayerSave> Save();
+    static const OpenResult& lastOpen() { return lastOpen_; }
     static std::shared_ptr<PlayerSave> getLastSave() { return current_; }
     // Makes s current, logs it and writes the file; false when the write failed.
     static bool SetPlayerSave(std::shared_ptr<PlayerSave> s);
@@ -37,6 +54,9 @@ class SaveStore {
     static void useCustomSavePath();
 
     static std::filesystem::path savePath();
+    // Empty when the save file's path can hold a save (a regular file or nothing), else why not
+    // ("save.json is a folder").
+    static std::string checkSaveFile();
     // Told of every failed write with its reason; the shell opens its error dialog from it.
     static inline std::function<void(const std::string&)> onWriteFailed;
     // Forgets the current record and the file name.
@@ -44,10 +64,15 @@ class SaveStore {
 
   private:
     static bool write(const std::string& json);
-    // Copies the file to "<name>.bad-<UTC time>" and keeps only the newest few such copies.
-    static void setAside(const std::filesystem::path& path, const std::string& why);
+    // Copies the file to "<name>.bad-<UTC time>" and keeps only the newest few such copies. False,
+    // with lastOpen_ refused, when no copy could be made: the file must then stay in place.
+    static bool setAside(const std::filesystem::path& path, const std::string& why);
+    // The one new game for a file that could not be used, whatever the reason: the kept record's
+    // shared half when it has one (else the defaults) and the configuration's bonus gold.
+    static std::shared_ptr<PlayerSave> startOver(std::shared_ptr<PlayerSave> kept);
 
     static inline std::shared_ptr<PlayerSave> current_;
+    static OpenResult lastOpen_;
 };
 
 }  // namespace vh

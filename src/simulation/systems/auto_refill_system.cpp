@@ -6,10 +6,14 @@
 namespace vh {
 
 AutoRefillSystem::AutoRefillSystem(Contexts& contexts, Services& services)
-    : contexts_(contexts), services_(services) {}
+    : contexts_(contexts),
+      services_(services),
+      outOfFuel_(contexts.game().GetGroup(GameMatcher::OutOfFuel())),
+      wanted_(contexts.game().GetGroup(GameMatcher::PlayerWantRefill())) {}
 
 void AutoRefillSystem::Execute() {
     if (GGlobal::robotBuildingType == nullptr) return;
+    if (outOfFuel_.count() == 0 && wanted_.count() == 0) return;
     GameContext& game = contexts_.game();
     const auto& ships = GetEntitiesWithBuildingType(game, GGlobal::robotBuildingType);
     if (ships.empty()) return;

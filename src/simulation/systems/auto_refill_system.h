@@ -4,6 +4,7 @@
 // can be paid for.
 #include <vector>
 
+#include "ecs/group.h"
 #include "ecs/systems.h"
 #include "model/contexts.h"
 
@@ -19,6 +20,10 @@ class AutoRefillSystem final : public ecs::System {
   private:
     Contexts& contexts_;
     Services& services_;
+    // A ship is refilled only when it is out of fuel or the player asked: with neither on the
+    // map, a step has nothing to look at.
+    ecs::Group& outOfFuel_;
+    ecs::Group& wanted_;
     std::vector<GameEntity*> snapshot_;
 };
 

@@ -10,7 +10,22 @@ FactoryProductionSystem::FactoryProductionSystem(Contexts& contexts, Services& s
     : contexts_(contexts),
       services_(services),
       db_(db),
-      converters_(contexts.game().GetGroup(GameMatcher::CollectedBuildingEnergy())) {}
+      converters_(contexts.game().GetGroup(GameMatcher::CollectedBuildingEnergy())),
+      inputs_({&converters_, &contexts.game().GetGroup(GameMatcher::Factory()),
+               &contexts.game().GetGroup(GameMatcher::Building()),
+               &contexts.game().GetGroup(GameMatcher::BuildingType()),
+               &contexts.game().GetGroup(GameMatcher::BuildingProto()),
+               &contexts.game().GetGroup(GameMatcher::Removed()),
+               &contexts.game().GetGroup(GameMatcher::Blocked()),
+               &contexts.game().GetGroup(GameMatcher::AllOf({GameMatcher::Building(), GameMatcher::Timer()})),
+               &contexts.economic().GetGroup(EconomicMatcher::EnergyBank()),
+               &contexts.economic().GetGroup(EconomicMatcher::XEnergyBank()),
+               &contexts.economic().GetGroup(EconomicMatcher::Energy()),
+               &contexts.economic().GetGroup(EconomicMatcher::EnergyProduction()),
+               &contexts.economic().GetGroup(EconomicMatcher::Overflow()),
+               &contexts.economic().GetGroup(EconomicMatcher::OfficesProduction()),
+               &contexts.economic().GetGroup(EconomicMatcher::OfficesStats()),
+               &contexts.economic().GetGroup(EconomicMatcher::WarehousesProduction())}) {}
 
 namespace {
 
@@ -36,6 +51,7 @@ void FactoryProductionSystem::Execute() {
     if (bank == nullptr || xbank == nullptr || !bank->hasEnergy() || !xbank->hasEnergy()) return;
     const double delta = TimeUtils::DELTA_TIME;
     if (!(delta > 0.0)) return;
+    if (!inputs_.needsRun(delta)) return;
 
     const EnergyComponent bankEnergy = bank->energy();
     const EnergyComponent cargo = xbank->energy();

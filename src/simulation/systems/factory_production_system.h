@@ -8,6 +8,7 @@
 #include "ecs/group.h"
 #include "ecs/systems.h"
 #include "model/contexts.h"
+#include "simulation/change_watch.h"
 
 namespace vh {
 
@@ -24,6 +25,9 @@ class FactoryProductionSystem final : public ecs::System {
     [[maybe_unused]] Services& services_;
     [[maybe_unused]] StaticDatabase* db_;
     ecs::Group& converters_;
+    // Everything the chain reads; while none of it changes, a step would store and publish
+    // exactly what the last one did.
+    ChangeWatch inputs_;
     std::vector<GameEntity*> snapshot_;
 };
 

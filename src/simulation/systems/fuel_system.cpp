@@ -6,33 +6,54 @@
 namespace vh {
 
 FuelSystem::FuelSystem(Contexts& contexts, Services& services)
-    : services_(services), ships_(contexts.game().GetGroup(GameMatcher::Fuel())) {}
+    : services_(services),
+      ships_(contexts.game().GetGroup(GameMatcher::Fuel())),
+      stores_(contexts.game().GetGroup(GameMatcher::CollectedBuildingEnergy())),
+      inputs_({&ships_, &stores_, &contexts.game().GetGroup(GameMatcher::OutOfFuel()),
+               &contexts.game().GetGroup(GameMatcher::Blocked()),
+               &contexts.game().GetGroup(GameMatcher::Removed()),
+               &contexts.game().GetGroup(GameMatcher::LinkedBuildings()),
+               &contexts.game().GetGroup(GameMatcher::Building()),
+               &contexts.game().GetGroup(GameMatcher::BuildingProto()),
+               &contexts.economic().GetGroup(EconomicMatcher::EnergyBank()),
+               &contexts.economic().GetGroup(EconomicMatcher::Overflow())}) {}
 
-bool FuelSystem::works(GameEntity& ship, bool overflow) {
+void FuelSystem::findRoom() {
+    room_.assign(room_.size(), 0);
+    for (ecs::Entity* raw : stores_) {
+        auto* b = static_cast<GameEntity*>(raw);
+        const auto id = static_cast<size_t>(b->objectId());
+        if (id >= room_.size()) room_.resize(id + 1, 0);
+        if (!b->hasBuilding()) continue;
+        const GameEntity* proto = EntityService::protoOf(b->building().data);
+        if (proto == nullptr) continue;
+        room_[id] = b->collectedBuildingEnergy().collected < proto->buildingProto().warehouse ? 1 : 0;
+    }
+}
+
+bool FuelSystem::works(GameEntity& ship, bool overflow) const {
     if (ship.isOutOfFuel() || ship.isBlocked()) return false;
     if (!ship.hasLinkedBuildings() || !ship.linkedBuildings().entities) return false;
     bool any = false;
-    bool room = false;
     for (const GameEntityRef& ref : *ship.linkedBuildings().entities) {
         GameEntity* b = ref.get();
         if (b == nullptr || !b->isEnabled()) continue;
         any = true;
         if (!overflow) break;
-        if (!b->hasCollectedBuildingEnergy() || !b->hasBuilding()) continue;
-        GameEntity* proto = EntityService::protoOf(b->building().data);
-        if (proto == nullptr) continue;
-        if (b->collectedBuildingEnergy().collected < proto->buildingProto().warehouse) {
-            room = true;
-            break;
-        }
+        // A building without a store of its own has no room.
+        const auto id = static_cast<size_t>(b->objectId());
+        if (id < room_.size() && room_[id] != 0) return true;
     }
-    return any && (!overflow || room);
+    return any && !overflow;
 }
 
 void FuelSystem::Execute() {
     if (ships_.count() == 0) return;
+    if (!inputs_.needsRun(TimeUtils::DELTA_TIME)) return;
     const bool overflow = services_.entity.isEnergyOverflow();
     const float delta = static_cast<float>(TimeUtils::DELTA_TIME);
+    // Nothing in the loop changes a store or a prototype, so the room found here holds for it.
+    if (overflow) findRoom();
     ships_.GetEntities(snapshot_);
     for (GameEntity* ship : snapshot_) {
         // An erased ship stays until its removal has been shown; it is no longer part of the map.

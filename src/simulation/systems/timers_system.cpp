@@ -19,10 +19,10 @@ template <class E>
 bool TimersSystem::expire(ecs::Group& timers, double limit) {
     if (timers.count() == 0) return false;
     bool any = false;
-    // A snapshot: expiring removes the entity from the group being walked.
+    // A snapshot: expiring removes the entity from the group being walked. Nothing an expiry
+    // reaches runs this system again, so the one buffer serves every walk.
     timers.GetEntities(snapshot_);
-    const std::vector<ecs::Entity*> entities = snapshot_;
-    for (ecs::Entity* raw : entities) {
+    for (ecs::Entity* raw : snapshot_) {
         auto* e = static_cast<E*>(raw);
         if (!e->isEnabled() || !e->hasTimer()) continue;
         if (limit >= e->timer().expiresAtTime) {
@@ -51,8 +51,7 @@ template <class E>
 void TimersSystem::clearStopped(ecs::Group& stopped) {
     if (stopped.count() == 0) return;
     stopped.GetEntities(snapshot_);
-    const std::vector<ecs::Entity*> entities = snapshot_;
-    for (ecs::Entity* raw : entities) {
+    for (ecs::Entity* raw : snapshot_) {
         auto* e = static_cast<E*>(raw);
         if (e->isEnabled()) e->isTimerStopped(false);
     }

@@ -1,0 +1,204 @@
+#include "devtools/command_line.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string_view>
+
+namespace vh {
+
+namespace {
+
+// Far enough for any test of the catch-up (a century), near enough that the clock's 100-ns ticks
+// cannot overflow.
+constexpr double kMaxClockOffsetSeconds = 100.0 * 365 * 24 * 3600;
+// The session counts its steps in an int.
+constexpr double kMaxSessionSeconds = 1e8;
+constexpr double kMaxBotHours = 1e6;
+constexpr double kMaxWallSeconds = 1e9;
+
+std::optional<double> number(const std::string& text, double low, double high) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || errno != 0 || !std::isfinite(v) || v < low || v > high) return std::nullopt;
+    return v;
+}
+
+std::optional<uint64_t> wholeNumber(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0) return std::nullopt;
+    return static_cast<uint64_t>(v);
+}
+
+struct ValueOption {
+    const char* name;
+    // What the value must be, as the error says it: "--seed needs a whole number".
+    const char* needs;
+    bool botOnly;
+    bool playOnly;
+    // False when the value does not do.
+    std::function<bool(CommandLine&, const std::string&)> take;
+};
+
+const std::vector<ValueOption>& valueOptions() {
+    static const std::vector<ValueOption> options = {
+        {"--data-dir", "a folder", false, false,
+         [](CommandLine& c, const std::string& v) {
+             if (v.empty()) return false;
+             c.dataDir = v;
+             return true;
+         }},
+        {"--clock-offset", "a number of seconds", false, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto n = number(v, -kMaxClockOffsetSeconds, kMaxClockOffsetSeconds);
+             if (n) c.clockOffset = *n;
+             return n.has_value();
+         }},
+        {"--session-seconds", "a number of seconds", false, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto n = number(v, 0, kMaxSessionSeconds);
+             if (n) c.sessionSeconds = *n;
+             return n.has_value();
+         }},
+        {"--opened-from-notification", "the notification's data", false, true,
+         [](CommandLine& c, const std::string& v) {
+             c.openedFromNotification = v;
+             return true;
+         }},
+        {"--level", "a level id", true, false,
+         [](CommandLine& c, const std::string& v) {
+             c.bot.level = v;
+             return !v.empty();
+         }},
+        {"--seed", "a whole number", true, false,
+         [](CommandLine& c, const std::string& v) {
+             const auto n = wholeNumber(v);
+             if (n) c.bot.seed = *n;
+             return n.has_value();
+         }},
+        {"--max-hours", "a number of hours", true, false,
+         [](CommandLine& c, const std::string& v) {
+             const auto n = number(v, 0, kMaxBotHours);
+             if (n) c.bot.maxHours = *n;
+             return n.has_value();
+         }},
+        {"--max-wall-seconds", "a number of seconds", true, false,
+         [](CommandLine& c, const std::string& v) {
+             const auto n = number(v, 0, kMaxWallSeconds);
+             if (n) c.bot.maxWallSeconds = *n;
+             return n.has_value();
+         }},
+        {"--report", "a file", true, false,
+         [](CommandLine& c, const std::string& v) {
+             if (v.empty()) return false;
+             c.bot.reportPath = v;
+             return true;
+         }},
+    };
+    return options;
+}
+
+}  // namespace
+
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string* error) {
+    const auto fail = [error](std::string text) -> std::optional<CommandLine> {
+        if (error != nullptr) *error = std::move(text);
+        return std::nullopt;
+    };
+    CommandLine c;
+    bool developer = false;
+    bool bot = false;
+    bool help = false;
+    bool version = false;
+    std::vector<const ValueOption*> given;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+        const std::string name = arg.substr(0, eq);
+        const std::optional<std::string> inlineValue =
+            eq == std::string::npos ? std::nullopt : std::optional<std::string>(arg.substr(eq + 1));
+
+        const ValueOption* option = nullptr;
+        for (const ValueOption& o : valueOptions())
+            if (name == o.name) option = &o;
+        if (option != nullptr) {
+            std::string value;
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return fail(std::string(option->name) + " needs " + option->needs);
+            }
+            if (!option->take(c, value))
+                return fail(std::string(option->name) + " needs " + option->needs + ", not \"" + value +
+                            "\"");
+            given.push_back(option);
+            continue;
+        }
+        if (inlineValue) return fail(name + " takes no value");
+        if (arg == "--verbose") {
+            c.verbose = true;
+        } else if (arg == "--developer") {
+            developer = true;
+        } else if (arg == "--bot") {
+            bot = true;
+        } else if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--version") {
+            version = true;
+        } else {
+            return fail("unknown option " + arg);
+        }
+    }
+    if (help) {
+        c.mode = CommandLine::Mode::Help;
+        return c;
+    }
+    if (version) {
+        c.mode = CommandLine::Mode::Version;
+        return c;
+    }
+    if (bot && !developer) return fail("--bot is a developer option: add --developer");
+    if (developer && !bot) return fail("--developer goes with --bot");
+    c.mode = bot ? CommandLine::Mode::Bot : CommandLine::Mode::Play;
+    for (const ValueOption* o : given) {
+        if (o->botOnly && !bot)
+            return fail(std::string(o->name) + " is an option of the bot (--developer --bot)");
+        if (o->playOnly && bot) return fail(std::string(o->name) + " is not an option of the bot");
+    }
+    return c;
+}
+
+const char* commandLineUsage() {
+    return "usage: varnholt [--data-dir DIR] [--clock-offset SECONDS] [--session-seconds SECONDS] "
+           "[--verbose]\n"
+           "               [--opened-from-notification DATA] [--app-config FILE] [--content-base-url URL]\n"
+           "               [--backend-base-url URL]\n"
+           "       varnholt --developer --bot [--level ID] [--data-dir DIR] [--seed N] [--max-hours H]\n"
+           "                [--max-wall-seconds S] [--report FILE] [--verbose]\n"
+           "       varnholt --help | -h | --version\n"
+           "  options take their value after a blank or after \"=\" (--seed=7)\n"
+           "  --data-dir DIR            the per-user data folder (save file, settings)\n"
+           "  --clock-offset SECONDS    run as if the UTC clock were that many seconds ahead (tests of the\n"
+           "                            catch-up)\n"
+           "  --session-seconds SECONDS how long the scripted session plays (default 10)\n"
+           "  --app-config FILE         the app configuration instead of the packed one\n"
+           "  --content-base-url URL    the content server (overrides VARNHOLT_CONTENT_BASE_URL)\n"
+           "  --backend-base-url URL    the game's server (overrides VARNHOLT_BACKEND_BASE_URL)\n"
+           "  --opened-from-notification DATA  the game was opened from a notification carrying DATA\n"
+           "  --verbose                 show the game's info log lines\n"
+           "  --developer --bot         the automatic player on a fresh game of --level (default level1),\n"
+           "                            headless, until its script has run through, H simulated hours\n"
+           "                            (default 48) or S wall seconds (default 600); --report writes what\n"
+           "                            it did as JSON. Without --data-dir it plays in a new temporary\n"
+           "                            folder, never in the player's own.\n";
+}
+
+}  // namespace vh

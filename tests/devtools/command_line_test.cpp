@@ -1,0 +1,76 @@
+// Every value a user can mistype: the error names the option and what it wants, and no bad value
+// gets through as a number the game would then misuse (an overflowing clock, a negative session).
+#include "devtools/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace vh {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, BadValuesNameTheOptionAndWhatItNeeds) {
+    struct Case {
+        Args args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--clock-offset"}, "--clock-offset needs a number of seconds"},
+        {{"--session-seconds"}, "--session-seconds needs a number of seconds"},
+        {{"--data-dir"}, "--data-dir needs a folder"},
+        {{"--data-dir", ""}, "--data-dir needs a folder, not \"\""},
+        {{"--data-dir="}, "--data-dir needs a folder, not \"\""},
+        {{"--clock-offset", "1e300"}, "--clock-offset needs a number of seconds, not \"1e300\""},
+        {{"--clock-offset", "inf"}, "--clock-offset needs a number of seconds, not \"inf\""},
+        {{"--clock-offset=nan"}, "--clock-offset needs a number of seconds, not \"nan\""},
+        {{"--clock-offset", "12s"}, "--clock-offset needs a number of seconds, not \"12s\""},
+        {{"--session-seconds", "-1"}, "--session-seconds needs a number of seconds, not \"-1\""},
+        {{"--developer", "--bot", "--seed"}, "--seed needs a whole number"},
+        {{"--developer", "--bot", "--seed", "1.5"}, "--seed needs a whole number, not \"1.5\""},
+        {{"--developer", "--bot", "--seed", "-3"}, "--seed needs a whole number, not \"-3\""},
+        {{"--developer", "--bot", "--seed", "99999999999999999999999"}, "--seed needs a whole number"},
+        {{"--developer", "--bot", "--max-hours", "inf"}, "--max-hours needs a number of hours, not \"inf\""},
+        {{"--developer", "--bot", "--max-wall-seconds", "1e300"},
+         "--max-wall-seconds needs a number of seconds"},
+        {{"--developer", "--bot", "--report"}, "--report needs a file"},
+        {{"--developer", "--bot", "--level="}, "--level needs a level id"},
+        {{"--seed", "7"}, "--seed is an option of the bot"},
+        {{"--developer", "--bot", "--clock-offset", "5"}, "--clock-offset is not an option of the bot"},
+        {{"--bot"}, "--bot is a developer option: add --developer"},
+        {{"--verbose=yes"}, "--verbose takes no value"},
+        {{"--bogus"}, "unknown option --bogus"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseCommandLine(c.args, &error)) << c.args.front();
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLine, ValuesAfterABlankOrAnEqualsSignAndTheShortForms) {
+    std::string error;
+    const auto play =
+        parseCommandLine({"--data-dir=/tmp/x", "--clock-offset", "-60", "--session-seconds=2.5"}, &error);
+    ASSERT_TRUE(play) << error;
+    EXPECT_EQ(play->mode, CommandLine::Mode::Play);
+    EXPECT_EQ(play->dataDir, std::filesystem::path("/tmp/x"));
+    EXPECT_EQ(play->clockOffset, -60);
+    EXPECT_EQ(play->sessionSeconds, 2.5);
+
+    const auto bot = parseCommandLine({"--developer", "--bot", "--seed=8", "--level", "level2",
+                                       "--max-hours=0.5", "--report", "/dev/stdout"},
+                                      &error);
+    ASSERT_TRUE(bot) << error;
+    EXPECT_EQ(bot->mode, CommandLine::Mode::Bot);
+    EXPECT_EQ(bot->bot.seed, 8u);
+    EXPECT_EQ(bot->bot.level, "level2");
+    EXPECT_EQ(bot->bot.maxHours, 0.5);
+    EXPECT_EQ(bot->bot.reportPath, std::filesystem::path("/dev/stdout"));
+    EXPECT_FALSE(bot->dataDir);
+
+    EXPECT_EQ(parseCommandLine({"-h"}, &error)->mode, CommandLine::Mode::Help);
+    EXPECT_EQ(parseCommandLine({"--version"}, &error)->mode, CommandLine::Mode::Version);
+}
+
+}  // namespace
+}  // namespace vh

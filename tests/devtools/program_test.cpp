@@ -1,0 +1,211 @@
+// The program as a user starts it, on data folders it cannot use: one line that names the folder
+// and the reason, a non-zero exit (never a crash), and nothing stored before is lost.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/test_support.h"
+
+#ifndef VARNHOLT_PROGRAM
+#error "the tests need the program's path"
+#endif
+
+namespace vh {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the program under a shell with the given environment prefix and arguments.
+ProgramRun run(const std::string& commandLine) {
+    const std::string command = commandLine + " 2>&1";
+    ProgramRun r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return r;
+    std::array<char, 4096> buf{};
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) r.output.append(buf.data(), n);
+    const int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+std::string program() {
+    return std::string("'") + VARNHOLT_PROGRAM + "'";
+}
+
+bool isRoot() {
+    return ::geteuid() == 0;
+}
+
+TEST(Program, ADataFolderItCannotUseGivesOneLineAndANonZeroExit) {
+    struct Case {
+        const char* name;
+        // Makes the bad folder under root and returns the folder to name.
+        std::function<fs::path(const fs::path& root)> make;
+        const char* says;
+        bool needsUser = false;
+    };
+    const Case cases[] = {
+        {"a file in its place",
+         [](const fs::path& root) {
+             test::writeFile(root / "data", "not a folder");
+             return root / "data";
+         },
+         "cannot create it"},
+        {"a file where a parent folder should be",
+         [](const fs::path& root) {
+             test::writeFile(root / "file", "x");
+             return root / "file" / "data";
+         },
+         "cannot create it: Not a directory"},
+        {"the save is a folder",
+         [](const fs::path& root) {
+             fs::create_directories(root / "data" / "save.json");
+             return root / "data";
+         },
+         "save.json is a folder"},
+        {"no permission on the folder",
+         [](const fs::path& root) {
+             fs::create_directories(root / "data");
+             fs::permissions(root / "data", fs::perms::none);
+             return root / "data";
+         },
+         "Permission denied", true},
+        {"a read-only folder",
+         [](const fs::path& root) {
+             fs::create_directories(root / "data");
+             fs::permissions(root / "data", fs::perms::owner_read | fs::perms::owner_exec);
+             return root / "data";
+         },
+         "cannot write in it: Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsUser && isRoot()) {
+            // Root passes every permission; the data-folder check's injected faults cover this.
+            continue;
+        }
+        test::TempDir dir;
+        const fs::path data = c.make(dir.path());
+        const ProgramRun r = run(program() + " --data-dir '" + data.string() + "'");
+        std::error_code ec;
+        fs::permissions(dir.path() / "data", fs::perms::owner_all, fs::perm_options::replace, ec);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find(data.string()), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("new game started"), std::string::npos) << r.output;
+    }
+}
+
+TEST(Program, AnUnreadableSaveSurvivesEveryRunByteForByte) {
+    if (isRoot())
+        GTEST_SKIP() << "root reads any file; SaveFile.AFileThatCannotBeReadOrCopiedAsideIsNeverReplaced "
+                        "injects the read error instead";
+    test::TempDir dir;
+    const std::string text = R"({"version":3,"shared":{"goldCoins":777}})";
+    test::writeFile(dir / "save.json", text);
+    fs::permissions(dir / "save.json", fs::perms::none);
+    for (int i = 0; i < 3; ++i) {
+        const ProgramRun r = run(program() + " --data-dir '" + dir.path().string() + "'");
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("is left as it is"), std::string::npos) << r.output;
+    }
+    fs::permissions(dir / "save.json", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(test::readFile(dir / "save.json"), text);
+}
+
+TEST(Program, ACorruptSaveIsSaidToBeCopiedAsideAndANewGameStarted) {
+    test::TempDir dir;
+    test::writeFile(dir / "save.json", R"({"version":3,"shared":{"goldCoins":5)");
+    const ProgramRun r = run(program() + " --data-dir '" + dir.path().string() + "' --session-seconds 0");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("the save could not be used (it does not read as a save); it was copied to " +
+                            (dir / "save.json.bad-").string()),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("new game started"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("save opened"), std::string::npos) << r.output;
+}
+
+TEST(Program, WhereTheDataFolderComesFrom) {
+    test::TempDir dir;
+    const std::string home = dir.path().string();
+    struct Case {
+        const char* name;
+        std::string env;
+        std::string args;
+        int exitCode;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"an empty option", "", "--data-dir ''", 2, "--data-dir needs a folder"},
+        {"no HOME and no XDG_DATA_HOME", "env -u HOME -u XDG_DATA_HOME -u VARNHOLT_DATA_DIR", "", 1,
+         "no data folder"},
+        {"a relative XDG_DATA_HOME is ignored",
+         "env -u VARNHOLT_DATA_DIR XDG_DATA_HOME=rel HOME='" + home + "'", "--session-seconds 0", 0,
+         "data folder: " + home + "/.local/share/varnholt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun r = run("cd '" + home + "' && " + c.env + " " + program() + " " + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(fs::exists(dir / ".varnholt"));
+    EXPECT_FALSE(fs::exists(dir / "rel"));
+}
+
+TEST(Program, TheShortFormsAndTheVersion) {
+    const ProgramRun help = run(program() + " -h");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("usage: varnholt"), std::string::npos);
+    const ProgramRun version = run(program() + " --version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output.rfind("varnholt ", 0), 0u) << version.output;
+    const ProgramRun missing = run(program() + " --clock-offset");
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.output.find("--clock-offset needs a number of seconds"), std::string::npos)
+        << missing.output;
+}
+
+// The server options reach the configuration before the program's own options are read: a bad
+// address is said and left empty, the game plays on offline; an option without its value stops.
+TEST(Program, TheServerOptionsAreTheConfigurations) {
+    test::TempDir dir;
+    const std::string folder = " --data-dir '" + dir.path().string() + "' --session-seconds 0";
+    const ProgramRun bad = run(program() + " --verbose --content-base-url=ftp://example.org" + folder);
+    EXPECT_EQ(bad.exitCode, 0) << bad.output;
+    EXPECT_NE(bad.output.find("bad content base"), std::string::npos) << bad.output;
+    const ProgramRun missing = run(program() + folder + " --backend-base-url");
+    EXPECT_EQ(missing.exitCode, 2) << missing.output;
+    EXPECT_NE(missing.output.find("--backend-base-url needs a value"), std::string::npos) << missing.output;
+}
+
+TEST(Program, TheBotPlaysInAFolderOfItsOwnWithoutTheOption) {
+    test::TempDir home;
+    const ProgramRun r = run("env -u VARNHOLT_DATA_DIR -u XDG_DATA_HOME HOME='" + home.path().string() +
+                             "' " + program() + " --developer --bot --max-hours 0.01");
+    const std::string said = "bot data folder: " + fs::temp_directory_path().string() + "/varnholt-bot-";
+    EXPECT_NE(r.output.find(said), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(home / ".local")) << r.output;
+    // The folder it printed, left for the developer to look into.
+    const size_t at = r.output.find(said);
+    if (at != std::string::npos) {
+        const std::string folder = r.output.substr(at + 17, r.output.find('\n', at) - at - 17);
+        EXPECT_TRUE(fs::exists(fs::path(folder) / "save.json")) << folder;
+        fs::remove_all(folder);
+    }
+}
+
+}  // namespace
+}  // namespace vh
