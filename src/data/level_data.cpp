@@ -109,7 +109,7 @@ std::unique_ptr<LevelData> LevelData::build(const LevelMap& map, std::string_vie
             cell.station = &info;
             cell.x = c.x;
             cell.y = c.y;
-            cell.stationCell = c;
+            cell.authored = c;
             if (!level->cells.emplace(c.pos(), cell).second)
                 return fail("cell " + c.pos().ToString() + " appears twice (station " + s.id + ")");
             minX = std::min(minX, c.x);

@@ -1,6 +1,7 @@
 #pragma once
 // The layout of the level being played, built from the level's cell map ("Maps/<level id>"):
 // its stations in map order, every cell with the station it belongs to, and the map's span.
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -15,9 +16,13 @@
 
 namespace vh {
 
-// The map view's objects on a cell; the view layer defines them.
-class SceneObject;
-class BuildingViewProxy;
+// A weak link to a scene object or component of the map view, as the two numbers of the view
+// layer's handle (its slot and generation). The level data cannot see the view's types; the view
+// layer turns a link back into a handle, which reads as none once the object is gone.
+struct ViewLink {
+    uint32_t index = 0;
+    uint32_t generation = 0;  // 0: none
+};
 
 // One station of the loaded level.
 struct StationInfo {
@@ -30,9 +35,11 @@ struct MapCell {
     StationInfo* station = nullptr;
     int x = 0;
     int y = 0;
-    StationCell stationCell;
-    SceneObject* obstacleView = nullptr;
-    BuildingViewProxy* buildingViewProxy = nullptr;
+    StationCell authored;  // as the level's cell map gives it
+    // The view side: the cell's sprite behaviour, the obstacle shown on it, the building over it.
+    ViewLink stationCell;
+    ViewLink obstacleView;
+    ViewLink buildingViewProxy;
 };
 
 // A level's cell map as authored: stations in order, each with its cells in order.

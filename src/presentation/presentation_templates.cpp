@@ -12,6 +12,7 @@
 #include "presentation/animation_receivers.h"
 #include "presentation/effects.h"
 #include "presentation/global.h"
+#include "presentation/map.h"
 #include "presentation/style.h"
 
 namespace vh::presentation {
@@ -111,6 +112,44 @@ void addBuildErrorFlash(Engine& engine, const std::string& name) {
     });
 }
 
+// Map cells: the sprite of a cell bought in play (the unlocked look), and the ground tile renderer
+// of the field's pool, which starts transparent.
+void addMapCellTemplates(Engine& engine) {
+    engine.templates().add("map/cell", [&engine](GameObject& root) {
+        const SpriteAsset art{"Sprites/map/cell_unlocked", style::kCellPixelsX, style::kCellPixelsY};
+        auto* sprite = root.addComponent<SpriteRenderer>(&art.load(engine.sprites()),
+                                                         Vec2{style::kCellWidth, style::kCellHeight});
+        sprite->setSortingLayer("ground");
+        sprite->setSortingOrder(kCellSortingOrder);
+    });
+    engine.templates().add("map/skin_cell", [](GameObject& root) {
+        auto* sprite =
+            root.addComponent<SpriteRenderer>(nullptr, Vec2{style::kCellWidth, style::kCellHeight});
+        sprite->setSortingLayer("ground");
+        sprite->setAlpha(0);
+    });
+}
+
+// The cell clips play by themselves, once, each time they are shown; both end well inside the 3 s
+// a station's unlocking waits before it ends their pool.
+class PlayWhenShown : public Component {
+  protected:
+    void onEnable() override {
+        if (auto* clip = gameObject().getComponent<ClipController>()) clip->play("Default");
+    }
+};
+
+void addCellClipTemplate(Engine& engine, const std::string& name) {
+    engine.templates().add(name, [&engine, name](GameObject& root) {
+        auto clip = Clip::load(name);
+        if (!clip) throw std::runtime_error("no clip " + name);
+        auto* controller = root.addComponent<ClipController>(std::move(clip), &engine.sprites());
+        controller->setSortingLayer("fx");
+        controller->setLoopMode(LoopMode::Once);
+        root.addComponent<PlayWhenShown>();
+    });
+}
+
 }  // namespace
 
 void registerPresentationTemplates(Engine& engine) {
@@ -130,6 +169,9 @@ void registerPresentationTemplates(Engine& engine) {
     addTextTemplate<IngameReward>(engine, "fx/ingame_reward", {255, 224, 138, 255}, 0.9f, 1.3f);
     addTextTemplate<RobotRefilled>(engine, "fx/robot_refilled", {180, 244, 244, 255}, 0.7f, 1.1f);
     addBuildErrorFlash(engine, "fx/cell_build_error");
+    addMapCellTemplates(engine);
+    addCellClipTemplate(engine, "map/cell_constructing");
+    addCellClipTemplate(engine, "map/cell_unlocking");
 }
 
 }  // namespace vh::presentation

@@ -52,7 +52,7 @@ TEST_F(LevelDataTest, BuildsStationsInMapOrderWithObstacleHitPoints) {
     MapCell* cell = level->getCell(Point(4, -2), false);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->station, &level->stations[0]);
-    EXPECT_EQ(cell->stationCell.type, CellType::ObstacleSmall);
+    EXPECT_EQ(cell->authored.type, CellType::ObstacleSmall);
     EXPECT_EQ(cell->x, 4);
 }
 

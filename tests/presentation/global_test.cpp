@@ -142,11 +142,11 @@ TEST_F(GlobalTest, FixFontGivesTheMainFontFixedDigits) {
 TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
     const Global& g = *Global::instance();
     const std::set<std::string> drawn = {
-        "MapExtend",    "MapExtendSelected", "BuildSprite",   "Build2Sprite",     "EraseSprite",
-        "Erase2Sprite", "moneyIcon",         "scienceIcon",   "toWagonIcon",      "toEnergyBoxIcon",
-        "energyIcon",   "iconOre",           "iconWarehouse", "timeIcon",         "iconWorker",
-        "ButtonRed",    "ButtonGreen",       "ButtonPurple",  "ButtonSuperGreen", "ButtonGray",
-        "ButtonYellow", "ButtonBlue",
+        "MapExtend",    "MapExtendSelected", "BuildSprite",      "Build2Sprite",       "EraseSprite",
+        "Erase2Sprite", "moneyIcon",         "scienceIcon",      "toWagonIcon",        "toEnergyBoxIcon",
+        "energyIcon",   "iconOre",           "iconWarehouse",    "timeIcon",           "iconWorker",
+        "ButtonRed",    "ButtonGreen",       "ButtonPurple",     "ButtonSuperGreen",   "ButtonGray",
+        "ButtonYellow", "ButtonBlue",        "CellLockedSprite", "CellUnlockedSprite",
     };
     std::set<std::string> exist, names;
     for (const auto& [field, asset] : g.spriteEntries()) {
@@ -161,6 +161,8 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "CellBuildErrorPrefab", "neibLevelChangedPrefab", "constructingPrefab",
         "constructingPrefab2x", "destructingPrefab",      "destructingPrefab2x",
         "IngameRewardPrefab",   "robotRefilledPrefab",    "CollectMoneyPrefab",
+        "CellPrefab",           "skinCellPrefab",         "CellConstructingPrefab",
+        "CellUnlockingPrefab",
     };
     std::set<std::string> registered;
     for (const auto& [field, name] : g.templateEntries()) {

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "data/building_catalogue.h"
 #include "data/level_data.h"
 #include "data/loader.h"
@@ -18,6 +20,7 @@
 #include "data/static_database.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "values/cell_position_utils.h"
 #include "values/station_cell.h"
 
 namespace vh {
@@ -34,6 +37,36 @@ constexpr const char* kDefaultSkin = "skin_0";
 
 // The store tabs that exist whether or not a row names their seller: gold and bought skins.
 constexpr int kFixedStoreTabs[] = {4, 5};
+
+// The scene part of a level's map: present, with an area (the root's box collider) that covers
+// the whole of every cell, so the path grid and the camera's tap area reach them all. Only the
+// area is checked here; the presentation's loader reads the rest and fails loudly on it.
+std::vector<std::string> checkMapScene(const std::string& name, const std::string& text,
+                                       const LevelMap& map) {
+    const std::string where = "Maps/" + name + ": ";
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scene") || !doc["scene"].is_object())
+        return {where + "no scene part"};
+    const nlohmann::json& scene = doc["scene"];
+    const auto pair = [](const nlohmann::json& v) {
+        return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
+    };
+    if (!scene.contains("area") || !scene["area"].is_object() || !scene["area"].contains("center") ||
+        !scene["area"].contains("size") || !pair(scene["area"]["center"]) || !pair(scene["area"]["size"]))
+        return {where + "the scene has no area (center and size)"};
+    const double cx = scene["area"]["center"][0].get<double>(), cy = scene["area"]["center"][1].get<double>();
+    const double hw = scene["area"]["size"][0].get<double>() / 2,
+                 hh = scene["area"]["size"][1].get<double>() / 2;
+    constexpr double kRow = CellPositionUtils::CELL_HEIGHT_UNITS;
+    for (const LevelMap::Station& s : map.stations) {
+        for (const StationCell& c : s.cells) {
+            const double x = c.x, y = c.y * kRow;
+            if (x - 0.5 < cx - hw || x + 0.5 > cx + hw || y - kRow / 2 < cy - hh || y + kRow / 2 > cy + hh)
+                return {where + "the scene's area leaves out cell " + c.pos().ToString()};
+        }
+    }
+    return {};
+}
 
 class Checker {
   public:
@@ -126,6 +159,7 @@ class Checker {
                 problem(resource + ": " + (text ? error : std::string("unreadable")));
                 continue;
             }
+            for (std::string& p : checkMapScene(name, *text, *map)) problem(std::move(p));
             maps_.emplace(name, std::move(*map));
         }
     }

@@ -92,6 +92,14 @@ def drop_alpha(doc):
     doc["stations"] = [s for s in doc["stations"] if s["id"] != "alpha"]
 
 
+def drop_scene(doc):
+    del doc["scene"]
+
+
+def shrink_area(doc):
+    doc["scene"]["area"]["size"] = [1, 1]
+
+
 def set_design(table, row_id, **attributes):
     def change(root):
         row = next(r for r in root.find(table) if r.get("id") == row_id)
@@ -110,6 +118,9 @@ CASES = [
     ("a map names an unknown station", edit_json("Maps/level1", rename_last_station),
      "Maps/level1: station 'omega' is not a station name"),
     ("a map lacks its opened station", edit_json("Maps/level1", drop_alpha), "Maps/level1: no opened station"),
+    ("a map has no scene part", edit_json("Maps/level2", drop_scene), "Maps/level2: no scene part"),
+    ("a map's area leaves cells out", edit_json("Maps/level0", shrink_area),
+     "Maps/level0: the scene's area leaves out cell "),
     ("a tutorial step points outside its level's map", edit_design(retarget_tutorial),
      "Data/data: tutorial broken_step targets !cell(99,-99), which is no cell of Maps/level0"),
     ("the station price table is too short", edit_design(shorten_price_table),

@@ -1,0 +1,93 @@
+// What a player waits for on entering a level, on the view side: building level2's template, and
+// the ground of the late-game level (every building marked, then every node drawn at once).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine/templates.h"
+#include "engine/tween.h"
+#include "platform/platform.h"
+#include "presentation/global.h"
+#include "presentation/level_template.h"
+#include "presentation/map_field.h"
+#include "presentation/presentation_templates.h"
+#include "presentation/sound_port.h"
+#include "presentation/view_services.h"
+#include "support/late_game_fixture.h"
+#include "support/saved_level.h"
+
+namespace vh::presentation {
+namespace {
+
+struct LateGame {
+    test::SavedLevel level;
+    int buildings = 0;
+    LateGame() {
+        buildings = test::LateGameFixture::boot(level);
+        level.log().clear();
+    }
+};
+
+LateGame& lateGame() {
+    static LateGame game;
+    return game;
+}
+
+struct Views {
+    Views() {
+        tweens.install(engine);
+        registerPresentationTemplates(engine);
+        for (const char* name : {"npc/driver", "npc/seller", "train/train"})
+            engine.templates().add(name, [](GameObject&) {});
+        Global::instance();
+    }
+    Engine engine{makeBackend({BackendKind::Null, 540, 960, "bench"})};
+    Tweens tweens;
+    RecordingSound sound;
+    ScopedViewServices services{engine, tweens, sound};
+};
+
+void BM_BuildLevel2Template(benchmark::State& state) {
+    LateGame& g = lateGame();
+    Views views;
+    for (auto _ : state) {
+        GameObject* root = buildLevelTemplate(views.engine, test::LateGameFixture::kLevel, &g.level.layout());
+        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        views.engine.scene().destroyNow(root);
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = static_cast<double>(g.level.layout().cells.size());
+}
+BENCHMARK(BM_BuildLevel2Template)->Unit(benchmark::kMillisecond);
+
+void BM_FillAllLateGame(benchmark::State& state) {
+    LateGame& g = lateGame();
+    Views views;
+    size_t nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameObject* o = views.engine.scene().create("MapField");
+        auto* field = o->addComponent<MapField>();
+        // The skin as the first step brings it (its sprites already in the atlas after the
+        // first pass).
+        field->OnAnyCurrentSkin(*g.level.contexts().economic().currentSkinEntity(), "skin_0");
+        state.ResumeTiming();
+        field->build(g.level.contexts().game());
+        field->fillAll();
+        nodes = field->map.size();
+        state.PauseTiming();
+        views.engine.scene().destroyNow(o);
+        state.ResumeTiming();
+    }
+    state.counters["buildings"] = g.buildings;
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+BENCHMARK(BM_FillAllLateGame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vh::presentation
+
+BENCHMARK_MAIN();

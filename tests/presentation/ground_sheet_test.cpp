@@ -1,0 +1,129 @@
+// Offscreen pictures (540 x 960) of the ground for a person to look at, kept in the build tree:
+// level0's template with alpha's cells unlocked and the others locked, and one built patch (a row,
+// an L, a diagonal pair, a ring around a hole) under each ground skin. Each must come out the same
+// bytes every time, with every sprite found.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/building_catalogue.h"
+#include "data/design_data.h"
+#include "data/level_data.h"
+#include "data/static_database.h"
+#include "engine/engine.h"
+#include "engine/templates.h"
+#include "platform/log.h"
+#include "presentation/global.h"
+#include "presentation/level_template.h"
+#include "presentation/map.h"
+#include "presentation/map_field.h"
+#include "values/cell_position_utils.h"
+#include "view_fixture.h"
+
+namespace vh::presentation {
+namespace {
+
+std::filesystem::path outputDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+struct Picture {
+    std::vector<uint8_t> png;
+    std::vector<std::string> warnings, errors;
+};
+
+Picture finish(test::Views& views, const std::string& file, LogCapture& log) {
+    views.frames(20);  // every fade done, the clips half way
+    Picture p;
+    p.png = views.engine.backend().screenshotPng().value_or(std::vector<uint8_t>{});
+    saveScreenshot(views.engine.backend(), outputDir() / file);
+    p.warnings = log.texts(LogLevel::Warning);
+    p.errors = log.errors();
+    return p;
+}
+
+Picture renderLevel0() {
+    LogCapture log;
+    test::Views views(BackendKind::Offscreen);
+    for (const char* name : {"npc/driver", "npc/seller", "train/train"})
+        views.engine.templates().add(name, [](GameObject&) {});
+    std::unique_ptr<LevelData> level = LevelData::fromMap("level0");
+    buildLevelTemplate(views.engine, "level0", level.get());
+    Global& g = *Global::instance();
+    for (StationCell* c : Map::instance()->getStation("alpha")->cells)
+        c->spriteRenderer->setSprite(g.sprite(g.CellUnlockedSprite));
+    // The two cell clips half way: a cell being built on, a locked cell opening.
+    views.engine.templates().instantiateAt(views.scene, g.CellConstructingPrefab,
+                                           CellPositionUtils::Point2Vector({0, 0}));
+    views.engine.templates().instantiateAt(views.scene, g.CellUnlockingPrefab,
+                                           CellPositionUtils::Point2Vector({4, 1}));
+    Camera& camera = views.engine.mapCamera();
+    camera.setOrthographicSize(9);
+    camera.setPosition({1.5f, 1.71f, -50});
+    return finish(views, "ground_level0.png", log);
+}
+
+Picture renderPatch(const std::string& skin) {
+    LogCapture log;
+    Contexts::releaseSharedInstance();
+    test::Views views(BackendKind::Offscreen);
+    Global& g = *Global::instance();
+    // Unlocked cells under the whole patch, as on a station.
+    for (int x = -3; x <= 2; ++x)
+        for (int y = -4; y <= 3; ++y)
+            views.engine.templates().instantiateAt(views.scene, g.CellPrefab,
+                                                   CellPositionUtils::Point2Vector({x, y}));
+    auto* field = views.scene.create("MapField")->addComponent<MapField>();
+    Contexts::sharedInstance().economic().SetCurrentSkin(skin);
+    field->init();
+    field->OnAnyCurrentSkin(*Contexts::sharedInstance().economic().currentSkinEntity(), skin);
+    const std::vector<Point> built = {
+        {-2, 3}, {-1, 3},  {0, 3},   {1, 3},                                        // a row
+        {1, 0},  {2, 1},                                                            // a diagonal pair
+        {-3, 0}, {-3, -1}, {-3, -2}, {-2, -2},                                      // an L
+        {0, -2}, {1, -2},  {2, -2},  {0, -3},  {2, -3}, {0, -4}, {1, -4}, {2, -4},  // a ring round a hole
+    };
+    for (Point p : built) field->putBuilding(p, true);
+    field->fillAll();
+    Camera& camera = views.engine.mapCamera();
+    camera.setOrthographicSize(5.5f);
+    camera.setPosition({-0.5f, -0.3f, -50});
+    Picture p = finish(views, "ground_" + skin + ".png", log);
+    views.scene.destroyNow(&field->gameObject());
+    Contexts::releaseSharedInstance();
+    return p;
+}
+
+void expectClean(const Picture& first, const Picture& second) {
+    ASSERT_GT(first.png.size(), 10000u);
+    EXPECT_EQ(first.png, second.png);
+    EXPECT_TRUE(first.warnings.empty()) << first.warnings.front();
+    EXPECT_TRUE(first.errors.empty()) << first.errors.front();
+}
+
+TEST(GroundSheet, Level0TemplateRendersTheSameEveryRun) {
+    ScopedPlatform scoped;
+    const std::optional<std::string> text = platform().resources().readText("Data/data");
+    auto catalogue = std::make_shared<BuildingsDB>();
+    catalogue->Init();
+    const std::shared_ptr<DesignData> saved = DesignData::currentShared();
+    DesignData::publish(StaticDatabase::build(*text, false, catalogue));
+    expectClean(renderLevel0(), renderLevel0());
+    DesignData::publish(saved);
+}
+
+TEST(GroundSheet, ABuiltPatchRendersTheSameEveryRunUnderEverySkin) {
+    ScopedPlatform platform;
+    for (const char* skin : {"skin_0", "skin_1", "skin_2"}) {
+        SCOPED_TRACE(skin);
+        expectClean(renderPatch(skin), renderPatch(skin));
+    }
+}
+
+}  // namespace
+}  // namespace vh::presentation
