@@ -263,11 +263,14 @@ bool Bot::resolveRows() {
 Routine Bot::coroSleep() {
     if (now() - lastWakeUp < kAwakeSeconds) co_return;
     const double began = now();
-    while (!stopping() && now() - began < kAbsenceSeconds) {
+    // The absence ends at the run's end, when that comes first.
+    const double length = endsAt ? std::min(kAbsenceSeconds, *endsAt - began) : kAbsenceSeconds;
+    while (!stopping() && now() - began < length) {
         // The catch-up measures the absence from the last world time to the platform clock.
+        const double left = length - (now() - began);
         const int64_t nowTicks = platform().clock().utcTicks();
         economic->ReplaceLastWorldTime(
-            UtcTime(nowTicks - static_cast<int64_t>(kAbsenceSeconds) * kTicksPerSecond));
+            UtcTime(nowTicks - static_cast<int64_t>(std::ceil(left * static_cast<double>(kTicksPerSecond)))));
         const double before = now();
         const CatchUpReport r = OfflineCatchUp::resumeGame(*logic, false);
         report->catchUps.push_back({r.elapsedMilliseconds, now() - before, r.steps});

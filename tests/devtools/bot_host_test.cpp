@@ -10,11 +10,13 @@
 
 #include "devtools/bot.h"
 #include "devtools/bot_host.h"
+#include "engine/engine_time.h"
 #include "platform/destroy_list.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
+#include "simulation/offline_catch_up.h"
 #include "support/test_support.h"
 
 namespace vh::test {
@@ -51,16 +53,38 @@ TEST(BotBalance, Level1ReachesTheTotalTimeStepWithinTwoDaysWithoutAnErrorLine) {
     EXPECT_EQ(j["stepReached"], Bot::kForever);
     EXPECT_EQ(j["failed"], false);
     EXPECT_EQ(j["steps"].size(), static_cast<size_t>(Bot::kForever));
-    // Step times never run backwards; every absence is six hours of play.
+    // Step times never run backwards; every absence is six hours of play, but for the last,
+    // which may be cut short at the run's end.
     double last = 0;
     for (const auto& s : j["steps"]) {
         EXPECT_GE(s["beganAt"].get<double>(), last);
         last = s["beganAt"].get<double>();
     }
     ASSERT_FALSE(j["catchUps"].empty());
-    for (const auto& c : j["catchUps"]) EXPECT_GE(c["simulatedSeconds"].get<double>(), Bot::kAbsenceSeconds);
+    for (size_t i = 0; i + 1 < j["catchUps"].size(); ++i)
+        EXPECT_GE(j["catchUps"][i]["simulatedSeconds"].get<double>(), Bot::kAbsenceSeconds) << i;
+    EXPECT_GT(j["catchUps"].back()["simulatedSeconds"].get<double>(), 0.0);
     EXPECT_EQ(j["goals"].size(), 4u);
     EXPECT_GE(j["samples"].size(), 8u);
+}
+
+// A short limit ends the run within one step of it, however long an absence would have been:
+// the bot's first absence comes after a quarter of an hour and would play six hours.
+TEST(BotHost, TheSimulatedHourLimitHoldsToOneStep) {
+    ScopedPlatform scoped;
+    TempDir dir;
+    BotHostOptions options;
+    options.level = "level1";
+    options.dataDir = dir.path();
+    options.maxHours = 0.5;
+    const BotHostResult r = runBotHeadless(options);
+
+    const double limit = options.maxHours * 3600;
+    EXPECT_EQ(r.endReason, "simulated-hour limit");
+    ASSERT_FALSE(r.report.catchUps.empty()) << "no absence within the limit: the test shows nothing";
+    EXPECT_GE(r.simulatedSeconds, limit);
+    const double oneStep = OfflineCatchUp::stepFor(Bot::kAbsenceSeconds) + EngineTime::kMaxDeltaTime;
+    EXPECT_LE(r.simulatedSeconds, limit + oneStep);
 }
 
 // A copy of the packed content with one line of the design document dropped.
