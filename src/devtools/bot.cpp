@@ -75,6 +75,31 @@ class Bot::ErrorRecorder final : public LogSink {
     LogSink* previous_ = nullptr;
 };
 
+// Notes each weed that appears on the map, during play and during an absence alike, in the report.
+// A weed that grows replaces its component: that is no new weed.
+class Bot::WeedRecorder final : public ecs::GroupObserver {
+  public:
+    WeedRecorder(Bot& bot, ecs::Group& group) : bot_(bot), group_(&group) {
+        group_->addObserver(this, ecs::Group::kAdded | ecs::Group::kReplacementAsUpdate);
+    }
+    ~WeedRecorder() override {
+        if (group_ != nullptr) group_->removeObserver(this);
+    }
+    WeedRecorder(const WeedRecorder&) = delete;
+    WeedRecorder& operator=(const WeedRecorder&) = delete;
+
+    void onEntityAdded(ecs::Group&, ecs::Entity& entity, int, ecs::IComponent*) override {
+        const auto& weed = static_cast<GameEntity&>(entity);
+        const Point p = weed.position().value;
+        bot_.report->weeds.push_back({bot_.now(), p.x, p.y});
+    }
+    void onGroupDestroyed(ecs::Group&) override { group_ = nullptr; }
+
+  private:
+    Bot& bot_;
+    ecs::Group* group_;
+};
+
 const char* Bot::stepName(int step) {
     switch (step) {
         case kBuildMiners:
@@ -132,6 +157,8 @@ void Bot::onCreate() {
     contexts = &logic->contexts();
     game = &contexts->game();
     economic = &contexts->economic();
+    weeds_ = std::make_unique<WeedRecorder>(
+        *this, game->GetGroup(GameMatcher::AllOf({GameMatcher::Weed(), GameMatcher::Position()})));
     if (const GLevel* level = logic->currentLevel()) report->level = level->id;
     lastWakeUp = now();
     if (!resolveRows() || !runScript_) return;
@@ -157,6 +184,7 @@ void Bot::onUpdate(float /*dt*/) {
 
 void Bot::onDestroy() {
     updateReport();
+    weeds_.reset();
     errors_.reset();
     if (instance == this) instance = nullptr;
 }

@@ -118,6 +118,7 @@ class Bot final : public Component {
 
   private:
     class ErrorRecorder;
+    class WeedRecorder;
 
     // coroSleep, then one frame when it slept not: loops that go round again must not do so
     // within one frame.
@@ -142,6 +143,7 @@ class Bot final : public Component {
     RoutineHandle script_;
     RoutineHandle upkeep_;
     std::unique_ptr<ErrorRecorder> errors_;
+    std::unique_ptr<WeedRecorder> weeds_;
 
     struct Rows {
         const GBuilding* energy = nullptr;

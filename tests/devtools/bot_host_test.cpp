@@ -87,6 +87,40 @@ TEST(BotHost, TheSimulatedHourLimitHoldsToOneStep) {
     EXPECT_LE(r.simulatedSeconds, limit + oneStep);
 }
 
+// Where weeds appear is the run's random draw: the same seed gives the same cells, another
+// seed other cells, and the report lists them.
+TEST(BotHost, TheSeedDecidesWhereWeedsAppear) {
+    struct Case {
+        const char* name;
+        uint64_t seed;
+    };
+    const Case cases[] = {{"seed 7", 7}, {"seed 7 again", 7}, {"seed 8", 8}};
+    std::vector<std::vector<std::pair<int, int>>> cells;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedPlatform scoped;
+        TempDir dir;
+        BotHostOptions options;
+        options.level = "level2";
+        options.dataDir = dir.path();
+        options.seed = c.seed;
+        options.maxHours = 12;
+        options.reportPath = dir / "report.json";
+        const BotHostResult r = runBotHeadless(options);
+        ASSERT_FALSE(r.report.weeds.empty());
+        const nlohmann::json j = nlohmann::json::parse(readFile(*options.reportPath));
+        ASSERT_EQ(j["weeds"].size(), r.report.weeds.size());
+        std::vector<std::pair<int, int>> seen;
+        for (const auto& w : j["weeds"]) {
+            EXPECT_LE(w["at"].get<double>(), r.simulatedSeconds);
+            seen.emplace_back(w["x"].get<int>(), w["y"].get<int>());
+        }
+        cells.push_back(std::move(seen));
+    }
+    EXPECT_EQ(cells[0], cells[1]);
+    EXPECT_NE(cells[0], cells[2]);
+}
+
 // A copy of the packed content with one line of the design document dropped.
 fs::path contentWithout(const TempDir& dir, const std::string& linePattern) {
     const fs::path root = dir / "assets";
