@@ -26,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "platform/settings_store.h"
 #include "simulation/entity_links.h"
 #include "simulation/fixed_clock.h"
 #include "simulation/g_ext.h"
@@ -170,6 +171,17 @@ std::optional<std::filesystem::path> usableDataDir(const std::optional<std::file
     return dir;
 }
 
+// False, with the reason on stderr, when the settings file is there but could not be read: the
+// folder is not played, so that nothing writes over it.
+bool settingsUsable() {
+    const vh::SettingsStore& settings = vh::platform().settings();
+    if (settings.refusal().empty()) return true;
+    std::fprintf(stderr,
+                 "varnholt: the settings file %s is left as it is and this data folder is not played: %s\n",
+                 settings.file().c_str(), settings.refusal().c_str());
+    return false;
+}
+
 // The developer's automatic player: everything past the options lives in the dev tools.
 int runBot(const vh::CommandLine& line) {
     vh::BotHostOptions options = line.bot;
@@ -181,6 +193,7 @@ int runBot(const vh::CommandLine& line) {
     std::printf("bot data folder: %s\n", dataDir->c_str());
     options.dataDir = *dataDir;
     vh::installPlatform(vh::Platform::makeDefault(*dataDir, vh::defaultAssetsDir()));
+    if (!settingsUsable()) return 1;
     vh::Log::setConsoleLevel(line.verbose ? vh::LogLevel::Info : vh::LogLevel::Warning);
     const vh::BotHostResult r = vh::runBotHeadless(options);
     std::printf("bot on %s: step %d reached, %.1f simulated hours in %.1f s (%ld frames), %s%s\n",
@@ -244,6 +257,7 @@ int run(int argc, char** argv) {
     const std::optional<std::filesystem::path> dataDir = usableDataDir(line.dataDir);
     if (!dataDir) return 1;
     vh::installPlatform(vh::Platform::makeDefault(*dataDir, vh::defaultAssetsDir()));
+    if (!settingsUsable()) return 1;
     auto& p = vh::platform();
     vh::useSystemAddressOpener(p);
     p.setAppConfig(vh::loadAppConfig(p.resources(), p.files(), config.options));

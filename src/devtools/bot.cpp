@@ -75,6 +75,31 @@ class Bot::ErrorRecorder final : public LogSink {
     LogSink* previous_ = nullptr;
 };
 
+// Notes each weed that appears on the map, during play and during an absence alike, in the report.
+// A weed that grows replaces its component: that is no new weed.
+class Bot::WeedRecorder final : public ecs::GroupObserver {
+  public:
+    WeedRecorder(Bot& bot, ecs::Group& group) : bot_(bot), group_(&group) {
+        group_->addObserver(this, ecs::Group::kAdded | ecs::Group::kReplacementAsUpdate);
+    }
+    ~WeedRecorder() override {
+        if (group_ != nullptr) group_->removeObserver(this);
+    }
+    WeedRecorder(const WeedRecorder&) = delete;
+    WeedRecorder& operator=(const WeedRecorder&) = delete;
+
+    void onEntityAdded(ecs::Group&, ecs::Entity& entity, int, ecs::IComponent*) override {
+        const auto& weed = static_cast<GameEntity&>(entity);
+        const Point p = weed.position().value;
+        bot_.report->weeds.push_back({bot_.now(), p.x, p.y});
+    }
+    void onGroupDestroyed(ecs::Group&) override { group_ = nullptr; }
+
+  private:
+    Bot& bot_;
+    ecs::Group* group_;
+};
+
 const char* Bot::stepName(int step) {
     switch (step) {
         case kBuildMiners:
@@ -132,6 +157,8 @@ void Bot::onCreate() {
     contexts = &logic->contexts();
     game = &contexts->game();
     economic = &contexts->economic();
+    weeds_ = std::make_unique<WeedRecorder>(
+        *this, game->GetGroup(GameMatcher::AllOf({GameMatcher::Weed(), GameMatcher::Position()})));
     if (const GLevel* level = logic->currentLevel()) report->level = level->id;
     lastWakeUp = now();
     if (!resolveRows() || !runScript_) return;
@@ -157,6 +184,7 @@ void Bot::onUpdate(float /*dt*/) {
 
 void Bot::onDestroy() {
     updateReport();
+    weeds_.reset();
     errors_.reset();
     if (instance == this) instance = nullptr;
 }
@@ -263,11 +291,14 @@ bool Bot::resolveRows() {
 Routine Bot::coroSleep() {
     if (now() - lastWakeUp < kAwakeSeconds) co_return;
     const double began = now();
-    while (!stopping() && now() - began < kAbsenceSeconds) {
+    // The absence ends at the run's end, when that comes first.
+    const double length = endsAt ? std::min(kAbsenceSeconds, *endsAt - began) : kAbsenceSeconds;
+    while (!stopping() && now() - began < length) {
         // The catch-up measures the absence from the last world time to the platform clock.
+        const double left = length - (now() - began);
         const int64_t nowTicks = platform().clock().utcTicks();
         economic->ReplaceLastWorldTime(
-            UtcTime(nowTicks - static_cast<int64_t>(kAbsenceSeconds) * kTicksPerSecond));
+            UtcTime(nowTicks - static_cast<int64_t>(std::ceil(left * static_cast<double>(kTicksPerSecond)))));
         const double before = now();
         const CatchUpReport r = OfflineCatchUp::resumeGame(*logic, false);
         report->catchUps.push_back({r.elapsedMilliseconds, now() - before, r.steps});

@@ -3,7 +3,8 @@
 // player's own commands. It fills free cells, buys the second station, researches, upgrades,
 // builds ore converters with platforms around them and a refiller, collects, refuels and clears
 // weeds, and it jumps ahead by simulated absences of six hours whenever a quarter of an hour of
-// play has passed. Times here are the simulation's (CurrentTime.totalSeconds), never wall time.
+// play has passed (shorter when the run's end is nearer than that). Times here are the simulation's
+// (CurrentTime.totalSeconds), never wall time.
 //
 // The bot lives on the scene object "bot"; its two routines (the script and the upkeep) are
 // hosted there and end with it. A run's progress goes into its Report.
@@ -71,6 +72,8 @@ class Bot final : public Component {
     // Free cells still to visit, taken from the front; refilled only when empty.
     std::deque<GameEntityRef> freeCells;
     double lastWakeUp = 0;
+    // Simulated seconds at which the run ends: no absence reaches past it. None: no end.
+    std::optional<double> endsAt;
 
     MapLogic* logic = nullptr;
     Contexts* contexts = nullptr;
@@ -115,6 +118,7 @@ class Bot final : public Component {
 
   private:
     class ErrorRecorder;
+    class WeedRecorder;
 
     // coroSleep, then one frame when it slept not: loops that go round again must not do so
     // within one frame.
@@ -139,6 +143,7 @@ class Bot final : public Component {
     RoutineHandle script_;
     RoutineHandle upkeep_;
     std::unique_ptr<ErrorRecorder> errors_;
+    std::unique_ptr<WeedRecorder> weeds_;
 
     struct Rows {
         const GBuilding* energy = nullptr;

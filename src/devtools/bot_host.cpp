@@ -108,12 +108,15 @@ BotHostResult runBotHeadless(const BotHostOptions& options) {
     Bot* bot = Bot::start(engine.scene(), report);
     const double limit = options.maxHours * 3600;
     const auto simulated = [&game] { return game.hasCurrentTime() ? game.currentTime().totalSeconds : 0.0; };
+    // The bot's absences stop at the run's end, so neither limit is passed by more than a step.
+    if (bot != nullptr) bot->endsAt = limit;
     while (Bot::isActive()) {
         // Each frame counts the longest a frame may: the level runs as fast as the machine lets it.
         engine.runFrame(EngineTime::kMaxDeltaTime);
         ++result.frames;
         if (!Bot::isActive()) break;
         const auto forever = bot->foreverSince();
+        if (forever) bot->endsAt = std::min(limit, *forever + options.foreverSeconds);
         if (forever && simulated() - *forever >= options.foreverSeconds) {
             reason = "the endless part has played";
             break;

@@ -37,6 +37,8 @@ nlohmann::json Report::toJson() const {
                                {"simulatedSeconds", c.simulatedSeconds},
                                {"steps", c.steps}});
     }
+    auto& weedList = j["weeds"] = nlohmann::json::array();
+    for (const Weed& w : weeds) weedList.push_back({{"at", w.at}, {"x", w.x}, {"y", w.y}});
     j["errors"] = errors;
     j["totalTimeMinutes"] = totalTimeMinutes ? nlohmann::json(*totalTimeMinutes) : nullptr;
     j["simulatedSeconds"] = simulatedSeconds;

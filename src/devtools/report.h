@@ -1,8 +1,8 @@
 #pragma once
 // What one run of the automatic player did, as a JSON document: the script steps and when each
 // began, the goals and when each was met, balances over time, what stands on the map, the
-// catch-ups it ran, the error lines logged meanwhile, and how it ended. Written only to the path
-// it was given (none: no file), always through a temporary file, so a reader never sees half.
+// catch-ups it ran, the weeds that appeared, the error lines logged meanwhile, and how it ended. Written only
+// to the path it was given (none: no file), always through a temporary file, so a reader never sees half.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -32,6 +32,13 @@ class Report {
         double scienceValue = 0;
         int gold = 0;
     };
+    // A weed that appeared on the map while the bot ran, where and when (the cell's own
+    // coordinates on its station).
+    struct Weed {
+        double at = 0;  // simulated seconds
+        int x = 0;
+        int y = 0;
+    };
     struct CatchUp {
         double wallMilliseconds = 0;
         double simulatedSeconds = 0;
@@ -56,6 +63,7 @@ class Report {
     int upgradeLevels = 0;
     int upgradesBought = 0;
     std::vector<CatchUp> catchUps;
+    std::vector<Weed> weeds;
     std::vector<std::string> errors;
     std::optional<double> totalTimeMinutes;
     double simulatedSeconds = 0;

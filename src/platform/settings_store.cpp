@@ -1,5 +1,7 @@
 #include "platform/settings_store.h"
 
+#include <cerrno>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/clock.h"
@@ -14,24 +16,42 @@ SettingsStore::SettingsStore(std::filesystem::path file, FileOps& ops) : file_(s
     load();
 }
 
+void SettingsStore::refuse(std::string why) {
+    refusal_ = std::move(why);
+    Log::error("settings: " + file_.string() + " is kept in place: " + refusal_);
+    values_.clear();
+}
+
 void SettingsStore::load() {
-    if (!ops_->exists(file_)) return;
+    errno = 0;
+    if (!ops_->exists(file_)) {
+        if (errno != 0) refuse("it cannot be looked at: " + systemReason());
+        return;
+    }
+    // Only a file's content can be bad; anything else in its place is left alone.
+    if (const fs::file_type type = ops_->type(file_); type != fs::file_type::regular) {
+        refuse(type == fs::file_type::directory ? "it is a folder, not a file" : "it is not a regular file");
+        return;
+    }
+    errno = 0;
     auto text = ops_->readWhole(file_);
+    if (!text) {
+        refuse("it cannot be read: " + systemReason());
+        return;
+    }
     bool ok = false;
-    if (text) {
-        json doc = json::parse(*text, nullptr, false);
-        if (doc.is_object()) {
-            ok = true;
-            for (auto& [key, v] : doc.items()) {
-                if (v.is_number_integer())
-                    values_[key] = v.get<int64_t>();
-                else if (v.is_number_float())
-                    values_[key] = v.get<double>();
-                else if (v.is_string())
-                    values_[key] = v.get<std::string>();
-                else
-                    Log::warning("settings: skipped value of unknown type under " + key);
-            }
+    json doc = json::parse(*text, nullptr, false);
+    if (doc.is_object()) {
+        ok = true;
+        for (auto& [key, v] : doc.items()) {
+            if (v.is_number_integer())
+                values_[key] = v.get<int64_t>();
+            else if (v.is_number_float())
+                values_[key] = v.get<double>();
+            else if (v.is_string())
+                values_[key] = v.get<std::string>();
+            else
+                Log::warning("settings: skipped value of unknown type under " + key);
         }
     }
     if (ok) return;
@@ -90,6 +110,10 @@ void SettingsStore::SetFloat(const std::string& key, float value) {
 
 bool SettingsStore::Save() {
     if (!ops_) return true;
+    if (!refusal_.empty()) {
+        Log::error("settings save failed: " + file_.string() + " is kept in place: " + refusal_);
+        return false;
+    }
     json doc = json::object();
     // Not a structured binding: clang before 16 cannot capture one in the lambda.
     for (const auto& entry : values_) {

@@ -18,8 +18,10 @@ class SettingsStore {
 
     // An in-memory store that is never written (tests, tools).
     SettingsStore() = default;
-    // A store backed by the file; reads it at once. A file that cannot be read as a settings
-    // object is logged, moved aside as "<file>.corrupt-<ticks>", and the store starts empty.
+    // A store backed by the file; reads it at once. A file whose content is not a settings
+    // object is logged, moved aside as "<file>.corrupt-<date>", and the store starts empty. A file
+    // that is there but cannot be read (permissions, I/O, not a file) is kept as it is: the store
+    // starts empty, refusal() says why, and Save() never writes over it.
     SettingsStore(std::filesystem::path file, FileOps& ops);
 
     bool HasKey(const std::string& key) const;
@@ -40,13 +42,17 @@ class SettingsStore {
     bool Save();
 
     const std::filesystem::path& file() const { return file_; }
+    // Empty, unless the file is there but could not be read: then why, in the system's words.
+    const std::string& refusal() const { return refusal_; }
 
   private:
     void load();
+    void refuse(std::string why);
 
     std::map<std::string, Value> values_;
     std::filesystem::path file_;
     FileOps* ops_ = nullptr;
+    std::string refusal_;
 };
 
 }  // namespace vh

@@ -10,11 +10,13 @@
 
 #include "devtools/bot.h"
 #include "devtools/bot_host.h"
+#include "engine/engine_time.h"
 #include "platform/destroy_list.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
+#include "simulation/offline_catch_up.h"
 #include "support/test_support.h"
 
 namespace vh::test {
@@ -51,16 +53,72 @@ TEST(BotBalance, Level1ReachesTheTotalTimeStepWithinTwoDaysWithoutAnErrorLine) {
     EXPECT_EQ(j["stepReached"], Bot::kForever);
     EXPECT_EQ(j["failed"], false);
     EXPECT_EQ(j["steps"].size(), static_cast<size_t>(Bot::kForever));
-    // Step times never run backwards; every absence is six hours of play.
+    // Step times never run backwards; every absence is six hours of play, but for the last,
+    // which may be cut short at the run's end.
     double last = 0;
     for (const auto& s : j["steps"]) {
         EXPECT_GE(s["beganAt"].get<double>(), last);
         last = s["beganAt"].get<double>();
     }
     ASSERT_FALSE(j["catchUps"].empty());
-    for (const auto& c : j["catchUps"]) EXPECT_GE(c["simulatedSeconds"].get<double>(), Bot::kAbsenceSeconds);
+    for (size_t i = 0; i + 1 < j["catchUps"].size(); ++i)
+        EXPECT_GE(j["catchUps"][i]["simulatedSeconds"].get<double>(), Bot::kAbsenceSeconds) << i;
+    EXPECT_GT(j["catchUps"].back()["simulatedSeconds"].get<double>(), 0.0);
     EXPECT_EQ(j["goals"].size(), 4u);
     EXPECT_GE(j["samples"].size(), 8u);
+}
+
+// A short limit ends the run within one step of it, however long an absence would have been:
+// the bot's first absence comes after a quarter of an hour and would play six hours.
+TEST(BotHost, TheSimulatedHourLimitHoldsToOneStep) {
+    ScopedPlatform scoped;
+    TempDir dir;
+    BotHostOptions options;
+    options.level = "level1";
+    options.dataDir = dir.path();
+    options.maxHours = 0.5;
+    const BotHostResult r = runBotHeadless(options);
+
+    const double limit = options.maxHours * 3600;
+    EXPECT_EQ(r.endReason, "simulated-hour limit");
+    ASSERT_FALSE(r.report.catchUps.empty()) << "no absence within the limit: the test shows nothing";
+    EXPECT_GE(r.simulatedSeconds, limit);
+    const double oneStep = OfflineCatchUp::stepFor(Bot::kAbsenceSeconds) + EngineTime::kMaxDeltaTime;
+    EXPECT_LE(r.simulatedSeconds, limit + oneStep);
+}
+
+// Where weeds appear is the run's random draw: the same seed gives the same cells, another
+// seed other cells, and the report lists them.
+TEST(BotHost, TheSeedDecidesWhereWeedsAppear) {
+    struct Case {
+        const char* name;
+        uint64_t seed;
+    };
+    const Case cases[] = {{"seed 7", 7}, {"seed 7 again", 7}, {"seed 8", 8}};
+    std::vector<std::vector<std::pair<int, int>>> cells;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedPlatform scoped;
+        TempDir dir;
+        BotHostOptions options;
+        options.level = "level2";
+        options.dataDir = dir.path();
+        options.seed = c.seed;
+        options.maxHours = 12;
+        options.reportPath = dir / "report.json";
+        const BotHostResult r = runBotHeadless(options);
+        ASSERT_FALSE(r.report.weeds.empty());
+        const nlohmann::json j = nlohmann::json::parse(readFile(*options.reportPath));
+        ASSERT_EQ(j["weeds"].size(), r.report.weeds.size());
+        std::vector<std::pair<int, int>> seen;
+        for (const auto& w : j["weeds"]) {
+            EXPECT_LE(w["at"].get<double>(), r.simulatedSeconds);
+            seen.emplace_back(w["x"].get<int>(), w["y"].get<int>());
+        }
+        cells.push_back(std::move(seen));
+    }
+    EXPECT_EQ(cells[0], cells[1]);
+    EXPECT_NE(cells[0], cells[2]);
 }
 
 // A copy of the packed content with one line of the design document dropped.

@@ -124,6 +124,24 @@ TEST(Program, AnUnreadableSaveSurvivesEveryRunByteForByte) {
     EXPECT_EQ(test::readFile(dir / "save.json"), text);
 }
 
+TEST(Program, ASettingsFileThatCannotBeReadIsLeftAndTheFolderNotPlayed) {
+    // A folder in the settings file's place cannot be read, even by root.
+    for (const char* mode : {"", " --developer --bot --max-hours 0.01"}) {
+        SCOPED_TRACE(mode);
+        test::TempDir dir;
+        fs::create_directories(dir / "settings.json" / "inside");
+        const ProgramRun r = run(program() + " --data-dir '" + dir.path().string() + "'" + mode);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("the settings file " + (dir / "settings.json").string() +
+                                " is left as it is and this data folder is not played: it is a folder"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("new game started"), std::string::npos) << r.output;
+        EXPECT_TRUE(fs::is_directory(dir / "settings.json" / "inside"));
+        EXPECT_FALSE(fs::exists(dir / "save.json"));
+    }
+}
+
 TEST(Program, ACorruptSaveIsSaidToBeCopiedAsideAndANewGameStarted) {
     test::TempDir dir;
     test::writeFile(dir / "save.json", R"({"version":3,"shared":{"goldCoins":5)");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <regex>
 
 #include "platform/files.h"
@@ -106,6 +107,71 @@ TEST(SettingsStore, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
         s.SetString("lang", "en");
         EXPECT_TRUE(s.Save());
         EXPECT_EQ(SettingsStore(file, realFileOps()).GetString("lang"), "en");
+    }
+}
+
+// A file that is there but cannot be read says nothing about its content: it is never moved
+// aside nor written over, and the store says why it refuses it.
+class UnreadableFileOps : public FileOps {
+  public:
+    int existsErrno = 0;
+    int readErrno = 0;
+    bool exists(const fs::path& path) override {
+        if (existsErrno != 0) {
+            errno = existsErrno;
+            return false;
+        }
+        return FileOps::exists(path);
+    }
+    std::optional<std::string> readWhole(const fs::path& path) override {
+        if (readErrno != 0) {
+            errno = readErrno;
+            return std::nullopt;
+        }
+        return FileOps::readWhole(path);
+    }
+};
+
+TEST(SettingsStore, AFileThatCannotBeReadIsKeptInPlaceAndNeverWrittenOver) {
+    struct Case {
+        const char* name;
+        int existsErrno;
+        int readErrno;
+        bool folder;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"cannot be looked at", EACCES, 0, false, "cannot be looked at: Permission denied"},
+        {"permission denied", 0, EACCES, false, "cannot be read: Permission denied"},
+        {"I/O error", 0, EIO, false, "cannot be read: Input/output error"},
+        {"a folder in its place", 0, 0, true, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const auto file = dir / "settings.json";
+        const std::string text = R"({"lang": "ru"})";
+        if (c.folder)
+            fs::create_directories(file / "inside");
+        else
+            test::writeFile(file, text);
+        UnreadableFileOps ops;
+        ops.existsErrno = c.existsErrno;
+        ops.readErrno = c.readErrno;
+        LogCapture log;
+        SettingsStore s(file, ops);
+        EXPECT_NE(s.refusal().find(c.says), std::string::npos) << s.refusal();
+        EXPECT_TRUE(log.contains(LogLevel::Error, "is kept in place"));
+        EXPECT_FALSE(log.contains(LogLevel::Error, "moved aside"));
+        EXPECT_FALSE(s.HasKey("lang"));
+        s.SetString("lang", "en");
+        EXPECT_FALSE(s.Save());
+        for (auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path(), file);
+        if (c.folder) {
+            EXPECT_TRUE(fs::is_directory(file / "inside"));
+        } else {
+            EXPECT_EQ(test::readFile(file), text);
+        }
     }
 }
 
