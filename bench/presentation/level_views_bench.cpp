@@ -1,8 +1,12 @@
 // What a player waits for on entering a level, on the view side: building level2's template, and
-// the ground of the late-game level (every building marked, then every node drawn at once).
+// the ground of the late-game level (every building marked, then every node drawn at once); and a
+// redraw in play (counter "allocs": heap allocations per redraw, operator new counted).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -17,6 +21,26 @@
 #include "presentation/view_services.h"
 #include "support/late_game_fixture.h"
 #include "support/saved_level.h"
+
+// The counting operator new below hands out malloc memory; GCC cannot see that the matching
+// operator delete frees it the same way and warns at every inlined new/delete pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace vh::presentation {
 namespace {
@@ -86,6 +110,46 @@ void BM_FillAllLateGame(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(BM_FillAllLateGame)->Unit(benchmark::kMillisecond);
+
+// A building put up and taken down again on the drawn late-game ground, as in play: each pass marks
+// the cell's nodes dirty and redraws them. Tiles come from the renderer pool and the dirty list is
+// reused, so after the first passes nothing is allocated.
+void BM_RedrawInPlay(benchmark::State& state) {
+    LateGame& g = lateGame();
+    Views views;
+    GameObject* o = views.engine.scene().create("MapField");
+    auto* field = o->addComponent<MapField>();
+    field->OnAnyCurrentSkin(*g.level.contexts().economic().currentSkinEntity(), "skin_0");
+    field->build(g.level.contexts().game());
+    field->fillAll();
+    const Point cell = field->map.begin()->first;
+    // Half a second of frames after each pass lets the fades end and the old tiles go back to the
+    // pool, as they do in play; the frames are not part of the measured redraw.
+    const auto settle = [&views] {
+        for (int i = 0; i < 25; ++i) views.engine.runFrame(0.02);
+    };
+    for (int i = 0; i < 8; ++i) {  // warm-up: the pool and the dirty list reach their size
+        field->putBuilding(cell, i % 2 == 0);
+        field->fillAll();
+        settle();
+    }
+    long long allocs = 0;
+    bool build = false;
+    for (auto _ : state) {
+        const long long before = g_allocations.load();
+        field->putBuilding(cell, build);
+        field->fillAll();
+        allocs += g_allocations.load() - before;
+        build = !build;
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+    views.engine.scene().destroyNow(o);
+}
+BENCHMARK(BM_RedrawInPlay)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 }  // namespace vh::presentation
