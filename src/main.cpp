@@ -157,7 +157,7 @@ void upgrade(Level& level, const vh::GBuilding& miner) {
 // writable before anything is played; nullopt, with the reason on stderr, when it cannot be used.
 std::optional<std::filesystem::path> usableDataDir(const std::optional<std::filesystem::path>& given) {
     std::string why;
-    const std::optional<std::filesystem::path> dir = vh::resolveDataDir(given, &why);
+    std::optional<std::filesystem::path> dir = vh::resolveDataDir(given, &why);
     if (!dir) {
         std::fprintf(stderr, "varnholt: %s\n", why.c_str());
         return std::nullopt;

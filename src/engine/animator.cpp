@@ -34,7 +34,7 @@ const T& stepKeys(const std::vector<TimedKey<T>>& keys, float t) {
 }  // namespace
 
 void Animator::addState(AnimatorState state) {
-    if (state.name.empty() || byName_.count(state.name)) {
+    if (state.name.empty() || byName_.contains(state.name)) {
         Log::errorF("animator state refused (empty or repeated name): {0}", state.name);
         return;
     }

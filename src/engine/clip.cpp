@@ -88,12 +88,12 @@ std::vector<std::vector<std::pair<std::string, std::string>>> expandVariants(con
         if (key.empty()) fail(where + " has a variant without a name");
         if (!range.is_array() || range.size() != 2 || !range[0].is_number_integer() ||
             !range[1].is_number_integer()) {
-            fail(where + " variant " + key + " is not [first, last]");
+            fail(std::string(where).append(" variant ").append(key).append(" is not [first, last]"));
         }
         const int first = range[0].get<int>();
         const int last = range[1].get<int>();
         if (first < 0 || last < first || last - first > 999) {
-            fail(where + " variant " + key + " has a bad range");
+            fail(std::string(where).append(" variant ").append(key).append(" has a bad range"));
         }
         std::vector<std::vector<std::pair<std::string, std::string>>> next;
         for (const auto& combination : out) {
@@ -171,14 +171,14 @@ std::optional<Clip> Clip::parse(std::string_view text, std::string_view source) 
                     fail(where + " has a placeholder without a variant");
                 seq.frameCount = frames;
                 for (const auto& [name, tracks] : shown.items()) {
-                    const std::string at = where + " part " + name;
+                    const std::string at = std::string(where).append(" part ").append(name);
                     const auto found = partIndex.find(name);
                     if (found == partIndex.end()) fail(at + " is not a part of the clip");
                     if (!tracks.is_object()) fail(at + " is not an object");
                     ClipTrack track;
                     track.part = found->second;
                     for (const auto& [kind, keys] : tracks.items()) {
-                        const std::string k = at + " " + kind;
+                        const std::string k = std::string(at).append(" ").append(kind);
                         if (kind == "position" || kind == "scale") {
                             auto v = readKeys<Vec2>(keys, frames, 2, k, [&](const json& e) {
                                 return Vec2{number(e[1], k), number(e[2], k)};
@@ -191,7 +191,7 @@ std::optional<Clip> Clip::parse(std::string_view text, std::string_view source) 
                         } else if (kind == "sprite") {
                             track.sprite = readKeys<std::string>(keys, frames, 1, k, [&](const json& e) {
                                 if (!e[1].is_string()) fail(k + " has a sprite that is not a name");
-                                const std::string named = substitute(e[1].get<std::string>(), variant);
+                                std::string named = substitute(e[1].get<std::string>(), variant);
                                 if (named.find('{') != std::string::npos)
                                     fail(k + " has a placeholder without a variant");
                                 return named;

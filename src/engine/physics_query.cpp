@@ -164,7 +164,11 @@ void PhysicsWorld::rebuild() {
     for (uint32_t i : gridded) {
         cellRange(entries_[i].bounds, x0, y0, x1, y1);
         for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) cellEntries_[fill[static_cast<size_t>(y * columns_ + x)]++] = i;
+            for (int x = x0; x <= x1; ++x) {
+                const size_t cell =
+                    static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x);
+                cellEntries_[fill[cell]++] = i;
+            }
         }
     }
 }
@@ -199,7 +203,8 @@ void PhysicsWorld::visit(const Bounds2& b, F&& f) {
         const bool single = x0 == x1 && y0 == y1;
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
-                const size_t cell = static_cast<size_t>(y * columns_ + x);
+                const size_t cell =
+                    static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x);
                 for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
                     const uint32_t i = cellEntries_[k];
                     if (!single) {

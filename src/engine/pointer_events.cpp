@@ -24,10 +24,10 @@ float distance(Vec2 a, Vec2 b) {
 
 }  // namespace
 
-PointerEvents::PointerEvents(TouchInput& input, PhysicsWorld& world, std::vector<std::string> layers,
+PointerEvents::PointerEvents(TouchInput& input, PhysicsWorld& world, const std::vector<std::string>& layers,
                              ScreenToWorld toWorld)
     : input_(input), world_(world), toWorld_(std::move(toWorld)) {
-    setLayers(std::move(layers));
+    setLayers(layers);
     listener_ = input_.addListener([this](const PointerInput& p) { on(p); });
 }
 
@@ -35,7 +35,7 @@ PointerEvents::~PointerEvents() {
     input_.removeListener(listener_);
 }
 
-void PointerEvents::setLayers(std::vector<std::string> layers) {
+void PointerEvents::setLayers(const std::vector<std::string>& layers) {
     layers_.clear();
     for (const std::string& name : layers) layers_.push_back(LayerMask::named({name}));
 }

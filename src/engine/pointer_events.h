@@ -58,13 +58,13 @@ class PointerEvents {
 
     // Without a conversion screen points are taken as world points (a camera's screenToWorld
     // plugs in here).
-    PointerEvents(TouchInput& input, PhysicsWorld& world, std::vector<std::string> layers,
+    PointerEvents(TouchInput& input, PhysicsWorld& world, const std::vector<std::string>& layers,
                   ScreenToWorld toWorld = {});
     ~PointerEvents();
     PointerEvents(const PointerEvents&) = delete;
     PointerEvents& operator=(const PointerEvents&) = delete;
 
-    void setLayers(std::vector<std::string> layers);
+    void setLayers(const std::vector<std::string>& layers);
     void setScreenToWorld(ScreenToWorld toWorld) { toWorld_ = std::move(toWorld); }
 
     // The object a pointer pressed and still holds; none when it holds nothing.

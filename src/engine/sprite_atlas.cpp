@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -35,7 +36,8 @@ SDL_Surface* makePlaceholder(int w, int h) {
     const Uint32 black = SDL_MapRGBA(s->format, 0, 0, 0, 255);
     const int cell = std::max(1, std::min(w, h) / 8);
     for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
         for (int x = 0; x < w; ++x) {
             const bool rim = x == 0 || y == 0 || x == w - 1 || y == h - 1;
             row[x] = (rim || ((x / cell + y / cell) % 2 == 0)) ? magenta : black;
@@ -57,7 +59,8 @@ AtlasPage::~AtlasPage() {
 
 std::array<uint8_t, 4> AtlasPage::rgbaAt(int x, int y) const {
     if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-    const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    const auto* p = static_cast<const Uint8*>(surface_->pixels) +
+                    static_cast<ptrdiff_t>(y) * surface_->pitch + static_cast<ptrdiff_t>(x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -162,9 +165,10 @@ const Sprite& SpriteAtlas::variantOf(const Sprite& normal, SpriteVariant variant
         return normal;
     }
     for (int y = 0; y < normal.rect.h; ++y) {
-        const auto* from =
-            static_cast<const Uint8*>(page->pixels) + (normal.rect.y + y) * page->pitch + normal.rect.x * 4;
-        auto* to = static_cast<Uint8*>(image->pixels) + y * image->pitch;
+        const auto* from = static_cast<const Uint8*>(page->pixels) +
+                           static_cast<ptrdiff_t>(normal.rect.y + y) * page->pitch +
+                           static_cast<ptrdiff_t>(normal.rect.x) * 4;
+        auto* to = static_cast<Uint8*>(image->pixels) + static_cast<ptrdiff_t>(y) * image->pitch;
         for (int x = 0; x < normal.rect.w; ++x, from += 4, to += 4) {
             // Rec. 601 luma in integers, so the variant is the same on every machine.
             const int luma = (77 * from[0] + 150 * from[1] + 29 * from[2] + 128) >> 8;

@@ -8,7 +8,7 @@
 namespace vh {
 
 bool Templates::add(std::string name, Builder builder) {
-    if (!builder || builders_.count(name)) {
+    if (!builder || builders_.contains(name)) {
         Log::errorF("template {0} not registered: {1}", name, builder ? "the name is taken" : "no builder");
         return false;
     }
@@ -17,7 +17,7 @@ bool Templates::add(std::string name, Builder builder) {
 }
 
 bool Templates::has(std::string_view name) const {
-    return builders_.count(std::string(name)) > 0;
+    return builders_.contains(std::string(name));
 }
 
 GameObject* Templates::instantiate(Scene& scene, std::string_view name, GameObject* parent) const {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/render_context.h"
 #include "engine/render_queue.h"
@@ -290,12 +291,14 @@ void compositeOver(const SDL_Surface* src, const PixelRect& from, SDL_Surface* d
             if (solid) {
                 s[0] = solid->r, s[1] = solid->g, s[2] = solid->b, s[3] = solid->a;
             } else {
-                const auto* p =
-                    static_cast<const uint8_t*>(src->pixels) + (from.y + y) * src->pitch + (from.x + x) * 4;
+                const auto* p = static_cast<const uint8_t*>(src->pixels) +
+                                static_cast<ptrdiff_t>(from.y + y) * src->pitch +
+                                static_cast<ptrdiff_t>(from.x + x) * 4;
                 std::copy(p, p + 4, s);
             }
             if (s[3] == 0) continue;
-            auto* d = static_cast<uint8_t*>(dst->pixels) + ty * dst->pitch + tx * 4;
+            auto* d = static_cast<uint8_t*>(dst->pixels) + static_cast<ptrdiff_t>(ty) * dst->pitch +
+                      static_cast<ptrdiff_t>(tx) * 4;
             const int sa = s[3], da = d[3];
             const int outA255 = sa * 255 + da * (255 - sa);  // alpha times 255
             if (outA255 == 0) continue;

@@ -132,9 +132,9 @@ class TouchInput {
 // Pushes device events into SDL's queue; they arrive at the next frame's input stage. Positions
 // are target pixels (fingers are converted to SDL's 0..1 with the target size).
 namespace synthetic {
-void fingerDown(int64_t finger, float x, float y, TargetSize target);
-void fingerMove(int64_t finger, float x, float y, TargetSize target);
-void fingerUp(int64_t finger, float x, float y, TargetSize target);
+void fingerDown(int64_t id, float x, float y, TargetSize target);
+void fingerMove(int64_t id, float x, float y, TargetSize target);
+void fingerUp(int64_t id, float x, float y, TargetSize target);
 void mouseButtonDown(MouseButton button, float x, float y);
 void mouseButtonUp(MouseButton button, float x, float y);
 void focusLost();

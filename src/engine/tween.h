@@ -15,6 +15,7 @@
 //     bob.append(tweens.localMoveY(marker, y + 0.2f, 0.5));
 //     bob.append(tweens.localMoveY(marker, y, 0.5));
 //     bob.loops(-1);
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <deque>
@@ -258,7 +259,9 @@ class Tweens {
     static uint64_t propertyKey(uint64_t target, TweenProperty p) {
         return target * 16 + static_cast<uint64_t>(p);
     }
-    static uint8_t toByte(float v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<uint8_t>(v + 0.5f); }
+    static uint8_t toByte(float v) {
+        return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<uint8_t>(std::floor(v + 0.5f));
+    }
     static TweenFloats floats(float a) { return {{a, 0, 0, 0}}; }
     static TweenFloats floats(Vec2 p) { return {{p.x, p.y, 0, 0}}; }
     static TweenFloats toFloats(Color c) { return {{float(c.r), float(c.g), float(c.b), float(c.a)}}; }

@@ -32,7 +32,7 @@ std::vector<SpriteAsset> numbered(const std::string& prefix, int count, bool two
     std::vector<SpriteAsset> out;
     for (int i = 1; i <= count; ++i) {
         std::string n = std::to_string(i);
-        if (twoDigitNumbers && i < 10) n = "0" + n;
+        if (twoDigitNumbers && i < 10) n.insert(0, "0");
         out.push_back(mapSprite(prefix + n, units, units));
     }
     return out;

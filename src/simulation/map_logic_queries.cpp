@@ -77,7 +77,7 @@ void MapLogic::iterateAvailableResearches(const std::function<void(const GResear
         }
     }
     for (const GResearch* r : GResearch::items()) {
-        if (!HasResearch(*r) && r->prev != nullptr && now.count(r->prev) != 0) fn(*r, false);
+        if (!HasResearch(*r) && r->prev != nullptr && now.contains(r->prev)) fn(*r, false);
     }
 }
 

@@ -58,7 +58,7 @@ void MapSystems::finish() {
 }
 
 MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* db,
-                       std::shared_ptr<PlayerSave> save)
+                       const std::shared_ptr<PlayerSave>& save)
     : Feature("MapSystems") {
     put<AutoSendTrainSystem>(Slot::AutoSendTrain, contexts);
     tutorial_ = &put<TutorialSystem>(Slot::Tutorial, contexts, services);

@@ -60,7 +60,8 @@ class MapSystems final : public Feature {
     };
     static constexpr int kSlots = static_cast<int>(Slot::RemoveEventsOther);
 
-    MapSystems(Contexts& contexts, Services& services, StaticDatabase* db, std::shared_ptr<PlayerSave> save);
+    MapSystems(Contexts& contexts, Services& services, StaticDatabase* db,
+               const std::shared_ptr<PlayerSave>& save);
 
     // The system in a slot.
     ecs::System* slot(Slot which) const;

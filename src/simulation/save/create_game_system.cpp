@@ -171,7 +171,7 @@ void CreateGameSystem::createCells() {
     GameContext& game = contexts_.game();
     for (const StationInfo& station : map_->stations) {
         for (const CellData& cell : station.cells) {
-            if (cells_.count(cell.pos)) {
+            if (cells_.contains(cell.pos)) {
                 Log::errorF("wtfz {0}", cell.pos);
                 continue;
             }
@@ -192,7 +192,7 @@ void CreateGameSystem::createCells() {
         entityService_->openStation(*info, it->isPaidWithHard);
     }
     for (const ObstacleSave& o : save_->map.obstacles) {
-        if (!cells_.count(o.pos)) {
+        if (!cells_.contains(o.pos)) {
             Log::errorF("cant create obstacle at {0}", o.pos);
             continue;
         }
@@ -205,7 +205,7 @@ void CreateGameSystem::createCells() {
             destroyObstacle(*e);
     }
     for (const BuiltCell& c : save_->map.builtCells) {
-        if (cells_.count(c.p)) {
+        if (cells_.contains(c.p)) {
             Log::errorF("wtf double build cell: {0}", c.p);
             game.ReplacePlates(game.plates().value + 1);
             continue;
@@ -396,7 +396,7 @@ void CreateGameSystem::createWeeds(const GLevel* level) {
                                     level->tutorial ? 999999.0 : save_->spawnWeedSecondsLeft);
 
     for (const WeedSave& w : save_->map.weeds) {
-        if (!cells_.count(w.pos)) {
+        if (!cells_.contains(w.pos)) {
             Log::errorF("cant create weed at {0}", w.pos);
             continue;
         }

@@ -23,7 +23,7 @@ struct SaveGameService {
     static void SaveTutorial(Contexts& contexts, TutorialSave& tutorial);
     static void SaveBuildingsProto(Contexts& contexts, BuildingsProtoSave& proto);
     static void SaveShared(Contexts& contexts, EntityService& entities, SharedSave& shared);
-    static void SaveEconomic(Contexts& contexts, EconomicSave& economic);
+    static void SaveEconomic(Contexts& contexts, EconomicSave& s);
 
     // The whole record as the save system captures it, without the request bookkeeping.
     static std::shared_ptr<PlayerSave> capture(Contexts& contexts, EntityService& entities);

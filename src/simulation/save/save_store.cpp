@@ -105,7 +105,7 @@ std::shared_ptr<PlayerSave> SaveStore::createNewGame(const std::shared_ptr<Playe
     return s;
 }
 
-std::shared_ptr<PlayerSave> SaveStore::startOver(std::shared_ptr<PlayerSave> kept) {
+std::shared_ptr<PlayerSave> SaveStore::startOver(const std::shared_ptr<PlayerSave>& kept) {
     std::shared_ptr<PlayerSave> fresh = createNewGame(kept, false);
     if (GGlobal::config) fresh->shared.goldCoins += GGlobal::config->resetSaveBonusGold;
     return fresh;

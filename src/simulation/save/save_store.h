@@ -69,7 +69,7 @@ class SaveStore {
     static bool setAside(const std::filesystem::path& path, const std::string& why);
     // The one new game for a file that could not be used, whatever the reason: the kept record's
     // shared half when it has one (else the defaults) and the configuration's bonus gold.
-    static std::shared_ptr<PlayerSave> startOver(std::shared_ptr<PlayerSave> kept);
+    static std::shared_ptr<PlayerSave> startOver(const std::shared_ptr<PlayerSave>& kept);
 
     static inline std::shared_ptr<PlayerSave> current_;
     static OpenResult lastOpen_;

@@ -23,7 +23,7 @@ void PlayerCollectBuildingRewardSystem::Execute(std::vector<InputEntity*>& entit
                 break;
             }
         }
-        if (b == nullptr || collected_.count(b) != 0) continue;
+        if (b == nullptr || collected_.contains(b)) continue;
         if (!b->hasCollectedBuildingEnergy()) {
             Log::errorF("collect from a building without a store at {0}", pos);
             continue;
