@@ -10,7 +10,7 @@ jobs="${VARNHOLT_JOBS:-$(nproc)}"
 # side by side). "<prefix>" is the run command's folder too, configured the same way.
 prefix="$root/${VARNHOLT_BUILD_PREFIX:-build}"
 # The source folders clang-tidy checks (src/<folder>; "main.cpp" for the program's own file).
-tidy_folders=(platform values data ecs model simulation engine ui presentation app devtools main.cpp)
+tidy_folders=(platform values data ecs model simulation engine ui presentation screens app devtools main.cpp)
 "$root/scripts/install-deps.sh"
 
 # Formatting first: a fault here fails in seconds.
