@@ -193,7 +193,7 @@ std::string checkDataDir(FileOps& ops, const fs::path& dir) {
     const fs::path probe = dir / (".write-probe-" + std::to_string(::getpid()));
     errno = 0;
     if (!ops.writeWhole(probe, "probe\n")) {
-        const std::string why = "cannot write in it: " + systemReason();
+        std::string why = "cannot write in it: " + systemReason();
         ops.remove(probe);
         return why;
     }

@@ -41,13 +41,13 @@ FileOps& realFileOps();
 // reason" when the step left no error number (a failure injected by a test).
 std::string systemReason();
 
-// Writes data to target through target + tempSuffix in the same folder: write and flush, then
-// replace. On any failure, a throwing step included, the temporary file is removed, the old target
+// Writes data to the named file through named + tempSuffix in the same folder: write and flush, then
+// replace. On any failure, a throwing step included, the temporary file is removed, the old file
 // is left as it was, and false is returned. Only a regular file (or nothing) is ever replaced: a
 // link is followed to its file, a device, FIFO or socket (/dev/stdout) is written to directly, and
 // anything else (a folder) is refused. The failed step goes to *failure when the caller takes
 // it (and reports it in its own words), else to the error log.
-bool writeFileSafely(FileOps& ops, const fs::path& target, std::string_view data,
+bool writeFileSafely(FileOps& ops, const fs::path& named, std::string_view data,
                      std::string_view tempSuffix = ".tmp", std::string* failure = nullptr);
 
 // Whether dir can hold the player's files: it is made when missing, listed, and a probe file is
