@@ -47,7 +47,7 @@ class MapField : public Component, public IAnyCurrentSkinListener {
 
     // Listens to skin changes on the Economic context's CurrentSkin entity until destroyed.
     void init();
-    void putBuilding(Point pos, bool build);
+    void putBuilding(Point pos, bool built);
     // Redraws until no node is dirty.
     void fillAll();
     // Marks the cells of every building of the current contexts (or of that game context).
@@ -64,7 +64,7 @@ class MapField : public Component, public IAnyCurrentSkinListener {
 
   private:
     Routine coroBackground();
-    void markDirty(Point node);
+    void markDirty(Point p);
     void addTile(MapFieldCell& node, int tile, Vec3 at);
     void loadSkinSprites();
     void unregister();

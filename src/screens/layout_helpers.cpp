@@ -135,7 +135,8 @@ void OrientationTrigger::onUpdate(float) {
 
 namespace {
 void raise(const RightButtonTrigger::Event& event, const UiPointerEventData& d) {
-    const auto listeners = event;
+    // A copy on purpose: a listener may add or remove listeners of the same event while it runs.
+    const auto listeners = event;  // NOLINT(performance-unnecessary-copy-initialization)
     for (const auto& l : listeners) l(d);
 }
 }  // namespace

@@ -15,7 +15,7 @@ class Label;
 class RectTransform;
 class ScrollView;
 class SpriteRenderer;
-class TextServices;
+struct TextServices;
 
 namespace utils {
 
