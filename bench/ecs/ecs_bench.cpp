@@ -2,34 +2,9 @@
 // allocations per iteration (operator new is counted), which must stay 0 in steady state.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "ecs/ecs.h"
+#include "support/allocation_count.h"
 #include "values/point.h"
-
-// The counting operator new below hands out malloc memory; GCC cannot see that the matching
-// operator delete frees it the same way and warns at every inlined new/delete pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -117,9 +92,9 @@ PositionIndex& addIndex(BenchContext& ctx) {
 template <class F>
 void measured(benchmark::State& state, F&& body) {
     body();
-    const long long before = g_allocations.load();
+    const long long before = vh::bench::allocationCount();
     for (auto _ : state) body();
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(vh::bench::allocationCount() - before),
                                                   benchmark::Counter::kAvgIterations);
 }
 

@@ -3,10 +3,7 @@
 // redraw in play (counter "allocs": heap allocations per redraw, operator new counted).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -19,28 +16,9 @@
 #include "presentation/presentation_templates.h"
 #include "presentation/sound_port.h"
 #include "presentation/view_services.h"
+#include "support/allocation_count.h"
 #include "support/late_game_fixture.h"
 #include "support/saved_level.h"
-
-// The counting operator new below hands out malloc memory; GCC cannot see that the matching
-// operator delete frees it the same way and warns at every inlined new/delete pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace vh::presentation {
 namespace {
@@ -136,10 +114,10 @@ void BM_RedrawInPlay(benchmark::State& state) {
     long long allocs = 0;
     bool build = false;
     for (auto _ : state) {
-        const long long before = g_allocations.load();
+        const long long before = vh::bench::allocationCount();
         field->putBuilding(cell, build);
         field->fillAll();
-        allocs += g_allocations.load() - before;
+        allocs += vh::bench::allocationCount() - before;
         build = !build;
         state.PauseTiming();
         settle();

@@ -2,9 +2,6 @@
 // iteration (operator new is counted); after the warm-up it must stay 0.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -18,26 +15,7 @@
 #include "presentation/presentation_templates.h"
 #include "presentation/sound_port.h"
 #include "presentation/view_services.h"
-
-// The counting operator new below hands out malloc memory; GCC cannot see that the matching
-// operator delete frees it the same way and warns at every inlined new/delete pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -81,9 +59,9 @@ void BM_PoolGetPut(benchmark::State& state) {
     round();  // warm-up: the items and the free list's room are made
     long long allocs = 0;
     for (auto _ : state) {
-        const long long before = g_allocations.load();
+        const long long before = vh::bench::allocationCount();
         round();
-        allocs += g_allocations.load() - before;
+        allocs += vh::bench::allocationCount() - before;
     }
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
@@ -109,9 +87,9 @@ void BM_UpdateDataUnchanged(benchmark::State& state) {
     list.UpdateData(data);  // warm-up: the scratch lists have their room
     long long allocs = 0;
     for (auto _ : state) {
-        const long long before = g_allocations.load();
+        const long long before = vh::bench::allocationCount();
         list.UpdateData(data);
-        allocs += g_allocations.load() - before;
+        allocs += vh::bench::allocationCount() - before;
         benchmark::DoNotOptimize(list.Items().data());
     }
     state.counters["allocs"] =

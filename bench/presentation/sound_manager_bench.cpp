@@ -4,37 +4,13 @@
 // is timed with the device update that ends it (a loop over the pool's few sources).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "engine/engine.h"
 #include "platform/audio_backend.h"
 #include "presentation/sound_manager.h"
+#include "support/allocation_count.h"
 #include "support/level_harness.h"
-
-// The replaced global allocation functions below pair malloc with free; GCC takes the inlined pair
-// for a new/free mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -62,9 +38,9 @@ void BM_play2dCachedClipIdleSource(benchmark::State& state) {
     long before = 0;
     long plays = 0;
     for (auto _ : state) {
-        before = allocations.load();
+        before = vh::bench::allocationCount();
         SoundManager2::play2d("tab");
-        plays += allocations.load() - before;
+        plays += vh::bench::allocationCount() - before;
         b.audio->update(1.0);  // the click has ended: its source is idle again
     }
     state.counters["allocations_per_play"] =
@@ -79,9 +55,9 @@ void BM_play3dCachedClipIdleSource(benchmark::State& state) {
     b.audio->update(5.0);
     long allocs = 0;
     for (auto _ : state) {
-        const long before = allocations.load();
+        const long long before = vh::bench::allocationCount();
         benchmark::DoNotOptimize(SoundManager2::play3d("destroy_rock2", b.target, 0, 50));
-        allocs += allocations.load() - before;
+        allocs += vh::bench::allocationCount() - before;
         b.audio->update(5.0);
     }
     state.counters["allocations_per_play"] =

@@ -3,38 +3,14 @@
 // "allocs" is heap allocations per step (operator new is counted).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "platform/clock.h"
 #include "simulation/offline_catch_up.h"
 #include "simulation/time_utils.h"
+#include "support/allocation_count.h"
 #include "support/late_game_fixture.h"
 #include "support/saved_level.h"
-
-// The counting operator new below hands out malloc memory; GCC cannot see that the matching
-// operator delete frees it the same way and warns at every inlined new/delete pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace vh {
 namespace {
@@ -42,9 +18,9 @@ namespace {
 // Allocations per step over the timed loop of a benchmark.
 class AllocationCount {
   public:
-    AllocationCount() : start_(g_allocations.load(std::memory_order_relaxed)) {}
+    AllocationCount() : start_(vh::bench::allocationCount()) {}
     void report(benchmark::State& state, double steps) const {
-        const double n = static_cast<double>(g_allocations.load(std::memory_order_relaxed) - start_);
+        const double n = static_cast<double>(vh::bench::allocationCount() - start_);
         state.counters["allocs"] = steps > 0 ? n / steps : 0.0;
     }
 
@@ -96,9 +72,9 @@ void BM_CatchUp(benchmark::State& state) {
         const int64_t now = g.level.utcClock().utcTicks();
         logic.getEconomicContext().ReplaceLastWorldTime(
             UtcTime(now - static_cast<int64_t>(away * static_cast<double>(kTicksPerSecond))));
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = vh::bench::allocationCount();
         steps = OfflineCatchUp::resumeGame(logic, true).steps;
-        allocs += g_allocations.load(std::memory_order_relaxed) - before;
+        allocs += vh::bench::allocationCount() - before;
         allSteps += steps;
         g.level.log().clear();
     }
