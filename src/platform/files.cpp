@@ -32,21 +32,34 @@ std::optional<std::string> FileOps::readWhole(const fs::path& path) {
     return std::move(ss).str();
 }
 
-bool FileOps::writeWhole(const fs::path& path, std::string_view data) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+namespace {
+
+// Writes all of data to fd, going on after interrupted writes. On an error fd is closed and false
+// returned with errno still the write's, for the caller's report.
+bool writeAllOrClose(int fd, std::string_view data) {
     const char* p = data.data();
     size_t left = data.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int err = errno;
             ::close(fd);
+            errno = err;
             return false;
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
+    return true;
+}
+
+}  // namespace
+
+bool FileOps::writeWhole(const fs::path& path, std::string_view data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    if (!writeAllOrClose(fd, data)) return false;
     const bool synced = ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     return synced && closed;
@@ -93,18 +106,7 @@ fs::file_type FileOps::type(const fs::path& path) {
 bool FileOps::writeDirect(const fs::path& path, std::string_view data) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    if (!writeAllOrClose(fd, data)) return false;
     return ::close(fd) == 0;
 }
 
