@@ -10,6 +10,10 @@ jobs="${VARNHOLT_JOBS:-$(nproc)}"
 # side by side). "<prefix>" is the run command's folder too, configured the same way.
 prefix="$root/${VARNHOLT_BUILD_PREFIX:-build}"
 # The source folders clang-tidy checks (src/<folder>; "main.cpp" for the program's own file).
+# VARNHOLT_DROP_TREES=1 (the CI sets it) removes each build folder once its step is done, so the disk
+# holds one tree at a time.
+drop_trees="${VARNHOLT_DROP_TREES:-0}"
+drop_tree() { if [ "$drop_trees" = 1 ]; then rm -rf "$1"; fi; }
 tidy_folders=(platform values data ecs model simulation engine ui presentation screens app devtools main.cpp)
 "$root/scripts/install-deps.sh"
 
@@ -24,12 +28,14 @@ cmake --build "$prefix" -j "$jobs"
 ctest --test-dir "$prefix" --output-on-failure -j "$jobs"
 
 python3 -B "$root/tools/checks/tidy.py" "$prefix" --jobs "$jobs" --folders "${tidy_folders[@]}"
+drop_tree "$prefix"
 
 cmake -S "$root" -B "$prefix-asan" -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_WERROR=ON \
       -DVARNHOLT_SANITIZE=ON -DVARNHOLT_BENCH=OFF > /dev/null
 cmake --build "$prefix-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$prefix-asan" --output-on-failure -j "$jobs"
+drop_tree "$prefix-asan"
 
 # A smoke run, not a search: the corpus plus a fixed number of mutations (fuzz/README.md has the long
 # run). New inputs and any crash go to a scratch folder, so the committed corpus stays as it is.
