@@ -10,7 +10,9 @@ namespace vh {
 
 namespace {
 
-constexpr Color kInk{28, 32, 40, 255};
+// Light on the dark panel, as the game's other dialogs write their texts.
+constexpr Color kTitleInk{255, 255, 255, 255};
+constexpr Color kTextInk{232, 236, 244, 255};
 
 // An address the opener would take and that cannot break out of the link markup.
 bool linkable(std::string_view url) {
@@ -60,13 +62,14 @@ GDPRWindow* GDPRWindow::create(Engine& engine, GameObject* parent) {
     GameObject* root = engine.scene().create(std::string(kName), parent);
     auto* canvas = root->addComponent<Canvas>(engine.uiCamera());
     canvas->setSortingLayer("dialogs");
-    const Vec2 panelSize{940, 1160};
+    const Vec2 panelSize{940, 1080};
     window_builder::DialogParts parts = window_builder::dialog(engine, root, "Dialog", panelSize);
     parts.dialog->TextTitle->setText(Localization::Localize(kTitleKey));
+    parts.dialog->TextTitle->setColor(kTitleInk);
 
-    UiText* text = window_builder::label(engine, parts.panel, kTextName, "", 44, {0.5f, 0.55f}, {800, 700});
+    UiText* text = window_builder::label(engine, parts.panel, kTextName, "", 44, {0.5f, 0.56f}, {820, 600});
     text->setWrap(true);
-    text->setColor(kInk);
+    text->setColor(kTextInk);
     // Taps on the text reach the window, which looks for a link under them.
     text->setRaycastTarget(true);
 
