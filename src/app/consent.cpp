@@ -40,7 +40,7 @@ Routine coroGdprShow(Handle<GDPRWindow> window) {
     // The stored version is the acceptance: the button's listener outlives any one run of the step.
     while (!acceptedVersion(version)) {
         co_await nextFrame();
-        if (!window.get()) co_return;
+        if (!window) co_return;
     }
     window->hide();
 }

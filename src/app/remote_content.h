@@ -35,7 +35,7 @@ struct RemoteConfig {
 
     // Throws (a JSON error, or std::runtime_error) when the text is not such a document: not JSON,
     // not an object, or a key of the wrong type. Unknown keys are ignored.
-    static RemoteConfig parse(std::string_view json);
+    static RemoteConfig parse(std::string_view text);
 };
 
 class RemoteContent {
