@@ -15,7 +15,6 @@
 #include "platform/platform.h"
 #include "support/screen_harness.h"
 #include "ui/canvas.h"
-#include "ui/find.h"
 
 namespace vh {
 namespace {
