@@ -30,7 +30,15 @@ namespace {
 // The keys that code names outright rather than building them from design rows.
 constexpr const char* kFixedKeys[] = {
     "Error.DiskFull",  // the save file could not be written
+    "Consent.Title",   // the consent window before the first game of a version
+    "Consent.Text",
+    "Consent.Accept",
 };
+
+// The consent text marks its two links, the terms of service and the privacy policy, each between
+// two occurrences of its marker.
+constexpr const char* kConsentKey = "Consent.Text";
+constexpr const char* kConsentMarkers[] = {"<1>", "<2>"};
 
 // The skin every new game owns; it has no store row.
 constexpr const char* kDefaultSkin = "skin_0";
@@ -635,6 +643,34 @@ class Checker {
         }
     }
 
+    // Each marker of the consent text stands exactly twice around a span of text, and the two
+    // spans neither cross nor enclose one another; the window makes no link of a pair that breaks
+    // this.
+    void checkConsentMarkers(const GDItem& r) {
+        if (asciiLower(r.id) != asciiLower(kConsentKey)) return;
+        for (const auto& [language, text] : {std::pair{"en", &r.en}, std::pair{"ru", &r.ru}}) {
+            if (text->empty()) continue;
+            const std::string where = "Data/local: key " + r.id + ": the " + language + " text ";
+            std::vector<std::pair<size_t, size_t>> spans;
+            for (const std::string_view marker : kConsentMarkers) {
+                std::vector<size_t> at;
+                for (size_t i = text->find(marker); i != std::string::npos;
+                     i = text->find(marker, i + marker.size()))
+                    at.push_back(i);
+                if (at.size() != 2) {
+                    problem(where + "has " + std::to_string(at.size()) + " of the marker " +
+                            std::string(marker) + "; its link needs exactly 2");
+                    continue;
+                }
+                if (at[1] == at[0] + marker.size())
+                    problem(where + "has nothing between its two " + std::string(marker) + " markers");
+                spans.emplace_back(at[0], at[1] + marker.size());
+            }
+            if (spans.size() == 2 && spans[0].first < spans[1].second && spans[1].first < spans[0].second)
+                problem(where + "has the spans of its two links crossing or one inside the other");
+        }
+    }
+
     void checkLocalizationRows() {
         std::unordered_map<std::string, int> count;
         for (const GDItem* r : local_->items) {
@@ -653,6 +689,7 @@ class Checker {
                     problem("Data/local: key " + r->id + ": the " + language +
                             " text has an unmatched brace");
             checkBareWords(*r);
+            checkConsentMarkers(*r);
             if (const auto filled = filledPlaceholders(r->id)) {
                 std::set<std::string> used = placeholders(r->en);
                 used.merge(placeholders(r->ru));
