@@ -908,6 +908,11 @@ class Player {
         const EngNotation price = stationPrice(*cheapest);
         if (logic.GetPlayerMoney() < price) return false;
         if (free > 2 && !onlyStationsLeft && price > logic.GetPlayerMoney() * 0.25) return false;
+        if (trace_) {
+            Model mm = model();
+            std::printf("%8.0f s  station %s price %.4g income %.4g\n", clock_, cheapest->id.c_str(),
+                        num(price), mm.money(mm.totals()));
+        }
         logic.playerBuyNextStation(price, *cheapest);
         ++run_.purchases;
         return true;
