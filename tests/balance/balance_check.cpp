@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
 
     for (const std::string& level : levels) {
         std::vector<BalanceRun> runs;
-        // The ten-minute player's colony is also left for an hour, a day and twenty days.
-        const std::vector<double> absences = {kHour, 24 * kHour, 20 * 24 * kHour};
+        // The ten-minute player's colony is also left for an hour, three hours (what the converter
+        // stores hold once their upgrades are bought), a day and twenty days.
+        const std::vector<double> absences = {kHour, 3 * kHour, 24 * kHour, 20 * 24 * kHour};
         for (const BalanceProfile& p : profiles)
             runs.push_back(vh::test::playLevel(level, p, limit,
                                                p.name == "every 10 min" ? absences : std::vector<double>{}));

@@ -64,7 +64,8 @@ TEST(FactoryProduction, WhatTheOfficesCannotTakeFillsTheStoreThenIsLost) {
         double offices, bank, bankMax, stored;
         double bankAfter, storedAfter, overflow;
     };
-    const double w = 108000;  // OreConverter1's store
+    ASSERT_TRUE(StaticDatabase::init().ok);
+    const double w = GBuilding::get("OreConverter1").warehouse.toDouble();  // the converter's store
     const Case cases[] = {
         {"no offices", 0, 0, 100, 0, 0, 2, 0},
         {"no offices, store full, bank not full: lost unseen", 0, 0, 100, w, 0, w, 0},

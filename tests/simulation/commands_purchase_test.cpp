@@ -28,11 +28,18 @@ TEST(ResearchCommand, IsBoughtOnlyWhenItsCurrencyCoversTheCost) {
         bool bought;
         double moneyLeft, scienceLeft;
     };
+    // The prices are the packed rows' own: the first research in credits, the platforms' in
+    // science.
+    LevelHarness loaded;
+    const double lab = GResearch::get("Research1").cost.toDouble();
+    const double platforms = GResearch::get("Ship1").cost.toDouble();
+    ASSERT_TRUE(GResearch::get("Research1").currency->money);
+    ASSERT_TRUE(GResearch::get("Ship1").currency->science);
     const Case cases[] = {
-        {"Research1", 30, 0, true, 0, 0},    // exactly the price in money
-        {"Research1", 29, 5, false, 29, 5},  // one short: refused, nothing charged
-        {"Ship1", 500, 40, true, 500, 0},    // science price leaves money alone
-        {"Ship1", 500, 39, false, 500, 39},
+        {"Research1", lab, 0, true, 0, 0},             // exactly the price in money
+        {"Research1", lab - 1, 5, false, lab - 1, 5},  // one short: refused, nothing charged
+        {"Ship1", 500, platforms, true, 500, 0},       // science price leaves money alone
+        {"Ship1", 500, platforms - 1, false, 500, platforms - 1},
     };
     for (const Case& c : cases) {
         LevelHarness h({.money = c.money});
@@ -52,15 +59,17 @@ TEST(ResearchCommand, IsBoughtOnlyWhenItsCurrencyCoversTheCost) {
 
 TEST(ResearchCommand, DoneResearchIsNeitherChargedNorStepped) {
     LevelHarness h({.money = 100});
+    const EngNotation lab = GResearch::get("Research1").cost;
+    const EngNotation miners = GResearch::get("Energy2").cost;
     h.logic.PlayerBuyResearch(GResearch::get("Research1"));
-    ASSERT_EQ(h.money(), EngNotation(70, 0));
+    ASSERT_EQ(h.money(), EngNotation(100, 0) - lab);
     const double clock = h.contexts.game().currentTime().timeSeconds;
     h.logic.PlayerBuyResearch(GResearch::get("Research1"));
     EXPECT_EQ(h.contexts.game().currentTime().timeSeconds, clock) << "no step for a done research";
     // A command that reaches the system anyway (two in one step) is not charged twice.
     for (int i = 0; i < 2; ++i)
         h.contexts.input().CreateEntity().AddInputBuyResearch(&GResearch::get("Energy2"));
-    h.contexts.economic().ReplaceScience(EngNotation(150, 0));
+    h.contexts.economic().ReplaceScience(miners + EngNotation(50, 0));
     h.step();
     EXPECT_EQ(h.contexts.economic().science().value, EngNotation(50, 0));
     EXPECT_EQ(h.contexts.game().GetGroup(GameMatcher::Research()).count(), 2u);
@@ -83,7 +92,9 @@ TEST(UpgradeCommand, PaysTheLevelPriceExactly) {
         EXPECT_DOUBLE_EQ(h.contexts.game().currentTime().timeSeconds, clock + 1.0) << "two steps";
         if (c.level == 1) {
             EXPECT_EQ(h.proto("Energy1").visualUpgrade().level, 2);
-            EXPECT_NEAR(h.proto("Energy1").buildingProto().production.toDouble(), 0.53, 1e-6);
+            EXPECT_NEAR(h.proto("Energy1").buildingProto().production.toDouble(),
+                        GBuilding::get("Energy1").production.toDouble() * static_cast<double>(u.modifierMult),
+                        1e-6);
         }
     }
 }

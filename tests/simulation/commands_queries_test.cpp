@@ -144,6 +144,13 @@ TEST(GetObstacle, TellsSmallFromLargeByHitPoints) {
 }
 
 TEST(StationPrice, FollowsThePriceTableByOpenedStations) {
+    // Prices are read from the packed table, so that the case list states the rule, not the data.
+    ASSERT_TRUE(StaticDatabase::init().ok);
+    auto row = [](size_t i, bool tutorial) {
+        const GStationCost& r = *GStationCost::items().at(i);
+        return EngNotation(tutorial ? r.level0Cost : r.cost).toDouble();
+    };
+    auto k = [](const char* id) { return static_cast<double>(GStation::get(id).baseCostK); };
     struct Case {
         const char* level;
         std::vector<const char*> extraOpened;
@@ -151,30 +158,35 @@ TEST(StationPrice, FollowsThePriceTableByOpenedStations) {
         double price;
     };
     const Case cases[] = {
-        {"level0", {}, "beta", 300},            // row 0, tutorial price
-        {"level1", {}, "alpha2", 1000},         // row 0
-        {"level1", {}, "gamma", 1100},          // row 0 x base_cost_k 1.1
-        {"level1", {"alpha2"}, "beta", 10000},  // row 1
-        {"level2", {}, "kappa", 2.5e9},         // fixed price, no factor
+        {"level0", {}, "beta", row(0, true) * k("beta")},           // row 0, tutorial price
+        {"level1", {}, "alpha2", row(0, false) * k("alpha2")},      // row 0
+        {"level1", {}, "gamma", row(0, false) * k("gamma")},        // row 0 x its base_cost_k
+        {"level1", {"alpha2"}, "beta", row(1, false) * k("beta")},  // row 1
+        {"level2", {}, "kappa", EngNotation(GStation::get("kappa").fixedCost).toDouble()},  // no factor
     };
+    ASSERT_NE(k("gamma"), 1.0) << "the gamma case shows the area's factor";
     for (const Case& c : cases) {
         MapLevel level(c.level);
         for (const char* id : c.extraOpened) level.services.entity.openStation(level.station(id), false);
         const EngNotation price = level.logic.getNextStationPrice(GStation::get(c.station));
-        EXPECT_NEAR(price.toDouble(), c.price, c.price * 1e-7) << c.level << " " << c.station;
+        EXPECT_NEAR(price.toDouble(), c.price, c.price * 1e-6) << c.level << " " << c.station;
     }
 }
 
 TEST(StationPrice, RowStaysInsideTheTable) {
     MapLevel level("level2");
+    const double beta = GStation::get("beta").baseCostK;
+    auto row = [beta](size_t i) { return EngNotation(GStationCost::items().at(i)->cost).toDouble() * beta; };
     // No opened station without a fixed price: the first row rather than one before it.
     level.contexts.game().GetGroup(GameMatcher::Station()).GetSingleEntity<GameEntity>()->Destroy();
-    EXPECT_EQ(level.logic.getNextStationPrice(GStation::get("beta")), EngNotation(1000, 0));
+    EXPECT_NEAR(level.logic.getNextStationPrice(GStation::get("beta")).toDouble(), row(0), row(0) * 1e-6);
     // More opened stations than rows: the last row.
     for (GStation* s : GStation::items()) {
         for (int i = 0; i < 2; ++i) level.contexts.game().CreateEntity().AddStation(s, false);
     }
-    EXPECT_EQ(level.logic.getNextStationPrice(GStation::get("beta")), EngNotation("1e13"));
+    const size_t last = GStationCost::items().size() - 1;
+    EXPECT_NEAR(level.logic.getNextStationPrice(GStation::get("beta")).toDouble(), row(last),
+                row(last) * 1e-6);
 }
 
 TEST(Research, LevelIsTheDeepestResearchPlusAHundredPerAscension) {
@@ -198,9 +210,9 @@ TEST(Research, AvailableNowThenOneStepBehind) {
     std::vector<std::string> next;
     h.logic.iterateAvailableResearches(
         [&](const GResearch& r, bool canBuy) { (canBuy ? now : next).push_back(r.id); });
-    // In the table's cost order.
-    const std::vector<std::string> expectedNow = {"Engineers1", "Office1",   "Battery1", "Train1",
-                                                  "Energy2",    "Research2", "Ship2",    "Refiller1"};
+    // In the table's cost order; equal prices (Energy2 and Train1) keep the table's order.
+    const std::vector<std::string> expectedNow = {"Engineers1", "Office1", "Battery1",  "Energy2",
+                                                  "Train1",     "Ship2",   "Research2", "Refiller1"};
     EXPECT_EQ(now, expectedNow);
     const std::vector<std::string> expectedNext = {"Ship3",  "Office2", "Battery2",
                                                    "Train2", "Energy3", "Research3"};

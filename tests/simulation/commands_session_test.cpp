@@ -3,7 +3,9 @@
 // platforms, an office, a battery and the train, a sale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "commands_level.h"
 #include "data/design_data.h"
@@ -46,52 +48,70 @@ TEST(Session, Level1FromMinersToTheFirstSale) {
         if (n > 0) idle(n);
     };
 
-    // Five miners, not side by side, for all 200 credits (40 each, 0.5 per second each); the
-    // command's own step already earns.
-    logic.PlayerBuild(GBuilding::get("Energy1"),
-                      {Point(-3, -2), Point(-1, -2), Point(1, -2), Point(-2, 2), Point(0, 2)});
-    l.money -= 5 * 40;
-    l.moneyPerStep = 5 * 0.5 * 0.5;
+    // The first tier's prices and rates are the design rows' own; the chain's below are written
+    // out, so that the ledger shows each step of the converter, the bank and the train.
+    const GBuilding& miner = GBuilding::get("Energy1");
+    const GBuilding& lab = GBuilding::get("Research1");
+    const double minerCost = miner.cost.toDouble();
+    const double minerRate = miner.production.toDouble();
+
+    // As many miners as the starting credits buy, not side by side; the command's own step
+    // already earns.
+    const Point spots[] = {Point(-3, -2), Point(-1, -2), Point(1, -2), Point(-2, 2), Point(0, 2)};
+    const int miners = std::min(5, static_cast<int>(l.money / minerCost));
+    ASSERT_GE(miners, 2) << "the starting credits buy a few miners";
+    logic.PlayerBuild(miner, std::vector<Point>(spots, spots + miners));
+    l.money -= miners * minerCost;
+    l.moneyPerStep = miners * minerRate * 0.5;
     l.steps(1);
     expectLedger(level, l, "miners");
-    EXPECT_EQ(level.buildingCount(), 5);
+    EXPECT_EQ(level.buildingCount(), miners);
 
-    // The laboratory's research (30 credits), then the laboratory (100 credits, 0.2 science/s).
-    idleUntil(30);
-    logic.PlayerBuyResearch(GResearch::get("Research1"));
-    l.money -= 30;
+    // The laboratory's research, paid in credits, then the laboratory.
+    const GResearch& labResearch = GResearch::get("Research1");
+    ASSERT_TRUE(labResearch.currency->money);
+    idleUntil(labResearch.cost.toDouble());
+    logic.PlayerBuyResearch(labResearch);
+    l.money -= labResearch.cost.toDouble();
     l.steps(1);
     expectLedger(level, l, "first research");
-    idleUntil(100);
-    logic.PlayerBuild(GBuilding::get("Research1"), Point(-3, 0));
-    l.money -= 100;
-    l.sciencePerStep = 0.2 * 0.5;
+    idleUntil(lab.cost.toDouble());
+    logic.PlayerBuild(lab, Point(-3, 0));
+    l.money -= lab.cost.toDouble();
+    l.sciencePerStep = lab.production.toDouble() * 0.5;
     l.steps(1);
     expectLedger(level, l, "laboratory");
 
-    // The miners' production upgrade: 80 credits, x1.06 (a single-precision factor in the design
-    // rows), two steps at the new rate.
-    idleUntil(80);
-    logic.PlayerBuyUpgrade(GUpgrade::get("Energy1_production"));
-    l.money -= 80;
-    l.moneyPerStep = 5 * 0.5 * static_cast<double>(1.06f) * 0.5;
+    // The miners' production upgrade at its first level's price, its factor a single-precision
+    // float of the design rows; two steps at the new rate.
+    const GUpgrade& upgrade = GUpgrade::get("Energy1_production");
+    idleUntil(upgrade.cost.toDouble());
+    logic.PlayerBuyUpgrade(upgrade);
+    l.money -= upgrade.cost.toDouble();
+    l.moneyPerStep = miners * minerRate * static_cast<double>(upgrade.modifierMult) * 0.5;
     l.steps(2);
     expectLedger(level, l, "upgrade");
 
-    // The second station: the first row of the price table, 1000 credits on this level.
+    // The second station: the first row of the price table on this level.
     const GStation& alpha2 = GStation::get("alpha2");
-    ASSERT_EQ(logic.getNextStationPrice(alpha2), EngNotation(1000, 0));
-    idleUntil(1000);
+    const EngNotation stationPrice =
+        EngNotation(GStationCost::items().front()->cost) * static_cast<double>(alpha2.baseCostK);
+    ASSERT_EQ(logic.getNextStationPrice(alpha2), stationPrice);
+    idleUntil(stationPrice.toDouble());
     logic.playerBuyNextStation(logic.getNextStationPrice(alpha2), alpha2);
-    l.money -= 1000;
+    l.money -= stationPrice.toDouble();
     l.steps(1);
     expectLedger(level, l, "station");
     EXPECT_TRUE(logic.IsStationBought(&alpha2));
     EXPECT_TRUE(logic.CanBuildAtPosition(Point(4, 0), MapLogic::BuildingEraseMode::None));
 
-    // The platforms' research, 40 science.
-    logic.PlayerBuyResearch(GResearch::get("Ship1"));
-    l.science -= 40;
+    // The platforms' research, paid in science once the laboratory has made enough.
+    const GResearch& platforms = GResearch::get("Ship1");
+    const int labSteps =
+        static_cast<int>(std::ceil((platforms.cost.toDouble() - l.science) / l.sciencePerStep));
+    if (labSteps > 0) idle(labSteps);
+    logic.PlayerBuyResearch(platforms);
+    l.science -= platforms.cost.toDouble();
     l.steps(1);
     expectLedger(level, l, "platform research");
     ASSERT_TRUE(logic.HasResearch(GResearch::get("Ship1")));
@@ -156,7 +176,7 @@ TEST(Session, Level1FromMinersToTheFirstSale) {
     idle(10);
     expectLedger(level, l, "end");
     EXPECT_EQ(economic.energyBankEntity()->energy().value, EngNotation(300, 0));
-    EXPECT_EQ(level.buildingCount(), 5 + 1 + 1 + 4 + 1 + 1 + 1);
+    EXPECT_EQ(level.buildingCount(), miners + 1 + 1 + 4 + 1 + 1 + 1);
 }
 
 }  // namespace

@@ -16,7 +16,15 @@ namespace {
 
 using test::LevelHarness;
 
-// Miners of 0.5 per second on every other cell of the first rows, so none has a neighbour.
+// The first tiers' rates, from the packed design rows (the harness has loaded them).
+double minerRate() {
+    return GBuilding::get("Energy1").production.toDouble();
+}
+double labRate() {
+    return GBuilding::get("Research1").production.toDouble();
+}
+
+// First-tier miners on every other cell of the first rows, so none has a neighbour.
 void buildMiners(LevelHarness& h, int count) {
     for (int i = 0; i < count; ++i) {
         ASSERT_NE(h.build("Energy1", Point((i % 6) * 2, (i / 6) * 2)), nullptr) << i;
@@ -25,20 +33,22 @@ void buildMiners(LevelHarness& h, int count) {
 
 TEST(Balance, AddsOneStepOfIncomeAndStampsTheRealTime) {
     LevelHarness h;
-    buildMiners(h, 20);  // 10 per second
+    buildMiners(h, 20);
+    const double perStep = 20 * minerRate() * 0.5;
     h.economic.setNeedSyncStats();
     h.step();
     EconomicContext& economic = h.contexts.economic();
-    EXPECT_EQ(economic.minersProduction().value, EngNotation(10, 0));
-    EXPECT_EQ(h.money(), EngNotation(5, 0));
+    EXPECT_NEAR(economic.minersProduction().value.toDouble(), 20 * minerRate(), 1e-9);
+    EXPECT_NEAR(h.money().toDouble(), perStep, 1e-9);
 
+    // A step earns one step of income, however much real time passed.
     for (int i = 2; i <= 4; ++i) {
         h.utcClock().advanceSeconds(7.25);
         h.step();
-        EXPECT_EQ(h.money(), EngNotation(5.0 * i, 0));
+        EXPECT_NEAR(h.money().toDouble(), perStep * i, 1e-9);
         EXPECT_EQ(economic.lastWorldTime().time.ticks, h.utcClock().utcTicks());
         EXPECT_EQ(economic.maxMoney().credits, h.money());
-        EXPECT_EQ(economic.maxMoney().totalCredits, EngNotation(5.0 * i + 5.0, 0));
+        EXPECT_NEAR(economic.maxMoney().totalCredits.toDouble(), perStep * (i + 1), 1e-9);
     }
 }
 
@@ -59,7 +69,7 @@ TEST(Balance, RatesWaitForASyncRequest) {
     EXPECT_TRUE(h.money().isZero()) << "buildings alone request no sync";
     h.economic.setNeedSyncStats();
     h.step();
-    EXPECT_EQ(h.money(), EngNotation(1, 0));
+    EXPECT_NEAR(h.money().toDouble(), 4 * minerRate() * 0.5, 1e-9);
 }
 
 TEST(Balance, CatchUpWithACoarseStepEarnsTheSame) {
@@ -73,7 +83,7 @@ TEST(Balance, CatchUpWithACoarseStepEarnsTheSame) {
     TimeUtils::DELTA_TIME = 10;
     coarse.step(360);
     TimeUtils::DELTA_TIME = TimeUtils::DELTA_TIME_DEFAULT;
-    EXPECT_NEAR(fine.money().toDouble(), 3.5 * 3600, 1e-6);
+    EXPECT_NEAR(fine.money().toDouble(), 7 * minerRate() * 3600, 1e-6);
     EXPECT_NEAR(coarse.money().toDouble(), fine.money().toDouble(), 1e-6);
 }
 
@@ -82,8 +92,11 @@ TEST(SyncStats, NeighbourBonusRaisesEachAdjacentMiner) {
     ASSERT_NE(h.build("Energy1", Point(3, 3)), nullptr);
     ASSERT_NE(h.build("Energy1", Point(4, 3)), nullptr);
     h.economic.SyncStatsNow();
-    // neib_effect 0.1, one equal neighbour each: 2 × 0.5 × 1.1
-    EXPECT_NEAR(h.contexts.economic().minersProduction().value.toDouble(), 1.1, 1e-6);
+    // One equal neighbour each: each miner earns 1 + neib_effect times its rate.
+    const double neib = GGlobal::config->neibEffect;
+    ASSERT_GT(neib, 0);
+    EXPECT_NEAR(h.contexts.economic().minersProduction().value.toDouble(), 2 * minerRate() * (1 + neib),
+                1e-6);
 }
 
 TEST(SyncStats, BlockedAndRemovedBuildingsCountForNothing) {
@@ -95,8 +108,8 @@ TEST(SyncStats, BlockedAndRemovedBuildingsCountForNothing) {
     ASSERT_TRUE(miner && lab && battery && office);
     h.economic.SyncStatsNow();
     EconomicContext& economic = h.contexts.economic();
-    EXPECT_EQ(economic.minersProduction().value, EngNotation(0.5, 0));
-    EXPECT_EQ(economic.scienceStats().production, EngNotation(0.2, 0));
+    EXPECT_EQ(economic.minersProduction().value, GBuilding::get("Energy1").production);
+    EXPECT_EQ(economic.scienceStats().production, GBuilding::get("Research1").production);
     EXPECT_EQ(economic.energyBankEntity()->energy().maxValue, EngNotation(6000, 0));
     EXPECT_EQ(economic.warehousesProduction().value, EngNotation(75, 0));
     EXPECT_EQ(economic.officesProduction().production, EngNotation(75, 0));
@@ -120,8 +133,10 @@ TEST(SyncStats, RepeatedSyncsWithABoostKeepProductionConstant) {
     h.addStoreItem("boost_x2", 1, 3600);  // +100 %
     for (int i = 0; i < 10; ++i) {
         h.economic.SyncStatsNow();
-        EXPECT_EQ(h.proto("Energy1").buildingProto().production, EngNotation(1, 0)) << "sync " << i;
-        EXPECT_EQ(h.contexts.economic().minersProduction().value, EngNotation(20, 0)) << "sync " << i;
+        EXPECT_NEAR(h.proto("Energy1").buildingProto().production.toDouble(), 2 * minerRate(), 1e-9)
+            << "sync " << i;
+        EXPECT_NEAR(h.contexts.economic().minersProduction().value.toDouble(), 40 * minerRate(), 1e-9)
+            << "sync " << i;
     }
 }
 
@@ -135,7 +150,7 @@ TEST(SyncStats, AscensionSurvivesProductionUpgrades) {
         h.economic.SyncStatsNow();
         h.economic.SyncStatsNow();
         EXPECT_NEAR(h.proto("Energy1").buildingProto().production.toDouble(),
-                    0.5 * 4 * std::pow(double{1.06f}, level), 1e-9)
+                    minerRate() * 4 * std::pow(double{1.06f}, level), 1e-9)
             << "level " << level;
     }
 }
@@ -192,7 +207,7 @@ TEST(StoreModifiers, BoostTheirBuildingTypes) {
     h.addStoreItem("boost_ad", 1, 600);    // producers × 1.5
     h.economic.SyncStatsNow();
     EXPECT_NEAR(h.proto("Office1").buildingProto().production.toDouble(), 75 * 1.5 * 1.5, 1e-4);
-    EXPECT_NEAR(h.proto("Research1").buildingProto().production.toDouble(), 0.2 * 1.25 * 1.5, 1e-6);
+    EXPECT_NEAR(h.proto("Research1").buildingProto().production.toDouble(), labRate() * 1.25 * 1.5, 1e-6);
     EXPECT_NEAR(h.proto("Ship1").buildingProto().production.toDouble(), 15 * 1.5, 1e-6);
     EXPECT_EQ(h.proto("Battery1").buildingProto().production, EngNotation(75, 0));
 }

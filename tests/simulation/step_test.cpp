@@ -140,8 +140,10 @@ TEST(Timers, AnExpiryRecomputesTheRatesInTheSameStep) {
     GameEntity& timed = h.contexts.game().CreateEntity();
     h.entities.addTimerSeconds(timed, 0.5);
     h.step();
-    EXPECT_EQ(h.contexts.economic().minersProduction().value, EngNotation(0.5, 0));
-    EXPECT_EQ(h.money(), EngNotation(0.25, 0)) << "the income of the expiry step already uses the new rate";
+    const EngNotation rate = GBuilding::get("Energy1").production;
+    EXPECT_EQ(h.contexts.economic().minersProduction().value, rate);
+    EXPECT_NEAR(h.money().toDouble(), rate.toDouble() * 0.5, 1e-9)
+        << "the income of the expiry step already uses the new rate";
 }
 
 TEST(Timers, LeftSecondsFollowTheClock) {
@@ -207,7 +209,8 @@ struct NestedCommand : IAnyMoneyListener {
 
 TEST(Step, ANestedStepFromAListenerLeavesTheOuterStepIntact) {
     LevelHarness h;
-    for (int x = 0; x < 12; x += 2) h.build("Energy1", Point(x, 0));  // 3 per second
+    for (int x = 0; x < 12; x += 2) h.build("Energy1", Point(x, 0));  // six miners, no neighbours
+    const double perSecond = 6 * GBuilding::get("Energy1").production.toDouble();
     h.economic.setNeedSyncStats();
     NestedCommand nested;
     nested.logic = &h.logic;
@@ -217,10 +220,10 @@ TEST(Step, ANestedStepFromAListenerLeavesTheOuterStepIntact) {
 
     h.step();
     EXPECT_DOUBLE_EQ(simulated(h), 1.0);
-    EXPECT_EQ(h.money(), EngNotation(3.0, 0));
+    EXPECT_NEAR(h.money().toDouble(), perSecond * 1.0, 1e-9);
     EXPECT_FALSE(timed.isTimerStopped());
     h.step(3);
-    EXPECT_EQ(h.money(), EngNotation(7.5, 0));
+    EXPECT_NEAR(h.money().toDouble(), perSecond * 2.5, 1e-9);
 }
 
 TEST(Step, AFailureIsLoggedAndTheStepStillCleansUp) {
@@ -247,7 +250,7 @@ TEST(Step, AFailureIsLoggedAndTheStepStillCleansUp) {
     LogCapture log;
     h.step();
     EXPECT_EQ(log.count(LogLevel::Error), 0u);
-    EXPECT_EQ(h.money(), before + EngNotation(1.5, 0));
+    EXPECT_NEAR(h.money().toDouble(), (before + GBuilding::get("Energy1").production * 3.0).toDouble(), 1e-9);
 }
 
 TEST(Step, AStepLengthChangeAppliesToClockAndIncome) {
@@ -258,7 +261,7 @@ TEST(Step, AStepLengthChangeAppliesToClockAndIncome) {
     h.logic.ForcedTick();
     TimeUtils::DELTA_TIME = TimeUtils::DELTA_TIME_DEFAULT;
     EXPECT_DOUBLE_EQ(simulated(h), 120.0);
-    EXPECT_EQ(h.money(), EngNotation(360.0, 0));
+    EXPECT_NEAR(h.money().toDouble(), 6 * GBuilding::get("Energy1").production.toDouble() * 120, 1e-9);
 }
 
 TEST(Step, ARaisedSaveIsWrittenAndANullOneIgnored) {

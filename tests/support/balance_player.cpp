@@ -717,10 +717,13 @@ class Player {
                     add(b->id, {{p, b}});
                 }
             }
-            // A converter with platforms on every side that holds nothing of the chain yet.
-            if (!converters.empty() && !ships.empty() &&
-                (row == nullptr ||
-                 (row->type != BuildingType::OreConverter && row->type != BuildingType::Ship))) {
+            // A converter with platforms on every side that holds nothing of the chain yet, with
+            // either of the two best platform rows: four of the lower tier often fill the best
+            // converter for a quarter of the price of four of the top one.
+            for (const GBuilding* ship : ships) {
+                if (converters.empty() || (row != nullptr && (row->type == BuildingType::OreConverter ||
+                                                              row->type == BuildingType::Ship)))
+                    break;
                 std::vector<Change> kit{{p, converters.front()}};
                 for (Point d : kSides) {
                     if (!m.at.usable(p + d)) continue;
@@ -729,20 +732,22 @@ class Player {
                         (there->type == BuildingType::Ship || there->type == BuildingType::OreConverter))
                         continue;
                     if (there != nullptr && there->type != BuildingType::Energy) continue;
-                    kit.push_back({p + d, ships.front()});
+                    kit.push_back({p + d, ship});
                 }
                 if (kit.size() > 1) add(converters.front()->id + " ring", kit);
             }
             // A converter refitted together with its platforms: a better converter gains nothing
             // without more ore, and a better platform nothing beyond what its converter takes.
-            if (!converters.empty() && !ships.empty() && row != nullptr &&
-                row->type == BuildingType::OreConverter && row->tier < converters.front()->tier) {
+            for (const GBuilding* ship : ships) {
+                if (converters.empty() || row == nullptr || row->type != BuildingType::OreConverter ||
+                    row->tier >= converters.front()->tier)
+                    break;
                 std::vector<Change> kit{{p, converters.front()}};
                 for (Point d : kSides) {
                     const GBuilding* there = m.at.row(p + d);
-                    if (there != nullptr && there->type == BuildingType::Ship &&
-                        there->tier < ships.front()->tier && !servesGoal({{p + d, there}}))
-                        kit.push_back({p + d, ships.front()});
+                    if (there != nullptr && there->type == BuildingType::Ship && there->tier < ship->tier &&
+                        !servesGoal({{p + d, there}}))
+                        kit.push_back({p + d, ship});
                 }
                 if (kit.size() > 1) add(converters.front()->id + " refit", kit);
             }
@@ -903,6 +908,11 @@ class Player {
         const EngNotation price = stationPrice(*cheapest);
         if (logic.GetPlayerMoney() < price) return false;
         if (free > 2 && !onlyStationsLeft && price > logic.GetPlayerMoney() * 0.25) return false;
+        if (trace_) {
+            Model mm = model();
+            std::printf("%8.0f s  station %s price %.4g income %.4g\n", clock_, cheapest->id.c_str(),
+                        num(price), mm.money(mm.totals()));
+        }
         logic.playerBuyNextStation(price, *cheapest);
         ++run_.purchases;
         return true;

@@ -186,6 +186,13 @@ class Checker {
             if (std::count(u->buildings.begin(), u->buildings.end(), nullptr) > 0)
                 problem("Data/data: upgrade " + u->id + " has an empty buildings entry");
 
+        // Amounts below a thousand show as whole numbers, so a rate under one a second reads as 0
+        // on every panel that shows it.
+        for (const GBuilding* b : d.table<GBuilding>().items)
+            if (b->production > EngNotation::zero && b->production < EngNotation(1, 0))
+                problem("Data/data: building " + b->id + " makes " + b->baseProduction +
+                        " a second, which the game shows as 0");
+
         for (const GGoal* g : d.table<GGoal>().items) {
             const std::string where = "Data/data: goal " + g->id;
             if (!g->level) problem(where + " has no level");

@@ -157,6 +157,8 @@ CASES = [
      "Data/data: building Ship2 is offered on no level where research can open it"),
     ("the last level locks a tier", set_design("level", "level2", rewards="Ship14"),
      "Data/data: building Ship14 is locked on every level"),
+    ("a first-tier rate would show as 0", set_design("building", "Research1", base_production="0.2"),
+     "Data/data: building Research1 makes 0.2 a second, which the game shows as 0"),
     ("a research costs more science than the laboratories can make", set_design("research", "Ship14", base_cost="5e13"),
      "Data/data: research Ship14 costs"),
 ]
