@@ -142,11 +142,12 @@ TEST_F(GlobalTest, FixFontGivesTheMainFontFixedDigits) {
 TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
     const Global& g = *Global::instance();
     const std::set<std::string> drawn = {
-        "MapExtend",    "MapExtendSelected", "BuildSprite",      "Build2Sprite",       "EraseSprite",
-        "Erase2Sprite", "moneyIcon",         "scienceIcon",      "toWagonIcon",        "toEnergyBoxIcon",
-        "energyIcon",   "iconOre",           "iconWarehouse",    "timeIcon",           "iconWorker",
-        "ButtonRed",    "ButtonGreen",       "ButtonPurple",     "ButtonSuperGreen",   "ButtonGray",
-        "ButtonYellow", "ButtonBlue",        "CellLockedSprite", "CellUnlockedSprite",
+        "MapExtend",     "MapExtendSelected", "BuildSprite",      "Build2Sprite",       "EraseSprite",
+        "Erase2Sprite",  "moneyIcon",         "scienceIcon",      "toWagonIcon",        "toEnergyBoxIcon",
+        "energyIcon",    "iconOre",           "iconWarehouse",    "timeIcon",           "iconWorker",
+        "ButtonRed",     "ButtonGreen",       "ButtonPurple",     "ButtonSuperGreen",   "ButtonGray",
+        "ButtonYellow",  "ButtonBlue",        "CellLockedSprite", "CellUnlockedSprite", "npcSprites[0]",
+        "npcSprites[1]", "npcSprites[2]",     "npcSprites[3]",
     };
     std::set<std::string> exist, names;
     for (const auto& [field, asset] : g.spriteEntries()) {
@@ -162,7 +163,7 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "constructingPrefab2x", "destructingPrefab",      "destructingPrefab2x",
         "IngameRewardPrefab",   "robotRefilledPrefab",    "CollectMoneyPrefab",
         "CellPrefab",           "skinCellPrefab",         "CellConstructingPrefab",
-        "CellUnlockingPrefab",
+        "CellUnlockingPrefab",  "npcSellerPrefab",        "npcDriverPrefab",
     };
     std::set<std::string> registered;
     for (const auto& [field, name] : g.templateEntries()) {
@@ -170,7 +171,7 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         if (views.engine.templates().has(*name)) registered.insert(field);
     }
     EXPECT_EQ(registered, built);
-    EXPECT_EQ(g.templateEntries().size(), 36u);
+    EXPECT_EQ(g.templateEntries().size(), 38u);
     EXPECT_EQ(g.neibStarsSprites.size(), 4u);
     EXPECT_EQ(g.robotPlatformSprites.size(), 14u);
 }

@@ -24,10 +24,9 @@
 namespace vh::presentation {
 namespace {
 
-// Stand-ins for the characters and the train, which their own views register.
+// A stand-in for the train, which its own view registers.
 void registerStandIns(Engine& engine) {
-    for (const char* name : {"npc/driver", "npc/seller", "train/train"})
-        engine.templates().add(name, [](GameObject&) {});
+    engine.templates().add("train/train", [](GameObject&) {});
 }
 
 // The packed design data, published for the test's lifetime.
