@@ -253,6 +253,11 @@ TEST(LevelScene, ABrokenScenePartIsRejectedWithTheReason) {
         {R"({"stations": [], "scene": {"area": {"center": [0, 0], "size": [4, 4]},
              "target": {"position": [0, 0], "points": [[0, 0]]}}})",
          "scene.target.points has fewer than two points"},
+        {R"({"stations": [], "scene": {"area": {"center": [0, 0], "size": [4, 4]},
+             "target": {"position": [0, 0], "points": [[0, 0], [1, 0]]},
+             "drivers": {"position": [0, 0], "driver": {"template": "npc/driver", "position": [0, 0]}},
+             "sellers": [{"type": "Driver", "template": "npc/seller", "position": [0, 0]}]}})",
+         "scene.sellers.type 'Driver' is not Seller1, Seller2 or Seller3"},
     };
     for (const Case& c : cases) {
         std::string why;
