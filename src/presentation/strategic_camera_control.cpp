@@ -195,8 +195,9 @@ void StrategicCameraControl::focusAt(Point pos, float time) {
         // The cell at two thirds of the screen's height from the bottom rather than at its
         // middle: the points (w/2, h/2) and (w/2, 2h/3) counted from the bottom, in whole pixels.
         const int w = camera->screen().width(), h = camera->screen().height();
-        const Vec2 middle = camera->screenToWorld(Vec2{float(w / 2), float(h - h / 2)});
-        const Vec2 twoThirds = camera->screenToWorld(Vec2{float(w / 2), float(h - (h / 3) * 2)});
+        const int x = w / 2, middleY = h - h / 2, twoThirdsY = h - (h / 3) * 2;  // whole pixels on purpose
+        const Vec2 middle = camera->screenToWorld(Vec2{float(x), float(middleY)});
+        const Vec2 twoThirds = camera->screenToWorld(Vec2{float(x), float(twoThirdsY)});
         t.y -= twoThirds.y - middle.y;
     }
     moveTo({t.x, t.y, origin.z}, time);
