@@ -41,8 +41,7 @@ struct Views {
     Views() {
         tweens.install(engine);
         registerPresentationTemplates(engine);
-        for (const char* name : {"npc/driver", "npc/seller", "train/train"})
-            engine.templates().add(name, [](GameObject&) {});
+        engine.templates().add("train/train", [](GameObject&) {});
         Global::instance();
     }
     Engine engine{makeBackend({BackendKind::Null, 540, 960, "bench"})};

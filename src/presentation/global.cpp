@@ -82,6 +82,9 @@ void fill(Global& g) {
     g.batteryGlowSprites = numbered("Sprites/buildings/battery_glow_", 4, false, 1);
     g.robotPlatformSprites = numbered("Sprites/buildings/robot_platform_", 14, true, 1);
     g.robotPlatformFrontSprites = numbered("Sprites/buildings/robot_platform_front_", 14, true, 1);
+    for (const char* name : {"npc_seller_1", "npc_seller_2", "npc_seller_3", "npc_driver"})
+        g.npcSprites.push_back(
+            mapSprite(std::string("Sprites/units/") + name, style::kNpcWidth, style::kNpcHeight));
 
     g.StoreIconAtlas = "Sprites/store/";
     g.BuildingIconsAtlas = "Sprites/building_icons/";
@@ -122,6 +125,8 @@ void fill(Global& g) {
     g.NoFuelPrefab = "status/no_fuel";
     g.CellConstructingPrefab = "map/cell_constructing";
     g.CellUnlockingPrefab = "map/cell_unlocking";
+    g.npcSellerPrefab = "npc/seller";
+    g.npcDriverPrefab = "npc/driver";
 
     const int bx = style::kButtonPixelsX, by = style::kButtonPixelsY;
     g.ButtonRed = {{kWhite}, uiSprite("Sprites/ui/button_red", bx, by)};
@@ -299,6 +304,7 @@ std::vector<std::pair<std::string, const SpriteAsset*>> Global::spriteEntries() 
         {"batteryGlowSprites", &batteryGlowSprites},
         {"robotPlatformSprites", &robotPlatformSprites},
         {"robotPlatformFrontSprites", &robotPlatformFrontSprites},
+        {"npcSprites", &npcSprites},
     };
     for (const auto& [name, list] : lists) {
         for (size_t i = 0; i < list->size(); ++i)
@@ -345,6 +351,8 @@ std::vector<std::pair<std::string, const std::string*>> Global::templateEntries(
         {"NoFuelPrefab", &NoFuelPrefab},
         {"CellConstructingPrefab", &CellConstructingPrefab},
         {"CellUnlockingPrefab", &CellUnlockingPrefab},
+        {"npcSellerPrefab", &npcSellerPrefab},
+        {"npcDriverPrefab", &npcDriverPrefab},
     };
 }
 

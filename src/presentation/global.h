@@ -50,6 +50,8 @@ class Global : public Component {
     // --- sprite lists
     std::vector<SpriteAsset> neibStarsSprites, minerGlowSprites, researchGlowSprites, batteryGlowSprites,
         robotPlatformSprites, robotPlatformFrontSprites;
+    // The map's characters by type: the three sellers, then the driver.
+    std::vector<SpriteAsset> npcSprites;
 
     // --- atlases: prefixes of sprite names
     std::string StoreIconAtlas;
@@ -66,6 +68,8 @@ class Global : public Component {
         buildingStatusExclPrefab;
     // --- clip templates
     std::string NoFuelPrefab, CellConstructingPrefab, CellUnlockingPrefab;
+    // --- the map's characters, as the level templates name them
+    std::string npcSellerPrefab, npcDriverPrefab;
 
     // --- outlines of building colliders (inactive children of the registry's object)
     ObjectHandle collider1;  // buildings one cell wide

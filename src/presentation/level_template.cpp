@@ -11,6 +11,7 @@
 #include "presentation/global.h"
 #include "presentation/map.h"
 #include "presentation/map_parallax.h"
+#include "presentation/npc.h"
 #include "presentation/style.h"
 #include "values/cell_position_utils.h"
 
@@ -77,8 +78,11 @@ LevelScene parseScene(const json& s) {
     const json& sellers = member(s, "sellers", p);
     if (!sellers.is_array()) throw SceneError{"scene.sellers is not a list"};
     for (const json& seller : sellers) {
-        out.sellers.push_back({text(member(seller, "type", p + ".sellers"), p + ".sellers.type"),
-                               placed(seller, "template", p + ".sellers")});
+        std::string type = text(member(seller, "type", p + ".sellers"), p + ".sellers.type");
+        const std::optional<NpcType> known = parseNpcType(type);
+        if (!known || *known == NpcType::Driver)
+            throw SceneError{"scene.sellers.type '" + type + "' is not Seller1, Seller2 or Seller3"};
+        out.sellers.push_back({std::move(type), placed(seller, "template", p + ".sellers")});
     }
     out.train = placed(member(s, "train", p), "template", p + ".train");
     out.cameraStart = vec2(member(member(s, "camera", p), "position", p + ".camera"), p + ".camera.position");
@@ -222,12 +226,15 @@ GameObject* buildLevelTemplate(Engine& engine, std::string_view levelId, const L
         GameObject* o = engine.templates().instantiate(scene, seller.placed.templateName, root);
         if (!o) continue;
         o->setName(seller.type);
+        if (Npc* npc = o->getComponent<Npc>())
+            npc->setType(parseNpcType(seller.type).value_or(NpcType::Seller1));
         o->setLocalPosition({seller.placed.position.x, seller.placed.position.y, o->localPosition().z});
     }
     placeFromTemplate(engine, sceneData.train, root);
     child(scene, "CameraStart", root, sceneData.cameraStart);
 
-    root->setLayer("map");
+    // The root keeps the default layer: the map's taps go to the camera control's copy of this
+    // area, which the map window puts on "map", and a second collider there would cover it.
     root->addComponent<BoxCollider>(sceneData.areaSize, sceneData.areaCenter);
     auto* mapBehaviour = root->addComponent<Map>();
     mapBehaviour->target = edge;

@@ -13,6 +13,7 @@
 #include "presentation/effects.h"
 #include "presentation/global.h"
 #include "presentation/map.h"
+#include "presentation/npc.h"
 #include "presentation/style.h"
 
 namespace vh::presentation {
@@ -172,6 +173,7 @@ void registerPresentationTemplates(Engine& engine) {
     addMapCellTemplates(engine);
     addCellClipTemplate(engine, "map/cell_constructing");
     addCellClipTemplate(engine, "map/cell_unlocking");
+    registerNpcTemplates(engine);
 }
 
 }  // namespace vh::presentation

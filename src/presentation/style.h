@@ -17,6 +17,10 @@ inline int mapPixels(float units) {
     return static_cast<int>(std::lround(units * kPixelsPerUnit));
 }
 
+// The map's characters stand 1.5 units tall on a 1.125-unit wide sprite (144 x 192 pixels).
+inline constexpr float kNpcWidth = 1.125f;
+inline constexpr float kNpcHeight = 1.5f;
+
 inline constexpr int kCellPixelsX = 128;
 inline constexpr int kCellPixelsY = 146;
 inline constexpr int kIconPixels = 96;  // resource and status icons of the interface

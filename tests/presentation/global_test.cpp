@@ -141,13 +141,14 @@ TEST_F(GlobalTest, FixFontGivesTheMainFontFixedDigits) {
 // Which entries have their art and templates now. Later work adds to these lists.
 TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
     const Global& g = *Global::instance();
-    const std::set<std::string> drawn = {
+    std::set<std::string> drawn = {
         "MapExtend",    "MapExtendSelected", "BuildSprite",      "Build2Sprite",       "EraseSprite",
         "Erase2Sprite", "moneyIcon",         "scienceIcon",      "toWagonIcon",        "toEnergyBoxIcon",
         "energyIcon",   "iconOre",           "iconWarehouse",    "timeIcon",           "iconWorker",
         "ButtonRed",    "ButtonGreen",       "ButtonPurple",     "ButtonSuperGreen",   "ButtonGray",
         "ButtonYellow", "ButtonBlue",        "CellLockedSprite", "CellUnlockedSprite",
     };
+    drawn.insert({"npcSprites[0]", "npcSprites[1]", "npcSprites[2]", "npcSprites[3]"});
     std::set<std::string> exist, names;
     for (const auto& [field, asset] : g.spriteEntries()) {
         EXPECT_FALSE(asset->empty()) << field;
@@ -157,20 +158,21 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
     }
     EXPECT_EQ(exist, drawn);
 
-    const std::set<std::string> built = {
+    std::set<std::string> built = {
         "CellBuildErrorPrefab", "neibLevelChangedPrefab", "constructingPrefab",
         "constructingPrefab2x", "destructingPrefab",      "destructingPrefab2x",
         "IngameRewardPrefab",   "robotRefilledPrefab",    "CollectMoneyPrefab",
         "CellPrefab",           "skinCellPrefab",         "CellConstructingPrefab",
         "CellUnlockingPrefab",
     };
+    built.insert({"npcSellerPrefab", "npcDriverPrefab"});
     std::set<std::string> registered;
     for (const auto& [field, name] : g.templateEntries()) {
         EXPECT_FALSE(name->empty()) << field;
         if (views.engine.templates().has(*name)) registered.insert(field);
     }
     EXPECT_EQ(registered, built);
-    EXPECT_EQ(g.templateEntries().size(), 36u);
+    EXPECT_EQ(g.templateEntries().size(), 38u);
     EXPECT_EQ(g.neibStarsSprites.size(), 4u);
     EXPECT_EQ(g.robotPlatformSprites.size(), 14u);
 }

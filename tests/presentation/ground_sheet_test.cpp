@@ -50,8 +50,7 @@ Picture finish(test::Views& views, const std::string& file, LogCapture& log) {
 Picture renderLevel0() {
     LogCapture log;
     test::Views views(BackendKind::Offscreen);
-    for (const char* name : {"npc/driver", "npc/seller", "train/train"})
-        views.engine.templates().add(name, [](GameObject&) {});
+    views.engine.templates().add("train/train", [](GameObject&) {});
     std::unique_ptr<LevelData> level = LevelData::fromMap("level0");
     buildLevelTemplate(views.engine, "level0", level.get());
     Global& g = *Global::instance();

@@ -24,10 +24,9 @@
 namespace vh::presentation {
 namespace {
 
-// Stand-ins for the characters and the train, which their own views register.
+// A stand-in for the train, which its own view registers.
 void registerStandIns(Engine& engine) {
-    for (const char* name : {"npc/driver", "npc/seller", "train/train"})
-        engine.templates().add(name, [](GameObject&) {});
+    engine.templates().add("train/train", [](GameObject&) {});
 }
 
 // The packed design data, published for the test's lifetime.
@@ -254,6 +253,11 @@ TEST(LevelScene, ABrokenScenePartIsRejectedWithTheReason) {
         {R"({"stations": [], "scene": {"area": {"center": [0, 0], "size": [4, 4]},
              "target": {"position": [0, 0], "points": [[0, 0]]}}})",
          "scene.target.points has fewer than two points"},
+        {R"({"stations": [], "scene": {"area": {"center": [0, 0], "size": [4, 4]},
+             "target": {"position": [0, 0], "points": [[0, 0], [1, 0]]},
+             "drivers": {"position": [0, 0], "driver": {"template": "npc/driver", "position": [0, 0]}},
+             "sellers": [{"type": "Driver", "template": "npc/seller", "position": [0, 0]}]}})",
+         "scene.sellers.type 'Driver' is not Seller1, Seller2 or Seller3"},
     };
     for (const Case& c : cases) {
         std::string why;

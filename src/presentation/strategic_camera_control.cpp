@@ -1,0 +1,313 @@
+#include "presentation/strategic_camera_control.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/physics_query.h"
+#include "engine/scene.h"
+#include "engine/sprite_renderer.h"
+#include "engine/touch_input.h"
+#include "engine/tween.h"
+#include "platform/destroy_list.h"
+#include "platform/log.h"
+#include "presentation/npc.h"
+#include "presentation/view_services.h"
+#include "simulation/tutorial.h"
+#include "values/cell_position_utils.h"
+
+namespace vh::presentation {
+
+namespace {
+
+Handle<StrategicCameraControl> g_instance;
+
+// The depth that goes with an orthographic size: -62.5 at the closest view, -150 at the farthest.
+float depthOf(float size) {
+    return (size - StrategicCameraControl::kMinSize) / -42.0f * 87.5f - 62.5f;
+}
+
+Point cellOf(Vec2 world) {
+    return CellPositionUtils::Vector2Point({world.x, world.y, 0});
+}
+
+bool isMouse(const PointerEventData& d) {
+    return d.pointerId < 0;
+}
+
+}  // namespace
+
+std::function<void()> StrategicCameraControl::activateHighFps;
+
+Vec3 CameraBox::clampXY(Vec3 p) const {
+    const Vec3 lo = min(), hi = max();
+    return {std::clamp(p.x, lo.x, hi.x), std::clamp(p.y, lo.y, hi.y), p.z};
+}
+
+StrategicCameraControl* StrategicCameraControl::instance() {
+    return g_instance.get();
+}
+
+void StrategicCameraControl::requestHighFps() {
+    if (activateHighFps) activateHighFps();
+}
+
+void StrategicCameraControl::onCreate() {
+    g_instance = this;
+    DestroyList::Register([] { g_instance = {}; });
+}
+
+void StrategicCameraControl::onDestroy() {
+    if (g_instance.get() == this) g_instance = {};
+}
+
+float StrategicCameraControl::UsableWidth() const {
+    return camera ? camera->viewportWidth() : 0;
+}
+
+float StrategicCameraControl::UsableHeight() const {
+    return camera ? camera->viewportHeight() : 0;
+}
+
+float StrategicCameraControl::AspectRatio() const {
+    const float h = UsableHeight();
+    return h > 0 ? UsableWidth() / h : 0;
+}
+
+void StrategicCameraControl::updateExtents() {
+    if (!camera || !(UsableHeight() > 0)) return;  // a minimised window: keep the last extents
+    _verticalExtent = camera->orthographicSize();
+    _horizontalExtent = camera->orthographicSize() * AspectRatio();
+}
+
+void StrategicCameraControl::init(BoxCollider& collider, Camera& mapCamera) {
+    Log::warning("GetCameraCellPosition not impl");
+    camera = &mapCamera;
+    _collider = &collider;
+    origin = mapCamera.position();
+    templateViewScreen = mapCamera.viewport();
+    const Vec3 own = gameObject().position();
+    gameObject().setPosition({own.x, own.y, Z});
+    raycastLayerMask = LayerMask::named({kLayer});
+    _mapBounds = {{collider.offset().x, collider.offset().y, 0}, {collider.size().x, collider.size().y, 0}};
+    // The view's extents before the first frame, so the start position is kept inside the map at
+    // once rather than at the first pan.
+    updateExtents();
+    updateBounds();
+    updatePositionAndClamp(origin);
+}
+
+void StrategicCameraControl::updateBounds() {
+    const Vec3 c = _mapBounds.center, s = _mapBounds.size;
+    const float h = _horizontalExtent, v = _verticalExtent;
+    if (s.x < 2 * h && s.y < 2 * v) {
+        _scrollBounds = {c, {0, 0, 20}};
+        return;
+    }
+    // The map shrunk by the view on each side; an axis where the view is wider than the map
+    // collapses onto the map's centre.
+    _scrollBounds = {c, {std::max(0.0f, s.x - 2 * h), std::max(0.0f, s.y - 2 * v), s.z + 10}};
+}
+
+bool StrategicCameraControl::updatePositionAndClamp(Vec3 pos) {
+    if (!camera) return false;
+    const Vec3 before = camera->position();
+    const Vec3 at = _scrollBounds.clampXY(pos);
+    camera->setPosition(at);
+    requestHighFps();
+    return !(at == before);
+}
+
+void StrategicCameraControl::drag(Vec2 center) {
+    if (!camera || !(UsableHeight() > 0)) return;
+    const Vec2 now = camera->screenToWorld(center);
+    const Vec2 before = camera->screenToWorld(lastCenter);
+    const Vec3 p = camera->position();
+    updatePositionAndClamp({p.x + (before.x - now.x), p.y + (before.y - now.y), p.z});
+    lastCenter = center;
+}
+
+void StrategicCameraControl::zoom(Vec2 center, float dist) {
+    if (!camera || !(UsableHeight() > 0)) return;
+    // Two fingers on one point (now or in the last step) would make the size 0/0.
+    if (!(dist >= kMinPinchSpread) || !(lastDist >= kMinPinchSpread) || !std::isfinite(dist)) {
+        lastDist = dist;
+        return;
+    }
+    const float size = std::clamp(camera->orthographicSize() * lastDist / dist, kMinSize, kMaxSize);
+    const Vec2 w = camera->screenToWorld(center);
+    camera->setPosition({w.x, w.y, depthOf(size)});
+    camera->setOrthographicSize(size);
+    updateExtents();
+    updateBounds();
+    const Vec2 after = camera->screenToWorld(center);
+    const Vec3 p = camera->position();
+    updatePositionAndClamp({p.x + (w.x - after.x), p.y + (w.y - after.y), p.z});
+    lastDist = dist;
+}
+
+Point StrategicCameraControl::cellAt(Vec2 screen) const {
+    return camera ? cellOf(camera->screenToWorld(screen)) : Point{};
+}
+
+void StrategicCameraControl::click(Vec2 position) {
+    if (!camera) return;
+    PhysicsWorld* world = PhysicsWorld::of(scene());
+    if (!world) return;
+    // Layer names are registered once for the whole process.
+    static const LayerMask npcs = LayerMask::named({Npc::kLayer});
+    static const LayerMask train = LayerMask::named({"train"});
+    const Vec2 w = camera->screenToWorld(position);
+    if (Collider* hit = world->overlapPoint(w, npcs)) {
+        Npc* npc = hit->gameObject().getComponentInParent<Npc>();
+        if (npc && OnSellerClick) OnSellerClick(*npc);
+        return;
+    }
+    if (world->overlapPoint(w, train)) {
+        if (OnTrainClick) OnTrainClick(cellOf(w));
+        return;
+    }
+    if (world->overlapPoint(w, raycastLayerMask)) onCellClick(cellOf(w));
+}
+
+void StrategicCameraControl::moveTo(Vec3 end, double seconds) {
+    ViewServices* services = ViewServices::current();
+    if (!services || !camera) return;
+    Camera* cam = camera;
+    services->tweens()
+        .custom(
+            this, TweenProperty::Position, 3,
+            [cam] {
+                const Vec3 p = cam->position();
+                return TweenFloats{{p.x, p.y, p.z, 0}};
+            },
+            [cam](const TweenFloats& f) {
+                cam->setPosition({f.v[0], f.v[1], f.v[2]});
+            },
+            TweenFloats{{end.x, end.y, end.z, 0}}, seconds)
+        .onUpdate([this] { updatePositionAndClamp(camera->position()); });
+}
+
+void StrategicCameraControl::focusAt(Point pos, float time) {
+    if (!camera || pos == GetCameraCellPosition()) return;
+    Vec3 t = CellPositionUtils::Point2Vector(pos);
+    if (Tutorial::instance && Tutorial::instance->isActive()) {
+        // The cell at two thirds of the screen's height from the bottom rather than at its
+        // middle: the points (w/2, h/2) and (w/2, 2h/3) counted from the bottom, in whole pixels.
+        const int w = camera->screen().width(), h = camera->screen().height();
+        const int x = w / 2, middleY = h - h / 2, twoThirdsY = h - (h / 3) * 2;  // whole pixels on purpose
+        const Vec2 middle = camera->screenToWorld(Vec2{float(x), float(middleY)});
+        const Vec2 twoThirds = camera->screenToWorld(Vec2{float(x), float(twoThirdsY)});
+        t.y -= twoThirds.y - middle.y;
+    }
+    moveTo({t.x, t.y, origin.z}, time);
+}
+
+void StrategicCameraControl::focusAtWorldPos(Vec3 pos) {
+    moveTo({pos.x, pos.y, origin.z}, 0.5);
+}
+
+void StrategicCameraControl::onBeginDrag(const PointerEventData& data) {
+    ++dragCounter;
+    if (isMouse(data)) {
+        isMouseDragging = true;
+        lastCenter = data.position;
+    }
+}
+
+void StrategicCameraControl::onDrag(const PointerEventData& data) {
+    // A finger that moves never starts drawing.
+    touchDownTime = kNoLongPress;
+    if (isMouse(data)) drag(data.position);
+}
+
+void StrategicCameraControl::onEndDrag(const PointerEventData& data) {
+    dragCounter = std::max(0, dragCounter - 1);
+    if (isMouse(data)) {
+        lastDist = 1;
+        isMouseDragging = false;
+    }
+}
+
+void StrategicCameraControl::onPointerClick(const PointerEventData& data) {
+    // A touch that was held into drawing has drawn its cell; its release is not a tap as well
+    // (the painter would take the tap to undo what was drawn).
+    if (data.pointerId > 0 || dragCounter > 0 || drawing) return;
+    click(data.position);
+}
+
+void StrategicCameraControl::onScroll(const PointerEventData& data) {
+    lastDist = 1;
+    zoom(data.position, data.scrollDelta < 0 ? 0.9f : 1.1f);
+}
+
+void StrategicCameraControl::onUpdate(float) {
+    if (!camera) return;
+    static const std::vector<Touch> kNone;
+    const std::vector<Touch>& touches = input_ ? input_->touches() : kNone;
+    const int count = static_cast<int>(touches.size());
+    if (count != lastCount) {
+        isPitching = false;
+        isTouchDrag = false;
+    }
+
+    if (count == 1 && !onCellDraw.empty()) {
+        const Touch& touch = touches.front();
+        const Point k = cellAt(touch.position);
+        const double now = time().time();
+        if (dragCounter == 0) {
+            // A press the interface took (a button) never turns into drawing on the map below.
+            if (touch.beganThisFrame) touchDownTime = touch.claimed ? kNoLongPress : now;
+            if (now - touchDownTime > kLongPressSeconds) {
+                drawing = true;
+                onCellDraw(k);
+            }
+        } else if (drawing) {
+            onCellDraw(k);
+        }
+    }
+    if (count == 0) {
+        if (!onCellDraw.empty()) onCellDraw(std::nullopt);
+        drawing = false;
+    }
+
+    if (count >= 1 && dragCounter > 0) {
+        Vec2 sum;
+        for (const Touch& t : touches) sum = sum + t.position;
+        const Vec2 center = sum * (1.0f / static_cast<float>(count));
+        if (!isTouchDrag || count != lastCount) lastCenter = center;
+        isTouchDrag = true;
+        if (count >= 2) {
+            float spread = 0;
+            for (const Touch& t : touches)
+                spread += std::hypot(t.position.x - center.x, t.position.y - center.y);
+            spread /= static_cast<float>(count);
+            if (!isPitching || count != lastCount) lastDist = spread;
+            isPitching = true;
+            zoom(center, spread);
+        } else {
+            isPitching = false;
+        }
+        if (!(drawing && count == 1)) drag(center);
+    } else {
+        isTouchDrag = false;
+    }
+
+    lastCount = count;
+    updateExtents();
+    updateBounds();
+}
+
+StrategicCameraControl* createStrategicCameraControl(Engine& engine, const TouchInput* input,
+                                                     const BoxCollider& mapCollider) {
+    GameObject* o = engine.scene().create(StrategicCameraControl::kObjectName);
+    o->setLayer(StrategicCameraControl::kLayer);
+    auto* area = o->addComponent<BoxCollider>(mapCollider.size(), mapCollider.offset());
+    o->addComponent<SpriteRenderer>()->setSortingLayer("fly");
+    auto* control = o->addComponent<StrategicCameraControl>();
+    control->setInput(input);
+    control->init(*area, engine.mapCamera());
+    return control;
+}
+
+}  // namespace vh::presentation
