@@ -1,6 +1,7 @@
 // What a player waits for on entering a level, on the view side: building level2's template, and
 // the ground of the late-game level (every building marked, then every node drawn at once); and a
-// redraw in play (counter "allocs": heap allocations per redraw, operator new counted).
+// redraw in play (counter "allocs": heap allocations per redraw, operator new counted; counter
+// "fade_allocs": those of the frames that then run the fades to their end).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -112,6 +113,7 @@ void BM_RedrawInPlay(benchmark::State& state) {
         settle();
     }
     long long allocs = 0;
+    long long fadeAllocs = 0;
     bool build = false;
     for (auto _ : state) {
         const long long before = vh::bench::allocationCount();
@@ -120,11 +122,15 @@ void BM_RedrawInPlay(benchmark::State& state) {
         allocs += vh::bench::allocationCount() - before;
         build = !build;
         state.PauseTiming();
+        const long long beforeFades = vh::bench::allocationCount();
         settle();
+        fadeAllocs += vh::bench::allocationCount() - beforeFades;
         state.ResumeTiming();
     }
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+    state.counters["fade_allocs"] =
+        benchmark::Counter(static_cast<double>(fadeAllocs), benchmark::Counter::kAvgIterations);
     views.engine.scene().destroyNow(o);
 }
 BENCHMARK(BM_RedrawInPlay)->Unit(benchmark::kMicrosecond)->Iterations(200);
