@@ -1,7 +1,8 @@
-// What a player waits for on entering a level, on the view side: building level2's template, and
-// the ground of the late-game level (every building marked, then every node drawn at once); and a
-// redraw in play (counter "allocs": heap allocations per redraw, operator new counted; counter
-// "fade_allocs": those of the frames that then run the fades to their end).
+// What a player waits for on entering a level, on the view side: building level2's template (with
+// its art already rasterised, and on a fresh engine), and the ground of the late-game level (every
+// building marked, then every node drawn at once); and a redraw in play (counter "allocs": heap
+// allocations per redraw, operator new counted; counter "fade_allocs": those of the frames that
+// then run the fades to their end).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -65,6 +66,24 @@ void BM_BuildLevel2Template(benchmark::State& state) {
     state.counters["cells"] = static_cast<double>(g.level.layout().cells.size());
 }
 BENCHMARK(BM_BuildLevel2Template)->Unit(benchmark::kMillisecond);
+
+// The same on a fresh engine, as on the first entry of a run: the backdrop and the cell art are
+// rasterised too.
+void BM_BuildLevel2TemplateFirstTime(benchmark::State& state) {
+    LateGame& g = lateGame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto views = std::make_unique<Views>();
+        state.ResumeTiming();
+        GameObject* root =
+            buildLevelTemplate(views->engine, test::LateGameFixture::kLevel, &g.level.layout());
+        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        views.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildLevel2TemplateFirstTime)->Unit(benchmark::kMillisecond);
 
 void BM_FillAllLateGame(benchmark::State& state) {
     LateGame& g = lateGame();
