@@ -33,12 +33,18 @@ TweenRef& TweenRef::loops(int count, LoopType type) {
 }
 
 TweenRef& TweenRef::onUpdate(TweenAction callback) {
-    if (auto* t = owner_->find(handle_)) t->onUpdate = std::move(callback);
+    if (auto* t = owner_->find(handle_)) {
+        t->onUpdate = std::move(callback);
+        ++t->callbacksSet;
+    }
     return *this;
 }
 
 TweenRef& TweenRef::onComplete(TweenAction callback) {
-    if (auto* t = owner_->find(handle_)) t->onComplete = std::move(callback);
+    if (auto* t = owner_->find(handle_)) {
+        t->onComplete = std::move(callback);
+        ++t->callbacksSet;
+    }
     return *this;
 }
 
@@ -492,11 +498,13 @@ void Tweens::step(uint32_t index, double dt) {
 void Tweens::callKept(uint32_t index, TweenAction Tween::*callback) {
     // The callback may kill its tween, which clears the record under the running callable, and a
     // tween made meanwhile may take the record over; so it runs from here and goes back only to
-    // its own tween, and only if nothing gave that tween a new callback in the meantime.
+    // its own tween, and only if nothing set that tween's callbacks (to another or to none) in the
+    // meantime.
     const TweenHandle owner = handleOf(index);
+    const uint32_t set = slots_[index].callbacksSet;
     TweenAction running = std::move(slots_[index].*callback);
     running();
-    if (Tween* t = find(owner); t && !(t->*callback)) t->*callback = std::move(running);
+    if (Tween* t = find(owner); t && t->callbacksSet == set) t->*callback = std::move(running);
 }
 
 // --- retiring

@@ -235,6 +235,7 @@ class Tweens {
         TweenGetter get;
         TweenSetter set;
         TweenAction onUpdate, onComplete;
+        uint32_t callbacksSet = 0;  // how often onUpdate or onComplete was given
         std::string id;
         double duration = 0;
         double delay = 0;

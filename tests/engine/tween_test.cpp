@@ -278,14 +278,20 @@ TEST_F(TweenFixture, CallbacksMayKillAndMakeTweens) {
 
 TEST_F(TweenFixture, ACallbackStaysWithItsOwnTweenWhateverItDoes) {
     // onUpdate runs on every update, also when it gives its tween a new one (which then takes
-    // over); one that kills its tween and makes another in the freed record is not inherited by it.
+    // over) or none; one that kills its tween and makes another in the freed record is not
+    // inherited by it.
     GameObject* o = scene.create("o");
-    int plain = 0, replaced = 0, replacement = 0, killer = 0, heir = 0;
+    int plain = 0, replaced = 0, replacement = 0, dropped = 0, killer = 0, heir = 0;
     tweens.floatTo(o, 0, 1, 1, nullptr).onUpdate([&] { ++plain; });
     TweenRef swapping = tweens.floatTo(o, 0, 1, 1, nullptr);
     swapping.onUpdate([&, swapping]() mutable {
         ++replaced;
         swapping.onUpdate([&] { ++replacement; });
+    });
+    TweenRef dropping = tweens.floatTo(o, 0, 1, 1, nullptr);
+    dropping.onUpdate([&, dropping]() mutable {
+        ++dropped;
+        dropping.onUpdate(nullptr);
     });
     TweenHandle doomed, made;
     doomed = tweens.floatTo(o, 0, 1, 1, nullptr).onUpdate([&] {
@@ -298,6 +304,7 @@ TEST_F(TweenFixture, ACallbackStaysWithItsOwnTweenWhateverItDoes) {
     EXPECT_EQ(plain, 3);
     EXPECT_EQ(replaced, 1);
     EXPECT_EQ(replacement, 2);
+    EXPECT_EQ(dropped, 1);
     EXPECT_EQ(killer, 1);
     EXPECT_EQ(heir, 2);  // its own value callback ran, the killer's onUpdate never again
 }
