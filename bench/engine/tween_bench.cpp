@@ -1,13 +1,16 @@
-// Tween costs: one frame of 10,000 running tweens (the HUD and a busy map at once), and the
-// 1,000 kills by target that an offline catch-up can ask for within one frame.
+// Tween costs: one frame of 10,000 running tweens (the HUD and a busy map at once), the 1,000
+// kills by target that an offline catch-up can ask for within one frame, and fades made, run and
+// completed over and over (counter "allocs": heap allocations per round, operator new counted).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "engine/engine_time.h"
 #include "engine/scene.h"
+#include "engine/sprite_renderer.h"
 #include "engine/tween.h"
 #include "platform/platform.h"
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -69,6 +72,44 @@ void BM_KillByTarget(benchmark::State& state) {
     state.counters["tweens_left"] = static_cast<double>(tweens.activeCount());
 }
 BENCHMARK(BM_KillByTarget)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_FadeRounds(benchmark::State& state) {
+    // A round: 100 sprites fade out, each calling back with a handle and a pointer when done,
+    // while 100 others fade in and 20 are killed half way; then the frames until all have ended.
+    constexpr int kSprites = 200;
+    TweenSetup s(kSprites);
+    std::vector<vh::SpriteRenderer*> sprites;
+    for (vh::GameObject* o : s.objects) sprites.push_back(o->addComponent<vh::SpriteRenderer>());
+    vh::Tweens tweens;
+    int completed = 0;
+    const auto round = [&] {
+        for (int i = 0; i < kSprites; ++i) {
+            vh::SpriteRenderer* r = sprites[i];
+            if (i % 2 == 0) {
+                tweens.alphaTo(r, 0, 0.35)
+                    .onComplete([owner = vh::Handle<vh::GameObject>(s.objects[i]), r, &completed] {
+                        if (owner) completed += r->color().a == 0 ? 1 : 0;
+                    });
+            } else {
+                tweens.alphaTo(r, 1, 0.25).id("fade-in");
+            }
+        }
+        for (int f = 0; f < 10; ++f) tweens.update(0.02);
+        for (int i = 1; i < 40; i += 2) tweens.killTarget(sprites[i]);
+        while (tweens.activeCount() > 0) tweens.update(0.02);
+    };
+    for (int i = 0; i < 3; ++i) round();  // warm-up: records, index nodes and lists reach their size
+    long long allocs = 0;
+    for (auto _ : state) {
+        const long long before = vh::bench::allocationCount();
+        round();
+        allocs += vh::bench::allocationCount() - before;
+    }
+    benchmark::DoNotOptimize(completed);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FadeRounds)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
-// What a player waits for on entering a level, on the view side: building level2's template, and
-// the ground of the late-game level (every building marked, then every node drawn at once); and a
-// redraw in play (counter "allocs": heap allocations per redraw, operator new counted).
+// What a player waits for on entering a level, on the view side: building level2's template (with
+// its art already rasterised, and on a fresh engine), and the ground of the late-game level (every
+// building marked, then every node drawn at once); and a redraw in play (counter "allocs": heap
+// allocations per redraw, operator new counted; counter "fade_allocs": those of the frames that
+// then run the fades to their end).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -64,6 +66,24 @@ void BM_BuildLevel2Template(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildLevel2Template)->Unit(benchmark::kMillisecond);
 
+// The same on a fresh engine, as on the first entry of a run: the backdrop and the cell art are
+// rasterised too.
+void BM_BuildLevel2TemplateFirstTime(benchmark::State& state) {
+    LateGame& g = lateGame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto views = std::make_unique<Views>();
+        state.ResumeTiming();
+        GameObject* root =
+            buildLevelTemplate(views->engine, test::LateGameFixture::kLevel, &g.level.layout());
+        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        views.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildLevel2TemplateFirstTime)->Unit(benchmark::kMillisecond);
+
 void BM_FillAllLateGame(benchmark::State& state) {
     LateGame& g = lateGame();
     Views views;
@@ -111,6 +131,7 @@ void BM_RedrawInPlay(benchmark::State& state) {
         settle();
     }
     long long allocs = 0;
+    long long fadeAllocs = 0;
     bool build = false;
     for (auto _ : state) {
         const long long before = vh::bench::allocationCount();
@@ -119,11 +140,15 @@ void BM_RedrawInPlay(benchmark::State& state) {
         allocs += vh::bench::allocationCount() - before;
         build = !build;
         state.PauseTiming();
+        const long long beforeFades = vh::bench::allocationCount();
         settle();
+        fadeAllocs += vh::bench::allocationCount() - beforeFades;
         state.ResumeTiming();
     }
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+    state.counters["fade_allocs"] =
+        benchmark::Counter(static_cast<double>(fadeAllocs), benchmark::Counter::kAvgIterations);
     views.engine.scene().destroyNow(o);
 }
 BENCHMARK(BM_RedrawInPlay)->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -32,13 +32,19 @@ TweenRef& TweenRef::loops(int count, LoopType type) {
     return *this;
 }
 
-TweenRef& TweenRef::onUpdate(std::function<void()> callback) {
-    if (auto* t = owner_->find(handle_)) t->onUpdate = std::move(callback);
+TweenRef& TweenRef::onUpdate(TweenAction callback) {
+    if (auto* t = owner_->find(handle_)) {
+        t->onUpdate = std::move(callback);
+        ++t->callbacksSet;
+    }
     return *this;
 }
 
-TweenRef& TweenRef::onComplete(std::function<void()> callback) {
-    if (auto* t = owner_->find(handle_)) t->onComplete = std::move(callback);
+TweenRef& TweenRef::onComplete(TweenAction callback) {
+    if (auto* t = owner_->find(handle_)) {
+        t->onComplete = std::move(callback);
+        ++t->callbacksSet;
+    }
     return *this;
 }
 
@@ -47,7 +53,11 @@ TweenRef& TweenRef::id(std::string id) {
         owner_->unindexId(handle_.index);
         t->id = std::move(id);
         if (!t->id.empty()) {
-            auto& list = owner_->byId_[t->id];
+            auto found = owner_->byId_.find(std::string_view(t->id));
+            if (found == owner_->byId_.end()) {
+                found = owner_->byId_.try_emplace(std::pmr::string(t->id, &owner_->indexMemory_)).first;
+            }
+            auto& list = found->second;
             t->idPos = static_cast<uint32_t>(list.size());
             list.push_back(handle_.index);
         }
@@ -90,9 +100,8 @@ void Tweens::install(Engine& engine) {
     hook_ = engine.addHook(FrameStage::Update, [this] { update(engine_->time().deltaTime()); });
 }
 
-TweenRef Tweens::make(const Tracked* target, TweenProperty property, int components,
-                      std::function<TweenFloats()> get, std::function<void(const TweenFloats&)> set,
-                      TweenFloats end, double seconds) {
+TweenRef Tweens::make(const Tracked* target, TweenProperty property, int components, TweenGetter get,
+                      TweenSetter set, TweenFloats end, double seconds) {
     if (target && !target->alive()) {
         Log::error("tween target is destroyed");
         return {*this, {}};
@@ -107,8 +116,21 @@ TweenRef Tweens::make(const Tracked* target, TweenProperty property, int compone
     }
     Tween& t = slots_[index];
     const uint32_t generation = t.generation;
+    // A fresh record, but with the buffers of the one retired here (cleared, not freed).
+    std::vector<uint32_t> children = std::move(t.children);
+    std::vector<double> offsets = std::move(t.offsets);
+    std::vector<uint64_t> claimed = std::move(t.claimed);
+    std::string id = std::move(t.id);
     t = Tween{};
     t.generation = generation;
+    t.children = std::move(children);
+    t.children.clear();
+    t.offsets = std::move(offsets);
+    t.offsets.clear();
+    t.claimed = std::move(claimed);
+    t.claimed.clear();
+    t.id = std::move(id);
+    t.id.clear();
     t.live = true;
     t.property = property;
     t.components = components;
@@ -199,14 +221,14 @@ TweenRef Tweens::scaleTo(GameObject* object, Vec3 scale, double seconds) {
 }
 
 TweenRef Tweens::floatTo(const Tracked* target, float from, float to, double seconds,
-                         std::function<void(float)> onValue) {
-    std::function<void(const TweenFloats&)> set;
+                         TweenValueCallback onValue) {
+    TweenSetter set;
     if (onValue) set = [fn = std::move(onValue)](const TweenFloats& f) { fn(f.v[0]); };
     return make(
         target, TweenProperty::None, 1, [from] { return floats(from); }, std::move(set), floats(to), seconds);
 }
 
-TweenRef Tweens::delayedCall(double seconds, std::function<void()> callback, const Tracked* target) {
+TweenRef Tweens::delayedCall(double seconds, TweenAction callback, const Tracked* target) {
     TweenRef ref = floatTo(target, 0, 1, seconds, nullptr);
     ref.ease(Ease::Linear).onComplete(std::move(callback));
     return ref;
@@ -251,12 +273,12 @@ int Tweens::killTarget(const Tracked* target) {
 }
 
 int Tweens::killId(std::string_view id) {
-    const auto it = byId_.find(std::string(id));
+    const auto it = byId_.find(id);
     if (it == byId_.end()) return 0;
     return killListed(it->second);
 }
 
-int Tweens::killListed(const std::vector<uint32_t>& listed) {
+int Tweens::killListed(const IndexList& listed) {
     // Retiring edits the index list, so the roots are gathered first (into a buffer kept between
     // calls: a catch-up kills thousands of times in one frame).
     std::vector<TweenHandle>& roots = scratch_;
@@ -404,13 +426,14 @@ void Tweens::driveChildren(uint32_t index, int64_t pass, double at, bool reverse
         const bool finished = at - start >= total;
         if (writes(ci)) apply(child, std::min(at - start, total));
         if (!find(self)) return;
-        if (auto cb = slots_[ci].onUpdate) {
-            cb();
+        if (slots_[ci].onUpdate) {
+            callKept(ci, &Tween::onUpdate);
             if (!find(self)) return;
         }
         if (finished) {
             slots_[ci].donePass = pass;
-            if (auto cb = slots_[ci].onComplete) cb();
+            // A step completes once in every pass of its sequence, so it keeps its callback.
+            if (slots_[ci].onComplete) callKept(ci, &Tween::onComplete);
         }
     }
 }
@@ -461,8 +484,8 @@ void Tweens::step(uint32_t index, double dt) {
         apply(t, at);
         if (!find(self)) return;
     }
-    if (auto cb = slots_[index].onUpdate) {
-        cb();
+    if (slots_[index].onUpdate) {
+        callKept(index, &Tween::onUpdate);
         if (!find(self)) return;
     }
     if (done) {
@@ -472,12 +495,24 @@ void Tweens::step(uint32_t index, double dt) {
     }
 }
 
+void Tweens::callKept(uint32_t index, TweenAction Tween::*callback) {
+    // The callback may kill its tween, which clears the record under the running callable, and a
+    // tween made meanwhile may take the record over; so it runs from here and goes back only to
+    // its own tween, and only if nothing set that tween's callbacks (to another or to none) in the
+    // meantime.
+    const TweenHandle owner = handleOf(index);
+    const uint32_t set = slots_[index].callbacksSet;
+    TweenAction running = std::move(slots_[index].*callback);
+    running();
+    if (Tween* t = find(owner); t && t->callbacksSet == set) t->*callback = std::move(running);
+}
+
 // --- retiring
 
 void Tweens::unindexId(uint32_t index) {
     Tween& t = slots_[index];
     if (t.id.empty()) return;
-    auto it = byId_.find(t.id);
+    auto it = byId_.find(std::string_view(t.id));
     if (it == byId_.end()) return;
     auto& list = it->second;
     const uint32_t moved = list.back();
@@ -511,19 +546,20 @@ void Tweens::retire(uint32_t index) {
     Tween& t = slots_[index];
     if (!t.live) return;
     const bool root = t.parent == kNoParent;
-    const std::vector<uint32_t> children = std::move(t.children);
     unindex(index);
     t.live = false;
     t.get = nullptr;
     t.set = nullptr;
     t.onUpdate = nullptr;
     t.onComplete = nullptr;
-    t.children.clear();
     t.claimed.clear();
     if (++t.generation == 0) t.generation = 1;
     free_.push_back(index);
     if (root) --liveCount_;
-    for (uint32_t c : children) retire(c);
+    // Retiring a step touches only its own record (a step has no steps), so the list stays put.
+    for (uint32_t c : t.children) retire(c);
+    t.children.clear();
+    t.offsets.clear();
 }
 
 }  // namespace vh

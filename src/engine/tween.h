@@ -9,6 +9,11 @@
 // Two tweens on one property of one target: the one that began later owns the property; the
 // earlier one runs on to its end (and completes) without writing.
 //
+// Once the tweens have seen as many at once as they will see, making, running, completing and
+// killing allocate nothing: records, their lists and the indices' nodes are reused, and the
+// callbacks are kept inside the records (TweenAction and its kin, see small_function.h) unless a
+// callable is larger than they hold.
+//
 //     tweens.moveTo(drone, dock, 1.5).onComplete([=] { land(); });
 //     tweens.fillTo(bar, f, 0.5).ease(Ease::Linear).id("EnergyProgress");
 //     auto bob = tweens.sequence();
@@ -20,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +35,7 @@
 #include "engine/easing.h"
 #include "engine/handle.h"
 #include "engine/routine.h"
+#include "engine/small_function.h"
 #include "values/vec.h"
 
 namespace vh {
@@ -67,6 +74,14 @@ struct TweenFloats {
     float v[4] = {0, 0, 0, 0};
 };
 
+// The callbacks a tween keeps. Each takes what a std::function of its signature takes; callables
+// up to the capacity (a few pointers or handles, or a std::function) are held without allocating.
+// The setter holds a value callback inside it (floatTo), so it is the larger.
+using TweenAction = SmallFunction<void()>;
+using TweenGetter = SmallFunction<TweenFloats()>;
+using TweenValueCallback = SmallFunction<void(float)>;
+using TweenSetter = SmallFunction<void(const TweenFloats&), sizeof(TweenValueCallback)>;
+
 // Settings of a tween just made. Settings given after it began take effect from then on.
 class TweenRef {
   public:
@@ -76,8 +91,8 @@ class TweenRef {
     TweenRef& ease(Ease curve);
     // Passes in all; -1 repeats for ever. Yoyo passes run back to the start every second pass.
     TweenRef& loops(int count, LoopType type = LoopType::Restart);
-    TweenRef& onUpdate(std::function<void()> callback);
-    TweenRef& onComplete(std::function<void()> callback);
+    TweenRef& onUpdate(TweenAction callback);
+    TweenRef& onComplete(TweenAction callback);
     TweenRef& id(std::string id);
 
     TweenHandle handle() const { return handle_; }
@@ -173,14 +188,12 @@ class Tweens {
 
     // A number from `from` to `to`, handed to onValue at every update. With a target it dies
     // with it and killTarget() finds it.
-    TweenRef floatTo(const Tracked* target, float from, float to, double seconds,
-                     std::function<void(float)> onValue);
+    TweenRef floatTo(const Tracked* target, float from, float to, double seconds, TweenValueCallback onValue);
     // Calls back after scaled seconds (a value tween from 0 to 1 underneath).
-    TweenRef delayedCall(double seconds, std::function<void()> callback, const Tracked* target = nullptr);
+    TweenRef delayedCall(double seconds, TweenAction callback, const Tracked* target = nullptr);
     // Any property: get reads the start value when the tween begins, set writes each update.
-    TweenRef custom(const Tracked* target, TweenProperty property, int components,
-                    std::function<TweenFloats()> get, std::function<void(const TweenFloats&)> set,
-                    TweenFloats end, double seconds) {
+    TweenRef custom(const Tracked* target, TweenProperty property, int components, TweenGetter get,
+                    TweenSetter set, TweenFloats end, double seconds) {
         return make(target, property, components, std::move(get), std::move(set), end, seconds);
     }
     SequenceRef sequence(const Tracked* target = nullptr);
@@ -198,6 +211,13 @@ class Tweens {
     friend class TweenRef;
     friend class SequenceRef;
 
+    // Lookups of the id index by a plain string or view, without making a key.
+    struct IdHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using IndexList = std::pmr::vector<uint32_t>;
+
     struct Tween {
         uint32_t generation = 1;
         bool live = false;
@@ -212,9 +232,10 @@ class Tweens {
         uint32_t parent = kNoParent;
         uint64_t bornFrame = 0;
         TweenFloats from, to;
-        std::function<TweenFloats()> get;
-        std::function<void(const TweenFloats&)> set;
-        std::function<void()> onUpdate, onComplete;
+        TweenGetter get;
+        TweenSetter set;
+        TweenAction onUpdate, onComplete;
+        uint32_t callbacksSet = 0;  // how often onUpdate or onComplete was given
         std::string id;
         double duration = 0;
         double delay = 0;
@@ -232,9 +253,8 @@ class Tweens {
     };
     static constexpr uint32_t kNoParent = UINT32_MAX;
 
-    TweenRef make(const Tracked* target, TweenProperty property, int components,
-                  std::function<TweenFloats()> get, std::function<void(const TweenFloats&)> set,
-                  TweenFloats end, double seconds);
+    TweenRef make(const Tracked* target, TweenProperty property, int components, TweenGetter get,
+                  TweenSetter set, TweenFloats end, double seconds);
     Tween* find(TweenHandle handle);
     const Tween* find(TweenHandle handle) const;
     TweenHandle handleOf(uint32_t index) const { return {index, slots_[index].generation}; }
@@ -246,12 +266,14 @@ class Tweens {
     void driveChildren(uint32_t index, int64_t pass, double at, bool reversed);
     double passLength(const Tween& t) const;
     void retire(uint32_t index);
-    int killListed(const std::vector<uint32_t>& listed);
+    int killListed(const IndexList& listed);
     void unindex(uint32_t index);
     void unindexId(uint32_t index);
     void claim(uint32_t index);
     bool writes(uint32_t index) const;
     void step(uint32_t index, double dt);
+    // Runs a callback a tween keeps after it has run (onUpdate, a sequence step's onComplete).
+    void callKept(uint32_t index, TweenAction Tween::*callback);
 
     static uint64_t keyOf(const Tracked* t) {
         return t ? (uint64_t(t->slotIndex()) << 32) | t->slotGeneration() : 0;
@@ -266,11 +288,11 @@ class Tweens {
     static TweenFloats floats(Vec2 p) { return {{p.x, p.y, 0, 0}}; }
     static TweenFloats toFloats(Color c) { return {{float(c.r), float(c.g), float(c.b), float(c.a)}}; }
     template <typename T>
-    static std::function<TweenFloats()> colourGetter(T* target) {
+    static TweenGetter colourGetter(T* target) {
         return [target] { return toFloats(target->color()); };
     }
     template <typename T>
-    static std::function<void(const TweenFloats&)> colourSetter(T* target) {
+    static TweenSetter colourSetter(T* target) {
         return [target](const TweenFloats& f) {
             target->setColor({toByte(f.v[0]), toByte(f.v[1]), toByte(f.v[2]), toByte(f.v[3])});
         };
@@ -279,9 +301,12 @@ class Tweens {
     std::deque<Tween> slots_;  // stable addresses: callbacks may make tweens
     std::vector<uint32_t> free_;
     std::vector<TweenHandle> running_;  // roots in order of making; stale entries dropped lazily
-    std::unordered_map<uint64_t, std::vector<uint32_t>> byTarget_;
-    std::unordered_map<std::string, std::vector<uint32_t>> byId_;
-    std::unordered_map<uint64_t, uint32_t> owners_;  // property key -> slot writing it
+    // The indices' nodes and lists come and go with their tweens; this pool keeps what they give
+    // back for the next ones instead of returning it to the heap. Declared before the indices.
+    std::pmr::unsynchronized_pool_resource indexMemory_;
+    std::pmr::unordered_map<uint64_t, IndexList> byTarget_{&indexMemory_};
+    std::pmr::unordered_map<std::pmr::string, IndexList, IdHash, std::equal_to<>> byId_{&indexMemory_};
+    std::pmr::unordered_map<uint64_t, uint32_t> owners_{&indexMemory_};  // property key -> slot writing it
     size_t liveCount_ = 0;
     Engine* engine_ = nullptr;
     int hook_ = 0;

@@ -1,5 +1,8 @@
 #include "presentation/level_template.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
@@ -92,6 +95,9 @@ LevelScene parseScene(const json& s) {
     out.backgroundPosition =
         vec2(member(background, "position", p + ".background"), p + ".background.position");
     out.backgroundSize = vec2(member(background, "size", p + ".background"), p + ".background.size");
+    out.backgroundTile = vec2(member(background, "tile", p + ".background"), p + ".background.tile");
+    if (out.backgroundTile.x <= 0 || out.backgroundTile.y <= 0)
+        throw SceneError{"scene.background.tile is not positive"};
 
     if (s.contains("parallax")) {
         const json& list = s["parallax"];
@@ -106,8 +112,10 @@ LevelScene parseScene(const json& s) {
     return out;
 }
 
-// The backdrop is a plain far field under everything: one raster size, stretched to the area.
-constexpr int kBackdropPixels = 512;
+// The backdrop is a far field under everything, drawn at the map art's density: its sprite is one
+// seamless tile whose art reaches this many pixels beyond the tile on each side, with the content
+// of the neighbouring tile, so tiles overlap instead of leaving a hairline where they meet.
+constexpr int kBackdropBleedPixels = 4;
 
 GameObject* child(Scene& scene, const char* name, GameObject* parent, Vec2 at) {
     GameObject* o = scene.create(name, parent);
@@ -165,11 +173,27 @@ GameObject* buildLevelTemplate(Engine& engine, std::string_view levelId, const L
 
     // Background and parallax first: drawn in their own layers, kept out of the way of lookups.
     GameObject* background = child(scene, "Background", root, sceneData.backgroundPosition);
-    auto* backdrop = background->addComponent<SpriteRenderer>(
-        &engine.sprites().load(sceneData.background, kBackdropPixels, kBackdropPixels),
-        sceneData.backgroundSize);
-    backdrop->setSortingLayer("background");
     background->addComponent<WorldEnv>();
+    {
+        // Enough tiles to cover the backdrop's size, centred on it; the last ones may reach past it.
+        const Vec2 tile = sceneData.backgroundTile;
+        const int pixelsX = style::mapPixels(tile.x), pixelsY = style::mapPixels(tile.y);
+        const Sprite& art = engine.sprites().load(sceneData.background, pixelsX + 2 * kBackdropBleedPixels,
+                                                  pixelsY + 2 * kBackdropBleedPixels);
+        const Vec2 drawn{tile.x * (1 + 2.0f * kBackdropBleedPixels / static_cast<float>(pixelsX)),
+                         tile.y * (1 + 2.0f * kBackdropBleedPixels / static_cast<float>(pixelsY))};
+        const int across = std::max(1, static_cast<int>(std::ceil(sceneData.backgroundSize.x / tile.x)));
+        const int down = std::max(1, static_cast<int>(std::ceil(sceneData.backgroundSize.y / tile.y)));
+        for (int i = 0; i < across; ++i) {
+            for (int j = 0; j < down; ++j) {
+                const Vec2 at{(static_cast<float>(i) - static_cast<float>(across - 1) / 2) * tile.x,
+                              (static_cast<float>(j) - static_cast<float>(down - 1) / 2) * tile.y};
+                auto* r =
+                    child(scene, "BackgroundTile", background, at)->addComponent<SpriteRenderer>(&art, drawn);
+                r->setSortingLayer("background");
+            }
+        }
+    }
     if (!sceneData.parallax.empty()) {
         GameObject* group = child(scene, "Parallax", root, {});
         auto* parallax = group->addComponent<MapParallax>();

@@ -42,8 +42,8 @@ struct LevelScene {
     std::vector<Seller> sellers;
     Placed train;
     Vec2 cameraStart;
-    std::string background;
-    Vec2 backgroundPosition, backgroundSize;
+    std::string background;  // one seamless tile, repeated over the backdrop's size
+    Vec2 backgroundPosition, backgroundSize, backgroundTile;
     std::vector<Parallax> parallax;
 
     // The "scene" object of a cell map; none, with the reason in *error, when it is missing or

@@ -276,6 +276,57 @@ TEST_F(TweenFixture, CallbacksMayKillAndMakeTweens) {
     EXPECT_EQ(laterCompletions, 1);
 }
 
+TEST_F(TweenFixture, ACallbackStaysWithItsOwnTweenWhateverItDoes) {
+    // onUpdate runs on every update, also when it gives its tween a new one (which then takes
+    // over) or none; one that kills its tween and makes another in the freed record is not
+    // inherited by it.
+    GameObject* o = scene.create("o");
+    int plain = 0, replaced = 0, replacement = 0, dropped = 0, killer = 0, heir = 0;
+    tweens.floatTo(o, 0, 1, 1, nullptr).onUpdate([&] { ++plain; });
+    TweenRef swapping = tweens.floatTo(o, 0, 1, 1, nullptr);
+    swapping.onUpdate([&, swapping]() mutable {
+        ++replaced;
+        swapping.onUpdate([&] { ++replacement; });
+    });
+    TweenRef dropping = tweens.floatTo(o, 0, 1, 1, nullptr);
+    dropping.onUpdate([&, dropping]() mutable {
+        ++dropped;
+        dropping.onUpdate(nullptr);
+    });
+    TweenHandle doomed, made;
+    doomed = tweens.floatTo(o, 0, 1, 1, nullptr).onUpdate([&] {
+        ++killer;
+        tweens.kill(doomed);
+        made = tweens.floatTo(o, 0, 1, 1, [&](float) { ++heir; });
+    });
+    for (int i = 0; i < 3; ++i) tweens.update(0.1);
+    EXPECT_EQ(made.index, doomed.index);  // the new tween did take the freed record
+    EXPECT_EQ(plain, 3);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(replacement, 2);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(killer, 1);
+    EXPECT_EQ(heir, 2);  // its own value callback ran, the killer's onUpdate never again
+}
+
+TEST_F(TweenFixture, ARecordTakenOverAfterASequencePlaysOnlyItsOwnSteps) {
+    GameObject* o = scene.create("o");
+    std::vector<std::string> order;
+    for (const char* round : {"first", "second"}) {
+        auto seq = tweens.sequence();
+        seq.append(tweens.delayedCall(0.1, [&, round] { order.push_back(std::string(round) + " a"); }));
+        if (std::string(round) == "first")
+            seq.append(tweens.delayedCall(0.1, [&, round] { order.push_back(std::string(round) + " b"); }));
+        seq.append(tweens.localMoveTo(o, {1, 0, 0}, 0.1).ease(Ease::Linear));
+        seq.onComplete([&, round] { order.push_back(std::string(round) + " done"); });
+        for (int i = 0; i < 5; ++i) tweens.update(0.1);
+        o->setLocalPosition({});
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"first a", "first b", "first done", "second a", "second done"}));
+    EXPECT_EQ(tweens.activeCount(), 0u);
+}
+
 TEST_F(TweenFixture, DestroyingTheTargetKillsItsTweens) {
     tweens.install(engine);
     struct Case {

@@ -1,7 +1,8 @@
 // Offscreen pictures (540 x 960) of the ground for a person to look at, kept in the build tree:
-// level0's template with alpha's cells unlocked and the others locked, and one built patch (a row,
-// an L, a diagonal pair, a ring around a hole) under each ground skin. Each must come out the same
-// bytes every time, with every sprite found.
+// level0's template with alpha's cells unlocked and the others locked, one built patch (a row, an
+// L, a diagonal pair, a ring around a hole) under each ground skin, and each level's backdrop close
+// up where four of its tiles meet. Each must come out the same bytes every time, with every sprite
+// found.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,6 +99,24 @@ Picture renderPatch(const std::string& skin) {
     return p;
 }
 
+// A level's backdrop at the closest zoom, centred on a corner where four of its tiles meet.
+Picture renderBackdrop(const std::string& levelId) {
+    LogCapture log;
+    test::Views views(BackendKind::Offscreen);
+    for (const char* name : {"npc/driver", "npc/seller", "train/train"})
+        views.engine.templates().add(name, [](GameObject&) {});
+    std::unique_ptr<LevelData> level = LevelData::fromMap(levelId);
+    GameObject* root = buildLevelTemplate(views.engine, levelId, level.get());
+    // Hide everything but the backdrop.
+    for (GameObject* c : root->children()) c->setActive(c->name() == "Background");
+    const GameObject* background = root->findDeep("Background");
+    const Vec3 corner = background->children().front()->position();
+    Camera& camera = views.engine.mapCamera();
+    camera.setOrthographicSize(3);
+    camera.setPosition({corner.x + 4, corner.y + 4, -50});
+    return finish(views, "backdrop_" + levelId + ".png", log);
+}
+
 void expectClean(const Picture& first, const Picture& second) {
     ASSERT_GT(first.png.size(), 10000u);
     EXPECT_EQ(first.png, second.png);
@@ -105,15 +124,24 @@ void expectClean(const Picture& first, const Picture& second) {
     EXPECT_TRUE(first.errors.empty()) << first.errors.front();
 }
 
+// The packed design data, published for the test's lifetime (the level maps name its stations).
+struct PackedDesign {
+    PackedDesign() {
+        const std::optional<std::string> text = platform().resources().readText("Data/data");
+        auto catalogue = std::make_shared<BuildingsDB>();
+        catalogue->Init();
+        DesignData::publish(StaticDatabase::build(*text, false, catalogue));
+    }
+    ~PackedDesign() { DesignData::publish(saved); }
+    PackedDesign(const PackedDesign&) = delete;
+    PackedDesign& operator=(const PackedDesign&) = delete;
+    std::shared_ptr<DesignData> saved = DesignData::currentShared();
+};
+
 TEST(GroundSheet, Level0TemplateRendersTheSameEveryRun) {
     ScopedPlatform scoped;
-    const std::optional<std::string> text = platform().resources().readText("Data/data");
-    auto catalogue = std::make_shared<BuildingsDB>();
-    catalogue->Init();
-    const std::shared_ptr<DesignData> saved = DesignData::currentShared();
-    DesignData::publish(StaticDatabase::build(*text, false, catalogue));
+    const PackedDesign design;
     expectClean(renderLevel0(), renderLevel0());
-    DesignData::publish(saved);
 }
 
 TEST(GroundSheet, ABuiltPatchRendersTheSameEveryRunUnderEverySkin) {
@@ -121,6 +149,15 @@ TEST(GroundSheet, ABuiltPatchRendersTheSameEveryRunUnderEverySkin) {
     for (const char* skin : {"skin_0", "skin_1", "skin_2"}) {
         SCOPED_TRACE(skin);
         expectClean(renderPatch(skin), renderPatch(skin));
+    }
+}
+
+TEST(GroundSheet, EveryLevelsBackdropRendersTheSameEveryRun) {
+    ScopedPlatform scoped;
+    const PackedDesign design;
+    for (const char* level : {"level0", "level1", "level2"}) {
+        SCOPED_TRACE(level);
+        expectClean(renderBackdrop(level), renderBackdrop(level));
     }
 }
 

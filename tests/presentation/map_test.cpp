@@ -223,6 +223,30 @@ TEST_F(LevelTemplateTest, EveryPackedLevelBuildsWithCellsInOrderAndLinkedRecords
                 EXPECT_EQ(stationCellOf(*level->getCell(c->pos(), false)), c);
             }
         }
+        // The backdrop's tiles cover its whole size and overlap their neighbours.
+        const std::optional<LevelScene> sceneData =
+            LevelScene::parse(*vh::platform().resources().readText(std::string("Maps/") + id), nullptr);
+        ASSERT_TRUE(sceneData);
+        const GameObject* background = root->findDeep("Background");
+        ASSERT_NE(background, nullptr);
+        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+        for (const GameObject* tile : background->children()) {
+            const auto* r = tile->getComponent<SpriteRenderer>();
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->sortingLayer(), "background");
+            EXPECT_GT(r->size().x, sceneData->backgroundTile.x);
+            EXPECT_GT(r->size().y, sceneData->backgroundTile.y);
+            left = std::min(left, tile->position().x - r->size().x / 2);
+            right = std::max(right, tile->position().x + r->size().x / 2);
+            bottom = std::min(bottom, tile->position().y - r->size().y / 2);
+            top = std::max(top, tile->position().y + r->size().y / 2);
+        }
+        const Vec2 at = sceneData->backgroundPosition,
+                   half{sceneData->backgroundSize.x / 2, sceneData->backgroundSize.y / 2};
+        EXPECT_LE(left, at.x - half.x);
+        EXPECT_GE(right, at.x + half.x);
+        EXPECT_LE(bottom, at.y - half.y);
+        EXPECT_GE(top, at.y + half.y);
         scene.destroyNow(root);
         EXPECT_EQ(Map::instance(), nullptr);
         // The records read as none once the views are gone.
@@ -258,6 +282,14 @@ TEST(LevelScene, ABrokenScenePartIsRejectedWithTheReason) {
              "drivers": {"position": [0, 0], "driver": {"template": "npc/driver", "position": [0, 0]}},
              "sellers": [{"type": "Driver", "template": "npc/seller", "position": [0, 0]}]}})",
          "scene.sellers.type 'Driver' is not Seller1, Seller2 or Seller3"},
+        {R"({"stations": [], "scene": {"area": {"center": [0, 0], "size": [4, 4]},
+             "target": {"position": [0, 0], "points": [[0, 0], [1, 0]]},
+             "drivers": {"position": [0, 0], "driver": {"template": "npc/driver", "position": [0, 0]}},
+             "sellers": [], "train": {"template": "train/train", "position": [0, 0]},
+             "camera": {"position": [0, 0]},
+             "background": {"sprite": "Sprites/map/background_level0", "position": [0, 0], "size": [8, 8],
+                            "tile": [0, 8]}}})",
+         "scene.background.tile is not positive"},
     };
     for (const Case& c : cases) {
         std::string why;

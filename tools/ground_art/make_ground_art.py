@@ -15,6 +15,7 @@ W, H = 128, 146          # one cell at 128 px per unit: 1 x 1.1403508 units
 KX, KY = W // 2, H // 2  # the corner point in the tile
 RIM = 14                 # rim width in px
 BLEED = 4                # art beyond the tile on every side, so neighbouring tiles overlap
+BACKDROP_UNITS = 8       # world units of one backdrop tile (the level's "tile" in its scene)
 INK = "#2a2438"
 
 SKINS = {
@@ -107,14 +108,40 @@ def cell(fill, inner, locked):
 
 
 def backdrop(level, base, spot, dark):
+    """One seamless tile of a level's far field, BACKDROP_UNITS world units square at the map art's
+    128 px per unit; the level repeats it over its area. Every shape that crosses an edge is drawn
+    again on the far side, and the art runs BLEED px beyond the tile with that wrapped content, so
+    neighbouring tiles overlap on the same pixels."""
     rnd = random.Random(level)
-    w, h = 512, 512
-    body = f'  <rect x="0" y="0" width="{w}" height="{h}" fill="{base}"/>\n'
-    for _ in range(110):
-        x, y, r = rnd.randint(0, w), rnd.randint(0, h), rnd.randint(2, 7)
-        body += f'  <circle cx="{x}" cy="{y}" r="{r}" fill="{spot}" opacity="0.5"/>\n'
-        body += f'  <circle cx="{x + r // 3}" cy="{y + r // 3}" r="{r // 2}" fill="{dark}" opacity="0.22"/>\n'
-    return svg(body, w, h)
+    size = BACKDROP_UNITS * 128
+
+    def wrapped(x, y, r, draw):
+        out = ""
+        for dx in (-size, 0, size):
+            for dy in (-size, 0, size):
+                cx, cy = x + dx, y + dy
+                if -BLEED - r <= cx <= size + BLEED + r and -BLEED - r <= cy <= size + BLEED + r:
+                    out += draw(cx, cy)
+        return out
+
+    body = f'  <rect x="{-BLEED}" y="{-BLEED}" width="{size + 2 * BLEED}" height="{size + 2 * BLEED}" fill="{base}"/>\n'
+    # Broad flat patches give the ground its tone changes; pebbles and specks sit on top.
+    for _ in range(9):
+        x, y = rnd.randint(0, size - 1), rnd.randint(0, size - 1)
+        rx, ry = rnd.randint(70, 150), rnd.randint(50, 110)
+        body += wrapped(x, y, max(rx, ry), lambda cx, cy, rx=rx, ry=ry: (
+            f'  <ellipse cx="{cx}" cy="{cy}" rx="{rx}" ry="{ry}" fill="{dark}" opacity="0.08"/>\n'))
+    for _ in range(16):
+        x, y, r = rnd.randint(0, size - 1), rnd.randint(0, size - 1), rnd.randint(16, 40)
+        shade = r // 3
+        body += wrapped(x, y, r, lambda cx, cy, r=r, shade=shade: (
+            f'  <circle cx="{cx}" cy="{cy}" r="{r}" fill="{spot}" opacity="0.5"/>\n'
+            f'  <circle cx="{cx + shade}" cy="{cy + shade}" r="{r // 2}" fill="{dark}" opacity="0.22"/>\n'))
+    for _ in range(70):
+        x, y, r = rnd.randint(0, size - 1), rnd.randint(0, size - 1), rnd.randint(4, 10)
+        body += wrapped(x, y, r, lambda cx, cy, r=r: (
+            f'  <circle cx="{cx}" cy="{cy}" r="{r}" fill="{spot}" opacity="0.45"/>\n'))
+    return svg(body, size, size, bleed=BLEED)
 
 
 def write(path, text):
