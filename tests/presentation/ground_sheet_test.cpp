@@ -103,8 +103,7 @@ Picture renderPatch(const std::string& skin) {
 Picture renderBackdrop(const std::string& levelId) {
     LogCapture log;
     test::Views views(BackendKind::Offscreen);
-    for (const char* name : {"npc/driver", "npc/seller", "train/train"})
-        views.engine.templates().add(name, [](GameObject&) {});
+    views.engine.templates().add("train/train", [](GameObject&) {});
     std::unique_ptr<LevelData> level = LevelData::fromMap(levelId);
     GameObject* root = buildLevelTemplate(views.engine, levelId, level.get());
     // Hide everything but the backdrop.
