@@ -272,8 +272,9 @@ void LogUploader::sendLog(std::optional<std::vector<std::string>> add, std::vect
     const uint64_t worker = nextWorker_++;
     std::lock_guard lock(workersMutex_);
     workers_.emplace_back(
-        worker, std::thread([owner = weak_from_this(), queue = queue_, worker, add = std::move(add),
-                             copy = std::move(copy), err = std::move(err), wrapper = std::move(wrapper)]() mutable {
+        worker,
+        std::thread([owner = weak_from_this(), queue = queue_, worker, add = std::move(add),
+                     copy = std::move(copy), err = std::move(err), wrapper = std::move(wrapper)]() mutable {
             std::string text = joinUploadText(add ? &*add : nullptr, copy);
             queue->post([owner, worker, text = std::move(text), err = std::move(err),
                          wrapper = std::move(wrapper)]() mutable {
@@ -289,7 +290,8 @@ void LogUploader::finishJoin(uint64_t worker) {
     std::thread done;
     {
         std::lock_guard lock(workersMutex_);
-        const auto it = std::find_if(workers_.begin(), workers_.end(), [worker](const auto& w) { return w.first == worker; });
+        const auto it = std::find_if(workers_.begin(), workers_.end(),
+                                     [worker](const auto& w) { return w.first == worker; });
         if (it == workers_.end()) return;
         done = std::move(it->second);
         workers_.erase(it);
@@ -333,11 +335,12 @@ void LogUploader::sendRequestInternal(std::string log, std::optional<std::string
         if (id.size() > kMaxLogIdBytes) id = id.substr(0, kMaxLogIdBytes);
         done(true, std::string(id));
     };
-    queue_->post([owner = weak_from_this(), request = std::move(request), done = std::move(done), run]() mutable {
-        const auto self = owner.lock();
-        if (!self) return;
-        self->dispatcher_->start(run(std::move(request), std::move(done)));
-    });
+    queue_->post(
+        [owner = weak_from_this(), request = std::move(request), done = std::move(done), run]() mutable {
+            const auto self = owner.lock();
+            if (!self) return;
+            self->dispatcher_->start(run(std::move(request), std::move(done)));
+        });
 }
 
 }  // namespace vh

@@ -36,7 +36,8 @@ bool LogReporter::initialized() {
     return reporterInitialized;
 }
 
-void LogReporter::SEND_SAVE_AND_LOG(const std::optional<std::string>& err, ErrorReporter::UploadDone onComplete) {
+void LogReporter::SEND_SAVE_AND_LOG(const std::optional<std::string>& err,
+                                    ErrorReporter::UploadDone onComplete) {
     platform().errors().sendSaveAndLog(err, std::move(onComplete));
 }
 

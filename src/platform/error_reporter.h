@@ -52,7 +52,8 @@ class LogReporter {
     static void init();
     static bool initialized();
     // The support mail's and the developer panel's upload of save and log (see ErrorReporter).
-    static void SEND_SAVE_AND_LOG(const std::optional<std::string>& err, ErrorReporter::UploadDone onComplete);
+    static void SEND_SAVE_AND_LOG(const std::optional<std::string>& err,
+                                  ErrorReporter::UploadDone onComplete);
 };
 
 }  // namespace vh

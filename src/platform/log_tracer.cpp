@@ -152,9 +152,8 @@ LogTracer::SubscriptionId LogTracer::onLineAdded(LineHandler handler) {
 }
 
 void LogTracer::removeLineHandler(SubscriptionId id) {
-    changeSubscribers([id](Subscribers& list) {
-        std::erase_if(list, [id](const Subscriber& s) { return s.id == id; });
-    });
+    changeSubscribers(
+        [id](Subscribers& list) { std::erase_if(list, [id](const Subscriber& s) { return s.id == id; }); });
 }
 
 // Not inlined, so that the first frame of the stack is always this one.
@@ -163,7 +162,8 @@ void LogTracer::removeLineHandler(SubscriptionId id) {
     std::array<void*, kMaxStackFrames + 1> frames{};
     const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
     if (count <= 1) return "(no stack)";
-    std::unique_ptr<char*, decltype(&std::free)> names(backtrace_symbols(frames.data() + 1, count - 1), &std::free);
+    std::unique_ptr<char*, decltype(&std::free)> names(backtrace_symbols(frames.data() + 1, count - 1),
+                                                       &std::free);
     if (!names) return "(no stack)";
     std::string out;
     for (int i = 0; i < count - 1; ++i) {
