@@ -53,8 +53,8 @@ class LogUploader final : public ErrorReporter, public std::enable_shared_from_t
   public:
     static constexpr double kLineDelaySeconds = 1.0;
     static constexpr int kMaxBackoffPower = 10;
-    static constexpr size_t kMaxPendingBytes = 8 * 1024;
-    static constexpr size_t kMaxLogIdBytes = 4 * 1024;
+    static constexpr size_t kMaxPendingBytes = size_t{8} * 1024;
+    static constexpr size_t kMaxLogIdBytes = size_t{4} * 1024;
     static constexpr const char* kUploadPath = "/log/upload";
 
     // The pretty-printed current save, or none.

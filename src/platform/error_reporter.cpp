@@ -8,6 +8,8 @@ namespace {
 bool reporterInitialized = false;
 }  // namespace
 
+// By value, as the overrides that keep it for later take it.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void ErrorReporter::sendSaveAndLog(const std::optional<std::string>& /*err*/, UploadDone done) {
     if (done) done(false, "error");
 }

@@ -20,7 +20,7 @@ class ConsoleSink : public LogSink {
 
 ConsoleSink consoleSink;
 LogSink* currentSink = nullptr;
-bool insideErrorHook = false;
+thread_local bool insideErrorHook = false;
 std::atomic<Log::Tracer> tracer{nullptr};
 std::atomic<Log::ErrorHook> errorHook{nullptr};
 
