@@ -28,8 +28,8 @@ struct Ring {
     std::vector<std::string> lines;
     size_t oldest = 0;
 
+    // Under the mutex.
     void push(std::string line) {
-        std::lock_guard lock(mutex);
         if (lines.size() < Dev::LogTracer::kMaxLines) {
             if (lines.capacity() == 0) lines.reserve(Dev::LogTracer::kMaxLines);
             lines.push_back(std::move(line));
@@ -40,9 +40,10 @@ struct Ring {
     }
 };
 
+// Never destroyed: lines may still come while the program's statics go at exit.
 Ring& ring() {
-    static Ring r;
-    return r;
+    static Ring* r = new Ring;
+    return *r;
 }
 
 struct Subscriber {
@@ -51,11 +52,11 @@ struct Subscriber {
 };
 using Subscribers = std::vector<Subscriber>;
 
-// Readers take the list as it is; a change makes a new list and swaps it in, retrying when another
-// change came first.
-std::atomic<std::shared_ptr<const Subscribers>>& subscribers() {
-    static std::atomic<std::shared_ptr<const Subscribers>> list{std::make_shared<const Subscribers>()};
-    return list;
+// The list is never changed in place: a change makes a new list under the lock, so a line that
+// took the list before still calls it, undisturbed, outside the lock.
+std::shared_ptr<const Subscribers>& subscribers() {
+    static auto* list = new std::shared_ptr<const Subscribers>(std::make_shared<const Subscribers>());
+    return *list;
 }
 
 std::atomic<Dev::LogTracer::SubscriptionId> nextSubscription{1};
@@ -64,13 +65,11 @@ std::atomic<bool> isStarted{false};
 
 template <typename Change>
 void changeSubscribers(Change change) {
-    auto& list = subscribers();
-    std::shared_ptr<const Subscribers> seen = list.load();
-    for (;;) {
-        auto next = std::make_shared<Subscribers>(*seen);
-        change(*next);
-        if (list.compare_exchange_weak(seen, std::shared_ptr<const Subscribers>(std::move(next)))) return;
-    }
+    Ring& r = ring();
+    std::lock_guard lock(r.mutex);
+    auto next = std::make_shared<Subscribers>(*subscribers());
+    change(*next);
+    subscribers() = std::move(next);
 }
 
 }  // namespace
@@ -115,12 +114,17 @@ void LogTracer::add(std::string_view line, bool showTime) {
             entry += ": ";
         }
         entry += line;
-        const std::shared_ptr<const Subscribers> handlers = subscribers().load();
-        if (handlers->empty()) {
-            ring().push(std::move(entry));
-            return;
+        std::shared_ptr<const Subscribers> handlers;
+        {
+            Ring& r = ring();
+            std::lock_guard lock(r.mutex);
+            if (subscribers()->empty()) {
+                r.push(std::move(entry));
+                return;
+            }
+            handlers = subscribers();
+            r.push(entry);
         }
-        ring().push(entry);
         for (const Subscriber& s : *handlers) s.handler(entry);
     } catch (...) {
         // Capturing a line must never break the code that logged it.
@@ -174,13 +178,11 @@ void LogTracer::removeLineHandler(SubscriptionId id) {
 }
 
 void LogTracer::clearForTesting() {
-    {
-        Ring& r = ring();
-        std::lock_guard lock(r.mutex);
-        r.lines.clear();
-        r.oldest = 0;
-    }
-    subscribers().store(std::make_shared<const Subscribers>());
+    Ring& r = ring();
+    std::lock_guard lock(r.mutex);
+    r.lines.clear();
+    r.oldest = 0;
+    subscribers() = std::make_shared<const Subscribers>();
 }
 
 }  // namespace Dev
