@@ -13,11 +13,17 @@
 #include "app/log_reporter.h"
 #include "app/log_upload.h"
 #include "engine/engine.h"
+#include "engine/tween.h"
 #include "platform/log.h"
 #include "platform/log_tracer.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
+#include "presentation/sound_port.h"
+#include "presentation/view_services.h"
+#include "screens/states.h"
 #include "simulation/save/player_save.h"
+#include "simulation/save/save_store.h"
+#include "support/level_harness.h"
 #include "support/loopback_server.h"
 
 namespace vh {
@@ -313,6 +319,27 @@ TEST_F(LogUploadTest, PendingTextsAreCappedWithTheOldestDroppedFirst) {
 
     LogReporter::sendError(std::string(LogUploader::kMaxPendingBytes + 100, 'e'));
     EXPECT_EQ(uploader->pendingErrors(), std::string(LogUploader::kMaxPendingBytes, 'e'));
+}
+
+TEST(LogUploadSave, TheSaveIsSentOnlyOnceTheScreenStackIsUpAndThenPrettyPrinted) {
+    test::LevelHarness level;
+    Engine engine{makeBackend({BackendKind::Null, 540, 960, "test"})};
+    Tweens tweens;
+    presentation::RecordingSound sound;
+    presentation::ScopedViewServices services{engine, tweens, sound};
+    SaveStore::resetForTesting();
+    States::reset();
+    EXPECT_FALSE(currentSaveText());
+
+    States::Instance();
+    const std::optional<std::string> text = currentSaveText();
+    ASSERT_TRUE(text);
+    const std::shared_ptr<PlayerSave> parsed = PlayerSave::FromJson(*text, nullptr);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, *SaveStore::getLastSave());
+    EXPECT_NE(text->find("\n  \""), std::string::npos) << "indented";
+    States::reset();
+    SaveStore::resetForTesting();
 }
 
 TEST(LogUploadHeader, TheErrTextIsCutCleanedAndCutAgain) {
