@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/error_reporter.h"
@@ -19,7 +20,9 @@ class ConsoleSink : public LogSink {
 
 ConsoleSink consoleSink;
 LogSink* currentSink = nullptr;
-bool insideErrorHook = false;
+thread_local bool insideErrorHook = false;
+std::atomic<Log::Tracer> tracer{nullptr};
+std::atomic<Log::ErrorHook> errorHook{nullptr};
 
 }  // namespace
 
@@ -37,10 +40,15 @@ const char* logLevelName(LogLevel level) {
 
 void Log::write(LogLevel level, std::string_view text) {
     (currentSink ? *currentSink : static_cast<LogSink&>(consoleSink)).write(level, text);
+    if (const Tracer t = tracer.load(std::memory_order_acquire)) t(level, text);
     // The reporter logs its own lines; guard against reporting those again.
     if (level == LogLevel::Error && !insideErrorHook) {
         insideErrorHook = true;
-        LogReporter::sendError(std::string(text));
+        if (const ErrorHook hook = errorHook.load(std::memory_order_acquire)) {
+            hook(text);
+        } else {
+            LogReporter::sendError(std::string(text));
+        }
         insideErrorHook = false;
     }
 }
@@ -53,6 +61,14 @@ LogSink* Log::setSink(LogSink* sink) {
 
 void Log::setConsoleLevel(LogLevel level) {
     consoleLevel = level;
+}
+
+void Log::setTracer(Tracer t) {
+    tracer.store(t, std::memory_order_release);
+}
+
+void Log::setErrorHook(ErrorHook hook) {
+    errorHook.store(hook, std::memory_order_release);
 }
 
 LogCapture::LogCapture(bool forward, LogLevel keep)

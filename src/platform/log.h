@@ -1,6 +1,7 @@
 #pragma once
-// The engine log: plain lines at three levels. Every error-level line is also handed to the error
-// reporter, which uploads it later (see error_reporter.h).
+// The engine log: plain lines at three levels. Besides the sink, every line takes two paths that no
+// sink replaces: the tracer, which keeps the process's lines for uploads and the developer panel
+// (see log_tracer.h), and, for error-level lines, the error reporter (see error_reporter.h).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,14 @@ class Log {
     static LogSink* setSink(LogSink* sink);
     // Minimum level written by the default sink (the capture sees everything).
     static void setConsoleLevel(LogLevel level);
+
+    // Sees every line after the sink; nullptr for none.
+    using Tracer = void (*)(LogLevel level, std::string_view text);
+    static void setTracer(Tracer tracer);
+    // Takes error-level lines in place of the direct report to LogReporter::sendError; nullptr
+    // restores that report.
+    using ErrorHook = void (*)(std::string_view text);
+    static void setErrorHook(ErrorHook hook);
 };
 
 // Collects the lines written while it lives, those of level keep and above; used by tests to
