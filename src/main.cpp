@@ -239,6 +239,12 @@ int runGame(const vh::CommandLine& line) {
     if (line.openedFromNotification) vh::openedFromNotification(*line.openedFromNotification);
     if (line.deepLink) vh::GameApp::setStartDeepLink(*line.deepLink);
     vh::GameRuntime game(vh::makeBackend({line.backend, 540, 960, "Varnholt"}));
+    if (game.engine.backend().kind() != vh::BackendKind::Window) {
+        // Without a window nothing waits for the wall clock: each frame is a sixtieth of a second,
+        // so a run of N frames does the same on every machine.
+        auto frame = std::make_shared<long>(0);
+        game.engine.setFrameClock([frame] { return static_cast<double>((*frame)++) / 60.0; });
+    }
     std::printf("varnholt %s on the %s back-end, data folder %s\n", p.app().version.c_str(),
                 std::string(vh::backendName(game.engine.backend().kind())).c_str(), p.dataDir().c_str());
     game.start();

@@ -120,7 +120,8 @@ void GameApp::_initFromSplash() {
 
     if (const StaticDatabase::InitResult data = StaticDatabase::init(); !data.ok)
         Log::errorF("the design data did not load: {0}", data.error);
-    DevMode::setStatus("using config: " + (GGlobal::config != nullptr ? GGlobal::config->hello : std::string()));
+    DevMode::setStatus("using config: " +
+                       (GGlobal::config != nullptr ? GGlobal::config->hello : std::string()));
     db = StaticDatabase::instance();
 
     SettingsStore& settings = p.settings();

@@ -27,12 +27,16 @@ std::shared_ptr<AudioBackend> defaultAudio(BackendKind kind) {
 
 }  // namespace
 
-GameRuntime::GameRuntime(std::unique_ptr<Backend> backend, std::shared_ptr<AudioBackend> audio)
-    : engine(std::move(backend)) {
+GameRuntime::GameRuntime(std::unique_ptr<Backend> backend, Options options)
+    : engine(std::move(backend)), options_(std::move(options)) {
     tweens.install(engine);
     presentation::registerPresentationTemplates(engine);
-    presentation::SoundManager2::attach(engine, audio ? std::move(audio) : defaultAudio(engine.backend().kind()));
-    engine.registerScene(kSplashScene, [this](Engine& e) { buildSplashScene(e, [this] { return skipInput(); }); });
+    presentation::SoundManager2::attach(
+        engine, options_.audio ? options_.audio : defaultAudio(engine.backend().kind()));
+    engine.registerScene(kSplashScene, [this](Engine& e) {
+        buildSplashScene(
+            e, [this] { return skipInput(); }, options_.clipSeconds);
+    });
     engine.registerScene(kMainScene, [](Engine& e) { buildMainScene(e); });
     engine.addAppListener([this](AppEvent e) { onAppEvent(e); });
     engine.addInputListener([this](const InputEvent& e) {

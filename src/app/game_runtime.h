@@ -5,6 +5,8 @@
 // object. start() loads the splash scene, whose first frame begins the start-up.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "engine/backend.h"
 #include "engine/engine.h"
@@ -22,9 +24,16 @@ class GameRuntime {
     static constexpr const char* kSplashScene = "splash";
     static constexpr const char* kMainScene = "Main";
 
-    // Without an audio device: SDL_mixer for a window (a recorder when it cannot open), a
-    // recorder on the other back-ends.
-    explicit GameRuntime(std::unique_ptr<Backend> backend, std::shared_ptr<AudioBackend> audio = nullptr);
+    struct Options {
+        // None: SDL_mixer for a window (a recorder when it cannot open), a recorder on the other
+        // back-ends.
+        std::shared_ptr<AudioBackend> audio;
+        // How long the intro clip runs; none: its own length in a window, no time elsewhere.
+        std::optional<double> clipSeconds;
+    };
+
+    explicit GameRuntime(std::unique_ptr<Backend> backend) : GameRuntime(std::move(backend), Options()) {}
+    GameRuntime(std::unique_ptr<Backend> backend, Options options);
     ~GameRuntime();
     GameRuntime(const GameRuntime&) = delete;
     GameRuntime& operator=(const GameRuntime&) = delete;
@@ -46,6 +55,7 @@ class GameRuntime {
   private:
     void onAppEvent(AppEvent e);
 
+    Options options_;
     uint64_t keyDownFrame_ = UINT64_MAX;
 };
 

@@ -138,7 +138,7 @@ GameObject* stretchedChild(Scene& scene, const char* name, GameObject* parent) {
 
 }  // namespace
 
-void buildSplashScene(Engine& engine, std::function<bool()> skipInput) {
+void buildSplashScene(Engine& engine, std::function<bool()> skipInput, std::optional<double> clipSeconds) {
     Scene& scene = engine.scene();
     scene.beginBuild();
     GameObject* root = scene.create("SplashCanvas");
@@ -167,7 +167,8 @@ void buildSplashScene(Engine& engine, std::function<bool()> skipInput) {
         ->setRaycastTarget(false);
     auto* player = playerObject->addComponent<StillClipPlayer>();
     // Nobody watches a clip without a window.
-    if (engine.backend().kind() != BackendKind::Window) player->length = 0;
+    player->length = clipSeconds.value_or(
+        engine.backend().kind() == BackendKind::Window ? StillClipPlayer::kLengthSeconds : 0.0);
 
     GameObject* controller = scene.create("Splash", root);
     auto* splash = controller->addComponent<Splash>(engine, std::move(skipInput));

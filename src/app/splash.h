@@ -5,6 +5,7 @@
 // The clip is a still image (our art) shown for a fixed time; it can be skipped by a key or a
 // touch once 2.5 s have passed. On the null and offscreen back-ends it ends at once.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -90,7 +91,8 @@ class Splash : public Component {
 };
 
 // The scene "splash": its canvas, backdrop, logo, version text, the clip player and the
-// controller.
-void buildSplashScene(Engine& engine, std::function<bool()> skipInput);
+// controller. Without clipSeconds the clip runs its length in a window and ends at once elsewhere.
+void buildSplashScene(Engine& engine, std::function<bool()> skipInput,
+                      std::optional<double> clipSeconds = std::nullopt);
 
 }  // namespace vh

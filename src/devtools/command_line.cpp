@@ -1,9 +1,9 @@
 #include "devtools/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -188,7 +188,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     if (developer && !bot) return fail("--developer goes with --bot");
     c.mode = bot ? CommandLine::Mode::Bot : CommandLine::Mode::Play;
     const auto isGiven = [&given](std::string_view name) {
-        return std::any_of(given.begin(), given.end(), [name](const ValueOption* o) { return o->name == name; });
+        return std::any_of(given.begin(), given.end(),
+                           [name](const ValueOption* o) { return o->name == name; });
     };
     if (!bot && isGiven("--backend")) c.mode = CommandLine::Mode::Game;
     for (const ValueOption* o : given) {
@@ -212,7 +213,8 @@ const char* commandLineUsage() {
            "[--verbose]\n"
            "               [--opened-from-notification DATA] [--app-config FILE] [--content-base-url URL]\n"
            "               [--backend-base-url URL]\n"
-           "       varnholt --backend window|offscreen|null [--data-dir DIR] [--deep-link ADDRESS] [--frames N]\n"
+           "       varnholt --backend window|offscreen|null [--data-dir DIR] [--deep-link ADDRESS] [--frames "
+           "N]\n"
            "               [--verbose]\n"
            "       varnholt --developer --bot [--level ID] [--data-dir DIR] [--seed N] [--max-hours H]\n"
            "                [--max-wall-seconds S] [--report FILE] [--verbose]\n"

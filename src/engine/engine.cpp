@@ -93,7 +93,8 @@ bool Engine::loadScene(std::string_view name) {
 
 void Engine::carryOutSceneLoad() {
     const std::string name = std::exchange(pendingScene_, std::string());
-    const auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.first == name; });
+    const auto it =
+        std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.first == name; });
     if (it == scenes_.end()) return;
     const SceneBuilder builder = it->second;  // the builder may register scenes
     guarded([&] { scene_->destroyAllButSurvivors(); });

@@ -19,7 +19,8 @@ void PauseEvent::raise(bool paused) {
     ids.reserve(listeners_.size());
     for (const auto& l : listeners_) ids.push_back(l.first);
     for (const Id id : ids) {
-        const auto it = std::find_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; });
+        const auto it =
+            std::find_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; });
         if (it == listeners_.end()) continue;
         const Listener listener = it->second;  // the listener may unsubscribe itself
         if (listener) listener(paused);
