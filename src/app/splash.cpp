@@ -129,6 +129,7 @@ namespace {
 
 constexpr Color kBackdrop{42, 36, 56, 255};
 constexpr Color kVersionInk{214, 218, 226, 255};
+constexpr Color kTitleGold{242, 179, 61, 255};
 
 GameObject* stretchedChild(Scene& scene, const char* name, GameObject* parent) {
     GameObject* o = scene.create(name, parent);
@@ -153,6 +154,14 @@ void buildSplashScene(Engine& engine, std::function<bool()> skipInput, std::opti
     GameObject* logo = scene.create("Logo", root);
     rectOf(*logo).place({0.5f, 0.58f}, {720, 720});
     logo->addComponent<Image>(engine.sprites(), "Sprites/ui/splash_logo", 720, 720)->setRaycastTarget(false);
+
+    GameObject* titleObject = scene.create("Title", root);
+    rectOf(*titleObject).place({0.5f, 0.3f}, {1000, 160});
+    auto* title = titleObject->addComponent<UiText>(engine.text(), "VARNHOLT");
+    title->setFontSize(120);
+    title->setAlignment(TextAlign::Center, VerticalAlign::Middle);
+    title->setColor(kTitleGold);
+    title->setRaycastTarget(false);
 
     GameObject* versionObject = scene.create("TextVersion", root);
     rectOf(*versionObject).place({0.5f, 0.06f}, {900, 80});
