@@ -104,12 +104,11 @@ Routine Splash::coroPlayerWait() {
             Log::info("coroPlayerWait end");
             co_return;
         }
-        StillClipPlayer* player = VideoPlayer.get();
-        if (player == nullptr || !player->isPlaying()) {
-            onPlaybackCompleted();
-        } else if (time().time() - noted > (quickStart ? 0 : kSkipAfter) && skipInput_ && skipInput_()) {
-            onPlaybackCompleted();
-        }
+        const StillClipPlayer* player = VideoPlayer.get();
+        const bool ended = player == nullptr || !player->isPlaying();
+        const bool skipped =
+            time().time() - noted > (quickStart ? 0 : kSkipAfter) && skipInput_ && skipInput_();
+        if (ended || skipped) onPlaybackCompleted();
         co_await nextFrame();
     }
 }
