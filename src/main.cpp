@@ -239,6 +239,14 @@ int runGame(const vh::CommandLine& line) {
     if (line.openedFromNotification) vh::openedFromNotification(*line.openedFromNotification);
     if (line.deepLink) vh::GameApp::setStartDeepLink(*line.deepLink);
     vh::GameRuntime game(vh::makeBackend({line.backend, 540, 960, "Varnholt"}));
+    if (line.backend == vh::BackendKind::Window && game.engine.backend().kind() != vh::BackendKind::Window &&
+        !line.frames) {
+        // Nobody could close it: without a window the game would run until it is killed.
+        std::fprintf(stderr,
+                     "varnholt: no window could be opened (see the warning above); give --frames N to "
+                     "run on the offscreen target instead\n");
+        return 1;
+    }
     if (game.engine.backend().kind() != vh::BackendKind::Window) {
         // Without a window nothing waits for the wall clock: each frame is a sixtieth of a second,
         // so a run of N frames does the same on every machine.
