@@ -63,7 +63,8 @@ struct Process {
         ++frames;
     }
     bool onMapScreen() const {
-        return States::exists() && States::Current() != nullptr && States::Current()->ToString() == "MapState";
+        return States::exists() && States::Current() != nullptr &&
+               States::Current()->ToString() == "MapState";
     }
 };
 
