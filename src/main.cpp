@@ -1,6 +1,7 @@
-// The varnholt program. The map screen does not exist yet: for now the program plays headless. It
-// opens the save of the data folder (or starts a new game), catches up the time since the last
-// run, plays a short scripted session through the player's commands, saves and reports.
+// The varnholt program. With --backend it runs the game itself on that engine back-end, from the
+// splash scene on. Without it, it plays headless: it opens the save of the data folder (or starts
+// a new game), catches up the time since the last run, plays a short scripted session through the
+// player's commands, saves and reports.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
+#include "app/game_runtime.h"
 #include "app/notifications.h"
 #include "data/design_data.h"
 #include "data/level_data.h"
@@ -230,6 +233,36 @@ bool reportOpened(const std::string& levelId) {
     return true;
 }
 
+// The game on an engine back-end until its window closes (or the frames asked for have run).
+int runGame(const vh::CommandLine& line) {
+    auto& p = vh::platform();
+    if (line.openedFromNotification) vh::openedFromNotification(*line.openedFromNotification);
+    if (line.deepLink) vh::GameApp::setStartDeepLink(*line.deepLink);
+    vh::GameRuntime game(vh::makeBackend({line.backend, 540, 960, "Varnholt"}));
+    if (line.backend == vh::BackendKind::Window && game.engine.backend().kind() != vh::BackendKind::Window &&
+        !line.frames) {
+        // Nobody could close it: without a window the game would run until it is killed.
+        std::fprintf(stderr,
+                     "varnholt: no window could be opened (see the warning above); give --frames N to "
+                     "run on the offscreen target instead\n");
+        return 1;
+    }
+    if (game.engine.backend().kind() != vh::BackendKind::Window) {
+        // Without a window nothing waits for the wall clock: each frame is a sixtieth of a second,
+        // so a run of N frames does the same on every machine.
+        auto frame = std::make_shared<long>(0);
+        game.engine.setFrameClock([frame] { return static_cast<double>((*frame)++) / 60.0; });
+    }
+    std::printf("varnholt %s on the %s back-end, data folder %s\n", p.app().version.c_str(),
+                std::string(vh::backendName(game.engine.backend().kind())).c_str(), p.dataDir().c_str());
+    game.start();
+    const int frames = game.run(line.frames.value_or(-1));
+    // Stopped by the frame count rather than by the window: the same quit as a closed window.
+    if (!game.engine.quitRequested()) game.engine.quit();
+    std::printf("%d frames, scene %s\n", frames, game.engine.sceneName().c_str());
+    return 0;
+}
+
 int run(int argc, char** argv) {
     // The configuration's own options (servers, configuration file) first; the rest is the program's.
     const vh::AppConfigArgs config = vh::parseAppConfigArgs(std::vector<std::string>(argv + 1, argv + argc));
@@ -264,6 +297,7 @@ int run(int argc, char** argv) {
     p.setDevice(vh::DeviceIdentity::load(p.settings(), p.app(), p.appConfig().appId));
     if (line.clockOffset != 0) p.setClock(std::make_shared<OffsetClock>(line.clockOffset));
     vh::Log::setConsoleLevel(line.verbose ? vh::LogLevel::Info : vh::LogLevel::Warning);
+    if (line.mode == vh::CommandLine::Mode::Game) return runGame(line);
 
     std::printf("varnholt %s (headless: the map screen is not built yet)\n", p.app().version.c_str());
     std::printf("data folder: %s\n", p.dataDir().c_str());

@@ -1,5 +1,6 @@
 #include "devtools/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,7 @@ constexpr double kMaxClockOffsetSeconds = 100.0 * 365 * 24 * 3600;
 constexpr double kMaxSessionSeconds = 1e8;
 constexpr double kMaxBotHours = 1e6;
 constexpr double kMaxWallSeconds = 1e9;
+constexpr int kMaxFrames = 1000000000;
 
 std::optional<double> number(const std::string& text, double low, double high) {
     if (text.empty()) return std::nullopt;
@@ -70,6 +72,23 @@ const std::vector<ValueOption>& valueOptions() {
          [](CommandLine& c, const std::string& v) {
              c.openedFromNotification = v;
              return true;
+         }},
+        {"--backend", "window, offscreen or null", false, true,
+         [](CommandLine& c, const std::string& v) {
+             const std::optional<BackendKind> kind = parseBackendKind(v);
+             if (kind) c.backend = *kind;
+             return kind.has_value();
+         }},
+        {"--deep-link", "an address", false, true,
+         [](CommandLine& c, const std::string& v) {
+             c.deepLink = v;
+             return true;
+         }},
+        {"--frames", "a whole number of frames", false, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto n = wholeNumber(v);
+             if (n && *n <= static_cast<uint64_t>(kMaxFrames)) c.frames = static_cast<int>(*n);
+             return n.has_value() && *n <= static_cast<uint64_t>(kMaxFrames);
          }},
         {"--level", "a level id", true, false,
          [](CommandLine& c, const std::string& v) {
@@ -168,10 +187,23 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     if (bot && !developer) return fail("--bot is a developer option: add --developer");
     if (developer && !bot) return fail("--developer goes with --bot");
     c.mode = bot ? CommandLine::Mode::Bot : CommandLine::Mode::Play;
+    const auto isGiven = [&given](std::string_view name) {
+        return std::any_of(given.begin(), given.end(),
+                           [name](const ValueOption* o) { return o->name == name; });
+    };
+    if (!bot && isGiven("--backend")) c.mode = CommandLine::Mode::Game;
     for (const ValueOption* o : given) {
         if (o->botOnly && !bot)
             return fail(std::string(o->name) + " is an option of the bot (--developer --bot)");
         if (o->playOnly && bot) return fail(std::string(o->name) + " is not an option of the bot");
+    }
+    for (const char* gameOnly : {"--deep-link", "--frames"}) {
+        if (isGiven(gameOnly) && c.mode != CommandLine::Mode::Game)
+            return fail(std::string(gameOnly) + " goes with --backend");
+    }
+    for (const char* sessionOnly : {"--session-seconds"}) {
+        if (isGiven(sessionOnly) && c.mode == CommandLine::Mode::Game)
+            return fail(std::string(sessionOnly) + " is an option of the headless session, not of --backend");
     }
     return c;
 }
@@ -181,6 +213,9 @@ const char* commandLineUsage() {
            "[--verbose]\n"
            "               [--opened-from-notification DATA] [--app-config FILE] [--content-base-url URL]\n"
            "               [--backend-base-url URL]\n"
+           "       varnholt --backend window|offscreen|null [--data-dir DIR] [--deep-link ADDRESS] [--frames "
+           "N]\n"
+           "               [--verbose]\n"
            "       varnholt --developer --bot [--level ID] [--data-dir DIR] [--seed N] [--max-hours H]\n"
            "                [--max-wall-seconds S] [--report FILE] [--verbose]\n"
            "       varnholt --help | -h | --version\n"
@@ -193,6 +228,10 @@ const char* commandLineUsage() {
            "  --content-base-url URL    the content server (overrides VARNHOLT_CONTENT_BASE_URL)\n"
            "  --backend-base-url URL    the game's server (overrides VARNHOLT_BACKEND_BASE_URL)\n"
            "  --opened-from-notification DATA  the game was opened from a notification carrying DATA\n"
+           "  --backend NAME            the game itself, in a window or on an offscreen or null target,\n"
+           "                            from the splash scene on; without it the headless session plays\n"
+           "  --deep-link ADDRESS       the address the game was opened with (it is only logged)\n"
+           "  --frames N                with --backend: stop after N frames\n"
            "  --verbose                 show the game's info log lines\n"
            "  --developer --bot         the automatic player on a fresh game of --level (default level1),\n"
            "                            headless, until its script has run through, H simulated hours\n"

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "devtools/bot_host.h"
+#include "engine/backend.h"
 
 namespace vh {
 
 struct CommandLine {
-    enum class Mode { Play, Bot, Help, Version };
+    // Game: the game on an engine back-end (--backend); Play: the headless scripted session.
+    enum class Mode { Play, Game, Bot, Help, Version };
     Mode mode = Mode::Play;
     std::optional<std::filesystem::path> dataDir;
     double clockOffset = 0;
@@ -19,6 +21,12 @@ struct CommandLine {
     bool verbose = false;
     // The data of the notification the game was opened from (outside input: cleaned before use).
     std::optional<std::string> openedFromNotification;
+    // --- the game on a back-end
+    BackendKind backend = BackendKind::Window;
+    // The address the game was opened with (outside input: logged cleaned, nothing else).
+    std::optional<std::string> deepLink;
+    // Stop after this many frames (tests, measurements); none: until the window closes.
+    std::optional<int> frames;
     // Only read in bot mode; its dataDir is set by the program, never by the parser.
     BotHostOptions bot;
 };

@@ -31,4 +31,9 @@ void SceneLinks::UnlinkAll() {
     for (auto& [object, entity] : links) entity->Release(object);
 }
 
+SceneLinks& SceneLinks::shared() {
+    static auto* links = new SceneLinks();  // NOLINT(cppcoreguidelines-owning-memory): see the header
+    return *links;
+}
+
 }  // namespace vh::ecs

@@ -28,6 +28,10 @@ class SceneLinks {
     void UnlinkAll();
     size_t count() const { return links_.size(); }
 
+    // The links of the game's scene objects, one set for the process. It is never destroyed: at
+    // exit the entities it would release may be gone already.
+    static SceneLinks& shared();
+
   private:
     std::unordered_map<const void*, Entity*> links_;
 };

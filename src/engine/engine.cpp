@@ -68,6 +68,58 @@ void Engine::runAtEndOfFrame(std::function<void()> action) {
     endOfFrame_.push_back(std::move(action));
 }
 
+void Engine::registerScene(std::string name, SceneBuilder builder) {
+    for (auto& [known, b] : scenes_) {
+        if (known == name) {
+            b = std::move(builder);
+            return;
+        }
+    }
+    scenes_.emplace_back(std::move(name), std::move(builder));
+}
+
+bool Engine::hasScene(std::string_view name) const {
+    return std::any_of(scenes_.begin(), scenes_.end(), [name](const auto& s) { return s.first == name; });
+}
+
+bool Engine::loadScene(std::string_view name) {
+    if (!hasScene(name)) {
+        Log::errorF("scene {0} is not registered: nothing loaded", name);
+        return false;
+    }
+    pendingScene_ = std::string(name);
+    return true;
+}
+
+void Engine::carryOutSceneLoad() {
+    const std::string name = std::exchange(pendingScene_, std::string());
+    const auto it =
+        std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.first == name; });
+    if (it == scenes_.end()) return;
+    const SceneBuilder builder = it->second;  // the builder may register scenes
+    guarded([&] { scene_->destroyAllButSurvivors(); });
+    sceneName_ = name;
+    ++sceneLoads_;
+    Log::infoF("scene {0} loaded", name);
+    guarded([&] { builder(*this); });
+}
+
+double Engine::frameBudgetSeconds() const {
+    if (backend_->kind() != BackendKind::Window) return 0;
+    return 1.0 / pacedFrameRate();
+}
+
+int Engine::displayRefreshRate() const {
+    if (backend_->kind() != BackendKind::Window || SDL_WasInit(SDL_INIT_VIDEO) == 0) return 60;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.refresh_rate <= 0) return 60;
+    return mode.refresh_rate;
+}
+
+void Engine::setTouchesAsMouse(bool on) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, on ? "1" : "0");
+}
+
 void Engine::pause() {
     handleApp(AppEvent::Pause);
 }
@@ -79,6 +131,10 @@ void Engine::quit() {
 }
 
 void Engine::handleApp(AppEvent e) {
+    if (e == AppEvent::LowMemory) {
+        for (size_t i = 0; i < appListeners_.size(); ++i) guarded([&] { appListeners_[i](e); });
+        return;
+    }
     // Repeated pause or resume notices (minimise, then background) are delivered once.
     if (e == AppEvent::Pause && time_.paused()) return;
     if (e == AppEvent::Resume && !time_.paused()) return;
@@ -133,6 +189,7 @@ void Engine::update(double realSeconds) {
         frameRendered_ = true;  // and nothing is drawn
         return;
     }
+    if (!pendingScene_.empty()) carryOutSceneLoad();
     const int steps = time_.beginFrame(realSeconds);
     for (int i = 0; i < steps; ++i) runHooks(FrameStage::FixedStep);
 
@@ -191,9 +248,9 @@ int Engine::run(int maxFrames) {
         ++frames;
         if (time_.paused()) {
             SDL_Delay(50);  // nothing runs; only the resume is waited for
-        } else if (backend_->kind() == BackendKind::Window) {
+        } else if (const double budget = frameBudgetSeconds(); budget > 0) {
             const double spent = frameClock_() - now;
-            if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
         }
     }
     return frames;

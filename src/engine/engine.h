@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/backend.h"
@@ -67,6 +69,34 @@ class Engine {
     // Runs once at the end of the current frame, after the pending destroys.
     void runAtEndOfFrame(std::function<void()> action);
 
+    // --- scenes. A scene is a builder that makes its objects; loading one destroys every root
+    // object not kept across loads (GameObject::keepAcrossSceneLoads) and runs the builder.
+    using SceneBuilder = std::function<void(Engine&)>;
+    void registerScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    // Asks for the load; it is carried out at the start of the next frame, before any update, so
+    // nothing is in the middle of its work when the old objects go. A later request in the same
+    // frame replaces an earlier one. False, with an error line, for a scene never registered.
+    bool loadScene(std::string_view name);
+    bool sceneLoadPending() const { return !pendingScene_.empty(); }
+    // The scene loaded last; empty before the first load.
+    const std::string& sceneName() const { return sceneName_; }
+    int sceneLoads() const { return sceneLoads_; }
+
+    // --- frame pacing of the window. The target is frames a second; -1 is the platform's
+    // default, the idle rate. Off-window backends are never paced (headless runs go flat out).
+    static constexpr int kIdleFrameRate = 30;
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : -1; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    // The rate a frame is paced to now: the target, or the idle rate for the default.
+    int pacedFrameRate() const { return targetFrameRate_ > 0 ? targetFrameRate_ : kIdleFrameRate; }
+    // Seconds one frame is given; 0 where frames are not paced.
+    double frameBudgetSeconds() const;
+    // The display's refresh rate; 60 when it is unknown or there is no display.
+    int displayRefreshRate() const;
+    // Whether touches also arrive as mouse input (SDL's default); the game reads touches itself.
+    static void setTouchesAsMouse(bool on);
+
     void pause();
     void resume();
     bool paused() const { return time_.paused(); }
@@ -94,6 +124,7 @@ class Engine {
     void fitUiCamera();
     void runHooks(FrameStage stage);
     void handleApp(AppEvent e);
+    void carryOutSceneLoad();
 
     struct Hook {
         HookId id;
@@ -121,6 +152,11 @@ class Engine {
     std::vector<InputEvent> pendingInput_;
     std::vector<std::function<void()>> endOfFrame_;
     std::function<double()> frameClock_;
+    std::vector<std::pair<std::string, SceneBuilder>> scenes_;
+    std::string pendingScene_;
+    std::string sceneName_;
+    int sceneLoads_ = 0;
+    int targetFrameRate_ = -1;
     bool quit_ = false;
     bool frameRendered_ = false;
 };

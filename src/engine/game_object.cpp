@@ -8,6 +8,12 @@
 
 namespace vh {
 
+bool GameObject::survivesSceneLoads() const {
+    const GameObject* root = this;
+    while (root->parent_) root = root->parent_;
+    return root->survivesLoads_;
+}
+
 bool namesMatch(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     const auto lower = [](char ch) {

@@ -97,6 +97,11 @@ class GameObject final : public Tracked {
     void setActive(bool active);
     // Destroyed, or marked to be destroyed at the end of this frame.
     bool destroying() const { return destroyPending_ || !alive(); }
+    // Marks the object to outlive scene loads. Only a root's mark counts: a load keeps a marked
+    // root with everything under it, and a marked child goes with an unmarked root.
+    void keepAcrossSceneLoads() { survivesLoads_ = true; }
+    // Whether a scene load now would leave the object in place (its root is marked).
+    bool survivesSceneLoads() const;
 
     // --- hierarchy
     GameObject* parent() const { return parent_; }
@@ -213,6 +218,7 @@ class GameObject final : public Tracked {
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool tearingDown_ = false;
+    bool survivesLoads_ = false;
 };
 
 using ObjectHandle = Handle<GameObject>;

@@ -61,6 +61,8 @@ std::optional<AppEvent> translateAppEvent(const SDL_Event& e) {
             return AppEvent::Pause;
         case SDL_APP_DIDENTERFOREGROUND:
             return AppEvent::Resume;
+        case SDL_APP_LOWMEMORY:
+            return AppEvent::LowMemory;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) return AppEvent::Pause;
             if (e.window.event == SDL_WINDOWEVENT_RESTORED) return AppEvent::Resume;
@@ -154,6 +156,12 @@ void restore() {
 void quit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
+    push(e);
+}
+
+void lowMemory() {
+    SDL_Event e{};
+    e.type = SDL_APP_LOWMEMORY;
     push(e);
 }
 

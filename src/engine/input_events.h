@@ -19,7 +19,8 @@ struct InputEvent {
     friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 
-enum class AppEvent { Pause, Resume, Quit };
+// LowMemory: the system asks the app to give memory back (phones; never sent on the desktop).
+enum class AppEvent { Pause, Resume, Quit, LowMemory };
 
 // For finger events, which SDL reports in 0..1 of the target.
 struct TargetSize {
@@ -39,6 +40,7 @@ void key(int32_t keyCode, bool down);
 void minimise();
 void restore();
 void quit();
+void lowMemory();
 }  // namespace synthetic
 
 }  // namespace vh

@@ -60,6 +60,22 @@ void markTearingDown(GameObject* o, std::vector<GameObject*>& subtree) {
 
 }  // namespace
 
+size_t Scene::destroyAllButSurvivors() {
+    std::vector<ObjectHandle> doomed;
+    for (GameObject* root : roots_) {
+        if (!root->survivesSceneLoads()) doomed.emplace_back(root);
+    }
+    size_t gone = 0;
+    // Last made first, as the scene's own teardown; one root's onDestroy may take another along.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        if (GameObject* o = it->get()) {
+            destroyNow(o);
+            ++gone;
+        }
+    }
+    return gone;
+}
+
 void Scene::destroyNow(GameObject* object) {
     if (!object || !object->alive() || object->tearingDown_) return;
     std::vector<GameObject*> subtree;

@@ -38,6 +38,9 @@ class Scene {
     void destroyNow(GameObject* object);
     // Destroys the children of parent, last child first.
     void destroyChildren(GameObject* parent, bool immediate);
+    // What a scene load does first: every root object not kept across loads goes at once, the
+    // last made first. Returns how many roots went.
+    size_t destroyAllButSurvivors();
 
     // Objects built while a build scope is open receive onCreate (and onEnable) only when the
     // outermost scope closes, so a component's onCreate sees the whole template it belongs to.

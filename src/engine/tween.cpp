@@ -293,6 +293,15 @@ int Tweens::killListed(const IndexList& listed) {
     return killed;
 }
 
+void Tweens::setCapacity(size_t tweens, size_t sequences) {
+    tweenCapacity_ = tweens;
+    sequenceCapacity_ = sequences;
+    running_.reserve(tweens + sequences);
+    scratch_.reserve(tweens + sequences);
+    free_.reserve(tweens + sequences);
+    owners_.reserve(tweens);
+}
+
 void Tweens::killAll() {
     for (uint32_t i = 0; i < slots_.size(); ++i) {
         if (slots_[i].live && slots_[i].parent == kNoParent) retire(i);

@@ -207,6 +207,11 @@ class Tweens {
     void killAll();
     size_t activeCount() const { return liveCount_; }
 
+    // Room for that many tweens and sequences at once, taken now rather than while the game plays.
+    void setCapacity(size_t tweens, size_t sequences);
+    size_t tweenCapacity() const { return tweenCapacity_; }
+    size_t sequenceCapacity() const { return sequenceCapacity_; }
+
   private:
     friend class TweenRef;
     friend class SequenceRef;
@@ -312,6 +317,8 @@ class Tweens {
     int hook_ = 0;
     uint64_t frame_ = 0;  // frame stamp of update(); new tweens wait for the next one
     std::vector<TweenHandle> scratch_;
+    size_t tweenCapacity_ = 0;
+    size_t sequenceCapacity_ = 0;
 };
 
 // For routines: waits until the tween has completed or was killed.

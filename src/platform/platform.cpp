@@ -14,6 +14,10 @@ std::unique_ptr<Platform>& current() {
 }
 }  // namespace
 
+std::string Settings::SERVER_PROD() {
+    return platform().appConfig().backendBaseUrl;
+}
+
 std::filesystem::path defaultAssetsDir() {
     if (const char* env = std::getenv("VARNHOLT_ASSETS_DIR"); env && *env) return env;
     return VARNHOLT_ASSETS_DIR;

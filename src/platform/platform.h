@@ -4,6 +4,7 @@
 // benchmarks install a manual clock, a seeded random source and a temporary data folder.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/address_opener.h"
 #include "platform/analytics.h"
@@ -24,6 +25,19 @@ namespace vh {
 struct Settings {
     // The design-data version that downloaded design documents must carry in their marker.
     static constexpr int CONFIG_VERSION = 3;
+    // Tolerances of the building panel's balance warnings: buildings, batteries, ships.
+    static constexpr float BUILDING_WARNING_RATE = 0.25f;
+    static constexpr float BUILDING_BATTERY_WARNING_RATE = 0.5f;
+    static constexpr float BUILDING_SHIP_WARNING_RATE = 0.5f;
+    // The game's own server (analytics, log upload): a setting of the app configuration, never
+    // built in; empty until the shell has loaded the configuration.
+    static std::string SERVER_PROD();
+    static std::string SERVER() { return SERVER_PROD(); }
+    // The release value of a value that a debug build may set otherwise.
+    template <typename T>
+    static T GET_VALUE(T main, T /*debug*/) {
+        return main;
+    }
 };
 
 class Platform {

@@ -39,6 +39,13 @@ TEST(CommandLine, BadValuesNameTheOptionAndWhatItNeeds) {
         {{"--bot"}, "--bot is a developer option: add --developer"},
         {{"--verbose=yes"}, "--verbose takes no value"},
         {{"--bogus"}, "unknown option --bogus"},
+        {{"--backend", "vulkan"}, "--backend needs window, offscreen or null, not \"vulkan\""},
+        {{"--deep-link", "x://y"}, "--deep-link goes with --backend"},
+        {{"--frames", "10"}, "--frames goes with --backend"},
+        {{"--backend", "null", "--frames", "-1"}, "--frames needs a whole number of frames"},
+        {{"--backend", "null", "--frames", "9999999999"}, "--frames needs a whole number of frames"},
+        {{"--backend", "null", "--session-seconds", "2"}, "--session-seconds is an option of the headless"},
+        {{"--developer", "--bot", "--backend", "null"}, "--backend is not an option of the bot"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -67,6 +74,14 @@ TEST(CommandLine, ValuesAfterABlankOrAnEqualsSignAndTheShortForms) {
     EXPECT_EQ(bot->bot.maxHours, 0.5);
     EXPECT_EQ(bot->bot.reportPath, std::filesystem::path("/dev/stdout"));
     EXPECT_FALSE(bot->dataDir);
+
+    const auto game =
+        parseCommandLine({"--backend=offscreen", "--deep-link", "x://open", "--frames", "120"}, &error);
+    ASSERT_TRUE(game) << error;
+    EXPECT_EQ(game->mode, CommandLine::Mode::Game);
+    EXPECT_EQ(game->backend, BackendKind::Offscreen);
+    EXPECT_EQ(game->deepLink, "x://open");
+    EXPECT_EQ(game->frames, 120);
 
     EXPECT_EQ(parseCommandLine({"-h"}, &error)->mode, CommandLine::Mode::Help);
     EXPECT_EQ(parseCommandLine({"--version"}, &error)->mode, CommandLine::Mode::Version);

@@ -110,5 +110,17 @@ TEST(Screen, SafeAreaIsTheWholeScreenUnlessOverridden) {
     EXPECT_EQ(screen.safeArea().y, 0);
 }
 
+// The bars move in by the insets as fractions of the height times the canvas's reference
+// pixels per unit: the bottom bar by the bottom inset, the top bar by the top one.
+TEST(Screen, SafeOffsetsTakeEachEdgesOwnInset) {
+    Screen screen(540, 960);
+    EXPECT_EQ(screen.SafeBottomOffset(1920), 0.0f);
+    EXPECT_EQ(screen.SafeTopOffset(1920), 0.0f);
+    screen.setSafeInsets(0, 96, 0, 48);
+    EXPECT_FLOAT_EQ(screen.SafeTopOffset(1920), 96.0f / 960 * 1920);
+    EXPECT_FLOAT_EQ(screen.SafeBottomOffset(1920), 48.0f / 960 * 1920);
+    EXPECT_EQ(screen.ScreenHeight(1920), 1920.0f);
+}
+
 }  // namespace
 }  // namespace vh
