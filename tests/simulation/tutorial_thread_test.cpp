@@ -250,7 +250,7 @@ TEST(TutorialThread, RowsTapsCompletionAndTheThirdThreadEvent) {
     EXPECT_EQ(*t.level.contexts.other().tutorial().completed,
               (std::vector<std::string>{"begin", "station", "upgrade", "first_research"}));
     EXPECT_EQ(t.analytics->withId("tutor_end").size(), 4u);
-    EXPECT_EQ(t.analytics->withId("fb_mobile_tutorial_completion").size(), 1u);
+    EXPECT_EQ(t.analytics->withId("tutorial_completion").size(), 1u);
 }
 
 TEST(TutorialThread, ACellRowWithNothingPreparedIsSkipped) {
