@@ -28,8 +28,8 @@ TEST(AnalyticsBackends, StandInsRecordLogAndAppendJsonLines) {
     LogCapture log;
 
     Analytics::Custom("store_gold", "item", "plates_3", "gold", std::nullopt, "item", "again");
-    SocialAnalyticsImplementation::Custom("spent_credits", 30.0f, "content_id", "plates_3", "currency", "gold",
-                                          "content_type", "store");
+    SocialAnalyticsImplementation::Custom("spent_credits", 30.0f, "content_id", "plates_3", "currency",
+                                          "gold", "content_type", "store");
     PublisherAnalytics::levelCompleted(2, 1);
 
     for (const SdkRecorder* r : std::initializer_list<const SdkRecorder*>{attribution.get(), app.get()})
@@ -37,22 +37,24 @@ TEST(AnalyticsBackends, StandInsRecordLogAndAppendJsonLines) {
     ASSERT_EQ(social->events().size(), 2u);
     EXPECT_EQ(social->events()[1].valueToSum, 30.0f);
     EXPECT_EQ(app->events()[0].pairs, (AnalyticsPairs{{"item", "plates_3"}, {"item", "again"}}));
-    EXPECT_EQ(attribution->events()[0].pairs, (AnalyticsPairs{{"item", "plates_3"}})) << "a map keeps the first";
+    EXPECT_EQ(attribution->events()[0].pairs, (AnalyticsPairs{{"item", "plates_3"}}))
+        << "a map keeps the first";
     EXPECT_TRUE(log.contains(LogLevel::Info, "social analytics: spent_credits content_id=plates_3"));
     const std::vector<PublisherAnalytics::Report> reports{{PublisherAnalytics::Kind::LevelComplete, 2, 1}};
     EXPECT_EQ(PublisherAnalytics::reports(), reports);
 
-    EXPECT_EQ(test::readFile(platform().dataDir() / "analytics-events.jsonl"),
-              R"({"sdk":"social","event":"store_gold","params":["item","plates_3","item","again"]})"
-              "\n"
-              R"({"sdk":"attribution","event":"store_gold","params":["item","plates_3"]})"
-              "\n"
-              R"({"sdk":"platform","event":"store_gold","params":["item","plates_3","item","again"]})"
-              "\n"
-              R"({"sdk":"social","event":"spent_credits","params":["content_id","plates_3","currency","gold","content_type","store"],"value_to_sum":30.0})"
-              "\n"
-              R"({"sdk":"publisher","event":"level_complete","level":2,"attempt":1})"
-              "\n");
+    EXPECT_EQ(
+        test::readFile(platform().dataDir() / "analytics-events.jsonl"),
+        R"({"sdk":"social","event":"store_gold","params":["item","plates_3","item","again"]})"
+        "\n"
+        R"({"sdk":"attribution","event":"store_gold","params":["item","plates_3"]})"
+        "\n"
+        R"({"sdk":"platform","event":"store_gold","params":["item","plates_3","item","again"]})"
+        "\n"
+        R"({"sdk":"social","event":"spent_credits","params":["content_id","plates_3","currency","gold","content_type","store"],"value_to_sum":30.0})"
+        "\n"
+        R"({"sdk":"publisher","event":"level_complete","level":2,"attempt":1})"
+        "\n");
     PublisherAnalytics::reset();
 }
 
@@ -72,8 +74,8 @@ TEST(AnalyticsBackends, ARecordFileNameThatIsNotBareIsRefused) {
 TEST(AnalyticsBackends, TheSpendOverloadWithoutASocialSdkIsDropped) {
     ScopedPlatform p;
     LogCapture log;
-    SocialAnalyticsImplementation::Custom("spent_credits", 5.0f, "content_id", "x", std::nullopt, std::nullopt,
-                                          std::nullopt, std::nullopt);
+    SocialAnalyticsImplementation::Custom("spent_credits", 5.0f, "content_id", "x", std::nullopt,
+                                          std::nullopt, std::nullopt, std::nullopt);
     EXPECT_TRUE(log.contains(LogLevel::Info, "social analytics missing, dropped: spent_credits"));
     EXPECT_TRUE(log.errors().empty());
 }
@@ -102,7 +104,8 @@ TEST(AnalyticsBackends, ConversionDataReplacesOnlyOrganicData) {
             c.incoming ? c.incoming
                        : R"({"x":")" + std::string(AttributionAnalytics::kMaxConversionData, 'a') + R"("})";
         LogCapture log;
-        EXPECT_EQ(AttributionAnalytics::keepConversionData(settings, incoming), c.kept) << incoming.substr(0, 40);
+        EXPECT_EQ(AttributionAnalytics::keepConversionData(settings, incoming), c.kept)
+            << incoming.substr(0, 40);
         const std::string expected = c.kept ? incoming : (c.stored ? c.stored : "");
         EXPECT_EQ(settings.GetString(kAttributionDataKey), expected) << incoming.substr(0, 40);
     }

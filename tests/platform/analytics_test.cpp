@@ -78,7 +78,8 @@ TEST(Analytics, AThrowingBackEndIsLoggedAndTheOthersStillGetTheEvent) {
         EXPECT_EQ(before->events().size(), 2u);
         EXPECT_EQ(after->events().size(), 2u);
         // One error line for the broken back-end; its later failures are warnings.
-        EXPECT_EQ(log.errors(), std::vector<std::string>{"analytics back-end 2 failed on test: back-end down"});
+        EXPECT_EQ(log.errors(),
+                  std::vector<std::string>{"analytics back-end 2 failed on test: back-end down"});
         EXPECT_EQ(log.texts(LogLevel::Warning),
                   std::vector<std::string>{"analytics back-end 2 failed on again: back-end down"});
     }

@@ -110,9 +110,8 @@ TEST(StorePurchase, GoldPurchaseIsReportedAndRestoreIsNot) {
     ASSERT_EQ(social.events().size(), 1u);
     EXPECT_EQ(social.events()[0].id, "spent_credits");
     EXPECT_EQ(social.events()[0].valueToSum, 30.0f);
-    EXPECT_EQ(social.events()[0].pairs, (AnalyticsPairs{{"content_id", "plates_3"},
-                                                         {"currency", "gold"},
-                                                         {"content_type", "store"}}));
+    EXPECT_EQ(social.events()[0].pairs,
+              (AnalyticsPairs{{"content_id", "plates_3"}, {"currency", "gold"}, {"content_type", "store"}}));
     EXPECT_TRUE(analytics->withId("spent_credits").empty());
 
     analytics->clear();
