@@ -142,9 +142,11 @@ void OwnAnalyticsImplementation::push(Message message) {
             Log::warningF("analytics queue full ({0} messages): the oldest are dropped", kMaxQueue);
         overflowing_ = true;
         queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(oldest));
+        bodies_.erase(bodies_.begin() + static_cast<std::ptrdiff_t>(oldest));
     } else {
         overflowing_ = false;
     }
+    bodies_.push_back(message.body());
     queue_.push_back(std::move(message));
     changed_ = true;
 }
@@ -156,27 +158,31 @@ Routine OwnAnalyticsImplementation::uploadLoop() {
             co_await waitClockSeconds(kWaitSeconds);
             continue;
         }
-        HttpRequest request = HttpRequest::post(url, queue_.front().body());
+        HttpRequest request = HttpRequest::post(url, bodies_.front());
         request.headers.emplace_back("Content-Type", "application/json");
         inFlight_ = true;
         const HttpResult result = co_await awaitHttp(platform().http(), std::move(request));
         inFlight_ = false;
         if (result.ok()) {
-            queue_.pop_front();
-            changed_ = true;
+            popHead();
             errorsCount_ = std::max(0, errorsCount_ - 1);
             co_await waitClockSeconds(kWaitSeconds);
         } else if (refusedForGood(result)) {
             Log::warningF("analytics event {0} dropped: the server refused it with {1}", queue_.front().nm,
                           result.status);
-            queue_.pop_front();
-            changed_ = true;
+            popHead();
             co_await waitClockSeconds(kWaitSeconds);
         } else {
             errorsCount_ += 1;
             co_await waitClockSeconds(std::exp2(std::min(kMaxBackOffPower, errorsCount_)));
         }
     }
+}
+
+void OwnAnalyticsImplementation::popHead() {
+    queue_.pop_front();
+    bodies_.pop_front();
+    changed_ = true;
 }
 
 Routine OwnAnalyticsImplementation::persistLoop() {
@@ -188,11 +194,20 @@ Routine OwnAnalyticsImplementation::persistLoop() {
 
 bool OwnAnalyticsImplementation::persist() {
     if (!active_ || !changed_) return true;
-    ordered_json list = ordered_json::array();
-    for (const Message& m : queue_) list.push_back(m.toJson());
+    // The file is the list of the messages' bodies, which are kept ready for sending anyway.
+    size_t size = 2;
+    for (const std::string& b : bodies_) size += b.size() + 1;
+    std::string text;
+    text.reserve(size);
+    text.push_back('[');
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        if (i > 0) text.push_back(',');
+        text += bodies_[i];
+    }
+    text.push_back(']');
     const fs::path file = platform().dataDir() / kQueueFile;
     std::string failure;
-    if (!writeFileSafely(platform().files(), file, dumpText(list), ".tmp", &failure)) {
+    if (!writeFileSafely(platform().files(), file, text, ".tmp", &failure)) {
         Log::warningF("analytics queue not saved: {0}", failure);
         return false;
     }
@@ -219,13 +234,17 @@ void OwnAnalyticsImplementation::load() {
     size_t skipped = 0;
     for (const nlohmann::json& j : doc) {
         if (std::optional<Message> m = Message::fromJson(j)) {
+            bodies_.push_back(m->body());
             queue_.push_back(std::move(*m));
         } else {
             ++skipped;
         }
     }
     if (skipped > 0) Log::warningF("analytics queue file: {0} entries were not messages", skipped);
-    while (queue_.size() > kMaxQueue) queue_.pop_front();
+    while (queue_.size() > kMaxQueue) {
+        queue_.pop_front();
+        bodies_.pop_front();
+    }
     if (!queue_.empty()) Log::infoF("analytics queue: {0} messages from the last run", queue_.size());
 }
 

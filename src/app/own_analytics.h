@@ -92,10 +92,13 @@ class OwnAnalyticsImplementation final : public IAnalyticsImplementation {
     Routine persistLoop();
     void load();
     void push(Message message);
+    void popHead();
 
     Engine& engine_;
     std::string deviceID_;
     std::deque<Message> queue_;
+    // queue_[i].body(), made once when the message is queued.
+    std::deque<std::string> bodies_;
     int errorsCount_ = 0;
     bool initialized_ = false;
     bool active_ = false;
