@@ -96,7 +96,7 @@ class AttributionAnalytics final : public IAnalyticsImplementation, public SdkRe
     // is of a campaign or a non-organic install, which is never replaced. A text that is not a JSON
     // object, or longer than kMaxConversionData, is refused with a warning. True when stored.
     static bool keepConversionData(SettingsStore& settings, const std::string& json);
-    static constexpr size_t kMaxConversionData = 16 * 1024;
+    static constexpr size_t kMaxConversionData = size_t{16} << 10;
 
   private:
     static inline AttributionStart start_;
