@@ -67,7 +67,10 @@ class AnalyticsChannels {
     // Appends the channel and calls its Init.
     void add(std::shared_ptr<IAnalyticsImplementation> channel);
     const std::vector<std::shared_ptr<IAnalyticsImplementation>>& channels() const { return channels_; }
-    void clear() { channels_.clear(); }
+    void clear() {
+        channels_.clear();
+        failed_.clear();
+    }
 
     // Whether this is the first failure of that channel on this platform (the first is an error
     // line, later ones are warnings, so a broken back-end does not flood the error reports).

@@ -275,10 +275,10 @@ TEST(AttributionObjectScript, StartsTheServiceWithoutLoggingTheDevKeyAndKeepsCon
     EXPECT_TRUE(AttributionAnalytics::sdkStart().hasDevKey);
     EXPECT_EQ(AttributionAnalytics::sdkStart().appId, "app-123");
 
-    script->onConversionDataSuccess(R"({"af_status":"Non-organic","campaign":"spring"})");
-    script->onConversionDataSuccess(R"({"af_status":"Organic"})");
+    script->onConversionDataSuccess(R"({"install_type":"Non-organic","campaign":"spring"})");
+    script->onConversionDataSuccess(R"({"install_type":"Organic"})");
     EXPECT_EQ(platform().settings().GetString(kAttributionDataKey),
-              R"({"af_status":"Non-organic","campaign":"spring"})");
+              R"({"install_type":"Non-organic","campaign":"spring"})");
     AttributionAnalytics::resetSdk();
 }
 

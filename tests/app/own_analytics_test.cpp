@@ -89,7 +89,7 @@ TEST(OwnAnalytics, MessagesArriveInOrderAsExactBytes) {
     EXPECT_EQ(run.own->host()->name(), "OwnAnalytics");
     EXPECT_EQ(run.own->host()->parent(), &run.engine.dispatcher().host()) << "outside every scene load";
 
-    platform().settings().SetString(kAttributionDataKey, R"({"af_status":"Organic"})");
+    platform().settings().SetString(kAttributionDataKey, R"({"install_type":"Organic"})");
     Analytics::Custom("rv_start", "placement", "STORE", "delay", "0");
     Analytics::Custom("new_session", "platform", "desktop", "version", "test");
     Analytics::Custom("odd", "p1", std::nullopt, std::nullopt, "v2", "p3", "v3");
@@ -104,7 +104,7 @@ TEST(OwnAnalytics, MessagesArriveInOrderAsExactBytes) {
     const std::vector<std::string> bodies{
         R"({"data":"{\"v\":[\"placement\",\"STORE\",\"delay\",\"0\"]}","attr":"","tm":123,)" + id +
             R"(,"nm":"rv_start"})",
-        R"({"data":"{\"v\":[\"platform\",\"desktop\",\"version\",\"test\"]}","attr":"{\"af_status\":\"Organic\"}","tm":123,)" +
+        R"({"data":"{\"v\":[\"platform\",\"desktop\",\"version\",\"test\"]}","attr":"{\"install_type\":\"Organic\"}","tm":123,)" +
             id + R"(,"nm":"new_session"})",
         R"({"data":"{\"v\":[\"p3\",\"v3\"]}","attr":"","tm":123,)" + id + R"(,"nm":"odd"})",
     };

@@ -89,10 +89,10 @@ TEST(AnalyticsBackends, ConversionDataReplacesOnlyOrganicData) {
         bool kept;
     };
     const Case cases[] = {
-        {nullptr, R"({"af_status":"Organic"})", true},
-        {R"({"af_status":"Organic"})", R"({"af_status":"Non-organic","campaign":"x"})", true},
-        {R"({"af_status":"Non-Organic"})", R"({"af_status":"Organic"})", false},
-        {R"({"af_status":"x","CAMPAIGN":"spring"})", R"({"af_status":"Organic"})", false},
+        {nullptr, R"({"install_type":"Organic"})", true},
+        {R"({"install_type":"Organic"})", R"({"install_type":"Non-organic","campaign":"x"})", true},
+        {R"({"install_type":"Non-Organic"})", R"({"install_type":"Organic"})", false},
+        {R"({"install_type":"x","CAMPAIGN":"spring"})", R"({"install_type":"Organic"})", false},
         {nullptr, "not json", false},
         {nullptr, R"(["an","array"])", false},
         {nullptr, nullptr, false},  // longer than the cap
