@@ -1,7 +1,8 @@
 #pragma once
 // Analytics events: an id with up to three name-value pairs, logged and handed to every channel
-// registered on the installed platform, in registration order. Until the real back-ends exist the
-// only channel is a recorder, which tests and the developer tools read.
+// (back-end) registered on the installed platform, in registration order. A pair is complete when
+// it has both a name and a value; the log shows every half it was given, but the back-ends only
+// ever see the complete pairs, moved to the front in their order (completePairs).
 #include <array>
 #include <memory>
 #include <optional>
@@ -13,6 +14,18 @@ namespace vh {
 
 // A parameter name or value; an absent pair is nullopt on both sides.
 using AnalyticsText = std::optional<std::string>;
+
+struct AnalyticsPair {
+    std::string name;
+    std::string value;
+    friend bool operator==(const AnalyticsPair&, const AnalyticsPair&) = default;
+};
+using AnalyticsPairs = std::vector<AnalyticsPair>;
+
+// The complete pairs of an event, in order (0 to 3 of them). Every back-end reads its parameters
+// through this one function.
+AnalyticsPairs completePairs(const AnalyticsText& p1, const AnalyticsText& v1, const AnalyticsText& p2,
+                             const AnalyticsText& v2, const AnalyticsText& p3, const AnalyticsText& v3);
 
 struct AnalyticsEvent {
     std::string id;
@@ -54,10 +67,18 @@ class AnalyticsChannels {
     // Appends the channel and calls its Init.
     void add(std::shared_ptr<IAnalyticsImplementation> channel);
     const std::vector<std::shared_ptr<IAnalyticsImplementation>>& channels() const { return channels_; }
-    void clear() { channels_.clear(); }
+    void clear() {
+        channels_.clear();
+        failed_.clear();
+    }
+
+    // Whether this is the first failure of that channel on this platform (the first is an error
+    // line, later ones are warnings, so a broken back-end does not flood the error reports).
+    bool firstFailure(const IAnalyticsImplementation* channel);
 
   private:
     std::vector<std::shared_ptr<IAnalyticsImplementation>> channels_;
+    std::vector<const IAnalyticsImplementation*> failed_;
 };
 
 class Analytics {
@@ -65,8 +86,9 @@ class Analytics {
     // Registers the channels on the installed platform, in list order.
     static void Init(const std::vector<std::shared_ptr<IAnalyticsImplementation>>& list);
     // Logs "Analytics. Event: <id>" with " <name>-<value>" for each pair that has a name or a value,
-    // then hands the event to every channel in turn. A channel's exception ends the walk and
-    // reaches the caller: losing an event silently would hide a broken back-end.
+    // then hands the complete pairs to every channel in turn. A channel that throws is logged and
+    // the others still get the event: the callers (the store, the tutorial) are in the middle of
+    // their own work and must not stop because an analytics back-end broke.
     static void Custom(const std::string& id, const AnalyticsText& p1 = std::nullopt,
                        const AnalyticsText& v1 = std::nullopt, const AnalyticsText& p2 = std::nullopt,
                        const AnalyticsText& v2 = std::nullopt, const AnalyticsText& p3 = std::nullopt,

@@ -27,6 +27,7 @@ constexpr Key kKeys[] = {
     {"attribution_dev_key", &AppConfig::attributionDevKey},
     {"attribution_app_id", &AppConfig::attributionAppId},
     {"app_id", &AppConfig::appId},
+    {"analytics_record_file", &AppConfig::analyticsRecordFile},
 };
 
 void readJson(AppConfig& config, const std::string& text, std::string_view source) {

@@ -31,6 +31,9 @@ struct AppConfig {
     std::string attributionDevKey;     // "attribution_dev_key"
     std::string attributionAppId;      // "attribution_app_id"
     std::string appId;                 // "app_id"
+    // "analytics_record_file": a bare file name in the data folder to which the analytics SDK
+    // stand-ins append one JSON line per event (end-to-end checks); empty for none.
+    std::string analyticsRecordFile;
 
     // The store page of the app, built from its id.
     std::string storePageUrl() const;

@@ -6,6 +6,7 @@
 #include "data/ascii.h"
 #include "data/localization.h"
 #include "platform/analytics.h"
+#include "platform/analytics_tracking.h"
 #include "platform/destroy_list.h"
 #include "platform/log.h"
 #include "simulation/map_logic.h"
@@ -188,6 +189,7 @@ void Tutorial::update() {
 void Tutorial::targetClicked(double nowSeconds) {
     targetClicked_ = true;
     lastClickTime_ = nowSeconds;
+    AnalyticsTracking::firstInteraction("tutorial");
 }
 
 bool Tutorial::tapTarget(double nowSeconds) {
@@ -213,7 +215,7 @@ void Tutorial::finishThread() {
     Log::info("tutor_end " + id);
     Analytics::Custom("tutor_end", std::string("id"), id);
     if (completed->size() == 3)
-        Analytics::Custom("fb_mobile_tutorial_completion", std::string("fb_success"), std::string("1"));
+        Analytics::Custom("tutorial_completion", std::string("success"), std::string("1"));
     end();
     logic_.addNeedSaveGame();
 }

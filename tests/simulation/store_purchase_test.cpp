@@ -9,6 +9,7 @@
 #include "commands_level.h"
 #include "data/design_data.h"
 #include "platform/analytics.h"
+#include "platform/analytics_backends.h"
 #include "platform/log.h"
 #include "simulation/entity_links.h"
 #include "support/level_harness.h"
@@ -96,6 +97,7 @@ TEST(StorePurchase, GoldPurchaseIsReportedAndRestoreIsNot) {
     Shop shop;
     auto analytics = std::make_shared<RecordingAnalytics>();
     platform().analytics().add(analytics);
+    SocialAnalyticsImplementation social;  // the spend goes to it alone, not through the fan-out
     shop.h.contexts.game().ReplaceGold(100);
     shop.buy("plates_3", BuyType::Gold, 30);
     shop.h.step();
@@ -105,11 +107,19 @@ TEST(StorePurchase, GoldPurchaseIsReportedAndRestoreIsNot) {
     EXPECT_EQ(sent[0].param("gold"), "30");
     EXPECT_EQ(sent[0].param("value"), "3");
     EXPECT_EQ(shop.h.contexts.game().plates().value, 3);
+    ASSERT_EQ(social.events().size(), 1u);
+    EXPECT_EQ(social.events()[0].id, "spent_credits");
+    EXPECT_EQ(social.events()[0].valueToSum, 30.0f);
+    EXPECT_EQ(social.events()[0].pairs,
+              (AnalyticsPairs{{"content_id", "plates_3"}, {"currency", "gold"}, {"content_type", "store"}}));
+    EXPECT_TRUE(analytics->withId("spent_credits").empty());
 
     analytics->clear();
+    social.clear();
     shop.buy("research_boost", BuyType::Restore);
     shop.h.step();
     EXPECT_TRUE(analytics->events().empty());
+    EXPECT_TRUE(social.events().empty());
     EXPECT_NE(shop.owned("research_boost"), nullptr);
     EXPECT_EQ(shop.probe.heard, 2) << "a restore is announced like a purchase";
 }

@@ -8,6 +8,7 @@
 #include "commands_level.h"
 #include "data/design_data.h"
 #include "platform/analytics.h"
+#include "platform/analytics_tracking.h"
 #include "platform/log.h"
 #include "simulation/systems/tutorial_system.h"
 #include "simulation/tutorial.h"
@@ -213,8 +214,21 @@ TEST(TutorialTrigger, FactoryClearsItsCellsAndTopsUpTheCredits) {
     EXPECT_GE(t.level.money(), GBuilding::get("OreConverter1").cost + GBuilding::get("Ship1").cost * 4);
 }
 
+// Hears the taps that the tutorial forwards to the analytics tracker.
+struct TapTracker : IAnalyticsTracking {
+    TapTracker() { AnalyticsTracking::connect(this); }
+    ~TapTracker() override { AnalyticsTracking::disconnect(this); }
+    void firstInteraction(const std::string& id) override { taps.push_back(id); }
+    void eventLevelUp(int) override {}
+    void eventReset() override {}
+    int getTotalMinutes() override { return 0; }
+    float getSessionSeconds() override { return 0; }
+    std::vector<std::string> taps;
+};
+
 TEST(TutorialThread, RowsTapsCompletionAndTheThirdThreadEvent) {
     TutorialLevel t;
+    TapTracker tracker;
     t.level.step();
     ASSERT_TRUE(t.runner.isActive());
     t.runner.update();
@@ -230,6 +244,7 @@ TEST(TutorialThread, RowsTapsCompletionAndTheThirdThreadEvent) {
     EXPECT_FALSE(t.runner.tapTarget(100.2)) << "within 0.3 s of the last accepted tap";
     EXPECT_FALSE(t.runner.tapCell(Point(1, 0), 101.0)) << "not the row's cell";
     EXPECT_TRUE(t.runner.tapCell(Point(0, 0), 101.0));
+    EXPECT_EQ(tracker.taps, (std::vector<std::string>{"tutorial", "tutorial"})) << "accepted taps only";
 
     double now = 200;
     t.runToEnd(now);
@@ -250,7 +265,7 @@ TEST(TutorialThread, RowsTapsCompletionAndTheThirdThreadEvent) {
     EXPECT_EQ(*t.level.contexts.other().tutorial().completed,
               (std::vector<std::string>{"begin", "station", "upgrade", "first_research"}));
     EXPECT_EQ(t.analytics->withId("tutor_end").size(), 4u);
-    EXPECT_EQ(t.analytics->withId("fb_mobile_tutorial_completion").size(), 1u);
+    EXPECT_EQ(t.analytics->withId("tutorial_completion").size(), 1u);
 }
 
 TEST(TutorialThread, ACellRowWithNothingPreparedIsSkipped) {

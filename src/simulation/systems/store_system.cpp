@@ -6,6 +6,7 @@
 
 #include "data/design_data.h"
 #include "platform/analytics.h"
+#include "platform/analytics_backends.h"
 #include "platform/error_reporter.h"
 #include "platform/log.h"
 #include "platform/text_format.h"
@@ -267,6 +268,10 @@ void StoreSystem::sendAnalytics(const InputEntity& command) {
         case BuyType::Gold:
             Analytics::Custom("store_gold", "item", item.id, "gold", toText(item.goldPrice), "value",
                               toText(item.value));
+            SocialAnalyticsImplementation::Custom("spent_credits", static_cast<float>(item.goldPrice),
+                                                  std::string("content_id"), item.id, std::string("currency"),
+                                                  std::string("gold"), std::string("content_type"),
+                                                  std::string("store"));
             break;
         case BuyType::Ad:
             Analytics::Custom("store_ad", "item", item.id);
