@@ -25,8 +25,8 @@ constexpr int kBadgeOrder = 5;
 constexpr int kIconOrder = 10;
 
 // Status icons stand over the roof.
-constexpr Vec3 kIconPlace{0, 1.08f, 0};
-constexpr float kIconUnits = 0.5f;
+constexpr Vec3 kIconPlace{0, 1.15f, 0};
+constexpr float kIconUnits = 0.6f;
 
 void writeAlpha(GameObject& o, float alpha) {
     if (auto* sprite = o.getComponent<SpriteRenderer>()) sprite->setAlpha(alpha);
@@ -127,12 +127,12 @@ void addPlatformTemplate(Engine& engine, const std::string& name) {
     engine.templates().add(name, [&engine](GameObject& root) {
         root.addComponent<BuildingView>();
         Scene& scene = root.scene();
-        const Vec2 units{style::kCellWidth, 1.375f};
+        const Vec2 units{1.25f, 1.75f};
         GameObject* back = scene.create("platform", &root);
-        back->setLocalPosition({0, 0.2f, 0});
+        back->setLocalPosition({0, 0.33f, 0});
         addSprite(engine, *back, "Sprites/buildings/robot_platform_01", units, 0);
         GameObject* front = scene.create("platform_front", &root);
-        front->setLocalPosition({0, 0.2f, 0});
+        front->setLocalPosition({0, 0.33f, 0});
         addSprite(engine, *front, "Sprites/buildings/robot_platform_front_01", units, kPlatformFrontOrder);
     });
 }

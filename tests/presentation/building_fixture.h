@@ -21,8 +21,8 @@ namespace vh::presentation::test {
 class BuildingLevel : public IAnyBuildingListener {
   public:
     explicit BuildingLevel(vh::test::LevelHarness::Options options = {16, 16, 0, 1e15},
-                           BackendKind kind = BackendKind::Null)
-        : level(options), views(kind) {
+                           BackendKind kind = BackendKind::Null, int width = 540, int height = 960)
+        : level(options), views(kind, width, height) {
         carrier = &level.contexts.game().CreateEntity();
         carrier->AddAnyBuildingListener(this);
     }

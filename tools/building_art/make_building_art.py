@@ -28,9 +28,15 @@ HUES = {
 }
 LADDER = ["brown", "grey", "gold", "cyan", "blue", "purple", "green", "red"]
 
-W, H = 128, 176          # body canvas
-FOOT = 160               # the building's foot line in the canvas
+# Bodies are designed on a 128-wide grid with the foot on y = 160 and drawn K times larger on
+# their canvas, whose foot line is FOOT_PX; strokes are divided by K, so they keep their width.
+K = 1.3
+W, H = 160, 224          # body canvas, 1.25 x 1.75 world units
+FOOT_PX = 208
+FOOT = 160               # the foot line of the design grid
 CX = 64
+UNITS_Y = 0.33           # where the clip places the canvas centre above the cell's centre
+SWF = 1.0                # stroke factor while a body is drawn (1 / K)
 
 
 def accent(tier):
@@ -58,28 +64,28 @@ def svg(body, w=W, h=H):
 
 
 def rect(x, y, w, h, fill, rx=4, stroke=True, extra=""):
-    s = f' stroke="{INK}" stroke-width="4" stroke-linejoin="round"' if stroke else ""
+    s = f' stroke="{INK}" stroke-width="{4 * SWF:g}" stroke-linejoin="round"' if stroke else ""
     return f'  <rect x="{x:g}" y="{y:g}" width="{w:g}" height="{h:g}" rx="{rx:g}" fill="{fill}"{s}{extra}/>\n'
 
 
 def path(d, fill, stroke=True, width=4, extra=""):
-    s = (f' stroke="{INK}" stroke-width="{width:g}" stroke-linejoin="round" stroke-linecap="round"'
+    s = (f' stroke="{INK}" stroke-width="{width * SWF:g}" stroke-linejoin="round" stroke-linecap="round"'
          if stroke else "")
     return f'  <path d="{d}" fill="{fill}"{s}{extra}/>\n'
 
 
 def circle(cx, cy, r, fill, stroke=True, width=4, extra=""):
-    s = f' stroke="{INK}" stroke-width="{width:g}"' if stroke else ""
+    s = f' stroke="{INK}" stroke-width="{width * SWF:g}"' if stroke else ""
     return f'  <circle cx="{cx:g}" cy="{cy:g}" r="{r:g}" fill="{fill}"{s}{extra}/>\n'
 
 
 def ellipse(cx, cy, rx, ry, fill, stroke=True, width=4, extra=""):
-    s = f' stroke="{INK}" stroke-width="{width:g}"' if stroke else ""
+    s = f' stroke="{INK}" stroke-width="{width * SWF:g}"' if stroke else ""
     return f'  <ellipse cx="{cx:g}" cy="{cy:g}" rx="{rx:g}" ry="{ry:g}" fill="{fill}"{s}{extra}/>\n'
 
 
 def line(d, colour=INK, width=4):
-    return (f'  <path d="{d}" fill="none" stroke="{colour}" stroke-width="{width:g}" '
+    return (f'  <path d="{d}" fill="none" stroke="{colour}" stroke-width="{width * SWF:g}" '
             f'stroke-linecap="round" stroke-linejoin="round"/>\n')
 
 
@@ -108,7 +114,7 @@ def star(cx, cy, r, fill="#f2b33d", width=2.5):
         a = -math.pi / 2 + i * math.pi / 5
         rr = r if i % 2 == 0 else r * 0.45
         pts.append(f"{cx + rr * math.cos(a):.1f},{cy + rr * math.sin(a):.1f}")
-    return (f'  <path d="M{" L".join(pts)} Z" fill="{fill}" stroke="{INK}" stroke-width="{width:g}" '
+    return (f'  <path d="M{" L".join(pts)} Z" fill="{fill}" stroke="{INK}" stroke-width="{width * SWF:g}" '
             f'stroke-linejoin="round"/>\n')
 
 
@@ -128,8 +134,8 @@ def side_tank(x, y, w, h, hue="cyan"):
 def lamps(points, colour="#ffe08a"):
     out = ""
     for (x, y) in points:
-        out += f'  <circle cx="{x}" cy="{y}" r="7" fill="{colour}" opacity="0.35"/>\n'
-        out += circle(x, y, 3.5, colour, width=2.5)
+        out += f'  <circle cx="{x}" cy="{y}" r="9" fill="{colour}" opacity="0.35"/>\n'
+        out += circle(x, y, 4.5, colour, width=2.5)
     return out
 
 
@@ -142,10 +148,10 @@ def flag(x, y, hue="red", height=26, left=False):
 
 def beacon(x, y, hue="gold"):
     d, b, l = HUES[hue]
-    return (f'  <circle cx="{x}" cy="{y - 7}" r="12" fill="{l}" opacity="0.35"/>\n'
-            + rect(x - 7, y - 4, 14, 6, HUES["grey"][0], rx=2, extra="")
-            + path(f"M{x - 6},{y - 4} A6,6 0 0 1 {x + 6},{y - 4} Z", b, width=3)
-            + circle(x - 2, y - 7, 1.6, WHITE, stroke=False))
+    return (f'  <circle cx="{x}" cy="{y - 8}" r="13" fill="{b}" opacity="0.3"/>\n'
+            + rect(x - 8, y - 4, 16, 6, HUES["grey"][2], rx=2)
+            + path(f"M{x - 7},{y - 4} A7,7 0 0 1 {x + 7},{y - 4} Z", l, width=3)
+            + circle(x - 2.5, y - 8, 2, WHITE, stroke=False))
 
 
 # ---------------------------------------------------------------- building kinds
@@ -170,13 +176,13 @@ def miner_body(stage):
     # crystal hopper at the foot
     b += path("M84,160 L88,146 L94,152 L98,144 L102,160 Z", HUES["cyan"][1], width=3)
     if stage >= 2:
-        b += antenna(70, 48, 18)
+        b += antenna(72, 46, 24)
     if stage >= 4:
-        b += lamps([(36, 100), (64, 100), (92, 100)])
+        b += lamps([(28, 90), (100, 90)])
     if stage >= 5:
-        b += flag(100, 100, "red")
+        b += flag(100, 88, "red")
     if stage >= 6:
-        b += beacon(58, 48, "gold") + flag(28, 100, "gold", left=True)
+        b += beacon(62, 45, "gold") + flag(28, 88, "gold", left=True)
     return b
 
 
@@ -272,9 +278,9 @@ def platform_back(tier):
     b += ellipse(64, 136, 50, 22, g[1])
     b += ellipse(64, 134, 38, 15, g[2], width=3)
     b += ellipse(64, 134, 26, 9, "none", width=0, stroke=False)
-    b += f'  <ellipse cx="64" cy="134" rx="30" ry="11" fill="none" stroke="{base}" stroke-width="5" stroke-dasharray="10 6"/>\n'
+    b += f'  <ellipse cx="64" cy="134" rx="30" ry="11" fill="none" stroke="{base}" stroke-width="{5 * SWF:g}" stroke-dasharray="10 6"/>\n'
     if banded(tier):
-        b += f'  <ellipse cx="64" cy="134" rx="20" ry="6.5" fill="none" stroke="{l}" stroke-width="4"/>\n'
+        b += f'  <ellipse cx="64" cy="134" rx="18" ry="6" fill="{l}" stroke="{INK}" stroke-width="{3 * SWF:g}"/>\n'
     b += light(40, 124, 22, 4, 0.5, 2)
     return shadow(50) + scaled(b, scale_of(tier))
 
@@ -285,6 +291,9 @@ def platform_front(tier):
     b = path("M14,136 A50,22 0 0 0 114,136 L114,144 A50,22 0 0 1 14,144 Z", g[0], width=4)
     b += lamps([(34, 152), (64, 157), (94, 152)], l)
     b += rect(54, 150, 20, 6, base, rx=2, stroke=False)
+    if banded(tier):
+        b += path("M22,146 A46,18 0 0 0 106,146", "none", stroke=False)
+        b += line("M24,147 A46,18 0 0 0 104,147", WHITE, 3)
     return scaled(b, scale_of(tier))
 
 
@@ -376,11 +385,12 @@ def connector(horizontal):
 
 
 def neib_stars(count):
-    spots = {1: [(32, 32)], 2: [(20, 34), (44, 34)], 3: [(16, 38), (32, 26), (48, 38)],
-             4: [(12, 40), (25, 28), (39, 28), (52, 40)]}[count]
-    b = rect(3, 18, 58, 30, INK, rx=15, stroke=False, extra=' opacity="0.55"')
+    spots, r = {1: ([(32, 32)], 22), 2: ([(18, 34), (46, 34)], 15),
+                3: ([(15, 40), (32, 22), (49, 40)], 13),
+                4: ([(18, 18), (46, 18), (18, 46), (46, 46)], 13)}[count]
+    b = circle(32, 32, 30, INK, stroke=False, extra=' opacity="0.45"')
     for (x, y) in spots:
-        b += star(x, y, 11 if count < 4 else 9.5)
+        b += star(x, y, r)
     return svg(b, 64, 64)
 
 
@@ -409,13 +419,13 @@ def status_icons():
     out = {}
     out["zzz"] = svg(circle(32, 34, 27, INK, stroke=False, extra=' opacity="0.45"')
                      + zee(10, 30, 20) + zee(30, 18, 15) + zee(45, 9, 11), 64, 64)
-    out["no_fuel"] = svg(circle(32, 34, 27, INK, stroke=False, extra=' opacity="0.45"')
-                         + path("M18,22 L28,14 H46 V52 H18 Z", rd[1], width=3.5)
-                         + rect(22, 16, 8, 4, rd[0], rx=1.5, stroke=False)
-                         + light(21, 26, 4, 20, 0.5, 2)
-                         + rect(26, 30, 14, 16, WHITE, rx=2, extra=' opacity="0.9"')
-                         + line("M28,44 L38,32", rd[0], 3)
-                         + path("M48,40 Q54,48 51,53 Q45,55 45,49 Q45,45 48,40 Z", cy[1], width=2.5), 64, 64)
+    out["no_fuel"] = svg(circle(32, 34, 29, INK, stroke=False, extra=' opacity="0.45"')
+                         + path("M14,20 L24,10 H48 V56 H14 Z", rd[1], width=3.5)
+                         + rect(18, 12, 10, 5, rd[0], rx=1.5, stroke=False)
+                         + light(18, 24, 5, 26, 0.5, 2)
+                         + path("M20,48 A12,12 0 0 1 44,48 Z", WHITE, width=3)
+                         + line("M32,48 L23,40", rd[0], 3.5)
+                         + circle(32, 48, 2.5, INK, stroke=False), 64, 64)
     out["sparks"] = svg(star(30, 30, 20, gd[1]) + star(48, 46, 11, gd[2]) + star(14, 50, 8, gd[2])
                         + circle(30, 30, 4, WHITE, stroke=False), 64, 64)
     out["exclamation"] = svg(path("M32,6 L60,56 H4 Z", rd[1], width=4)
@@ -497,7 +507,11 @@ def building_icon(kind, tier, stage):
     d, base, l = HUES[ICON_BACKS[kind]]
     b = rect(8, 8, 176, 176, l, rx=28)
     b += rect(16, 14, 160, 12, WHITE, rx=6, stroke=False, extra=' opacity="0.45"')
-    b += f'  <g transform="translate(32 -4) scale(1.0)">\n{icon_look(kind, tier)}  </g>\n'
+    global SWF
+    SWF = 1 / 1.1
+    look = icon_look(kind, tier)
+    SWF = 1.0
+    b += f'  <g transform="translate(96 166) scale(1.1) translate({-CX} {-FOOT})">\n{look}  </g>\n'
     stars = stage - 1
     if stars > 0:
         b += rect(96 - 18 * stars, 150, 36 * stars, 32, INK, rx=16, stroke=False, extra=' opacity="0.55"')
@@ -508,7 +522,7 @@ def building_icon(kind, tier, stage):
 
 # ---------------------------------------------------------------- clips
 
-BODY = {"size": [1, 1.375], "pixels": [W, H]}
+BODY = {"size": [W / 128, H / 128], "pixels": [W, H]}
 
 
 def body_part(name, sprite):
@@ -525,7 +539,7 @@ def pulse(frames, low=0.35):
 
 def clips():
     out = {}
-    y = 0.2  # the canvas stands on the cell's lower part
+    y = UNITS_Y
     lamp_part = lambda name, hue: {"name": name, "sprite": f"Sprites/buildings/lamp_{hue}",
                                    "size": [0.25, 0.25], "pixels": [32, 32]}
     out["buildings/miner"] = clip(
@@ -534,46 +548,71 @@ def clips():
         [{"name": "miner_bac_{XX}", "frames": 40, "variants": {"XX": [1, 6]},
           "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, "Sprites/buildings/miner_body_{XX}"]]},
                     "accent": {"position": [[0, 0, y]]},
-                    "lamp": {"position": [[0, 0, 0.48]], "alpha": pulse(40, 0.1)}}}])
+                    "lamp": {"position": [[0] + at(64, 52)], "alpha": pulse(40, 0.1)}}}])
     out["buildings/research"] = clip(
-        [body_part("body", "Sprites/buildings/research_01_01"), lamp_part("glint", "purple")],
+        [body_part("body", "Sprites/buildings/research_01_01"),
+         {"name": "glint", "sprite": "Sprites/fx/spark", "size": [0.2, 0.2], "pixels": [32, 32]}],
         [{"name": "building_research_{T}_up_{L}", "frames": 60, "variants": {"T": [1, 5], "L": [1, 5]},
           "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, "Sprites/buildings/research_{T}_{L}"]]},
-                    "glint": {"position": [[0, -0.1, 0.18]], "alpha": pulse(60, 0.0)}}}])
+                    "glint": {"position": [[0] + at(48, 96, 1.08)], "alpha": [[0, 0], [30, 0], [38, 1], [46, 0]],
+                              "scale": [[30, 0.4, 0.4], [38, 1, 1], [46, 0.4, 0.4]], "rotation": [[30, 0], [46, 90]]}}}])
     out["buildings/battery"] = clip(
         [body_part("body", "Sprites/buildings/battery_01"), lamp_part("charge", "cyan")],
         [{"name": "ore_warehouse_up{NN}", "frames": 48, "variants": {"NN": [1, 14]},
           "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, "Sprites/buildings/battery_{NN}"]]},
-                    "charge": {"position": [[0, 0, -0.21], [47, 0, -0.1]], "alpha": pulse(48, 0.0)}}}])
+                    "charge": {"position": [[0] + at(64, 150), [47] + at(64, 128)], "alpha": pulse(48, 0.0)}}}])
     out["buildings/factory"] = clip(
         [body_part("body", "Sprites/buildings/converter_01"),
          {"name": "smoke", "sprite": "Sprites/fx/dust_puff", "size": [0.3, 0.3], "pixels": [38, 38]}],
         [{"name": "ore_station_{TT}", "frames": 45, "variants": {"TT": [1, 7]},
           "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, "Sprites/buildings/converter_{TT}"]]},
-                    "smoke": {"position": [[0, 0.23, 0.45], [44, 0.32, 0.85]],
+                    "smoke": {"position": [[0] + at(91, 60, 1.1), [44] + at(100, 20, 1.1)],
                               "scale": [[0, 0.6, 0.6], [44, 1.2, 1.2]], "alpha": [[0, 0], [8, 0.9], [44, 0]]}}}])
     out["buildings/office"] = clip(
         [body_part("body", "Sprites/buildings/office_01_01"), lamp_part("window", "gold")],
         [{"name": "office_{T}_{S}", "frames": 50, "variants": {"T": [1, 7], "S": [1, 3]},
           "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, "Sprites/buildings/office_{T}_{S}"]]},
-                    "window": {"position": [[0, 0, 0.18]], "alpha": pulse(50, 0.0)}}}])
+                    "window": {"position": [[0] + at(62, 97, 1.1)], "alpha": pulse(50, 0.0)}}}])
     out["buildings/refiller"] = clip(
         [body_part("body", "Sprites/buildings/refiller_01"), lamp_part("lamp", "gold")],
         [{"name": "Default", "frames": 40,
           "parts": {"body": {"position": [[0, 0, y]]},
-                    "lamp": {"position": [[0, 0.31, 0.14]], "alpha": pulse(40, 0.1)}}}])
+                    "lamp": {"position": [[0] + at(104, 96)], "alpha": pulse(40, 0.1)}}}])
     out["buildings/engineers"] = clip(
         [body_part("body", "Sprites/buildings/engineers_01")],
         [{"name": "engineers_{S}", "frames": 1, "variants": {"S": [1, 2]},
           "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, "Sprites/buildings/engineers_{S}"]]}}}])
     out["status/no_fuel"] = clip(
-        [{"name": "can", "sprite": "Sprites/status/no_fuel", "size": [0.5, 0.5], "pixels": [64, 64]}],
+        [{"name": "can", "sprite": "Sprites/status/no_fuel", "size": [0.6, 0.6], "pixels": [77, 77]}],
         [{"name": "Default", "frames": 30,
-          "parts": {"can": {"scale": [[0, 1, 1], [4, 1.15, 1.15], [8, 1, 1]], "alpha": [[0, 1], [15, 0.45], [29, 1]]}}}])
+          "parts": {"can": {"scale": [[0, 1, 1], [4, 1.15, 1.15], [8, 1, 1]], "alpha": [[0, 1], [15, 0.65], [29, 1]]}}}])
     return out
 
 
 # ---------------------------------------------------------------- output
+
+def drawn(fn, *args):
+    """A body drawn at K times its design size with strokes of the style's width."""
+    global SWF
+    SWF = 1 / K
+    try:
+        return fn(*args)
+    finally:
+        SWF = 1.0
+
+
+def body_svg(fn, *args):
+    inner = drawn(fn, *args)
+    return svg(f'  <g transform="translate({W / 2:g} {FOOT_PX}) scale({K}) translate({-CX} {-FOOT})">\n'
+               f'{inner}  </g>\n')
+
+
+def at(dx, dy, s=1.0):
+    """World units, from the canvas centre placed UNITS_Y above the cell, of a design point of a
+    body drawn with the tier scale s."""
+    px = W / 2 + (CX + (dx - CX) * s - CX) * K
+    py = FOOT_PX + ((FOOT + (dy - FOOT) * s) - FOOT) * K
+    return [round((px - W / 2) / 128, 3), round((H / 2 - py) / 128 + UNITS_Y, 3)]
 
 def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -584,24 +623,24 @@ def write(path, text):
 def main():
     root = "assets/Sprites/buildings"
     for stage in range(1, 7):
-        write(f"{root}/miner_body_{two(stage)}.svg", svg(miner_body(stage)))
+        write(f"{root}/miner_body_{two(stage)}.svg", body_svg(miner_body, stage))
     for tier in range(1, 7):
-        write(f"{root}/miner_accent_{two(tier)}.svg", svg(miner_accent(tier)))
+        write(f"{root}/miner_accent_{two(tier)}.svg", body_svg(miner_accent, tier))
     for tier in range(1, 6):
         for stage in range(1, 6):
-            write(f"{root}/research_{two(tier)}_{two(stage)}.svg", svg(research_body(tier, stage)))
+            write(f"{root}/research_{two(tier)}_{two(stage)}.svg", body_svg(research_body, tier, stage))
     for tier in range(1, 8):
-        write(f"{root}/battery_{two(2 * tier - 1)}.svg", svg(battery_body(tier, False)))
-        write(f"{root}/battery_{two(2 * tier)}.svg", svg(battery_body(tier, True)))
-        write(f"{root}/converter_{two(tier)}.svg", svg(converter_body(tier)))
+        write(f"{root}/battery_{two(2 * tier - 1)}.svg", body_svg(battery_body, tier, False))
+        write(f"{root}/battery_{two(2 * tier)}.svg", body_svg(battery_body, tier, True))
+        write(f"{root}/converter_{two(tier)}.svg", body_svg(converter_body, tier))
         for stage in range(1, 4):
-            write(f"{root}/office_{two(tier)}_{two(stage)}.svg", svg(office_body(tier, stage)))
+            write(f"{root}/office_{two(tier)}_{two(stage)}.svg", body_svg(office_body, tier, stage))
     for tier in range(1, 15):
-        write(f"{root}/robot_platform_{two(tier)}.svg", svg(platform_back(tier)))
-        write(f"{root}/robot_platform_front_{two(tier)}.svg", svg(platform_front(tier)))
-    write(f"{root}/refiller_01.svg", svg(refiller_body()))
+        write(f"{root}/robot_platform_{two(tier)}.svg", body_svg(platform_back, tier))
+        write(f"{root}/robot_platform_front_{two(tier)}.svg", body_svg(platform_front, tier))
+    write(f"{root}/refiller_01.svg", body_svg(refiller_body))
     for stage in (1, 2):
-        write(f"{root}/engineers_{two(stage)}.svg", svg(engineers_body(stage)))
+        write(f"{root}/engineers_{two(stage)}.svg", body_svg(engineers_body, stage))
     write(f"{root}/connector_left.svg", connector(True))
     write(f"{root}/connector_down.svg", connector(False))
     for n in range(1, 5):
