@@ -1,8 +1,8 @@
 // Every building on offscreen pages of 1080 x 1920, made by the views themselves on a headless
 // level: page 1 the miners (rows: tiers, columns: stages) and the laboratories, page 2 batteries,
 // converters, offices, robot platforms, the refiller and the engineers, page 3 every status icon
-// and neighbour counts 0 to 4. Each page must render the same bytes every time with all art found;
-// the PNGs stay in the build tree for a person to look at.
+// and neighbour counts 0 to 4, and the list icons of every building. Each page must render the same bytes
+// every time with all art found; the PNGs stay in the build tree for a person to look at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -178,6 +178,23 @@ void neighbours(Page& p) {
     frame(p, kTop - 15);
 }
 
+// The list icon of every building row at neighbour stages 1 to 5, three rows to a line.
+void buildingIcons(Page& p) {
+    const Global& g = *Global::instance();
+    int index = 0;
+    for (const GBuilding* row : GBuilding::items()) {
+        const float x0 = -520.0f + 350.0f * static_cast<float>(index % 3);
+        const float y = 900.0f - 102.0f * static_cast<float>(index / 3);
+        ++index;
+        for (int stage = 1; stage <= 5; ++stage) {
+            GameObject* o = p.world.views.scene.create("icon");
+            o->setPosition({x0 + 34.0f + 68.0f * static_cast<float>(stage - 1), y, 0});
+            auto* sprite = o->addComponent<SpriteRenderer>(g.getBuildingIcon(*row, stage), Vec2{64, 64});
+            sprite->setSortingLayer("hud");
+        }
+    }
+}
+
 struct Render {
     std::vector<uint8_t> png;
     std::vector<std::string> warnings, errors;
@@ -210,7 +227,7 @@ TEST(BuildingGallery, EveryBuildingIconAndNeighbourCountRendersTheSameEveryRun) 
     const std::pair<const char*, void (*)(Page&)> pages[] = {
         {"building_gallery_1.png", miners},     {"building_gallery_2.png", labs},
         {"building_gallery_3.png", stores},     {"building_gallery_4.png", platformsAndIcons},
-        {"building_gallery_5.png", neighbours},
+        {"building_gallery_5.png", neighbours}, {"building_gallery_6.png", buildingIcons},
     };
     for (const auto& [file, build] : pages) {
         const Render first = renderPage(build, file);

@@ -141,13 +141,21 @@ TEST_F(GlobalTest, FixFontGivesTheMainFontFixedDigits) {
 // Which entries have their art and templates now. Later work adds to these lists.
 TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
     const Global& g = *Global::instance();
-    const std::set<std::string> drawn = {
+    std::set<std::string> drawn = {
         "MapExtend",    "MapExtendSelected", "BuildSprite",      "Build2Sprite",       "EraseSprite",
         "Erase2Sprite", "moneyIcon",         "scienceIcon",      "toWagonIcon",        "toEnergyBoxIcon",
         "energyIcon",   "iconOre",           "iconWarehouse",    "timeIcon",           "iconWorker",
         "ButtonRed",    "ButtonGreen",       "ButtonPurple",     "ButtonSuperGreen",   "ButtonGray",
         "ButtonYellow", "ButtonBlue",        "CellLockedSprite", "CellUnlockedSprite",
     };
+    // The buildings' lists: badges and glows per neighbour count, platforms per tier.
+    for (const char* list :
+         {"neibStarsSprites", "minerGlowSprites", "researchGlowSprites", "batteryGlowSprites"}) {
+        for (int i = 0; i < 4; ++i) drawn.insert(std::string(list) + "[" + std::to_string(i) + "]");
+    }
+    for (const char* list : {"robotPlatformSprites", "robotPlatformFrontSprites"}) {
+        for (int i = 0; i < 14; ++i) drawn.insert(std::string(list) + "[" + std::to_string(i) + "]");
+    }
     std::set<std::string> exist, names;
     for (const auto& [field, asset] : g.spriteEntries()) {
         EXPECT_FALSE(asset->empty()) << field;
@@ -158,11 +166,32 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
     EXPECT_EQ(exist, drawn);
 
     const std::set<std::string> built = {
-        "CellBuildErrorPrefab", "neibLevelChangedPrefab", "constructingPrefab",
-        "constructingPrefab2x", "destructingPrefab",      "destructingPrefab2x",
-        "IngameRewardPrefab",   "robotRefilledPrefab",    "CollectMoneyPrefab",
-        "CellPrefab",           "skinCellPrefab",         "CellConstructingPrefab",
+        "CellBuildErrorPrefab",
+        "neibLevelChangedPrefab",
+        "constructingPrefab",
+        "constructingPrefab2x",
+        "destructingPrefab",
+        "destructingPrefab2x",
+        "IngameRewardPrefab",
+        "robotRefilledPrefab",
+        "CollectMoneyPrefab",
+        "CellPrefab",
+        "skinCellPrefab",
+        "CellConstructingPrefab",
         "CellUnlockingPrefab",
+        // the buildings' views, badge and status icons
+        "minerBuildingPrefab",
+        "researchPrefab",
+        "batterbyBuildingPrefab",
+        "factoryBuildingPrefab",
+        "robotPlatformPrefab",
+        "neibStarLevelPrefab",
+        "buildingStatusZzzPrefab",
+        "buildingStatusSparksPrefab",
+        "buildingStatusLightningPrefab",
+        "buildingStatusSmokePrefab",
+        "buildingStatusExclPrefab",
+        "NoFuelPrefab",
     };
     std::set<std::string> registered;
     for (const auto& [field, name] : g.templateEntries()) {
