@@ -43,6 +43,21 @@ void setSprite(SpriteRenderer* renderer, const Global& g, const SpriteAsset* ass
 
 }  // namespace
 
+void cullOffMapView(Animator& animator) {
+    animator.setCullOffScreen(true);
+    ViewServices* services = ViewServices::current();
+    if (!services) return;
+    const Camera* camera = &services->engine().mapCamera();
+    Handle<GameObject> object = &animator.gameObject();
+    animator.setVisibility([camera, object] {
+        const GameObject* o = object.get();
+        if (!o) return false;
+        const Vec3 p = o->position();
+        // A building's art, its badge and its icon reach about a unit and a half around its anchor.
+        return camera->visibleRect().overlaps({p.x - 1.5f, p.y - 1.5f, p.x + 1.5f, p.y + 2});
+    });
+}
+
 void NeibLevelChanged::setUp(bool up) {
     if (Controller) Controller->play(up ? "fx_level_up" : "fx_level_down");
 }
@@ -77,20 +92,7 @@ void BuildingView::init(const GBuilding& data, GameEntity& entity) {
     }
     self.setLocalPosition(data.size.x >= 2 ? Vec3{0.5f, 0, 0} : Vec3{});
 
-    if (auto* animator = self.getComponent<Animator>()) {
-        animator->setCullOffScreen(true);
-        if (ViewServices* services = ViewServices::current()) {
-            const Camera* camera = &services->engine().mapCamera();
-            Handle<GameObject> object = &self;
-            animator->setVisibility([camera, object] {
-                const GameObject* o = object.get();
-                if (!o) return false;
-                const Vec3 p = o->position();
-                // A building's art reaches about one unit around its anchor.
-                return camera->visibleRect().overlaps({p.x - 1.5f, p.y - 1.5f, p.x + 1.5f, p.y + 2});
-            });
-        }
-    }
+    if (auto* animator = self.getComponent<Animator>()) cullOffMapView(*animator);
     mainClip = self.getComponentInChildren<ClipController>();
 
     showTier();
@@ -137,7 +139,7 @@ void BuildingView::updateNeibLevel(bool anim) {
 
     Global* g = Global::instance();
     if (!g || !_data) return;
-    if (!NeibStarLevel.get()) {
+    if (!NeibStarLevel) {
         if (ViewServices* services = ViewServices::current()) {
             GameObject* badge = services->engine().templates().instantiate(
                 gameObject().scene(), g->neibStarLevelPrefab, &gameObject());

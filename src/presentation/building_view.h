@@ -5,6 +5,7 @@
 // template and forwards the model's changes to it.
 #include <string>
 
+#include "engine/animator.h"
 #include "engine/clip_controller.h"
 #include "engine/routine.h"
 #include "engine/sprite_renderer.h"
@@ -32,6 +33,10 @@ class NeibLevelChanged : public Component {
     // Plays "fx_level_up" for a gain, else "fx_level_down", from its start.
     void setUp(bool up);
 };
+
+// Lets an animator on a map object skip its updates while the map camera does not show the
+// object.
+void cullOffMapView(Animator& animator);
 
 class BuildingView : public BaseView {
   public:

@@ -219,6 +219,8 @@ GameObject* BuildingViewProxy::icon(BuildingState state) {
         services->engine().templates().instantiate(gameObject().scene(), *prefab, &gameObject());
     if (!object) return nullptr;
     *slot = object;
+    // Icons pulse every frame; off the map camera's view they need not.
+    if (auto* animator = object->getComponent<Animator>()) cullOffMapView(*animator);
     if (state == BuildingState::Zzz) animatorZzz = object->getComponent<Animator>();
     if (state == BuildingState::OutOfFuel) stateOutOfFuel = object->getComponent<ClipController>();
     return object;

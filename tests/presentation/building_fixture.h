@@ -60,13 +60,15 @@ class BuildingLevel : public IAnyBuildingListener {
     vh::test::LevelHarness level;
     Views views;
     ecs::SceneLinks links;
-    // Taken items are counted, so a test sees how many effects were shown.
+    // Made items are counted and the last one kept, so a test sees which effects were shown.
     int effectsMade = 0;
+    Handle<NeibLevelChanged> lastEffect;
     PoolMono<NeibLevelChanged> poolNeibLevel{[this]() -> NeibLevelChanged* {
         ++effectsMade;
         GameObject* o =
             views.engine.templates().instantiate(views.scene, Global::instance()->neibLevelChangedPrefab);
-        return o ? o->getComponent<NeibLevelChanged>() : nullptr;
+        lastEffect = o ? o->getComponent<NeibLevelChanged>() : nullptr;
+        return lastEffect.get();
     }};
     GameEntity* carrier = nullptr;
 };

@@ -227,6 +227,10 @@ TEST_F(BuildingViewTest, NeighbourDecorationsFollowTheCountAndPlayOnlyWhenAskedT
     a->updateNeighboursView();
     EXPECT_EQ(va->neibLevel(), 2);
     ASSERT_EQ(world.effectsMade, 1);
+    ASSERT_NE(world.lastEffect.get(), nullptr);
+    EXPECT_EQ(world.lastEffect->Controller->sequenceName(), "fx_level_up");
+    EXPECT_TRUE(world.lastEffect->gameObject().activeSelf());
+    EXPECT_EQ(world.lastEffect->gameObject().position(), va->gameObject().position());
     EXPECT_TRUE(va->NeibStarLevel->gameObject().activeSelf());
     EXPECT_EQ(va->NeibStarLevel->StarsSpriteRenderer->sprite(),
               Global::instance()->sprite(Global::instance()->neibStarsSprites[1]));
@@ -244,6 +248,7 @@ TEST_F(BuildingViewTest, NeighbourDecorationsFollowTheCountAndPlayOnlyWhenAskedT
     EXPECT_FALSE(va->NeibDownSprite->gameObject().activeSelf());
     EXPECT_FALSE(va->NeibLeftSprite->gameObject().activeSelf());
     EXPECT_EQ(world.effectsMade, 2) << "the first effect is still playing";
+    EXPECT_EQ(world.lastEffect->Controller->sequenceName(), "fx_level_down");
 
     // An effect goes back to the pool when its clip has run.
     world.views.frames(60);
