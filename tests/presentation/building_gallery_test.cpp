@@ -99,16 +99,19 @@ void labs(Page& p) {
 void stores(Page& p) {
     p.caption("battery", cellAt(0, 0, 2), -0.4f, 1.35f);
     p.caption("converter", cellAt(2, 0, 2), -0.5f, 1.35f);
-    p.caption("office, stages 1-3", cellAt(3, 0, 2), -0.4f, 1.35f);
+    p.caption("office 1-3", cellAt(3, 0, 2), 0.4f, 1.35f);
+    std::vector<BuildingViewProxy*> converters;
     for (int t = 1; t <= 7; ++t) {
         const std::string tier = std::to_string(t);
         p.caption(tier, cellAt(0, t - 1, 2), -0.95f, 0.0f);
         p.put("Battery" + tier, cellAt(0, t - 1, 2), 1);
         p.put("Battery" + tier, cellAt(1, t - 1, 2), 300);
-        p.put("OreConverter" + tier, cellAt(2, t - 1, 2));
+        converters.push_back(p.put("OreConverter" + tier, cellAt(2, t - 1, 2)));
         for (int s = 1; s <= kOfficeStages; ++s)
             p.put("Office" + tier, cellAt(2 + s, t - 1, 2), levelOfStage(s));
     }
+    // Without ships the converters idle; their icons are on the next page.
+    for (BuildingViewProxy* proxy : converters) proxy->setState(BuildingState::Ok);
     frame(p, kTop - 15);
 }
 
