@@ -12,6 +12,7 @@
 #include "data/records.h"
 #include "engine/animator.h"
 #include "engine/collider.h"
+#include "engine/sorting.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/random.h"
@@ -280,6 +281,7 @@ TEST_F(BuildingViewTest, EveryBuildingRowGetsAViewAndATapShape) {
         }
         ASSERT_NE(proxy, nullptr) << row->id;
         EXPECT_EQ(proxy->gameObject().name(), "building_" + row->id);
+        EXPECT_NE(proxy->gameObject().getComponent<SortGroup>(), nullptr) << row->id;
         BuildingView* view = proxy->view();
         ASSERT_NE(view, nullptr) << row->id << " from " << proxy->viewPrefab();
         EXPECT_EQ(view->gameObject().layer(), "building") << row->id;
@@ -324,6 +326,13 @@ TEST_F(BuildingViewTest, DestroyedProxyLeavesNoListenerAndNoLink) {
     ship->destroy();
     EXPECT_EQ(world.links.count(), 0u);
     EXPECT_FALSE(e.hasGameObjectLink());
+    {
+        LogCapture log;
+        EXPECT_EQ(getBuildingViewProxy(e, true), nullptr);
+        EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+        EXPECT_EQ(getBuildingViewProxy(e, false), nullptr);
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "getBuildingViewProxy null "));
+    }
     EXPECT_FALSE(e.hasFactoryListener());
     EXPECT_FALSE(e.hasOutOfFuelListener());
     ASSERT_TRUE(e.hasShipListener());
