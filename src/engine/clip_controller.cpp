@@ -78,6 +78,28 @@ void ClipController::onCreate() {
     if (!autoPlay_.empty()) play(autoPlay_);
 }
 
+void ClipController::setPartSprite(std::string_view part, std::string sprite) {
+    if (!clip_) return;
+    const std::vector<ClipPart>& parts = clip_->parts();
+    const auto it =
+        std::find_if(parts.begin(), parts.end(), [&](const ClipPart& p) { return p.name == part; });
+    if (it == parts.end()) {
+        Log::errorF("clip has no part {0}", std::string(part));
+        return;
+    }
+    const int index = static_cast<int>(it - parts.begin());
+    if (sprite.empty()) {
+        if (auto found = partSprites_.find(index); found != partSprites_.end()) {
+            sprites_.erase(&found->second);
+            partSprites_.erase(found);
+        }
+        return;
+    }
+    std::string& name = partSprites_[index];
+    sprites_.erase(&name);
+    name = std::move(sprite);
+}
+
 double ClipController::duration() const {
     if (!sequence_ || !clip_) return 0;
     const double rate = double(clip_->frameRate()) * rateScale_;
@@ -108,8 +130,12 @@ void ClipController::draw(RenderContext& context) {
         const float alpha = pose.alpha * at.alpha;
         if (alpha <= 0) continue;
         const ClipPart& part = clip_->parts()[pose.part];
-        const Sprite*& sprite = sprites_[pose.sprite];
-        if (!sprite) sprite = &atlas_->load(*pose.sprite, part.pixelWidth, part.pixelHeight);
+        const std::string* name = pose.sprite;
+        if (!partSprites_.empty()) {
+            if (auto found = partSprites_.find(pose.part); found != partSprites_.end()) name = &found->second;
+        }
+        const Sprite*& sprite = sprites_[name];
+        if (!sprite) sprite = &atlas_->load(*name, part.pixelWidth, part.pixelHeight);
         if (!sprite->page) continue;
         Color tint;
         tint.a = static_cast<uint8_t>(std::lround(std::min(alpha, 1.0f) * 255.0f));

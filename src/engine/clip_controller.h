@@ -85,6 +85,10 @@ class ClipController : public Drawable, public SortingSettings {
     // Plays that sequence as soon as the controller is created (at once when it already is).
     void setAutoPlay(std::string name);
 
+    // Draws the named part with another sprite in every sequence, whatever the sequence keys (an
+    // empty name ends that); a part of that name that the clip lacks is an error line.
+    void setPartSprite(std::string_view part, std::string sprite);
+
     // Seconds one pass of the current sequence lasts at the current rate scale; 0 without a
     // sequence, infinite at rate scale 0.
     double duration() const;
@@ -113,6 +117,9 @@ class ClipController : public Drawable, public SortingSettings {
     std::string autoPlay_;
     std::vector<PartPose> poses_;
     std::unordered_map<const std::string*, const Sprite*> sprites_;
+    // Sprite names in place of the clip's, by part; nodes keep their strings where they are, so
+    // the sprite cache may key on them.
+    std::unordered_map<int, std::string> partSprites_;
 };
 
 }  // namespace vh

@@ -28,12 +28,13 @@ SpriteAsset uiSprite(std::string name, int w, int h) {
 SpriteAsset icon(std::string name) {
     return uiSprite(std::move(name), style::kIconPixels, style::kIconPixels);
 }
-std::vector<SpriteAsset> numbered(const std::string& prefix, int count, bool twoDigitNumbers, float units) {
+std::vector<SpriteAsset> numbered(const std::string& prefix, int count, bool twoDigitNumbers, float unitsX,
+                                  float unitsY) {
     std::vector<SpriteAsset> out;
     for (int i = 1; i <= count; ++i) {
         std::string n = std::to_string(i);
         if (twoDigitNumbers && i < 10) n.insert(0, "0");
-        out.push_back(mapSprite(prefix + n, units, units));
+        out.push_back(mapSprite(prefix + n, unitsX, unitsY));
     }
     return out;
 }
@@ -76,12 +77,13 @@ void fill(Global& g) {
     g.iconWorker = icon("Sprites/icons/worker");
 
     // One per neighbour count (1 to 4) and one per ship tier (1 to 14).
-    g.neibStarsSprites = numbered("Sprites/buildings/neib_stars_", 4, false, 0.5f);
-    g.minerGlowSprites = numbered("Sprites/buildings/miner_glow_", 4, false, 1);
-    g.researchGlowSprites = numbered("Sprites/buildings/research_glow_", 4, false, 1);
-    g.batteryGlowSprites = numbered("Sprites/buildings/battery_glow_", 4, false, 1);
-    g.robotPlatformSprites = numbered("Sprites/buildings/robot_platform_", 14, true, 1);
-    g.robotPlatformFrontSprites = numbered("Sprites/buildings/robot_platform_front_", 14, true, 1);
+    // Platforms are drawn on the canvas of every building body, 1.25 x 1.75 units.
+    g.neibStarsSprites = numbered("Sprites/buildings/neib_stars_", 4, false, 0.5f, 0.5f);
+    g.minerGlowSprites = numbered("Sprites/buildings/miner_glow_", 4, false, 1, 1);
+    g.researchGlowSprites = numbered("Sprites/buildings/research_glow_", 4, false, 1, 1);
+    g.batteryGlowSprites = numbered("Sprites/buildings/battery_glow_", 4, false, 1, 1);
+    g.robotPlatformSprites = numbered("Sprites/buildings/robot_platform_", 14, true, 1.25f, 1.75f);
+    g.robotPlatformFrontSprites = numbered("Sprites/buildings/robot_platform_front_", 14, true, 1.25f, 1.75f);
     for (const char* name : {"npc_seller_1", "npc_seller_2", "npc_seller_3", "npc_driver"})
         g.npcSprites.push_back(
             mapSprite(std::string("Sprites/units/") + name, style::kNpcWidth, style::kNpcHeight));

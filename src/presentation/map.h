@@ -91,7 +91,7 @@ requires std::is_base_of_v<Component, T> ViewLink linkTo(const T* view) {
 template <typename T>
 requires std::is_base_of_v<Component, T> T* viewOf(const ViewLink& link) {
     if (link.generation == 0) return nullptr;
-    Tracked* t = detail::lookupSlot(link.index, link.generation);
+    Tracked* t = vh::detail::lookupSlot(link.index, link.generation);
     return t ? dynamic_cast<T*>(static_cast<Component*>(t)) : nullptr;
 }
 inline StationCell* stationCellOf(const MapCell& cell) {

@@ -10,6 +10,8 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text.h"
 #include "presentation/animation_receivers.h"
+#include "presentation/building_templates.h"
+#include "presentation/building_view.h"
 #include "presentation/effects.h"
 #include "presentation/global.h"
 #include "presentation/map.h"
@@ -166,6 +168,7 @@ void registerPresentationTemplates(Engine& engine) {
         auto* controller = root.addComponent<ClipController>(std::move(clip), &engine.sprites());
         controller->setSortingLayer("fx");
         controller->setLoopMode(LoopMode::Once);
+        root.addComponent<NeibLevelChanged>()->Controller = controller;
     });
     addTextTemplate<IngameReward>(engine, "fx/ingame_reward", {255, 224, 138, 255}, 0.9f, 1.3f);
     addTextTemplate<RobotRefilled>(engine, "fx/robot_refilled", {180, 244, 244, 255}, 0.7f, 1.1f);
@@ -174,6 +177,7 @@ void registerPresentationTemplates(Engine& engine) {
     addCellClipTemplate(engine, "map/cell_constructing");
     addCellClipTemplate(engine, "map/cell_unlocking");
     registerNpcTemplates(engine);
+    registerBuildingTemplates(engine);
 }
 
 }  // namespace vh::presentation

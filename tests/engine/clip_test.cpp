@@ -2,11 +2,13 @@
 // frame stepping in every mode.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/clip.h"
 #include "engine/clip_controller.h"
+#include "engine/render_queue.h"
 #include "engine_fixture.h"
 #include "platform/log.h"
 
@@ -285,6 +287,52 @@ TEST(ClipFile, LoadingAMissingClipGivesNone) {
     LogCapture log;
     EXPECT_FALSE(Clip::load("no_such_clip"));
     EXPECT_FALSE(Clip::load("../escape"));
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+// The page position each part of a clip is drawn from, back to front, in a frame of its own.
+std::vector<Vec2> drawnSources(Engine& engine) {
+    engine.renderQueue().recordOrder = true;
+    engine.runFrame(0);
+    std::vector<Vec2> out;
+    for (const DrawnQuad& q : engine.renderQueue().lastQuads()) out.push_back(q.corners[0].uv);
+    return out;
+}
+
+TEST_F(EngineFixture, APartDrawsTheSpriteSetForItInEverySequence) {
+    const char* text = R"({"frameRate": 10,
+      "parts": [{"name": "body", "sprite": "Sprites/demo_crate"}, {"name": "accent", "sprite": "Sprites/demo_gear"}],
+      "sequences": [{"name": "a", "frames": 2, "parts": {"body": {}, "accent": {}}},
+                    {"name": "b", "frames": 2, "parts": {"body": {}, "accent": {"sprite": [[0, "Sprites/demo_leaf"]]}}}]})";
+    auto parsed = Clip::parse(text, "test");
+    ASSERT_TRUE(parsed);
+    auto* clip = scene.create("clip")->addComponent<ClipController>(
+        std::make_shared<const Clip>(std::move(*parsed)), &engine.sprites());
+    clip->play("a");
+    const std::vector<Vec2> own = drawnSources(engine);
+    ASSERT_EQ(own.size(), 2u);
+
+    clip->setPartSprite("accent", "Sprites/demo_gem");
+    const std::vector<Vec2> set = drawnSources(engine);
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(set[0], own[0]) << "the other part keeps its art";
+    EXPECT_NE(set[1], own[1]);
+    clip->play("b");
+    EXPECT_EQ(drawnSources(engine)[1], set[1]) << "also over a sequence's own sprite key";
+
+    clip->setPartSprite("accent", "");
+    clip->play("a");
+    EXPECT_EQ(drawnSources(engine), own);
+
+    LogCapture log;
+    clip->setPartSprite("hat", "Sprites/demo_gem");
+    EXPECT_TRUE(log.contains(LogLevel::Error, "clip has no part hat"));
+    EXPECT_EQ(drawnSources(engine), own);
 }
 
 }  // namespace

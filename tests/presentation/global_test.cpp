@@ -149,6 +149,14 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "ButtonYellow", "ButtonBlue",        "CellLockedSprite", "CellUnlockedSprite",
     };
     drawn.insert({"npcSprites[0]", "npcSprites[1]", "npcSprites[2]", "npcSprites[3]"});
+    // The buildings' lists: badges and glows per neighbour count, platforms per tier.
+    for (const char* list :
+         {"neibStarsSprites", "minerGlowSprites", "researchGlowSprites", "batteryGlowSprites"}) {
+        for (int i = 0; i < 4; ++i) drawn.insert(std::string(list) + "[" + std::to_string(i) + "]");
+    }
+    for (const char* list : {"robotPlatformSprites", "robotPlatformFrontSprites"}) {
+        for (int i = 0; i < 14; ++i) drawn.insert(std::string(list) + "[" + std::to_string(i) + "]");
+    }
     std::set<std::string> exist, names;
     for (const auto& [field, asset] : g.spriteEntries()) {
         EXPECT_FALSE(asset->empty()) << field;
@@ -159,11 +167,32 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
     EXPECT_EQ(exist, drawn);
 
     std::set<std::string> built = {
-        "CellBuildErrorPrefab", "neibLevelChangedPrefab", "constructingPrefab",
-        "constructingPrefab2x", "destructingPrefab",      "destructingPrefab2x",
-        "IngameRewardPrefab",   "robotRefilledPrefab",    "CollectMoneyPrefab",
-        "CellPrefab",           "skinCellPrefab",         "CellConstructingPrefab",
+        "CellBuildErrorPrefab",
+        "neibLevelChangedPrefab",
+        "constructingPrefab",
+        "constructingPrefab2x",
+        "destructingPrefab",
+        "destructingPrefab2x",
+        "IngameRewardPrefab",
+        "robotRefilledPrefab",
+        "CollectMoneyPrefab",
+        "CellPrefab",
+        "skinCellPrefab",
+        "CellConstructingPrefab",
         "CellUnlockingPrefab",
+        // the buildings' views, badge and status icons
+        "minerBuildingPrefab",
+        "researchPrefab",
+        "batterbyBuildingPrefab",
+        "factoryBuildingPrefab",
+        "robotPlatformPrefab",
+        "neibStarLevelPrefab",
+        "buildingStatusZzzPrefab",
+        "buildingStatusSparksPrefab",
+        "buildingStatusLightningPrefab",
+        "buildingStatusSmokePrefab",
+        "buildingStatusExclPrefab",
+        "NoFuelPrefab",
     };
     built.insert({"npcSellerPrefab", "npcDriverPrefab"});
     std::set<std::string> registered;

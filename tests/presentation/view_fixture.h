@@ -13,7 +13,8 @@
 namespace vh::presentation::test {
 
 struct Views {
-    explicit Views(BackendKind kind = BackendKind::Null) : engine(makeBackend({kind, 540, 960, "views"})) {
+    explicit Views(BackendKind kind = BackendKind::Null, int width = 540, int height = 960)
+        : engine(makeBackend({kind, width, height, "views"})) {
         tweens.install(engine);
         registerPresentationTemplates(engine);
     }

@@ -1,0 +1,218 @@
+#include "presentation/building_templates.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/animator.h"
+#include "engine/clip.h"
+#include "engine/clip_controller.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text.h"
+#include "presentation/building_view.h"
+#include "presentation/style.h"
+
+namespace vh::presentation {
+
+namespace {
+
+// Draw order of a building's parts inside its sort group.
+constexpr int kGlowOrder = -3;
+constexpr int kConnectorOrder = -1;
+constexpr int kPlatformFrontOrder = 2;
+constexpr int kBadgeOrder = 5;
+constexpr int kIconOrder = 10;
+
+// Status icons stand over the roof.
+constexpr Vec3 kIconPlace{0, 1.15f, 0};
+constexpr float kIconUnits = 0.6f;
+
+void writeAlpha(GameObject& o, float alpha) {
+    if (auto* sprite = o.getComponent<SpriteRenderer>()) sprite->setAlpha(alpha);
+    if (auto* label = o.getComponent<Label>()) label->setAlpha(alpha);
+}
+
+// art: the units the art is rasterised for, when it is drawn larger than that (a glow).
+SpriteRenderer* addSprite(Engine& engine, GameObject& object, const std::string& name, Vec2 units, int order,
+                          Vec2 art = {}) {
+    if (art.x <= 0) art = units;
+    const Sprite* sprite = &engine.sprites().load(name, style::mapPixels(art.x), style::mapPixels(art.y));
+    auto* renderer = object.addComponent<SpriteRenderer>(sprite, units);
+    renderer->setSortingLayer("objects");
+    renderer->setSortingOrder(order);
+    return renderer;
+}
+
+ClipController* addClip(Engine& engine, GameObject& object, const std::string& clipName) {
+    auto clip = Clip::load(clipName);
+    if (!clip) throw std::runtime_error("no clip " + clipName);
+    auto* controller = object.addComponent<ClipController>(std::move(clip), &engine.sprites());
+    controller->setSortingLayer("objects");
+    controller->setLoopMode(LoopMode::Loop);
+    return controller;
+}
+
+// The connectors towards the neighbours on the left and below, hidden until a neighbour shows.
+void addConnectors(Engine& engine, GameObject& root, BuildingView& view) {
+    Scene& scene = root.scene();
+    GameObject* left = scene.create("NeibLeft", &root);
+    left->setLocalPosition({-0.5f, -0.12f, 0});
+    view.NeibLeftSprite =
+        addSprite(engine, *left, "Sprites/buildings/connector_left", {0.5f, 0.25f}, kConnectorOrder);
+    left->setActive(false);
+    GameObject* down = scene.create("NeibDown", &root);
+    down->setLocalPosition({-0.44f, -0.57f, 0});
+    view.NeibDownSprite =
+        addSprite(engine, *down, "Sprites/buildings/connector_down", {0.25f, 0.75f}, kConnectorOrder);
+    down->setActive(false);
+}
+
+// A view whose clip the view plays by the building's tier and stage.
+void addKindTemplate(Engine& engine, const std::string& name, const std::string& clipName, bool connectors) {
+    engine.templates().add(name, [&engine, clipName, connectors](GameObject& root) {
+        auto* view = root.addComponent<BuildingView>();
+        addClip(engine, *root.scene().create("body", &root), clipName);
+        if (connectors) addConnectors(engine, root, *view);
+    });
+}
+
+// A catalogue template: one look, which its clip plays from the start.
+void addFixedLookTemplate(Engine& engine, const std::string& name, const std::string& clipName,
+                          const std::string& sequence) {
+    engine.templates().add(name, [&engine, clipName, sequence](GameObject& root) {
+        root.addComponent<BuildingView>();
+        addClip(engine, *root.scene().create("body", &root), clipName)->setAutoPlay(sequence);
+    });
+}
+
+// The converter: its clip, the bobbing marker of a full stock and the stock's text.
+void addFactoryTemplate(Engine& engine, const std::string& name) {
+    engine.templates().add(name, [&engine](GameObject& root) {
+        root.addComponent<BuildingView>();
+        Scene& scene = root.scene();
+        addClip(engine, *scene.create("body", &root), "buildings/factory");
+        GameObject* full = scene.create("FullEnergy", &root);
+        full->setLocalPosition({0.3f, 0.35f, 0});
+        GameObject* marker = scene.create("marker", full);
+        addSprite(engine, *marker, "Sprites/crystals", {0.4f, 0.4f}, kBadgeOrder);
+        auto* animator = full->addComponent<Animator>();
+        animator->alphaWriter = writeAlpha;
+        AnimatorState pulse;
+        pulse.name = "pulse";
+        pulse.length = 0.8f;
+        pulse.loop = true;
+        pulse.speedParameter = "speed";
+        AnimatorTrack t;
+        t.target = "marker";
+        t.scale = {{0, {1, 1, 1}}, {0.4f, {1.18f, 1.18f, 1}}, {0.8f, {1, 1, 1}}};
+        pulse.tracks.push_back(std::move(t));
+        animator->addState(std::move(pulse));
+        full->setActive(false);
+
+        GameObject* text = scene.create("TextCollected", &root);
+        text->setLocalPosition({0, -0.62f, 0});
+        auto* label = text->addComponent<Label>(engine.text());
+        label->setSortingLayer("objects");
+        label->setSortingOrder(kBadgeOrder);
+        label->setFontSize(22);
+        label->setUnitsPerPixel(1.0f / style::kPixelsPerUnit);
+        label->setPivot({0.5f, 0.5f});
+        label->setRichText(true);
+    });
+}
+
+// The robot platform: the pad behind the robot and its front rim over it, both by tier.
+void addPlatformTemplate(Engine& engine, const std::string& name) {
+    engine.templates().add(name, [&engine](GameObject& root) {
+        root.addComponent<BuildingView>();
+        Scene& scene = root.scene();
+        const Vec2 units{1.25f, 1.75f};
+        GameObject* back = scene.create("platform", &root);
+        back->setLocalPosition({0, 0.33f, 0});
+        addSprite(engine, *back, "Sprites/buildings/robot_platform_01", units, 0);
+        GameObject* front = scene.create("platform_front", &root);
+        front->setLocalPosition({0, 0.33f, 0});
+        addSprite(engine, *front, "Sprites/buildings/robot_platform_front_01", units, kPlatformFrontOrder);
+    });
+}
+
+void addStarBadge(Engine& engine, const std::string& name) {
+    engine.templates().add(name, [&engine](GameObject& root) {
+        auto* badge = root.addComponent<NeibStarLevel>();
+        Scene& scene = root.scene();
+        GameObject* glow = scene.create("Glow", &root);
+        glow->setLocalPosition({0, 0.2f, 0});
+        badge->GlowSpriteRenderer =
+            addSprite(engine, *glow, "Sprites/buildings/miner_glow_1", {1.4f, 1.4f}, kGlowOrder, {1, 1});
+        GameObject* stars = scene.create("Stars", &root);
+        stars->setLocalPosition({0.3f, 0.78f, 0});
+        badge->StarsSpriteRenderer =
+            addSprite(engine, *stars, "Sprites/buildings/neib_stars_1", {0.5f, 0.5f}, kBadgeOrder);
+    });
+}
+
+// The icon sprite of a state; with pulse, an animator that pulses it, its phase shifted by the
+// float "offset" so icons of several buildings do not pulse in step.
+void addStatusTemplate(Engine& engine, const std::string& name, const std::string& sprite, bool pulse) {
+    engine.templates().add(name, [&engine, sprite, pulse](GameObject& root) {
+        root.setLocalPosition(kIconPlace);
+        GameObject* art = root.scene().create("icon", &root);
+        addSprite(engine, *art, sprite, {kIconUnits, kIconUnits}, kIconOrder);
+        if (!pulse) return;
+        auto* animator = root.addComponent<Animator>();
+        animator->alphaWriter = writeAlpha;
+        AnimatorState s;
+        s.name = "pulse";
+        s.length = 1.6f;
+        s.loop = true;
+        s.offsetParameter = "offset";
+        AnimatorTrack t;
+        t.target = "icon";
+        t.position = {{0, {0, 0, 0}}, {0.8f, {0, 0.08f, 0}}, {1.6f, {0, 0, 0}}};
+        t.scale = {{0, {0.92f, 0.92f, 1}}, {0.8f, {1.08f, 1.08f, 1}}, {1.6f, {0.92f, 0.92f, 1}}};
+        t.alpha = {{0, 0.75f}, {0.8f, 1}, {1.6f, 0.75f}};
+        s.tracks.push_back(std::move(t));
+        animator->addState(std::move(s));
+    });
+}
+
+void addNoFuelTemplate(Engine& engine, const std::string& name) {
+    engine.templates().add(name, [&engine](GameObject& root) {
+        root.setLocalPosition(kIconPlace);
+        auto* clip = addClip(engine, root, "status/no_fuel");
+        clip->setSortingOrder(kIconOrder);
+        clip->setAutoPlay("Default");
+    });
+}
+
+}  // namespace
+
+void registerBuildingTemplates(Engine& engine) {
+    addStatusTemplate(engine, "status/zzz", "Sprites/status/zzz", true);
+    addStatusTemplate(engine, "status/sparks", "Sprites/status/sparks", true);
+    addStatusTemplate(engine, "status/exclamation", "Sprites/status/exclamation", true);
+    addStatusTemplate(engine, "status/lightning", "Sprites/status/lightning", false);
+    addStatusTemplate(engine, "status/smoke", "Sprites/status/smoke", false);
+    addNoFuelTemplate(engine, "status/no_fuel");
+    addStarBadge(engine, "views/neib_star_level");
+
+    addKindTemplate(engine, "buildings/miner", "buildings/miner", true);
+    addKindTemplate(engine, "buildings/research", "buildings/research", true);
+    addKindTemplate(engine, "buildings/battery", "buildings/battery", false);
+    addFactoryTemplate(engine, "buildings/factory");
+    addPlatformTemplate(engine, "buildings/robot_platform");
+
+    for (int tier = 1; tier <= kOfficeTiers; ++tier) {
+        for (int stage = 1; stage <= kOfficeStages; ++stage) {
+            addFixedLookTemplate(engine,
+                                 "buildings/office" + std::to_string(tier) + "_" + std::to_string(stage),
+                                 "buildings/office", "office_" + twoDigits(tier) + "_" + twoDigits(stage));
+        }
+    }
+    addFixedLookTemplate(engine, "buildings/refiller1_1", "buildings/refiller", "Default");
+    addFixedLookTemplate(engine, "buildings/engineers1_1", "buildings/engineers", "engineers_01");
+    addFixedLookTemplate(engine, "buildings/engineers1_2", "buildings/engineers", "engineers_02");
+}
+
+}  // namespace vh::presentation

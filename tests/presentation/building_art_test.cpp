@@ -1,0 +1,126 @@
+// The building art against the names the views ask for: every sequence a building's view can
+// play exists in its clip, neighbouring tiers and stages show different art, and every list
+// icon is drawn.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/design_data.h"
+#include "data/records.h"
+#include "data/static_database.h"
+#include "engine/clip.h"
+#include "platform/platform.h"
+#include "platform/resources.h"
+#include "presentation/assets.h"
+#include "presentation/building_view.h"
+#include "presentation/global.h"
+#include "presentation/style.h"
+
+namespace vh::presentation {
+namespace {
+
+struct BuildingArtTest : ::testing::Test {
+    void SetUp() override {
+        const auto result = StaticDatabase::init();
+        ASSERT_TRUE(result.ok) << result.error;
+    }
+    ScopedPlatform scopedPlatform;
+
+    // The clip of the kinds whose view picks the sequence.
+    std::shared_ptr<const Clip> clipOf(BuildingType type) {
+        static const std::map<BuildingType, std::string> names = {
+            {BuildingType::Energy, "buildings/miner"},
+            {BuildingType::Research, "buildings/research"},
+            {BuildingType::Battery, "buildings/battery"},
+            {BuildingType::OreConverter, "buildings/factory"}};
+        auto it = names.find(type);
+        if (it == names.end()) return nullptr;
+        auto& clip = clips[type];
+        if (!clip) clip = Clip::load(it->second);
+        return clip;
+    }
+    // The SVG text of the body a sequence shows on its first frame.
+    std::optional<std::string> bodyArt(const Clip& clip, const std::string& sequence) {
+        const ClipSequence* s = clip.find(sequence);
+        if (!s) return std::nullopt;
+        std::vector<PartPose> poses;
+        clip.sample(*s, 0, poses);
+        for (const PartPose& p : poses) {
+            if (clip.parts()[p.part].name == "body")
+                return platform().resources().readText(*p.sprite + ".svg");
+        }
+        return std::nullopt;
+    }
+    std::map<BuildingType, std::shared_ptr<const Clip>> clips;
+};
+
+TEST_F(BuildingArtTest, EverySequenceAViewPlaysIsInItsClipAndNeighbouringLooksDiffer) {
+    const int levels[] = {0, 1, 5, 6, 11, 16, 21, 26, 31, 100, 299, 300, 5000};
+    int checked = 0;
+    for (const GBuilding* row : GBuilding::items()) {
+        std::shared_ptr<const Clip> clip = clipOf(row->type);
+        if (!clip) continue;
+        std::optional<std::string> previous;
+        std::string previousName;
+        for (int level : levels) {
+            const std::string name = BuildingView::lookSequence(*row, level);
+            ASSERT_TRUE(clip->find(name)) << row->id << " at " << level << ": " << name;
+            const std::optional<std::string> art = bodyArt(*clip, name);
+            ASSERT_TRUE(art) << name;
+            if (previous && name != previousName) {
+                EXPECT_NE(*art, *previous) << previousName << " and " << name;
+            }
+            previous = art;
+            previousName = name;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300);
+
+    // Tiers side by side differ at the same stage (the miner's by its accent part).
+    for (BuildingType type : {BuildingType::Research, BuildingType::Battery, BuildingType::OreConverter}) {
+        std::optional<std::string> previous;
+        for (const GBuilding* row : GBuilding::items()) {
+            if (row->type != type) continue;
+            const auto art = bodyArt(*clipOf(type), BuildingView::lookSequence(*row, 1));
+            ASSERT_TRUE(art) << row->id;
+            if (previous) {
+                EXPECT_NE(*art, *previous) << row->id;
+            }
+            previous = art;
+        }
+    }
+    std::optional<std::string> previousAccent;
+    for (const GBuilding* row : GBuilding::items()) {
+        if (row->type != BuildingType::Energy) continue;
+        const auto accent = platform().resources().readText("Sprites/buildings/miner_accent_" +
+                                                            twoDigits(row->tier) + ".svg");
+        ASSERT_TRUE(accent) << row->id;
+        if (previousAccent) {
+            EXPECT_NE(*accent, *previousAccent) << row->id;
+        }
+        previousAccent = accent;
+    }
+}
+
+TEST_F(BuildingArtTest, EveryBuildingHasItsListIconAtEveryNeighbourStage) {
+    int checked = 0;
+    for (const GBuilding* row : GBuilding::items()) {
+        ASSERT_NE(row->_type, nullptr) << row->id;
+        for (int stage = 1; stage <= 5; ++stage) {
+            const SpriteAsset icon{
+                "Sprites/building_icons/" + Global::formatTierUpgradeName(row->_type->icon, row->tier, stage),
+                style::kBuildingIconPixels, style::kBuildingIconPixels};
+            EXPECT_TRUE(icon.exists()) << icon.name;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, static_cast<int>(GBuilding::items().size()) * 5);
+}
+
+}  // namespace
+}  // namespace vh::presentation
