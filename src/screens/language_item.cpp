@@ -22,9 +22,10 @@ LanguageItem* LanguageItem::create(Engine& engine, GameObject* parent) {
 
     // The whole entry takes the tap, through a clear image over it.
     auto* hit = root->addComponent<vh::Image>(engine.sprites());
-    hit->setColor({255, 255, 255, 0});
     auto* b = root->addComponent<Button>();
+    // The flag shows the pressed look; the clear image stays clear.
     b->setTargetGraphic(flagImage);
+    hit->setColor({255, 255, 255, 0});
 
     auto* item = root->addComponent<LanguageItem>();
     item->selectionMark.emplace_back(mark);

@@ -27,7 +27,10 @@ constexpr Color kTitleInk{255, 255, 255, 255};
 constexpr Color kTextInk{232, 236, 244, 255};
 constexpr Color kQuietInk{168, 178, 196, 255};
 
-constexpr Vec2 kPanelSize{960, 1760};
+// Placed on whole pixels at the phone sizes (two thirds and four thirds of the layout), so the
+// sliced panel shows no seams.
+constexpr Vec2 kPanelSize{960, 1752};
+constexpr float kPanelRim = 36;
 constexpr float kToggleSize = 200;
 constexpr Vec2 kButtonSize{420, 128};
 constexpr Vec2 kWideButtonSize{640, 128};

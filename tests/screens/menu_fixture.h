@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/design_data.h"
+#include "data/localization.h"
 #include "data/static_database.h"
 #include "engine/input_events.h"
 #include "platform/audio_backend.h"
