@@ -123,8 +123,10 @@ MenuWindow* MenuWindow::create(Engine& engine, GameObject* parent) {
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, kPanelSize);
     parts.dialog->TextTitle->setText(Localization::Localize("Menu.Title"));
     parts.dialog->TextTitle->setColor(kTitleInk);
-    if (vh::Image* back = parts.dialog->BackgroundImage.get())
+    if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
         back->setSprite("Sprites/ui/menu_panel", 96, 96);
+        back->setBorders({kPanelRim, kPanelRim, kPanelRim, kPanelRim});
+    }
     GameObject* panel = parts.panel;
     auto* w = parts.window->addComponent<MenuWindow>();
     w->dialog = parts.dialog;

@@ -18,7 +18,9 @@ namespace {
 
 constexpr Color kTitleInk{255, 255, 255, 255};
 constexpr Color kTextInk{232, 236, 244, 255};
-constexpr Vec2 kPanelSize{940, 900};
+// The menu's panel, on whole pixels at the phone sizes as the menu's is.
+constexpr Vec2 kPanelSize{960, 900};
+constexpr float kPanelRim = 36;
 constexpr float kStarSize = 150;
 
 void atTop(GameObject& o, Vec2 size, float top) {
@@ -54,6 +56,10 @@ RateGameWindow* RateGameWindow::create(Engine& engine, GameObject* parent) {
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, kPanelSize);
     parts.dialog->TextTitle->setText(Localization::Localize("Menu.RateTitle"));
     parts.dialog->TextTitle->setColor(kTitleInk);
+    if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
+        back->setSprite("Sprites/ui/menu_panel", 96, 96);
+        back->setBorders({kPanelRim, kPanelRim, kPanelRim, kPanelRim});
+    }
     GameObject* panel = parts.panel;
 
     UiText* text = window_builder::label(engine, panel, "Text", Localization::Localize("Menu.RateText"), 44,

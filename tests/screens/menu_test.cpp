@@ -116,6 +116,37 @@ TEST_F(MenuTest, TheVersionCarriesThePackedVersionTextWhenThereIsOne) {
     EXPECT_EQ(menuWindow().versionText->text(), "vtest");
 }
 
+TEST_F(MenuTest, AnEntryOfALanguageTheGameCannotShowIsGreyAndTakesNoTap) {
+    struct Case {
+        bool supported;
+        bool selected;
+        ImageLook look;
+        bool mark;
+        int clicks;
+    };
+    const Case cases[] = {
+        {true, true, ImageLook::Normal, true, 1},
+        {true, false, ImageLook::Normal, false, 1},
+        {false, true, ImageLook::Greyscale, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.supported << c.selected);
+        LanguageItem* item = LanguageItem::create(h.engine, &h.mainCanvas->gameObject());
+        int clicks = 0;
+        item->OnClicked = [&](const std::string& lang) {
+            EXPECT_EQ(lang, "de");
+            ++clicks;
+        };
+        item->Init("de", c.supported, c.selected, {"Sprites/ui/flag_en", 160, 112});
+        h.frame();
+        EXPECT_EQ(item->icon->look(), c.look);
+        EXPECT_EQ(item->selectionMark[0]->activeSelf(), c.mark);
+        tapObject(item->gameObject());
+        EXPECT_EQ(clicks, c.clicks);
+        h.engine.scene().destroyNow(&item->gameObject());
+    }
+}
+
 // The language list and the reset, on a running level that saves to its file.
 struct MenuOnLevel : ::testing::Test, MenuFixture {
     MenuOnLevel() : MenuFixture(BackendKind::Null, 540, 960, true) {
@@ -235,6 +266,20 @@ TEST_F(MenuOnLevel, TwoResetPressesAndLeavingResetNothingTheThirdStartsAFreshLev
     EXPECT_EQ(level->logic().GetPlayerGold(), 777);
     EXPECT_EQ(level->logic().GetPlayerMoney().toDouble(), GGlobal::config->money);
     EXPECT_EQ(h.currentScreen(), "MapState");
+}
+
+TEST_F(MenuOnLevel, AResetThatCannotBeWrittenDoesNotReloadTheOldProgressAsIfReset) {
+    test::TempDir dir;
+    test::writeFile(dir / "not-a-folder", "x");
+    const std::filesystem::path kept = platform().dataDir();
+    platform().setDataDir(dir / "not-a-folder");  // every write under it fails
+    openMenu();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.tap("MenuWindow/ButtonResetProgress"));
+    platform().setDataDir(kept);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(resets, 0);
+    EXPECT_TRUE(log().contains(LogLevel::Error, "progress reset not written"));
+    EXPECT_EQ(resetCaption(), Localization::Localize("Menu.ResetProgress"));
 }
 
 // The mails, exactly as the opener receives them.
