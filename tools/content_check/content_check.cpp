@@ -33,6 +33,23 @@ constexpr const char* kFixedKeys[] = {
     "Consent.Title",   // the consent window before the first game of a version
     "Consent.Text",
     "Consent.Accept",
+    // the settings menu and the rate dialog
+    "Menu.Title",
+    "Menu.Sound",
+    "Menu.Music",
+    "Menu.Vibration",
+    "Menu.Language",
+    "Menu.RateGame",
+    "Menu.Support",
+    "Menu.PrivacyPolicy",
+    "Menu.Community",
+    "Menu.MusicBy",
+    "Menu.ResetProgress",
+    "Menu.ResetProgress1",
+    "Menu.ResetProgress2",
+    "Menu.RateTitle",
+    "Menu.RateText",
+    "Menu.RateButton",
 };
 
 // The consent text marks its two links, the terms of service and the privacy policy, each between
