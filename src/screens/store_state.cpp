@@ -42,7 +42,8 @@ Tweens* tweens() {
     return s ? &s->tweens() : nullptr;
 }
 
-vh::Image* image(Engine& engine, GameObject* parent, std::string_view name, std::string_view sprite, Vec2 size) {
+vh::Image* image(Engine& engine, GameObject* parent, std::string_view name, std::string_view sprite,
+                 Vec2 size) {
     GameObject* o = engine.scene().create(std::string(name), parent);
     RectTransform& r = rectOf(*o);
     r.place({0.5f, 0.5f}, size);
@@ -120,7 +121,8 @@ StoreWindow* StoreWindow::create(Engine& engine, GameObject* parent) {
     scroll->setHorizontal(false);
 
     GameObject* tabs = scene.create(std::string(kTabsName), parts.panel);
-    rectOf(*tabs).place({0.5f, 1.0f}, {kPanelSize.x - 2 * kSide, kTabSize.y}, {0, -kTabsTop + kTabSize.y / 2});
+    rectOf(*tabs).place({0.5f, 1.0f}, {kPanelSize.x - 2 * kSide, kTabSize.y},
+                        {0, -kTabsTop + kTabSize.y / 2});
     rectOf(*tabs).setPivot({0.5f, 0.5f});
     rectOf(*tabs).setAnchoredPosition({0, -kTabsTop});
     auto* layout = tabs->addComponent<HorizontalLayoutGroup>();
@@ -240,6 +242,7 @@ StoreItem* StoreState::addCard(StoreWindow& w, Tab& tab, const GStore& item) {
     if (!content || !w.storeItemPrefab) return nullptr;
     StoreItem* card = w.storeItemPrefab(&content->gameObject());
     if (!card) return nullptr;
+    card->gameObject().setName(item.id);
     card->tab = item.seller;
     card->init(&item, false);
     items.emplace_back(card);
@@ -258,11 +261,11 @@ void StoreState::setUp(StoreWindow& w) {
     const bool weedsHidden = GGlobal::config && GGlobal::config->weedsUiHidden;
     for (GStore* item : GStore::items()) {
         if (item->seller == 0) continue;
-        if (weedsHidden && (item->type == StoreItemTypes::Pesticides || item->type == StoreItemTypes::Chainsaw))
+        if (weedsHidden &&
+            (item->type == StoreItemTypes::Pesticides || item->type == StoreItemTypes::Chainsaw))
             continue;
-        auto found = std::find_if(tabs.begin(), tabs.end(), [&](const Handle<Tab>& t) {
-            return t.get() && t->seller == item->seller;
-        });
+        auto found = std::find_if(tabs.begin(), tabs.end(),
+                                  [&](const Handle<Tab>& t) { return t.get() && t->seller == item->seller; });
         Tab* tab = found != tabs.end() ? found->get() : createTab(item->seller);
         if (tab) addCard(w, *tab, *item);
     }
@@ -300,7 +303,11 @@ Routine StoreState::settleTabs() {
     co_await nextFrame();
     StoreWindow* w = window();
     if (w) {
-        if (HorizontalLayoutGroup* layout = w->TabsLayout.get()) layout->setEnabled(false);
+        if (HorizontalLayoutGroup* layout = w->TabsLayout.get()) {
+            // The strip keeps the places of its last pass, so that pass must have run.
+            ui::forceLayout(layout->gameObject());
+            layout->setEnabled(false);
+        }
         BaseDialog* d = w->dialog.get();
         if (d) {
             // Tabs not selected are drawn behind the panel's content frame, the selected one over it.
@@ -369,8 +376,8 @@ void StoreState::updateState() {
     Tab* inventory = inventoryTab.get();
     ScrollView* view = inventory ? inventory->ScrollRect.get() : nullptr;
     RectTransform* content = view ? view->content() : nullptr;
-    if (w && content && w->storeItemPrefab && Contexts::hasSharedInstance()) {
-        EconomicContext& economic = Contexts::sharedInstance().economic();
+    if (w && content && w->storeItemPrefab && screens_detail::hasLevelContexts()) {
+        EconomicContext& economic = screens_detail::levelContexts().economic();
         if (economic.hasPlayerInventory() && economic.playerInventory().boughtSkins) {
             for (const std::string& skin : *economic.playerInventory().boughtSkins) {
                 StoreItem* card = w->storeItemPrefab(&content->gameObject());
@@ -384,8 +391,8 @@ void StoreState::updateState() {
 }
 
 void StoreState::updateValues() {
-    if (!Contexts::hasSharedInstance()) return;
-    EconomicContext& economic = Contexts::sharedInstance().economic();
+    if (!screens_detail::hasLevelContexts()) return;
+    EconomicContext& economic = screens_detail::levelContexts().economic();
     for (const Handle<StoreItem>& h : items) {
         StoreItem* card = h.get();
         if (!card || !card->data) continue;
@@ -400,8 +407,8 @@ void StoreState::updateValues() {
 
 void StoreState::updateSkinsState() {
     std::string current;
-    if (Contexts::hasSharedInstance()) {
-        EconomicContext& economic = Contexts::sharedInstance().economic();
+    if (screens_detail::hasLevelContexts()) {
+        EconomicContext& economic = screens_detail::levelContexts().economic();
         if (economic.hasCurrentSkin()) current = economic.currentSkin().value;
     }
     for (const Handle<StoreItem>& h : skins) {
@@ -411,9 +418,8 @@ void StoreState::updateSkinsState() {
         if (!sb) continue;
         const bool selected = card->gameObject().name() == current;
         sb->SetEnabled1(!selected);
-        sb->setText1(selected
-                         ? Localization::Localize("Selected") + " " + Utils::createTMPSprite("completed")
-                         : Localization::Localize("Select"));
+        sb->setText1(selected ? Localization::Localize("Selected") + " " + Utils::createTMPSprite("completed")
+                              : Localization::Localize("Select"));
     }
 }
 
@@ -426,9 +432,8 @@ void StoreState::OnAnyStorePurchasedEvent(OtherEntity&, const InputEntityRef& in
         if (!command || !command->hasInputPurchaseStore()) return;
         const GStore* item = command->inputPurchaseStore().data;
         if (!item) return;
-        auto found = std::find_if(items.begin(), items.end(), [item](const Handle<StoreItem>& h) {
-            return h.get() && h->data == item;
-        });
+        auto found = std::find_if(items.begin(), items.end(),
+                                  [item](const Handle<StoreItem>& h) { return h.get() && h->data == item; });
         if (found == items.end()) {
             Log::error("not found item " + item->id);
             return;

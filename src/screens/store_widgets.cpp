@@ -41,20 +41,27 @@ OtherEntity* storeEntityOf(const GStore& item) {
     return linkedEntity<OtherEntity>(item.storeEntity);
 }
 
+// The level's logic once it has its contexts.
+MapLogic* logic() {
+    MapLogic* l = MapLogic::instance;
+    return l && l->hasContexts() ? l : nullptr;
+}
+
 int playerGold() {
-    return MapLogic::instance ? MapLogic::instance->GetPlayerGold() : 0;
+    MapLogic* l = logic();
+    return l ? l->GetPlayerGold() : 0;
 }
 
 EconomicContext* economic() {
-    return Contexts::hasSharedInstance() ? &Contexts::sharedInstance().economic() : nullptr;
+    return screens_detail::hasLevelContexts() ? &screens_detail::levelContexts().economic() : nullptr;
 }
 
 InputContext* input() {
-    return Contexts::hasSharedInstance() ? &Contexts::sharedInstance().input() : nullptr;
+    return screens_detail::hasLevelContexts() ? &screens_detail::levelContexts().input() : nullptr;
 }
 
 GameContext* game() {
-    return Contexts::hasSharedInstance() ? &Contexts::sharedInstance().game() : nullptr;
+    return screens_detail::hasLevelContexts() ? &screens_detail::levelContexts().game() : nullptr;
 }
 
 std::string sprite(std::string_view name) {
@@ -259,8 +266,8 @@ void StoreItem::init(const GStore* item, bool isMini) {
             if (b->isAdButton()) b->setAdditionalText(Localization::Localize("store.WatchAD"));
         }
         setText(TextTitle, getItemTitle(*item));
-        std::string desc =
-            Localization::localizedWithFallback("store." + item->type + ".desc", "store." + item->id + ".desc");
+        std::string desc = Localization::localizedWithFallback("store." + item->type + ".desc",
+                                                               "store." + item->id + ".desc");
         desc = Utils::replaceKey(desc, "{value}", std::to_string(item->value));
         setText(TextDescription, Utils::smartDurationReplaceMinutes(desc, item->durationMinuts));
     }
@@ -349,9 +356,11 @@ void StoreItem::updateState() {
     const std::string_view type = data->type;
     EconomicContext* eco = economic();
     if (type == StoreItemTypes::RewindMoney) {
-        gameObject().setActive(eco && eco->hasMinersProduction() && eco->minersProduction().value.isNotZero());
+        gameObject().setActive(eco && eco->hasMinersProduction() &&
+                               eco->minersProduction().value.isNotZero());
     } else if (type == StoreItemTypes::Driver || type == StoreItemTypes::TrainSpeed) {
-        GameEntity* train = MapLogic::instance ? MapLogic::instance->getTrainEntity() : nullptr;
+        MapLogic* l = logic();
+        GameEntity* train = l ? l->getTrainEntity() : nullptr;
         gameObject().setActive(train != nullptr && train->hasBuilding());
     } else if (type == StoreItemTypes::RewindScience) {
         gameObject().setActive(eco && eco->hasScienceStats() && eco->scienceStats().production.isNotZero());
@@ -410,7 +419,7 @@ void StoreItem::refresh() {
     }
     if (!e->hasTimer()) return;
     double left = 0;
-    if (MapLogic::instance) left = MapLogic::instance->services().entity.getTimerLeftSeconds(*e, 0.0);
+    if (MapLogic* l = logic()) left = l->services().entity.getTimerLeftSeconds(*e, 0.0);
     const long whole = static_cast<long>(std::floor(std::max(0.0, left)));
     if (whole == shownSeconds_ && RectState.get() && RectState->activeSelf()) return;
     showRectState(Utils::formatLeftTime(static_cast<float>(whole)));
@@ -552,7 +561,8 @@ void CarouselStore::move(int dir) {
         if (moved && second) {
             moved->gameObject().setAsFirstSibling();
             rectOf(moved->gameObject())
-                .setAnchoredX(rectOf(second->gameObject()).anchoredPosition().x - step * static_cast<float>(dir));
+                .setAnchoredX(rectOf(second->gameObject()).anchoredPosition().x -
+                              step * static_cast<float>(dir));
         }
         items.insert(items.begin(), lastHandle);
         if (items.size() > kVisibleCards) {
@@ -601,8 +611,8 @@ namespace {
 constexpr Color kInk{42, 36, 56, 255};
 constexpr Color kSoftInk{74, 68, 92, 255};
 
-vh::Image* art(Engine& engine, GameObject* parent, std::string_view name, std::string_view sprite, Vec2 anchor,
-               Vec2 size, Vec2 position = {0, 0}) {
+vh::Image* art(Engine& engine, GameObject* parent, std::string_view name, std::string_view sprite,
+               Vec2 anchor, Vec2 size, Vec2 position = {0, 0}) {
     GameObject* o = engine.scene().create(std::string(name), parent);
     rectOf(*o).place(anchor, size, position);
     auto* img = o->addComponent<vh::Image>(engine.sprites());
@@ -611,8 +621,8 @@ vh::Image* art(Engine& engine, GameObject* parent, std::string_view name, std::s
     return img;
 }
 
-UiText* text(Engine& engine, GameObject* parent, std::string_view name, float fontSize, Vec2 anchor, Vec2 size,
-             Vec2 position, TextAlign align, VerticalAlign vertical) {
+UiText* text(Engine& engine, GameObject* parent, std::string_view name, float fontSize, Vec2 anchor,
+             Vec2 size, Vec2 position, TextAlign align, VerticalAlign vertical) {
     UiText* t = window_builder::label(engine, parent, name, "", fontSize, anchor, size);
     rectOf(t->gameObject()).place(anchor, size, position);
     t->setAlignment(align, vertical);
@@ -620,8 +630,8 @@ UiText* text(Engine& engine, GameObject* parent, std::string_view name, float fo
     return t;
 }
 
-vh::Button* arrow(Engine& engine, GameObject* parent, std::string_view name, std::string_view sprite, Vec2 anchor,
-                  Vec2 position) {
+vh::Button* arrow(Engine& engine, GameObject* parent, std::string_view name, std::string_view sprite,
+                  Vec2 anchor, Vec2 position) {
     GameObject* o = engine.scene().create(std::string(name), parent);
     rectOf(*o).place(anchor, {120, 120}, position);
     o->addComponent<vh::Image>(engine.sprites())->setSprite(sprite, 120, 120);
@@ -631,9 +641,10 @@ vh::Button* arrow(Engine& engine, GameObject* parent, std::string_view name, std
 }  // namespace
 
 StoreButton* priceButton(Engine& engine, GameObject* parent, std::string_view name, Vec2 anchor, Vec2 size) {
-    SimpleButton2* b = window_builder::button(engine, parent, name, ButtonColorType::Yellow, " ", anchor, size);
-    UiText* second = window_builder::label(engine, &b->gameObject(), "Text2", "", size.y * 0.22f, {0.5f, 0.5f},
-                                           {size.x - 24, size.y * 0.36f});
+    SimpleButton2* b =
+        window_builder::button(engine, parent, name, ButtonColorType::Yellow, " ", anchor, size);
+    UiText* second = window_builder::label(engine, &b->gameObject(), "Text2", "", size.y * 0.22f,
+                                           {0.5f, 0.5f}, {size.x - 24, size.y * 0.36f});
     rectOf(second->gameObject()).setAnchoredY(-size.y * 0.24f);
     second->gameObject().setActive(false);
     b->Text.push_back(second);
@@ -674,8 +685,8 @@ StoreItem* card(Engine& engine, GameObject* parent, bool mini) {
 
         GameObject* state = scene.create("RectState", o);
         rectOf(*state).place({0, 0}, {370, 52}, {256, 22});
-        item->TextState = text(engine, state, "TextState", 32, {0.5f, 0.5f}, {370, 52}, {0, 0}, TextAlign::Left,
-                               VerticalAlign::Middle);
+        item->TextState = text(engine, state, "TextState", 32, {0.5f, 0.5f}, {370, 52}, {0, 0},
+                               TextAlign::Left, VerticalAlign::Middle);
         item->RectState = state;
 
         GameObject* ads = scene.create("RectAds", o);
@@ -688,8 +699,8 @@ StoreItem* card(Engine& engine, GameObject* parent, bool mini) {
 
         GameObject* values = scene.create("ValuesRect", o);
         rectOf(*values).place({1, 1}, {270, 80}, {-22, -34});
-        item->TextValue = text(engine, values, "TextValue", 44, {0.5f, 0.5f}, {270, 80}, {0, 0}, TextAlign::Center,
-                               VerticalAlign::Middle);
+        item->TextValue = text(engine, values, "TextValue", 44, {0.5f, 0.5f}, {270, 80}, {0, 0},
+                               TextAlign::Center, VerticalAlign::Middle);
         item->ValuesRect = values;
 
         item->Button = priceButton(engine, o, "ButtonBuy", {1, 0}, kPriceButtonSize);
