@@ -24,12 +24,12 @@ using presentation::SpriteAsset;
 constexpr Vec2 kPanelSize{1000, 1720};
 constexpr Vec2 kTabSize{176, 150};
 constexpr float kTabSpacing = 15;
-constexpr float kTabsTop = 230;  // centre of the strip below the panel's top edge
-constexpr float kFrameTop = 292;
-constexpr float kScrollTop = 312;
+constexpr float kTabsTop = 285;  // centre of the strip below the panel's top edge
+constexpr float kFrameTop = 348;
+constexpr float kScrollTop = 366;
 constexpr float kSide = 30;
 constexpr int kTabIconPixels = 112;
-constexpr Color kInk{42, 36, 56, 255};
+constexpr Color kTitleInk{255, 255, 255, 255};
 constexpr Color kTransparent{255, 255, 255, 0};
 
 Engine* engine() {
@@ -67,6 +67,9 @@ Tab* buildTab(Engine& engine, GameObject* parent) {
     rectOf(icon->gameObject()).setAnchoredY(4);
     tab->IconImage = icon;
     tab->Button = o->addComponent<vh::Button>();
+    // The press shows on the icon; the hit area stays invisible.
+    tab->Button->setTargetGraphic(icon);
+    hit->setColor(kTransparent);
     return tab;
 }
 
@@ -99,7 +102,7 @@ StoreWindow* StoreWindow::create(Engine& engine, GameObject* parent) {
     GameObject* root = scene.create(std::string(kName), parent);
     rectOf(*root).stretch();
     window_builder::DialogParts parts = window_builder::dialog(engine, root, "Dialog", kPanelSize);
-    parts.dialog->TextTitle->setColor(kInk);
+    parts.dialog->TextTitle->setColor(kTitleInk);
 
     GameObject* frame = scene.create("Frame", parts.panel);
     rectOf(*frame).stretch(kSide, kSide, kSide, kFrameTop);

@@ -30,7 +30,6 @@ using presentation::ButtonColorType;
 using presentation::Global;
 
 constexpr int kStoreIconPixels = 220;
-constexpr int kMiniIconPixels = 200;
 
 Tweens* tweens() {
     presentation::ViewServices* s = presentation::ViewServices::current();
@@ -244,7 +243,7 @@ void StoreItem::init(const GStore* item, bool isMini) {
     mini = isMini;
     if (!item) return;
     setActive(ImageNoAds, item->removeAds);
-    setStoreIcon(Image.get(), item->icon, mini ? kMiniIconPixels : kStoreIconPixels);
+    setStoreIcon(Image.get(), item->icon, kStoreIconPixels);
     Global* global = Global::instance();
     const std::string_view type = item->type;
     if (!mini) {
@@ -671,40 +670,40 @@ StoreItem* card(Engine& engine, GameObject* parent, bool mini) {
 
     if (mini) {
         item->Image = art(engine, o, "Image", "", {0.5f, 0.5f}, {200, 200});
-        item->ImageNoAds = art(engine, o, "ImageNoAds", "Sprites/store/no_ads", {0, 1}, {84, 84}, {6, -6});
+        item->ImageNoAds = art(engine, o, "ImageNoAds", "Sprites/store/no_ads", {0, 1}, {88, 88}, {6, -6});
     } else {
-        item->Image = art(engine, o, "Image", "", {0, 0.5f}, {210, 210}, {30, 0});
-        item->ImageNoAds = art(engine, o, "ImageNoAds", "Sprites/store/no_ads", {0, 1}, {92, 92}, {12, -12});
-        item->TextTitle = text(engine, o, "TextTitle", 40, {0, 1}, {370, 64}, {256, -22}, TextAlign::Left,
+        item->Image = art(engine, o, "Image", "", {0, 0.5f}, {210, 210}, {24, 0});
+        item->ImageNoAds = art(engine, o, "ImageNoAds", "Sprites/store/no_ads", {0, 1}, {88, 88}, {12, -12});
+        item->TextTitle = text(engine, o, "TextTitle", 38, {0, 1}, {440, 60}, {252, -20}, TextAlign::Left,
                                VerticalAlign::Middle);
-        UiText* desc = text(engine, o, "TextDescription", 27, {0, 1}, {370, 150}, {256, -90}, TextAlign::Left,
+        UiText* desc = text(engine, o, "TextDescription", 26, {0, 1}, {640, 112}, {252, -84}, TextAlign::Left,
                             VerticalAlign::Top);
         desc->setWrap(true);
         desc->setColor(kSoftInk);
         item->TextDescription = desc;
 
         GameObject* state = scene.create("RectState", o);
-        rectOf(*state).place({0, 0}, {370, 52}, {256, 22});
-        item->TextState = text(engine, state, "TextState", 32, {0.5f, 0.5f}, {370, 52}, {0, 0},
+        rectOf(*state).place({0, 0}, {340, 52}, {252, 34});
+        item->TextState = text(engine, state, "TextState", 30, {0.5f, 0.5f}, {340, 52}, {0, 0},
                                TextAlign::Left, VerticalAlign::Middle);
         item->RectState = state;
 
         GameObject* ads = scene.create("RectAds", o);
-        rectOf(*ads).place({0, 0}, {370, 52}, {256, 22});
-        UiText* adsText = text(engine, ads, "TextAds", 30, {0.5f, 0.5f}, {370, 52}, {0, 0}, TextAlign::Left,
+        rectOf(*ads).place({0, 0}, {340, 52}, {252, 34});
+        UiText* adsText = text(engine, ads, "TextAds", 30, {0.5f, 0.5f}, {340, 52}, {0, 0}, TextAlign::Left,
                                VerticalAlign::Middle);
         adsText->setText(Localization::Localize("store.NoAds"));
         adsText->setColor({168, 50, 58, 255});
         item->RectAds = ads;
 
         GameObject* values = scene.create("ValuesRect", o);
-        rectOf(*values).place({1, 1}, {270, 80}, {-22, -34});
-        item->TextValue = text(engine, values, "TextValue", 44, {0.5f, 0.5f}, {270, 80}, {0, 0},
-                               TextAlign::Center, VerticalAlign::Middle);
+        rectOf(*values).place({1, 1}, {210, 60}, {-22, -20});
+        item->TextValue = text(engine, values, "TextValue", 38, {0.5f, 0.5f}, {210, 60}, {0, 0},
+                               TextAlign::Right, VerticalAlign::Middle);
         item->ValuesRect = values;
 
         item->Button = priceButton(engine, o, "ButtonBuy", {1, 0}, kPriceButtonSize);
-        rectOf(item->Button->gameObject()).setAnchoredPosition({-22, 30});
+        rectOf(item->Button->gameObject()).setAnchoredPosition({-22, 24});
     }
     vh::Image* frame = art(engine, o, "ImageSelected", "", {0.5f, 0.5f}, size);
     rectOf(frame->gameObject()).stretch(-10, -10, -10, -10);

@@ -185,9 +185,9 @@ class CarouselStore : public Component {
 // Builders of the widgets in code, at the sizes of the 1080 x 1920 reference layout.
 namespace store_builder {
 
-inline constexpr Vec2 kCardSize{940, 310};
+inline constexpr Vec2 kCardSize{920, 320};
 inline constexpr Vec2 kMiniCardSize{270, 270};
-inline constexpr Vec2 kPriceButtonSize{270, 120};
+inline constexpr Vec2 kPriceButtonSize{270, 116};
 inline constexpr Vec2 kCarouselSize{900, 640};
 
 // A price button under parent: the yellow game button with a main and a second text.

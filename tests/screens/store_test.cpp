@@ -328,6 +328,7 @@ TEST(Store, CardsFollowTheModel) {
     EXPECT_EQ(findPath(plates, "TextValue")->getComponent<UiText>()->text(), plate + " 3");
     EXPECT_EQ(findPath(plates, "TextState")->getComponent<UiText>()->text(),
               Localization::Localize("you_have") + " " + plate + " 7");
+    EXPECT_TRUE(findPath(plates, "RectState")->activeSelf()) << "a display-count row keeps its stock line";
 
     // A rewind card shows only while there is production to rewind, and what it earns.
     GameObject* rewind = s.widget("StoreWindow/ScrollRect1/rewind_money");
