@@ -30,6 +30,7 @@ using presentation::ButtonColorType;
 using presentation::Global;
 
 constexpr int kStoreIconPixels = 220;
+constexpr Color kOnDarkBack{232, 220, 196, 255};
 
 Tweens* tweens() {
     presentation::ViewServices* s = presentation::ViewServices::current();
@@ -253,6 +254,10 @@ void StoreItem::init(const GStore* item, bool isMini) {
         if (type == StoreItemTypes::Gold) {
             if (UiText* t = TextTitle.get(); t && global) t->setColor(global->ColorGold);
             if (global) setBack(ImageBack.get(), global->StoreBackGold);
+            // The gold back is dark.
+            for (const Handle<UiText>& t : {TextDescription, TextValue, TextState}) {
+                if (UiText* label = t.get()) label->setColor(kOnDarkBack);
+            }
         } else if (type == StoreItemTypes::Boost || type == StoreItemTypes::RewindMoney ||
                    type == StoreItemTypes::Research || type == StoreItemTypes::RewindScience ||
                    type == StoreItemTypes::Transport || type == StoreItemTypes::TrainSpeed ||

@@ -338,6 +338,17 @@ def card_back(hue_body, light_band):
                + '<path d="M34 24 H120" stroke="#ffffff" stroke-opacity="0.7" stroke-width="8" stroke-linecap="round"/>\n')
 
 
+def gold_card_back():
+    # A dark card with a gold rim, so that the gold title and the light texts on it stand out.
+    d, b, l = P["gold"]
+    return svg(300, 300,
+               '<rect x="4" y="10" width="292" height="286" rx="40" fill="%s" %s/>\n' % (INK, o())
+               + '<rect x="4" y="4" width="292" height="284" rx="40" fill="%s" %s/>\n' % (P["purple"][0], o())
+               + '<rect x="13" y="13" width="274" height="266" rx="32" fill="none" stroke="%s" stroke-width="5"/>\n' % b
+               + '<rect x="24" y="22" width="252" height="22" rx="11" fill="%s" fill-opacity="0.35"/>\n' % P["purple"][2]
+               + '<path d="M40 28 H120" stroke="#ffffff" stroke-opacity="0.5" stroke-width="7" stroke-linecap="round"/>\n')
+
+
 def highlight_frame():
     return svg(300, 300,
                '<defs><linearGradient id="glow" x1="0" y1="0" x2="0" y2="1">'
@@ -444,7 +455,7 @@ def main():
         write(os.path.join(root, "store", "preview_" + skin + ".svg"), preview(skin))
     write(os.path.join(root, "store", "no_ads.svg"), no_ads())
     write(os.path.join(root, "ui", "store_back.svg"), card_back(P["dust"][1:], "#ffffff"))
-    write(os.path.join(root, "ui", "store_back_gold.svg"), card_back(P["gold"][1:], "#ffffff"))
+    write(os.path.join(root, "ui", "store_back_gold.svg"), gold_card_back())
     write(os.path.join(root, "ui", "store_back_turbo.svg"), card_back(P["green"][1:], "#ffffff"))
     write(os.path.join(root, "ui", "store_back_skin.svg"), card_back(P["blue"][1:], "#ffffff"))
     write(os.path.join(root, "ui", "store_highlight.svg"), highlight_frame())
