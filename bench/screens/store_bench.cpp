@@ -131,6 +131,30 @@ void BM_StoreRefreshFullestTab(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreRefreshFullestTab)->Unit(benchmark::kMicrosecond);
 
+// Every card of every tab, shown or not: each kind of value and state line once.
+void BM_StoreRefreshEveryCard(benchmark::State& state) {
+    StoreScene scene;
+    StoreState::openSeller(1);
+    scene.h.frame();
+    std::vector<StoreItem*> cards;
+    for (const Handle<StoreItem>& c : States::State<StoreState>()->items) {
+        c->refresh();  // a hidden card is brought up to date once
+        if (StoreButton* b = c->Button.get()) b->refresh();
+        cards.push_back(c.get());
+    }
+    const long long before = bench::allocationCount();
+    for (auto _ : state) {
+        for (StoreItem* c : cards) {
+            c->refresh();
+            if (StoreButton* b = c->Button.get()) b->refresh();
+        }
+    }
+    state.counters["cards"] = static_cast<double>(cards.size());
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::allocationCount() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StoreRefreshEveryCard)->Unit(benchmark::kMicrosecond);
+
 void BM_StoreFrame(benchmark::State& state) {
     StoreScene scene;
     StoreState::openSeller(2);

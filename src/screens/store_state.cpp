@@ -283,7 +283,7 @@ void StoreState::setUp(StoreWindow& w) {
         for (GStore* item : ranked) addCard(w, *gold, *item);
     }
 
-    std::erase_if(tabs, [](const Handle<Tab>& t) { return !t.get(); });
+    std::erase_if(tabs, [](const Handle<Tab>& t) { return !t; });
     std::stable_sort(tabs.begin(), tabs.end(),
                      [](const Handle<Tab>& a, const Handle<Tab>& b) { return a->seller < b->seller; });
     for (const Handle<Tab>& t : tabs) t->gameObject().setSiblingIndex(t->seller - 1);
@@ -315,7 +315,7 @@ Routine StoreState::settleTabs() {
         if (d) {
             // Tabs not selected are drawn behind the panel's content frame, the selected one over it.
             for (const Handle<Tab>& t : tabs) {
-                if (vh::Image* back = t.get() ? t->Back.get() : nullptr)
+                if (vh::Image* back = t ? t->Back.get() : nullptr)
                     moveUnderAsFirst(back->gameObject(), d->gameObject());
             }
         }

@@ -98,7 +98,7 @@ void setBack(vh::Image* image, const presentation::SpriteAsset& art) {
 // --- price button
 
 SimpleButton2* StoreButton::getButton() {
-    if (!button.get()) {
+    if (!button) {
         SimpleButton2* b = gameObject().getComponent<SimpleButton2>();
         if (!b) b = gameObject().addComponent<SimpleButton2>(ButtonColorType::Yellow);
         button = b;
@@ -405,6 +405,9 @@ void StoreItem::setValueLine(std::string_view icon, int value) {
 
 void StoreItem::setCount(std::string_view icon, int count, int reward) {
     setValueLine(icon, reward);
+    // Gold cards and mini cards have no state line (showRectState would drop it after the text
+    // was formatted, every frame).
+    if (mini || !data || data->type == StoreItemTypes::Gold) return;
     if (count == shownCount_ && RectState.get() && RectState->activeSelf()) return;
     shownCount_ = count;
     showRectState(Localization::Localize("you_have") + " " + sprite(icon) + " " + std::to_string(count));
@@ -467,7 +470,7 @@ void CarouselStore::init(const std::vector<const GStore*>& list) {
     if (RectTransform* strip = Movable.get()) utils::DestroyChildren(&strip->gameObject(), true);
     items.clear();
     ui::forceLayout(gameObject());
-    width = MovableParent.get() ? MovableParent->width() : 0;
+    width = MovableParent ? MovableParent->width() : 0;
     step = kStepOfWidth * width;
 
     if (GridLayoutGroup* grid = GridPoints.get()) utils::DestroyChildren(&grid->gameObject(), true);
@@ -477,7 +480,7 @@ void CarouselStore::init(const std::vector<const GStore*>& list) {
     if (RectTransform* strip = Movable.get()) strip->gameObject().setActive(any);
     if (GridLayoutGroup* grid = GridPoints.get()) grid->gameObject().setActive(any);
     if (StoreButton* buy = ButtonPurchase.get()) buy->gameObject().setActive(any);
-    if (TextItemName.get()) TextItemName->gameObject().setActive(any);
+    if (TextItemName) TextItemName->gameObject().setActive(any);
     if (!any) {
         Log::warning("carousel without an item to show");
         if (vh::Button* l = ButtonLeft.get()) l->gameObject().setActive(false);
