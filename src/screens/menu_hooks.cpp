@@ -1,6 +1,8 @@
 #include "screens/menu_hooks.h"
 
-#include "platform/log.h"
+#include "platform/analytics_tracking.h"
+#include "platform/error_reporter.h"
+#include "platform/shell.h"
 
 namespace vh {
 
@@ -14,15 +16,13 @@ MenuHooks& installed() {
 MenuHooks MenuHooks::defaults() {
     MenuHooks h;
     h.sendSaveAndLog = [](const UploadDone& done) {
-        Log::warning("no log upload installed; the mail goes without a log");
-        if (done) done(true, "error");
+        LogReporter::SEND_SAVE_AND_LOG(std::nullopt, [done](bool ok, const std::string& id) {
+            if (done) done(ok, id);
+        });
     };
-    h.changeLanguage = [](const std::string& code) {
-        Log::warning("no language change installed; language stays, asked for " + code);
-        return false;
-    };
-    h.fullReload = [] { Log::warning("no full reload installed"); };
-    h.eventReset = [] { Log::info("no analytics tracker installed; progress reset not reported"); };
+    h.changeLanguage = [](const std::string& code) { return Shell::changeLanguage(code); };
+    h.fullReload = [] { Shell::fullReload(); };
+    h.eventReset = [] { AnalyticsTracking::eventReset(); };
     return h;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the settings menu asks of the application shell and its services: the upload of save and
 // log before a support mail, the language change, the in-process restart and the analytics of a
-// progress reset. The shell installs the real ones once at start-up; until then (and in tests
-// that do not replace them) the upload reports a failed upload and the rest only log.
+// progress reset. The defaults go to the platform's services (the installed error reporter, the
+// shell's actions, the analytics tracker), which the shell installs at start-up; tests replace them.
 #include <functional>
 #include <string>
 

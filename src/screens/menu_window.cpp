@@ -389,7 +389,9 @@ std::string MenuState::emailBody(int stars, bool ok, std::string_view logId) {
     body += " device_model: " + d.model + "\n";
     body += " device_os: " + d.os + "\n";
     body += " device_id: " + d.id + "\n";
-    if (ok) body += " log: " + std::string(logId) + "\n";
+    // A failed upload completes with the id "error", which support reads as "no log": the line is
+    // there either way.
+    if (ok || !logId.empty()) body += " log: " + std::string(logId) + "\n";
     return body;
 }
 

@@ -20,6 +20,7 @@
 #include "data/static_database.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "simulation/systems/store_system.h"
 #include "values/cell_position_utils.h"
 #include "values/station_cell.h"
 
@@ -50,7 +51,19 @@ constexpr const char* kFixedKeys[] = {
     "Menu.RateTitle",
     "Menu.RateText",
     "Menu.RateButton",
+    // the store's price buttons and cards
+    "purchased",
+    "Activated",
+    "Select",
+    "Selected",
+    "you_have",
+    "store.WatchAD",
+    "store.NoAds",
 };
+
+// The inline sprites the store's cards and buttons put into their texts.
+constexpr const char* kStoreTextSprites[] = {"gold", "tool",      "saw",   "plate",
+                                             "ad",   "completed", "money", "science"};
 
 // The consent text marks its two links, the terms of service and the privacy policy, each between
 // two occurrences of its marker.
@@ -107,6 +120,7 @@ class Checker {
             checkGoldForGoals();
             checkTiersReachable();
             checkTutorialTargets();
+            checkStore();
             if (local_) checkImpliedKeys();
         }
         if (local_) checkLocalizationRows();
@@ -227,6 +241,33 @@ class Checker {
                 problem(where + " has a count that is not an integer: '" + g->count + "'");
             }
         }
+    }
+
+    // ---- the store's rows and art ---------------------------------------------------------------
+
+    void needArt(const std::string& sprite, const std::string& because) {
+        const std::string resource = sprite + ".svg";
+        if (!Resources::isValidName(resource) || !platform().resources().exists(resource))
+            problem(resource + ": missing (" + because + ")");
+    }
+
+    void checkStore() {
+        const DesignData& d = *design_;
+        // Screens sell these rows by id; a download without one would leave a button with nothing.
+        for (std::string_view id : StoreItemIDS::all)
+            if (!d.table<GStore>().find(id)) problem("Data/data: the store has no row " + std::string(id));
+        std::set<std::string> skins = {kDefaultSkin};
+        for (const GStore* s : d.table<GStore>().items) {
+            if (s->type == StoreItemTypes::Premium) skins.insert(s->valueStr.begin(), s->valueStr.end());
+            if (s->icon.empty()) {
+                problem("Data/data: store item " + s->id + " has no icon");
+                continue;
+            }
+            needArt("Sprites/store/" + s->icon, "store item " + s->id);
+        }
+        for (const std::string& skin : skins)
+            if (!skin.empty()) needArt("Sprites/store/preview_" + skin, "skin " + skin);
+        for (const char* sprite : kStoreTextSprites) needArt(std::string("Sprites/") + sprite, "store texts");
     }
 
     // ---- the catalogue against the design document ---------------------------------------------

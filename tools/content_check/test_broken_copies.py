@@ -100,6 +100,13 @@ def shrink_area(doc):
     doc["scene"]["area"]["size"] = [1, 1]
 
 
+def drop_store_row(row_id):
+    def change(root):
+        table = root.find("store")
+        table.remove(next(r for r in table if r.get("id") == row_id))
+    return change
+
+
 def set_design(table, row_id, **attributes):
     def change(root):
         row = next(r for r in root.find(table) if r.get("id") == row_id)
@@ -161,6 +168,11 @@ CASES = [
      "Data/data: building Research1 makes 0.2 a second, which the game shows as 0"),
     ("a research costs more science than the laboratories can make", set_design("research", "Ship14", base_cost="5e13"),
      "Data/data: research Ship14 costs"),
+    ("a row a screen sells by id is missing", edit_design(drop_store_row("tools_3")),
+     "Data/data: the store has no row tools_3"),
+    ("a store row's icon is not drawn", set_design("store", "tools_10", icon="store_nowhere"),
+     "Sprites/store/store_nowhere.svg: missing (store item tools_10)"),
+    ("a price button's caption is missing", remove_key("purchased"), "Data/local: missing key purchased "),
 ]
 
 
@@ -173,6 +185,7 @@ def main():
             shutil.copytree(packed / "Data", assets / "Data")
             shutil.copytree(packed / "Maps", assets / "Maps")
             shutil.copy(packed / "NewBuildings", assets / "NewBuildings")
+            shutil.copytree(packed / "Sprites", assets / "Sprites")
             change(assets)
             run = subprocess.run([check, "--assets", str(assets)], capture_output=True, text=True)
             if run.returncode != 1 or fragment not in run.stdout:
