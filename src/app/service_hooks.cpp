@@ -24,9 +24,10 @@ Engine* runningEngine() {
     return services != nullptr ? &services->engine() : nullptr;
 }
 
-// The consent window lives in the splash scene, beside the splash controller, and goes with it.
+// The consent window is a root object of the splash scene, on a canvas of its own above the
+// splash's, and goes with the scene when the main one loads.
 Routine consentStep(Splash& splash) {
-    GDPRWindow* window = GDPRWindow::create(splash.engine(), splash.gameObject().parent());
+    GDPRWindow* window = GDPRWindow::create(splash.engine());
     splash.GdprWindow = &window->gameObject();
     co_await coroGdprShow(window);
 }
