@@ -140,7 +140,7 @@ TEST_F(ServiceStart, AFreshStartReachesTheMapWithEveryServiceAndAgainAfterAFullR
 }
 
 // Offline, as a default install is: nothing stored, no update window, nothing in error, on the
-// start and on a resume; and a stored copy of the design data that no longer loads is dropped on
+// start and on a pause and resume; and a stored copy of the design data that no longer loads is dropped on
 // the way, the game going on with the packed one.
 TEST_F(ServiceStart, OfflineAStartWithABrokenStoredCopyReachesTheMapOnThePackedData) {
     platform().settings().SetString(StaticDatabase::contentKey(), "<!--###3###--><data><building id=");
@@ -157,8 +157,15 @@ TEST_F(ServiceStart, OfflineAStartWithABrokenStoredCopyReachesTheMapOnThePackedD
     EXPECT_TRUE(errors[0].starts_with("stored design data dropped: ")) << errors[0];
     log.clear();
 
+    // The pause reaches the tracker, whose state the flush then takes to the disk.
+    advance(30);
     synthetic::minimise();
+    const int64_t pausedAt = utc->unixMillis();
     frame();
+    const nlohmann::json tracked =
+        nlohmann::json::parse(settingsOnDisk().GetString(AnalyticsTracker::kStateKey));
+    EXPECT_NEAR(static_cast<double>(tracked.at("timeLastActivity").get<int64_t>()),
+                static_cast<double>(pausedAt), 50.0);
     synthetic::restore();
     advance(1);
     EXPECT_TRUE(log.contains(LogLevel::Info, "asyncLoadRemoteConfig - error: "));
