@@ -167,7 +167,10 @@ void BuyStationState::xOnEntered() {
             title->setText(Utils::replaceKey(Localization::Localize("open_station"), "{name}",
                                              Localization::Localize("station." + station->id)));
     }
-    otherEntityListener().AddAnyStorePurchasedEventListener(this);
+    if (OtherEntity* old = carrier_.get()) old->Destroy();
+    OtherEntity& carrier = logic->getOtherContext().CreateEntity();
+    carrier.AddAnyStorePurchasedEventListener(this);
+    carrier_ = OtherEntityRef(carrier);
 
     if (GameObject* badge = w->DiscountImage.get()) badge->setActive(false);
     vh::GoldButton* gold = w->GoldButton.get();
@@ -200,6 +203,12 @@ void BuyStationState::xOnEntered() {
     if (UiText* tip = w->TooltipText.get())
         tip->setText(Localization::Localize(tutorial ? "BuyStation.Tooltip_tutorial" : "BuyStation.Tooltip"));
     if (GameObject* separator = w->Separator.get()) separator->setActive(!tutorial);
+}
+
+void BuyStationState::xExit0() {
+    if (OtherEntity* carrier = carrier_.get()) carrier->Destroy();
+    carrier_ = {};
+    MapDerivedState<BuyStationUI>::xExit0();
 }
 
 void BuyStationState::buyWithMoney(const EngNotation& price) {

@@ -82,11 +82,16 @@ class BuyStationState : public MapDerivedState<BuyStationUI>, public IAnyStorePu
     static GoldPrice goldPrice(int g, float m);
 
     void xOnEntered() override;
+    void xExit0() override;
     void OnAnyStorePurchasedEvent(OtherEntity& entity, const InputEntityRef& inputEntity) override;
 
   private:
     void buyWithMoney(const EngNotation& price);
     void buyWithGold(int price);
+
+    // The carrier of the store listener, in the running level's own Other context: the store
+    // raises its events there.
+    OtherEntityRef carrier_;
 };
 
 class BuyStationWindow : public BaseWindow {
