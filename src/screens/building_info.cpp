@@ -508,14 +508,17 @@ Handle<C> control(Scene& scene, GameObject* parent, const char* name) {
 
 BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
-    const Vec2 panelSize{940, 1120};
+    const Vec2 panelSize{942, 1200};
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, panelSize);
     // A tap beside the popup goes to the map, which closes it.
     if (GameObject* dim = parts.window->findDeep("Dim")) {
         if (auto* img = dim->getComponent<vh::Image>()) img->setRaycastTarget(false);
     }
-    if (vh::Image* back = parts.dialog->BackgroundImage.get())
+    if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
         back->setSprite("Sprites/ui/popup_panel", 96, 96);
+        // A rim that stays whole pixels at two thirds and four thirds of the layout's size.
+        back->setBorders({30, 30, 30, 30});
+    }
     parts.dialog->TextTitle->setColor(kInk);
 
     auto* window = parts.window->addComponent<BuildingInfoWindow>();
@@ -523,14 +526,14 @@ BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* paren
 
     // The icon on a round back, the neighbour block beside it.
     GameObject* iconBack = scene.create("IconBack", parts.panel);
-    rectOf(*iconBack).place({0.5f, 1.0f}, {260, 260}, {-190, -320});
+    rectOf(*iconBack).place({0.5f, 1.0f}, {260, 260}, {-190, -230});
     iconBack->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/icon_back", 260, 260);
     GameObject* icon = scene.create("Image", iconBack);
     rectOf(*icon).place({0.5f, 0.5f}, {192, 192});
     window->image = icon->addComponent<vh::Image>(engine.sprites());
 
     GameObject* neib = scene.create("Neib", parts.panel);
-    rectOf(*neib).place({0.5f, 1.0f}, {300, 260}, {170, -320});
+    rectOf(*neib).place({0.5f, 1.0f}, {300, 260}, {170, -230});
     GameObject* stars = scene.create("NeibLevelImage", neib);
     rectOf(*stars).place({0.5f, 0.5f}, {160, 160}, {0, 40});
     window->NeibLevelImage = stars->addComponent<vh::Image>(engine.sprites());
@@ -540,12 +543,12 @@ BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* paren
     window->NeibBonusText = bonus;
     window->Neib = neib;
 
-    UiText* line1 = window_builder::label(engine, parts.panel, "DescText", "", 46, {0.5f, 1.0f}, {820, 150});
-    rectOf(line1->gameObject()).setAnchoredY(-560);
+    UiText* line1 = window_builder::label(engine, parts.panel, "DescText", "", 44, {0.5f, 1.0f}, {820, 170});
+    rectOf(line1->gameObject()).setAnchoredY(-520);
     line1->setWrap(true);
     line1->setColor(kLightInk);
     UiText* line2 = window_builder::label(engine, parts.panel, "DescText2", "", 40, {0.5f, 1.0f}, {820, 110});
-    rectOf(line2->gameObject()).setAnchoredY(-690);
+    rectOf(line2->gameObject()).setAnchoredY(-700);
     line2->setWrap(true);
     line2->setColor(kLightInk);
     window->descText = line1;
@@ -553,18 +556,18 @@ BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* paren
 
     // The warning box.
     GameObject* box = scene.create("Warning", parts.panel);
-    rectOf(*box).place({0.5f, 0.0f}, {840, 300}, {0, 200});
+    rectOf(*box).place({0.5f, 0.0f}, {840, 312}, {0, 60});
     auto* boxBack = box->addComponent<vh::Image>(engine.sprites());
     boxBack->setType(ImageType::Sliced);
     boxBack->setBorders({36, 36, 36, 36});
     auto* boxDialog = box->addComponent<BaseDialog>();
     boxDialog->BackgroundImage = boxBack;
     UiText* boxTitle = window_builder::label(engine, box, "TextTitle", "", 46, {0.5f, 1.0f}, {780, 70});
-    rectOf(boxTitle->gameObject()).setAnchoredY(-50);
+    rectOf(boxTitle->gameObject()).setAnchoredY(-30);
     boxTitle->setColor(kInk);
     boxDialog->TextTitle = boxTitle;
-    UiText* boxText = window_builder::label(engine, box, "TextDescription", "", 36, {0.5f, 0.0f}, {780, 190});
-    rectOf(boxText->gameObject()).setAnchoredY(110);
+    UiText* boxText = window_builder::label(engine, box, "TextDescription", "", 36, {0.5f, 0.0f}, {780, 180});
+    rectOf(boxText->gameObject()).setAnchoredY(30);
     boxText->setWrap(true);
     boxText->setColor(kInk);
     auto* warning = box->addComponent<BuildingWarning>();

@@ -237,50 +237,53 @@ void BuyStationState::OnAnyStorePurchasedEvent(OtherEntity&, const InputEntityRe
 
 BuyStationWindow* BuyStationWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
-    const Vec2 panelSize{900, 940};
+    const Vec2 panelSize{900, 942};
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, panelSize);
     // A tap beside the dialog goes to the map, which closes it.
     if (GameObject* dim = parts.window->findDeep("Dim")) {
         if (auto* img = dim->getComponent<vh::Image>()) img->setRaycastTarget(false);
     }
-    if (vh::Image* back = parts.dialog->BackgroundImage.get())
+    if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
         back->setSprite("Sprites/ui/popup_panel", 96, 96);
+        // A rim that stays whole pixels at two thirds and four thirds of the layout's size.
+        back->setBorders({30, 30, 30, 30});
+    }
     parts.dialog->TextTitle->setColor(kInk);
     auto* window = parts.window->addComponent<BuyStationWindow>();
     window->dialog = parts.dialog;
 
     GameObject* art = scene.create("StationImage", parts.panel);
-    rectOf(*art).place({0.5f, 1.0f}, {300, 200}, {0, -270});
-    art->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/station_flag", 300, 200);
+    rectOf(*art).place({0.5f, 1.0f}, {270, 180}, {0, -219});
+    art->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/station_flag", 270, 180);
 
     SimpleButton2* credits =
         window_builder::button(engine, parts.panel, ui_names::kCreditsButton,
                                presentation::ButtonColorType::Green, "-", {0.5f, 0.5f}, {520, 150});
-    rectOf(credits->gameObject()).setAnchoredY(-20);
+    rectOf(credits->gameObject()).setAnchoredY(-30);
     window->CreditsButton = credits->gameObject().addComponent<vh::CreditsButton>();
 
     SimpleButton2* gold =
         window_builder::button(engine, parts.panel, "GoldButton", presentation::ButtonColorType::Yellow, "-",
                                {0.5f, 0.5f}, {520, 150});
-    rectOf(gold->gameObject()).setAnchoredY(-200);
+    rectOf(gold->gameObject()).setAnchoredY(-210);
     window->GoldButton = gold->gameObject().addComponent<vh::GoldButton>();
 
     GameObject* badge = scene.create("DiscountImage", &gold->gameObject());
     rectOf(*badge).place({1.0f, 1.0f}, {150, 150}, {-6, -8});
     badge->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/discount_badge", 150, 150);
-    UiText* discount = window_builder::label(engine, badge, "DiscountText", "", 40, {0.5f, 0.5f}, {130, 60});
+    UiText* discount = window_builder::label(engine, badge, "DiscountText", "", 34, {0.5f, 0.5f}, {126, 60});
     discount->setColor(kBadgeInk);
     window->DiscountImage = badge;
     window->DiscountText = discount;
     badge->setActive(false);
 
     GameObject* separator = scene.create("Separator", parts.panel);
-    rectOf(*separator).place({0.5f, 0.0f}, {760, 6}, {0, 190});
+    rectOf(*separator).place({0.5f, 0.0f}, {760, 6}, {0, 162});
     separator->addComponent<vh::Image>(engine.sprites())->setColor(Color{42, 36, 56, 90});
     window->Separator = separator;
 
-    UiText* tip = window_builder::label(engine, parts.panel, "TooltipText", "", 38, {0.5f, 0.0f}, {780, 120});
-    rectOf(tip->gameObject()).setAnchoredY(110);
+    UiText* tip = window_builder::label(engine, parts.panel, "TooltipText", "", 36, {0.5f, 0.0f}, {780, 111});
+    rectOf(tip->gameObject()).setAnchoredY(39);
     tip->setWrap(true);
     tip->setColor(kLightInk);
     window->TooltipText = tip;
