@@ -291,6 +291,25 @@ TEST_F(Info, ThePlateAndABuildingThatGoesAwayNeitherFail) {
     }
 }
 
+TEST_F(Info, AMissingSecondLineIsEmptyAndTheFirstShowsItsMarker) {
+    GameEntity* miner = f.place("Energy1");
+    ASSERT_TRUE(miner);
+    // A downloaded table that lacks both lines of the miners.
+    GDLoader loader;
+    loader.load(R"(<local timestamp="1"><Item>
+        <row id="building.Energy1" en="Miner" ru="Шахта" de="" pt="" pt_br="" es="" es_mx="" fr=""/>
+        </Item></local>)");
+    loader.assignStaticInstances();
+    open(*miner);
+    EXPECT_EQ(line1(), "$'building.Energy.info'");
+    EXPECT_EQ(line2(), "");
+    States::Pop();
+    Localization::loadTable();
+    open(*miner);
+    EXPECT_EQ(line2(), Localization::Localize("building.Energy.info2"));
+    EXPECT_FALSE(line2().empty());
+}
+
 TEST_F(Info, TheCloseButtonClosesItAndTheDimLetsTapsThrough) {
     GameEntity* miner = f.place("Energy1");
     ASSERT_TRUE(miner);

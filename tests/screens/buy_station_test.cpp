@@ -10,6 +10,7 @@
 #include "screens/store_hooks.h"
 #include "screens/ui_names.h"
 #include "simulation/map_logic.h"
+#include "simulation/tutorial.h"
 #include "ui/find.h"
 #include "values/utils.h"
 
@@ -245,6 +246,46 @@ TEST_F(Station, AStorePurchaseClosesTheDialogWhileItIsOnTop) {
     f.level.step();
     EXPECT_EQ(f.h.currentScreen(), "PopupMapState");
     EXPECT_FALSE(f.log.contains(LogLevel::Error, "pop this error"));
+}
+
+// The first level's "station" thread from the dialog on: the map screen opens the dialog for the
+// thread's cell, the thread then points at the credits button by its path, and a tap on that button
+// buys the area and moves the thread on to its closing row.
+TEST_F(Station, TheFirstLevelsStationThreadPlaysThroughTheCreditsButton) {
+    Tutorial tutorial(f.level.logic());
+    tutorial.OnTutorialStartedEvent(*f.level.contexts().other().tutorialEntity(), "station");
+    ASSERT_TRUE(tutorial.isActive());
+    tutorial.update();
+    ASSERT_EQ(tutorial.current()->target.kind, TutorialTarget::Kind::Cell);
+    const Point cell = tutorial.current()->target.cell;
+    ASSERT_TRUE(tutorial.tapCell(cell, 1.0));
+    tutorial.update();
+
+    // What the map screen does with a tap on a cell of a closed area.
+    const StationInfo* area = nullptr;
+    for (const StationInfo& s : f.level.layout().stations)
+        for (const CellData& c : s.cells)
+            if (c.pos == cell) area = &s;
+    ASSERT_TRUE(area);
+    ASSERT_FALSE(f.level.logic().IsStationBought(area->data));
+    f.economic().ReplaceMoney(f.level.logic().getNextStationPrice(*area->data));
+    open(*area);
+
+    const TutorialRow* row = tutorial.current();
+    ASSERT_EQ(row->target.kind, TutorialTarget::Kind::Object);
+    EXPECT_TRUE(namesMatch(row->target.path, ui_names::kBuyStationCredits));
+    EXPECT_EQ(findWidget(f.h.engine.scene(), row->target.path), &credits().gameObject());
+    ASSERT_TRUE(f.h.tap(row->target.path));
+    ASSERT_TRUE(tutorial.tapTarget(2.0));
+    tutorial.update();
+    EXPECT_TRUE(f.level.logic().IsStationBought(area->data));
+    EXPECT_EQ(f.h.currentScreen(), "PopupMapState");
+
+    // The closing row waits for its next button.
+    ASSERT_TRUE(tutorial.current()->nextButton);
+    ASSERT_TRUE(tutorial.tapTarget(3.0));
+    tutorial.update();
+    EXPECT_FALSE(tutorial.isActive());
 }
 
 }  // namespace
