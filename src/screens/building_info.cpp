@@ -27,7 +27,7 @@ std::string L(std::string_view key) {
     return Localization::Localize(key);
 }
 
-std::string R(std::string text, std::string_view key, std::string_view value) {
+std::string R(std::string_view text, std::string_view key, std::string_view value) {
     return Utils::replaceKey(text, key, value);
 }
 
@@ -153,20 +153,20 @@ float BuildingInfoControl::neibEffect() {
 void BuildingInfoEnergyControl::xupdate() {
     const BuildingProtoComponent* p = proto();
     const EngNotation prod = p ? p->production * (1.0 + neibEffect() * neighbours()) : EngNotation::zero;
-    updateText(BuildingType::Energy, [&](std::string s) { return R(std::move(s), "{prod}", num(prod)); });
+    updateText(BuildingType::Energy, [&](const std::string& s) { return R(s, "{prod}", num(prod)); });
 }
 
 void BuildingInfoResearchControl::xupdate() {
     const BuildingProtoComponent* p = proto();
     const EngNotation prod = p ? p->production * (1.0 + neibEffect() * neighbours()) : EngNotation::zero;
-    updateText(BuildingType::Research, [&](std::string s) { return R(std::move(s), "{prod}", num(prod)); });
+    updateText(BuildingType::Research, [&](const std::string& s) { return R(s, "{prod}", num(prod)); });
 }
 
 void BuildingInfoBatteryControl::xupdate() {
     const BuildingProtoComponent* p = proto();
     const EngNotation warehouse = p ? p->warehouse * (1.0 + neibEffect() * neighbours()) : EngNotation::zero;
     updateText(BuildingType::Battery,
-               [&](std::string s) { return R(std::move(s), "{warehouse}", num(warehouse)); });
+               [&](const std::string& s) { return R(s, "{warehouse}", num(warehouse)); });
     EntityService* service = es();
     BuildingWarning* w = box();
     if (!service || !w || !service->initialized() || !service->isEnergyOverflow()) return;
@@ -180,7 +180,7 @@ void BuildingInfoBatteryControl::xupdate() {
 void BuildingInfoOfficeControl::xupdate() {
     const BuildingProtoComponent* p = proto();
     const EngNotation prod = p ? p->production : EngNotation::zero;
-    updateText(BuildingType::Office, [&](std::string s) { return R(std::move(s), "{prod}", num(prod)); });
+    updateText(BuildingType::Office, [&](const std::string& s) { return R(s, "{prod}", num(prod)); });
 
     MapLogic* l = logic();
     BuildingWarning* w = box();
@@ -221,11 +221,11 @@ void BuildingInfoOreConverterControl::xupdate() {
     const EngNotation rate = hasFactory ? e->factory().productionPerSecond : EngNotation::zero;
     const std::string prod2 = rate < protoRate ? num(rate) + "/" + num(protoRate) : num(protoRate);
     const EngNotation warehouse = p ? p->warehouse : EngNotation::zero;
-    updateText(BuildingType::OreConverter, [&](std::string s) {
-        s = R(std::move(s), "{prod2}", prod2);
-        s = R(std::move(s), "{prod}", num(rate));
-        s = R(std::move(s), "{warehouse}", num(warehouse));
-        return R(std::move(s), "{max_prod}", num(protoRate));
+    updateText(BuildingType::OreConverter, [&](const std::string& s) {
+        std::string t = R(s, "{prod2}", prod2);
+        t = R(t, "{prod}", num(rate));
+        t = R(t, "{warehouse}", num(warehouse));
+        return R(t, "{max_prod}", num(protoRate));
     });
 
     BuildingWarning* w = box();
@@ -262,12 +262,12 @@ void BuildingInfoShipControl::xupdate() {
     const double lifetime = p ? static_cast<double>(p->lifetimeSeconds) : 0.0;
     const double left = e && e->hasFuel() ? static_cast<double>(e->fuel().secondsLeft) : 0.0;
     const EngNotation cost = d ? d->cost : EngNotation::zero;
-    updateText(BuildingType::Ship, [&](std::string s) {
-        s = R(std::move(s), "{prod}", num(prod));
-        s = R(std::move(s), "{max_prod}", num(maxProd));
-        s = R(std::move(s), "{lefttime}", wholeText(left));
-        s = R(std::move(s), "{lifetime}", wholeText(lifetime));
-        return R(std::move(s), "{cost}", num(cost));
+    updateText(BuildingType::Ship, [&](const std::string& s) {
+        std::string t = R(s, "{prod}", num(prod));
+        t = R(t, "{max_prod}", num(maxProd));
+        t = R(t, "{lefttime}", wholeText(left));
+        t = R(t, "{lifetime}", wholeText(lifetime));
+        return R(t, "{cost}", num(cost));
     });
 
     BuildingWarning* w = box();
@@ -300,7 +300,7 @@ void BuildingInfoShipControl::xupdate() {
 }
 
 void BuildingInfoRefillerControl::xupdate() {
-    updateText(BuildingType::Refiller, [](std::string s) { return s; });
+    updateText(BuildingType::Refiller, [](const std::string& s) { return s; });
 }
 
 std::string BuildingInfoEngineersControl::fill(std::string text, int free, int max) {
@@ -337,7 +337,7 @@ void BuildingInfoEngineersControl::xupdate() {
     MapLogic* l = logic();
     const int free = l ? l->GetFreeEngineers() : 0;
     const int max = l ? l->GetMaxEngineers() : 0;
-    updateText(BuildingType::Engineers, [&](std::string s) { return fill(std::move(s), free, max); });
+    updateText(BuildingType::Engineers, [&](const std::string& s) { return fill(s, free, max); });
 }
 
 void BuildingInfoTrainControl::xupdate() {
@@ -345,9 +345,9 @@ void BuildingInfoTrainControl::xupdate() {
     const EngNotation warehouse = p ? p->warehouse : EngNotation::zero;
     const float lifetime = p ? p->lifetimeSeconds : 0.0f;
     const std::string duration = std::isfinite(lifetime) ? Utils::formatLeftTime(lifetime) : std::string();
-    updateText(BuildingType::Train, [&](std::string s) {
-        s = R(std::move(s), "{warehouse}", num(warehouse));
-        return R(std::move(s), "{duration}", duration);
+    updateText(BuildingType::Train, [&](const std::string& s) {
+        std::string t = R(s, "{warehouse}", num(warehouse));
+        return R(t, "{duration}", duration);
     });
 }
 

@@ -72,7 +72,7 @@ class BuildingWarning : public Component {
 // The part of the window for one building type. Subclasses write the two lines and the warning.
 class BuildingInfoControl : public Component {
   public:
-    using TextTransform = std::function<std::string(std::string)>;
+    using TextTransform = std::function<std::string(const std::string&)>;
 
     Handle<UiText> descText;
     Handle<UiText> descText2;
