@@ -6,10 +6,11 @@
 #include "data/design_data.h"
 #include "data/localization.h"
 #include "platform/log.h"
+#include "platform/shell.h"
 #include "presentation/global.h"
 #include "presentation/view_services.h"
-#include "platform/shell.h"
 #include "screens/states.h"
+#include "screens/store_hooks.h"
 #include "simulation/systems/store_system.h"
 #include "ui/scene_utils.h"
 #include "values/utils.h"
@@ -153,6 +154,8 @@ void StoreUI::onCreate() {
     const bool registered = std::any_of(states.states().begin(), states.states().end(),
                                         [](const auto& s) { return dynamic_cast<StoreState*>(s.get()); });
     if (!registered) states.AddState(std::make_unique<StoreState>());
+    // Screens that sell for gold send a player short of it here.
+    store_hooks::showGoldTab = &StoreState::showGoldTab;
     Engine* e = engine();
     if (!e) return;
     window = StoreWindow::create(*e, &gameObject());

@@ -59,11 +59,44 @@ constexpr const char* kFixedKeys[] = {
     "you_have",
     "store.WatchAD",
     "store.NoAds",
+    // the station purchase dialog
+    "open_station",
+    "BuyStation.Tooltip",
+    "BuyStation.Tooltip_tutorial",
 };
 
 // The inline sprites the store's cards and buttons put into their texts.
 constexpr const char* kStoreTextSprites[] = {"gold", "tool",      "saw",   "plate",
                                              "ad",   "completed", "money", "science"};
+
+// The building info's warning boxes, each key with the placeholders the popup fills in.
+const std::map<std::string, std::set<std::string>>& warningKeys() {
+    static const std::map<std::string, std::set<std::string>> keys = {
+        {"InfoWarning.warehouse.sparks.title", {}},
+        {"InfoWarning.warehouse.sparks", {"{lose}"}},
+        {"InfoWarning.office.zzz.title", {}},
+        {"InfoWarning.office.zzz", {"{percent}", "{prod}", "{max_prod}"}},
+        {"InfoWarning.office.sparks.title", {}},
+        {"InfoWarning.office.sparks", {"{percent}", "{prod}", "{max_prod}"}},
+        {"infowarning.overflow.title", {}},
+        {"InfoWarning.office.zzz.overflow", {"{credits}"}},
+        {"InfoWarning.Factory.sparks.title", {}},
+        {"InfoWarning.Factory.sparks", {"{percent}", "{prod}", "{max_prod}"}},
+        {"InfoWarning.Factory.zzz.title", {}},
+        {"InfoWarning.Factory.zzz.ships", {}},
+        {"InfoWarning.Factory.zzz", {"{percent}", "{prod}", "{max_prod}"}},
+        {"infoWarning.NotEnoughResources.Caption", {}},
+        {"InfoWarning.ship.zzz.money", {"{credits}"}},
+        {"infoWarning.NoFactory.Caption", {}},
+        {"infoWarning.NoFactory.Description", {}},
+        {"InfoWarning.ship.zzz.overflow", {"{credits}"}},
+        {"InfoWarning.ship.zzz.title", {}},
+        {"InfoWarning.ship.zzz.unprofitable", {"{prod}", "{cost}", "{lifetime}"}},
+        {"advice", {}},
+        {"InfoWarning.ship.refiller", {}},
+    };
+    return keys;
+}
 
 // The consent text marks its two links, the terms of service and the privacy policy, each between
 // two occurrences of its marker.
@@ -216,6 +249,12 @@ class Checker {
         for (const GUpgrade* u : d.table<GUpgrade>().items)
             if (std::count(u->buildings.begin(), u->buildings.end(), nullptr) > 0)
                 problem("Data/data: upgrade " + u->id + " has an empty buildings entry");
+
+        // The purchase dialog offers an only-gold area for its gold price alone; without one the
+        // area cannot be bought at all.
+        for (const GStation* s : d.table<GStation>().items)
+            if (s->onlyGold && s->goldPrice <= 0)
+                problem("Data/data: station " + s->id + " is sold for gold only but has no gold price");
 
         // Amounts below a thousand show as whole numbers, so a rate under one a second reads as 0
         // on every panel that shows it.
@@ -501,6 +540,7 @@ class Checker {
     void collectImpliedKeys() {
         const DesignData& d = *design_;
         for (const char* key : kFixedKeys) need(key, "named by the game");
+        for (const auto& [key, filled] : warningKeys()) need(key, "the building info's warnings");
 
         for (const GBuilding* b : d.table<GBuilding>().items) {
             need("building." + b->id, "building " + b->id);
@@ -510,8 +550,10 @@ class Checker {
             if (t->buildings.empty()) continue;
             need("building." + t->id + ".line", "building type " + t->id);
             const auto type = static_cast<BuildingType>(t->value);
-            if (type != BuildingType::Plate && !buildingTypeName(type).empty())
+            if (type != BuildingType::Plate && !buildingTypeName(type).empty()) {
                 need("building." + std::string(buildingTypeName(type)) + ".info", "building type " + t->id);
+                need("building." + std::string(buildingTypeName(type)) + ".info2", "building type " + t->id);
+            }
         }
         for (const GUpgrade* u : d.table<GUpgrade>().items) {
             if (!u->_type) continue;
@@ -644,6 +686,9 @@ class Checker {
             return Set{"{value}", "{duration}", "{duration_hours}", "{duration_days}", "{duration_minutes}"};
         if (k == "task.buildings") return Set{"{type}", "{name}"};
         if (k == "task.buildings_any_tier") return Set{"{name}"};
+        if (k == "open_station") return Set{"{name}"};
+        for (const auto& [warning, filled] : warningKeys())
+            if (k == asciiLower(warning)) return filled;
         static const std::map<std::string, Set> info = {
             {"energy", {"{prod}"}},
             {"research", {"{prod}"}},
@@ -652,7 +697,7 @@ class Checker {
             {"oreconverter", {"{prod}", "{prod2}", "{warehouse}", "{max_prod}"}},
             {"ship", {"{prod}", "{max_prod}", "{lefttime}", "{lifetime}", "{cost}"}},
             {"refiller", {}},
-            {"engineers", {}},
+            {"engineers", {"{free}", "{max}"}},
             {"train", {"{warehouse}", "{duration}"}},
         };
         for (const auto& [kind, set] : info)
@@ -676,35 +721,16 @@ class Checker {
         return !open;
     }
 
-    // The engineers' lines are filled in by the bare words "free" and "max" (the free engineers
-    // and all of them), replaced wherever they occur, letter case ignored, also inside a longer
-    // word. The first line must show both values; no other word may contain either.
-    void checkBareWords(const GDItem& r) {
-        const std::string k = asciiLower(r.id);
-        const bool info = k == "building.engineers.info";
-        if (!info && k != "building.engineers.info2") return;
-        auto letter = [](char c) {
-            return std::isalpha(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80;
-        };
+    // The engineers' first line shows both counts, the free engineers and all of them.
+    void checkEngineersCounts(const GDItem& r) {
+        if (asciiLower(r.id) != "building.engineers.info") return;
         for (const auto& [language, text] : {std::pair{"en", &r.en}, std::pair{"ru", &r.ru}}) {
             if (text->empty()) continue;
-            const std::string lower = asciiLower(*text);
-            for (const std::string word : {"free", "max"}) {
-                bool whole = false;
-                for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
-                    const size_t end = at + word.size();
-                    const bool inside =
-                        (at > 0 && letter(lower[at - 1])) || (end < lower.size() && letter(lower[end]));
-                    if (inside)
-                        problem("Data/local: key " + r.id + ": the " + language + " text has \"" + word +
-                                "\" inside a longer word, which the engineers' count replaces");
-                    else
-                        whole = true;
-                }
-                if (info && !whole)
-                    problem("Data/local: key " + r.id + ": the " + language + " text lacks the word \"" +
-                            word + "\" that the engineers' count replaces");
-            }
+            const std::set<std::string> used = placeholders(*text);
+            for (const std::string p : {"{free}", "{max}"})
+                if (!used.count(p))
+                    problem("Data/local: key " + r.id + ": the " + language + " text lacks " + p +
+                            ", the engineers' count");
         }
     }
 
@@ -753,7 +779,7 @@ class Checker {
                 if (!bracesMatch(*text))
                     problem("Data/local: key " + r->id + ": the " + language +
                             " text has an unmatched brace");
-            checkBareWords(*r);
+            checkEngineersCounts(*r);
             checkConsentMarkers(*r);
             if (const auto filled = filledPlaceholders(r->id)) {
                 std::set<std::string> used = placeholders(r->en);
