@@ -13,6 +13,7 @@
 #include "platform/log_tracer.h"
 #include "platform/platform.h"
 #include "presentation/view_services.h"
+#include "screens/menu_window.h"
 
 namespace vh {
 
@@ -62,6 +63,7 @@ void installServiceHooks() {
             RemoteContent::loadRemoteConfig(app->gameObject(), app->platformConfig);
     };
     hooks.consentStep = consentStep;
+    hooks.versionText = [] { return MenuState::getVersion(); };
     hooks.addMainSceneServices = [](Engine& engine) {
         engine.scene().create("AnalyticsTracker")->addComponent<AnalyticsTracker>();
     };

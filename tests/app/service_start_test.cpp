@@ -18,6 +18,7 @@
 #include "app/log_upload.h"
 #include "app/own_analytics.h"
 #include "app/service_hooks.h"
+#include "screens/menu_window.h"
 #include "app/splash.h"
 #include "data/design_data.h"
 #include "data/static_database.h"
@@ -25,6 +26,7 @@
 #include "platform/analytics_backends.h"
 #include "platform/log_tracer.h"
 #include "platform/shell.h"
+#include "screens/menu_window.h"
 #include "screens/overlays.h"
 #include "startup_fixture.h"
 #include "support/loopback_server.h"
@@ -298,6 +300,8 @@ TEST_F(ServiceStart, AFirstStartWaitsForTheConsentTap) {
     EXPECT_EQ(game->engine.sceneName(), "splash");
     GameObject* window = Splash::instance()->GdprWindow.get();
     ASSERT_TRUE(window->activeInHierarchy());
+    // The splash shows the menu's version text.
+    EXPECT_EQ(Splash::instance()->TextVersion->text(), MenuState::getVersion());
     EXPECT_NEAR(
         static_cast<double>(std::stoll(platform().settings().GetString(std::string(kLastRateUsShowKey)))),
         static_cast<double>(shownAt), 1e7);
