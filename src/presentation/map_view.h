@@ -36,6 +36,7 @@
 #include "presentation/building_view_proxy.h"
 #include "presentation/cached_list.h"
 #include "presentation/effects.h"
+#include "presentation/map_field.h"
 #include "presentation/pools.h"
 #include "values/eng_notation.h"
 #include "values/point.h"

@@ -29,7 +29,7 @@ class LevelSession {
         bool forcedStep = true;
         // Called once the level is built, before the catch-up and the resuming step: the map's
         // views are made here, so that the events of those steps reach them.
-        std::function<void()> beforeFirstStep;
+        std::function<void()> beforeFirstStep = {};
         // The map's views destroy what the steps flag removed, each once its removal was shown;
         // the session leaves those entities alone.
         bool viewsDestroyRemoved = false;
