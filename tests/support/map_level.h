@@ -30,12 +30,15 @@
 #include "presentation/view_services.h"
 #include "support/saved_level.h"
 #include "ui/events.h"
+#include "values/cell_position_utils.h"
 
 namespace vh::test {
 
 class MapLevel {
   public:
     static constexpr const char* kTrainTemplate = "train/train";
+    // The zoom a record without a saved view starts at.
+    static constexpr float kStartSize = 8;
 
     explicit MapLevel(BackendKind kind = BackendKind::Null, int width = 540, int height = 960)
         : engine(makeBackend({kind, width, height, "map"})) {
@@ -135,7 +138,19 @@ class MapLevel {
                                            std::move(screens));
     }
     void entered() {
-        if (view) view->init2();
+        if (!view) return;
+        view->init2();
+        // The camera starts over the first cell of the map, as on a record without a saved view.
+        engine.mapCamera().setOrthographicSize(kStartSize);
+        camera->updateBounds();
+        for (ecs::Entity* entity : level.contexts().game().GetGroup(GameMatcher::Cell())) {
+            auto* cell = static_cast<GameEntity*>(entity);
+            if (!cell->hasPosition()) continue;
+            const Vec3 at = CellPositionUtils::Point2Vector(cell->position().value);
+            Camera& c = engine.mapCamera();
+            camera->updatePositionAndClamp({at.x, at.y, c.position().z});
+            break;
+        }
     }
 };
 
