@@ -385,6 +385,47 @@ TEST_F(MapViewTest, FloatingTextsAndTheCollectClipGoBackToTheirPools) {
     refill.Destroy();
 }
 
+// The edit modes' marker list: kept markers stay in place, new infos get markers over their
+// cells (a wide building's over the middle of its cells), dropped ones go back to the pool.
+TEST_F(MapViewTest, TheMarkerListFollowsItsInfos) {
+    Global& g = *Global::instance();
+    const Sprite* build = g.sprite(g.BuildSprite);
+    const Sprite* build2 = g.sprite(g.Build2Sprite);
+    std::vector<BuildingMarkerInfo> infos;
+    infos.reserve(4);  // a marker knows its info by address
+    infos = {{{0, 0}, {1, 1}, build}, {{2, 0}, {2, 2}, build2}, {{5, 1}, {1, 1}, build}};
+    view().UpdateCurrentBuildingMarkers(infos);
+    ASSERT_EQ(view().items.size(), 3u);
+    const std::vector<BuildingMarker*> first = view().items;
+    struct {
+        size_t i;
+        Vec3 at;
+        const Sprite* sprite;
+    } const placed[] = {{0, CellPositionUtils::Point2Vector({0, 0}), build},
+                        {1, CellPositionUtils::Point2Vector({2, 0}) + Vec3{0.5f, 0.5f, 0}, build2},
+                        {2, CellPositionUtils::Point2Vector({5, 1}), build}};
+    for (const auto& c : placed) {
+        BuildingMarker* m = first[c.i];
+        EXPECT_TRUE(m->gameObject().activeInHierarchy()) << c.i;
+        EXPECT_EQ(m->sprite->sprite(), c.sprite) << c.i;
+        EXPECT_NEAR(m->gameObject().position().x, c.at.x, 1e-5) << c.i;
+        EXPECT_NEAR(m->gameObject().position().y, c.at.y, 1e-5) << c.i;
+        EXPECT_EQ(m->info, &infos[c.i]) << c.i;
+    }
+    // One more on the same list: the three stay as they are, one is added.
+    infos.push_back({{7, 3}, {1, 1}, build});
+    ASSERT_EQ(infos.data(), &*first.front()->info);  // the room reserved: the infos did not move
+    view().UpdateCurrentBuildingMarkers(infos);
+    ASSERT_EQ(view().items.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(view().items[i], first[i]) << i;
+    EXPECT_EQ(view().items[3]->info, &infos[3]);
+    // The last two gone from the list: their markers go back to the pool.
+    infos.resize(2);
+    view().UpdateCurrentBuildingMarkers(infos);
+    EXPECT_EQ(view().items, (std::vector<BuildingMarker*>{first[0], first[1]}));
+    EXPECT_EQ(view().poolBuildingMarkers.getSize(), 2);
+}
+
 // The view ends with entities still queued; they go with the level, and nothing reaches them.
 TEST_F(MapViewTest, DeinitWithFullQueuesStopsEverything) {
     const std::vector<Point> cells = freeCells(6);
