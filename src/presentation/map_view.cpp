@@ -566,20 +566,20 @@ void MapView::unlockStationAtOnce(Station& station) {
     }
 }
 
-void MapView::OnAnyStation(GameEntity& /*entity*/, const GStation* data, bool /*isPaidWithHard*/) {
+void MapView::OnAnyStation(GameEntity& /*entity*/, const GStation* station, bool /*isPaidWithHard*/) {
     Map* map = map_.get();
-    if (!data || !map) return;
-    Station* station = map->getStation(data->id);
-    if (!station) return;
+    if (!station || !map) return;
+    Station* cells = map->getStation(station->id);
+    if (!cells) return;
     if (resuming()) {
-        unlockStationAtOnce(*station);
+        unlockStationAtOnce(*cells);
         return;
     }
     std::erase_if(unlockRoutines_, [this](RoutineHandle h) {
         GameObject* host = host_.get();
         return !host || !host->scene().routines().isRunning(h);
     });
-    if (RoutineHandle h = startOnHost(coroUnlockStation(station))) unlockRoutines_.push_back(h);
+    if (RoutineHandle h = startOnHost(coroUnlockStation(cells))) unlockRoutines_.push_back(h);
 }
 
 Routine MapView::coroUnlockStation(Handle<Station> station) {

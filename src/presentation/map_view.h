@@ -129,7 +129,7 @@ class MapView : public Tracked,
 
     // Ends every registration, the camera's hooks, the queues and the routines. The views made
     // stay until their objects go.
-    void Deinit();
+    void Deinit() override;
     // After an offline catch-up: every building view's own catch-up.
     void postResume();
     // The collect effect over a building: the reward text, the collect clip and its sound.
