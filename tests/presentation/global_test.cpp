@@ -181,6 +181,7 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "skinCellPrefab",
         "CellConstructingPrefab",
         "CellUnlockingPrefab",
+        "buildingMarkerPrefab",
         // the buildings' views, badge and status icons
         "minerBuildingPrefab",
         "researchPrefab",
