@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/shell.h"
 #include "presentation/global.h"
+#include "presentation/map_view.h"
 #include "presentation/view_services.h"
 #include "screens/states.h"
 #include "screens/store_hooks.h"
@@ -156,6 +157,8 @@ void StoreUI::onCreate() {
     if (!registered) states.AddState(std::make_unique<StoreState>());
     // Screens that sell for gold send a player short of it here.
     store_hooks::showGoldTab = &StoreState::showGoldTab;
+    // The sellers on the map open their own tab.
+    presentation::MapView::openStore = &StoreState::openSeller;
     Engine* e = engine();
     if (!e) return;
     window = StoreWindow::create(*e, &gameObject());

@@ -11,6 +11,7 @@
 #include "data/localization.h"
 #include "platform/ads.h"
 #include "platform/log.h"
+#include "presentation/map_view.h"
 #include "screens/states.h"
 #include "screens/store_state.h"
 #include "simulation/systems/ad_reward_system.h"
@@ -135,7 +136,8 @@ TEST(Store, SellerTabsTheGoldAndSkinsTabsAndTheWaysIn) {
     StoreState::openFromBottomBar();
     EXPECT_EQ(s.h.currentScreen(), "MapState") << "the store button closes the store it opened";
 
-    StoreState::openSeller(2);
+    ASSERT_TRUE(presentation::MapView::openStore) << "the map's sellers reach the store";
+    presentation::MapView::openStore(2);
     EXPECT_EQ(s.h.currentScreen(), "StoreState");
     EXPECT_EQ(s.selectedSeller(), 2) << "a seller on the map opens its own tab";
     EXPECT_EQ(s.h.depth(), 1u);
