@@ -17,7 +17,8 @@ namespace vh {
 namespace {
 
 constexpr Color kDim{12, 10, 20, 215};
-constexpr Color kInk{42, 36, 56, 255};
+constexpr Color kTitle{255, 224, 138, 255};
+constexpr Color kBody{214, 218, 226, 255};
 constexpr Color kPill{42, 36, 56, 230};
 constexpr Color kWhite{255, 255, 255, 255};
 constexpr Vec2 kCard{920, 1400};
@@ -181,19 +182,21 @@ void HouseAdMediation::build() {
     back->setBorders({40, 40, 40, 40});
 
     GameObject* art = s.create("Art", card);
-    rectOf(*art).place({0.5f, 0.66f}, {840, 720});
+    rectOf(*art).place({0.5f, 0.645f}, {840, 720});
     auto* artImage = art->addComponent<Image>(engine_.sprites());
     artImage->setSprite("Sprites/ui/house_ad", 840, 720);
     artImage->setRaycastTarget(false);
 
-    label(engine_, card, "Tag", text("house_ad.label"), 34, {0.5f, 0.965f}, {600, 60})->setColor(kInk);
-    label(engine_, card, "Title", text("house_ad.title"), 76, {0.5f, 0.335f}, {840, 110})->setColor(kInk);
-    UiText* body = label(engine_, card, "Text", text("house_ad.text"), 40, {0.5f, 0.225f}, {800, 190});
+    UiText* tag = label(engine_, root, "Tag", text("house_ad.label"), 36, {0.5f, 1.0f}, {600, 60});
+    rectOf(tag->gameObject()).setAnchoredY(-120);
+    tag->setColor(kBody);
+    label(engine_, card, "Title", text("house_ad.title"), 80, {0.5f, 0.262f}, {840, 110})->setColor(kTitle);
+    UiText* body = label(engine_, card, "Text", text("house_ad.text"), 40, {0.5f, 0.178f}, {800, 150});
     body->setWrap(true);
-    body->setColor(kInk);
+    body->setColor(kBody);
 
     GameObject* open = s.create("Open", card);
-    rectOf(*open).place({0.5f, 0.085f}, {560, 128});
+    rectOf(*open).place({0.5f, 0.07f}, {560, 128});
     auto* openImage = open->addComponent<Image>(engine_.sprites());
     openImage->setSprite("Sprites/ui/button_green", 320, 128);
     openImage->setType(ImageType::Simple);
@@ -201,7 +204,7 @@ void HouseAdMediation::build() {
     label(engine_, open, "Text", text("house_ad.open"), 46, {0.5f, 0.5f}, {540, 128})->setColor(kWhite);
 
     GameObject* pill = s.create("Countdown", card);
-    rectOf(*pill).place({0.0f, 1.0f}, {400, 96}, {230, -88});
+    rectOf(*pill).place({0.5f, 1.0f}, {420, 96}, {0, -80});
     pill->addComponent<Image>(engine_.sprites())->setColor(kPill);
     UiText* count = label(engine_, pill, "Text", "", 40, {0.5f, 0.5f}, {380, 96});
     count->setColor(kWhite);

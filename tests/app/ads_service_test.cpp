@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "simulation/systems/ad_reward_system.h"
+#include "startup_fixture.h"
 #include "support/level_harness.h"
 #include "support/test_support.h"
 
@@ -279,3 +280,36 @@ TEST(AdsService, AnAdPaidStoreItemAppliesOnce) {
 
 }  // namespace
 }  // namespace vh
+
+namespace vh::test {
+namespace {
+
+class AdsServiceReload : public StartupFixture {
+  protected:
+    ~AdsServiceReload() override { uninstallAdsService(); }
+};
+
+TEST_F(AdsServiceReload, ARetryPendingAcrossAFullReloadStillLoads) {
+    start();
+    ASSERT_TRUE(runUntil([this] { return onMapScreen(); }));
+    AdsService* service = installAdsService(game->engine);
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->mediation().kind(), "scripted") << "the null back-end's network";
+    auto& mediation = dynamic_cast<ScriptedAdMediation&>(service->mediation());
+    mediation.scriptLoad(AdKind::Rewarded, ScriptedAdMediation::failed("NO_FILL", "none"));
+    Ads::Init();
+    ASSERT_EQ(mediation.loadRequests(AdKind::Rewarded), 1);
+
+    advance(1.0);
+    GameApp::fullReload();
+    ASSERT_TRUE(runUntil([this] { return log.contains(LogLevel::Info, "fullReload..."); }, 2));
+    ASSERT_TRUE(runUntil([this] { return onMapScreen(); }));
+    mediation.scriptLoad(AdKind::Rewarded, ScriptedAdMediation::loaded());
+    EXPECT_TRUE(runUntil([&] { return mediation.loadRequests(AdKind::Rewarded) == 2; }, 3))
+        << "the retry 2 s after the failure was dropped";
+    EXPECT_TRUE(Ads::IsRewardedReady(Ads::STORE));
+    EXPECT_EQ(service->rewardedRetryAttempt, 0);
+}
+
+}  // namespace
+}  // namespace vh::test
