@@ -240,9 +240,11 @@ struct Installed {
     std::unique_ptr<AdsService> service;
 };
 
+// Never destroyed at exit: the house network's overlay lives in the engine's scene, which is gone
+// by then. Tests uninstall while their engine still runs.
 Installed& installed() {
-    static Installed slot;
-    return slot;
+    static auto* slot = new Installed();
+    return *slot;
 }
 
 // Into the Input context of the level being played, handled in its next step.
