@@ -6,6 +6,7 @@
 
 #include "app/ads_service.h"
 #include "data/design_data.h"
+#include "platform/analytics.h"
 #include "platform/app_config.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -25,6 +26,8 @@ struct HouseAd {
         config.adMediation = "house";  // the offscreen back-end would take the scripted network
         platform().setAppConfig(config);
         level.contexts.game().SetGold(0);
+        // The level installed a platform of its own; its analytics are the ones the service reaches.
+        platform().analytics().add(analytics);
         // A button under the advertisement, where a tap must not arrive.
         GameObject* under = h.engine.scene().create("Under", &h.mainCanvas->gameObject());
         rectOf(*under).place({0.5f, 0.5f}, {400, 400});
@@ -52,6 +55,7 @@ struct HouseAd {
     LevelHarness level;
     AdsService* service = nullptr;
     int underTaps = 0;
+    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
 };
 
 TEST(HouseAd, ClosedEarlyGrantsNothingAndWaitingGrantsOnce) {
@@ -81,6 +85,9 @@ TEST(HouseAd, ClosedEarlyGrantsNothingAndWaitingGrantsOnce) {
         a.h.screenshot(c.picture);
         a.level.step();
         EXPECT_EQ(a.gold(), c.granted ? GStore::get("gold_ad").value : 0) << "the reward comes at the end";
+        ASSERT_TRUE(a.h.tap("HouseAd/Card/Open"));
+        EXPECT_EQ(a.analytics->withId("rv_click").size(), 1u);
+        EXPECT_TRUE(a.overlayUp()) << "only the close button ends it";
         ASSERT_TRUE(a.h.tap("HouseAd/Card/Close"));
         EXPECT_FALSE(a.overlayUp());
         a.level.step(3);
