@@ -12,6 +12,7 @@
 #include "data/design_data.h"
 #include "platform/ads_stand_in.h"
 #include "platform/analytics.h"
+#include "platform/app_config.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "simulation/systems/ad_reward_system.h"
@@ -224,6 +225,30 @@ TEST(AdsService, DebuggerTextShowsKindUnitsRetriesAndTheLastError) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
     EXPECT_EQ(text.find("key-never-logged"), std::string::npos);
+}
+
+TEST(AdsService, TheWindowShowsTheHouseNetworkUnlessTheConfigurationSaysOtherwise) {
+    struct Case {
+        const char* setting;
+        bool window;
+        const char* kind;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"", true, "house", false},
+        {"", false, "scripted", false},
+        {"scripted", true, "scripted", false},
+        {"house", false, "house", false},
+        {"bogus", true, "house", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + (c.window ? " window" : " headless"));
+        LogCapture log;
+        AppConfig config;
+        config.adMediation = c.setting;
+        EXPECT_EQ(adMediationKind(config, c.window), c.kind);
+        EXPECT_EQ(log.count(LogLevel::Warning), c.warned ? 1u : 0u);
+    }
 }
 
 // Commands waiting in a level, answered by the service's results.
