@@ -81,12 +81,12 @@ void AnalyticsTracker::onCreate() {
 }
 
 void AnalyticsTracker::onStart() {
-    Ads::addRewardedListener(this);
+    Ads::AddListener(this);
     getState();
 }
 
 void AnalyticsTracker::onDestroy() {
-    Ads::removeRewardedListener(this);
+    Ads::RemoveListener(this);
     AnalyticsTracking::disconnect(this);
     if (instance == this) instance = nullptr;
     // What changed since the last frame (minutes after the sixtieth) is kept across a reload.

@@ -1,8 +1,9 @@
 #pragma once
 // The advertisement service the screens call: one rewarded and one interstitial unit shown for
 // named placements, listeners told about rewarded ads, and the result of every rewarded ad handed
-// to whoever the game connected (the simulation turns it into its reward command). Until an
-// advertisement network is linked, the scripted stand-in serves it; it never has an interstitial.
+// to the simulation. The shell installs the service (src/app) at start-up; the calls here go to
+// it. Until one is installed (the tests of the layers below the shell), the scripted stand-in
+// answers the rewarded calls and there is never an interstitial.
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,35 +31,64 @@ class Ads {
     static inline const std::string REMOVE_WEED_AD = "RemoveWeed";
     static inline const std::string STORE = "STORE";
 
+    // What the shell's service does behind the calls.
+    class Service {
+      public:
+        virtual ~Service() = default;
+        virtual void Init() = 0;
+        virtual bool initialized() const = 0;
+        virtual bool IsRewardedReady(const std::string& placement) = 0;
+        virtual bool IsInterstitialReady(const std::string& placement) = 0;
+        virtual void showRewarded(const std::string& placement) = 0;
+        virtual void showInterstitial(const std::string& placement) = 0;
+        virtual const std::string& currentRewardedPlacement() const = 0;
+        virtual const std::string& currentInterstitialPlacement() const = 0;
+    };
+    // The service is not owned; null puts the stand-in back.
+    static void install(Service* service) { service_ = service; }
+    static Service* installed() { return service_; }
+
     using ResultSink = std::function<void(const std::string& placement, bool rewarded)>;
 
     // Once per process.
     static void Init();
-    static bool initialized() { return initialized_; }
+    static bool initialized();
+    // The placement is not used: one unit serves every placement.
     static bool IsRewardedReady(const std::string& placement);
     static bool IsInterstitialReady(const std::string& placement);
-    // Nothing happens when no rewarded ad is ready; a shown one reports exactly one result.
+    // A rewarded show yields one result.
     static void showRewarded(const std::string& placement);
     static void showInterstitial(const std::string& placement);
 
-    static void addRewardedListener(IAdsRewardedListener* listener);
-    static void removeRewardedListener(IAdsRewardedListener* listener);
-    // Where the result of every rewarded ad goes.
+    // Listeners of rewarded ads, in registration order; one listener is held once.
+    static void AddListener(IAdsRewardedListener* listener);
+    static void RemoveListener(IAdsRewardedListener* listener);
+    static void addRewardedListener(IAdsRewardedListener* listener) { AddListener(listener); }
+    static void removeRewardedListener(IAdsRewardedListener* listener) { RemoveListener(listener); }
+    // A copy of the list: a listener may add or remove listeners while it is told.
+    static std::vector<IAdsRewardedListener*> listenersSnapshot() { return listeners_; }
+
+    // Writes "ADS > " + text to the log.
+    static void Log(const std::string& text);
+
+    // Where the stand-in's results go while no service is installed.
     static void setResultSink(ResultSink sink) { sink_ = std::move(sink); }
 
-    // The unscaled time of the last interstitial shown; the map screen's rule reads and writes it.
-    static inline float lastInterstitialTime = 0;
-    static const std::string& currentRewardedPlacement() { return currentRewardedPlacement_; }
-    static const std::string& currentInterstitialPlacement() { return currentInterstitialPlacement_; }
+    // The unscaled time of the last interstitial shown; the map screen's rule reads and writes
+    // it. The service sets it to the unscaled time of its first use.
+    static inline double lastInterstitialTime = 0;
+    static const std::string& currentRewardedPlacement();
+    static const std::string& currentInterstitialPlacement();
 
-    // The service behind the calls; tests script it.
+    // The stand-in behind the calls while no service is installed; tests script it.
     static AdsStandIn& standIn();
-    // Forgets listeners, sink, placements and the script (a fresh process, for tests).
+    // Forgets the service, listeners, sink, placements and the script (a fresh process, for tests).
     static void reset();
 
   private:
     static void onResult(const std::string& placement, bool rewarded);
 
+    static inline Service* service_ = nullptr;
     static inline bool initialized_ = false;
     static inline std::vector<IAdsRewardedListener*> listeners_;
     static inline ResultSink sink_;

@@ -28,6 +28,7 @@ constexpr Key kKeys[] = {
     {"attribution_app_id", &AppConfig::attributionAppId},
     {"app_id", &AppConfig::appId},
     {"analytics_record_file", &AppConfig::analyticsRecordFile},
+    {"ad_mediation", &AppConfig::adMediation},
 };
 
 void readJson(AppConfig& config, const std::string& text, std::string_view source) {

@@ -34,6 +34,9 @@ struct AppConfig {
     // "analytics_record_file": a bare file name in the data folder to which the analytics SDK
     // stand-ins append one JSON line per event (end-to-end checks); empty for none.
     std::string analyticsRecordFile;
+    // "ad_mediation": the advertisement network, "house" or "scripted"; empty: the window uses
+    // the house one, the other back-ends the scripted one.
+    std::string adMediation;
 
     // The store page of the app, built from its id.
     std::string storePageUrl() const;
