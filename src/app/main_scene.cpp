@@ -1,6 +1,7 @@
 #include "app/main_scene.h"
 
 #include "app/startup_hooks.h"
+#include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/shell.h"
 #include "screens/layout_helpers.h"
@@ -17,6 +18,8 @@ class MapState final : public GameState<> {
   public:
     void xEnter() override {
         if (SaveStore::Save() == nullptr) Log::error("map screen: no save to play");
+        // The advertisements start with the first map (later entries do nothing).
+        Ads::Init();
         pauseListener_ = Shell::OnApplicationPaused().subscribe([](bool paused) {
             if (paused && SaveStore::getLastSave() != nullptr) SaveStore::SavePlayerProgress();
         });

@@ -1,5 +1,6 @@
 #include "app/service_hooks.h"
 
+#include "app/ads_service.h"
 #include "app/analytics_tracker.h"
 #include "app/attribution_object_script.h"
 #include "app/consent.h"
@@ -51,6 +52,8 @@ void installServiceHooks() {
         if (engine == nullptr) return;
         Analytics::Init(makeAnalyticsBackends(*engine));
         AttributionObjectScript::create(*engine, platform().appConfig());
+        // The advertisement service sends its events through analytics.
+        installAdsService(*engine);
     };
     hooks.initLogReporter = [] {
         if (Engine* engine = runningEngine()) installLogUpload(*engine);

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ads_service.h"
 #include "app/analytics_tracker.h"
 #include "app/attribution_object_script.h"
 #include "app/consent.h"
@@ -18,7 +19,6 @@
 #include "app/log_upload.h"
 #include "app/own_analytics.h"
 #include "app/service_hooks.h"
-#include "screens/menu_window.h"
 #include "app/splash.h"
 #include "data/design_data.h"
 #include "data/static_database.h"
@@ -42,6 +42,9 @@ using test::ScriptedReply;
 
 class ServiceStart : public test::StartupFixture {
   protected:
+    // The advertisement service is made once per process: each test's game gets its own.
+    ~ServiceStart() override { uninstallAdsService(); }
+
     // The game's servers: the content server under "/kw", the backend at the root.
     void useServers() {
         AppConfig config = platform().appConfig();
@@ -118,6 +121,8 @@ TEST_F(ServiceStart, AFreshStartReachesTheMapWithEveryServiceAndAgainAfterAFullR
     EXPECT_TRUE(AttributionObjectScript::instance->started());
     ASSERT_NE(AnalyticsTracker::instance, nullptr);
     EXPECT_NE(UpdateGameSimpleUI::instance(), nullptr);
+    ASSERT_NE(installedAdsService(), nullptr);
+    EXPECT_NE(adsDebuggerText().find("scripted"), std::string::npos) << adsDebuggerText();
     EXPECT_EQ(PublisherAnalytics::reports().front().kind, PublisherAnalytics::Kind::GameStart);
 
     // The copy downloaded during the splash is stored, and takes effect with the reload.
