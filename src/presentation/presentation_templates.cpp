@@ -12,6 +12,7 @@
 #include "presentation/animation_receivers.h"
 #include "presentation/building_templates.h"
 #include "presentation/building_view.h"
+#include "presentation/cell_build_error.h"
 #include "presentation/effects.h"
 #include "presentation/global.h"
 #include "presentation/map.h"
@@ -112,6 +113,7 @@ void addBuildErrorFlash(Engine& engine, const std::string& name) {
         s.events.push_back({0.6f, "onEvent1"});
         animator->addState(std::move(s));
         root.addComponent<AnimatorEvent>();
+        root.addComponent<CellBuildError>();
     });
 }
 
