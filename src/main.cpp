@@ -14,6 +14,7 @@
 #include "app/game_app.h"
 #include "app/game_runtime.h"
 #include "app/notifications.h"
+#include "app/service_hooks.h"
 #include "data/design_data.h"
 #include "data/level_data.h"
 #include "data/localization.h"
@@ -255,6 +256,7 @@ int runGame(const vh::CommandLine& line) {
     }
     std::printf("varnholt %s on the %s back-end, data folder %s\n", p.app().version.c_str(),
                 std::string(vh::backendName(game.engine.backend().kind())).c_str(), p.dataDir().c_str());
+    vh::installServiceHooks();
     game.start();
     const int frames = game.run(line.frames.value_or(-1));
     // Stopped by the frame count rather than by the window: the same quit as a closed window.

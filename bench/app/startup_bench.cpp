@@ -2,14 +2,17 @@
 // simulated frames of a sixtieth of a second: from the process's first frame to the first frame
 // of the main scene (with the splash's waits and without them; the intro clip ends at once off a
 // window), from the full-reload request to the map screen entered again, and one idle frame of the
-// main scene. The figures are wall time of the work; the simulated time is a counter.
+// main scene; each with the game's services wired (as the program starts) and without them. The
+// figures are wall time of the work; the simulated time is a counter.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "app/game_app.h"
 #include "app/game_runtime.h"
+#include "app/service_hooks.h"
 #include "app/splash.h"
+#include "app/startup_hooks.h"
 #include "model/contexts.h"
 #include "platform/ads.h"
 #include "platform/destroy_list.h"
@@ -35,6 +38,7 @@ void forgetProcess() {
     Ads::reset();
     presentation::Global::setApplicationQuitting(false);
     Contexts::releaseSharedInstance();
+    startupHooks() = {};
 }
 
 // A first start in a data folder of its own.
@@ -49,8 +53,14 @@ struct Process {
     std::unique_ptr<GameRuntime> game;
     int frames = 0;
 
-    Process() {
+    // services: wired as the program wires them, with the consent given before (no server is
+    // configured, so nothing is requested).
+    explicit Process(bool services) {
         forgetProcess();
+        if (services) {
+            platform().settings().SetString("GDPR_ACCEPT_VERSION", platform().app().version);
+            installServiceHooks();
+        }
         game = std::make_unique<GameRuntime>(makeBackend({BackendKind::Offscreen, 540, 960, "bench"}));
         game->start();
     }
@@ -73,7 +83,7 @@ void BM_StartToFirstMainFrame(benchmark::State& state) {
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto p = std::make_unique<Process>();
+        auto p = std::make_unique<Process>(state.range(1) != 0);
         state.ResumeTiming();
         while (p->game->engine.sceneName() != "Main" && p->frames < 100000) p->frame();
         p->frame();  // the main scene's first frame
@@ -86,11 +96,14 @@ void BM_StartToFirstMainFrame(benchmark::State& state) {
     state.counters["frames"] = frames;
     state.counters["simulated_s"] = frames * kFrame;
 }
-BENCHMARK(BM_StartToFirstMainFrame)->Arg(1)->Arg(0)->ArgName("waits")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstMainFrame)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"waits", "services"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FullReload(benchmark::State& state) {
     Splash::quickStart = true;
-    Process p;
+    Process p(state.range(0) != 0);
     while (!p.onMapScreen()) p.frame();
     int frames = 0;
     for (auto _ : state) {
@@ -103,11 +116,11 @@ void BM_FullReload(benchmark::State& state) {
     Splash::quickStart = false;
     state.counters["frames"] = frames;
 }
-BENCHMARK(BM_FullReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullReload)->Arg(0)->Arg(1)->ArgName("services")->Unit(benchmark::kMillisecond);
 
 void BM_IdleMainFrame(benchmark::State& state) {
     Splash::quickStart = true;
-    Process p;
+    Process p(true);
     while (!p.onMapScreen()) p.frame();
     for (int i = 0; i < 60; ++i) p.frame();
     for (auto _ : state) p.frame();

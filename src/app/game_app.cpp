@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/analytics_tracker.h"
 #include "app/startup_hooks.h"
 #include "data/design_data.h"
 #include "data/localization.h"
@@ -144,14 +145,8 @@ void GameApp::_initMain() {
     Platform& p = platform();
     SettingsStore& settings = p.settings();
     const bool firstLaunch = settings.GetInt(FIRST_LAUNCH, 1) == 1;
-    if (firstLaunch) {
-        // A desktop build reports its own platform; the developer's devices are marked.
-        if (DevMode::isActive()) {
-            Analytics::Custom("first_launch", "platform", "desktop", "dev", "1", "version", p.app().version);
-        } else {
-            Analytics::Custom("first_launch", "platform", "desktop", "version", p.app().version);
-        }
-    }
+    // The same pairs as every new session: the platform, "dev" on the developer's devices, the version.
+    if (firstLaunch) AnalyticsTracker::sendSessionEvent("first_launch");
     SplitTests::init(firstLaunch, GGlobal::config != nullptr && GGlobal::config->splitTestSingleLevel);
     settings.SetInt(FIRST_LAUNCH, 0);
     settings.Save();
@@ -220,6 +215,9 @@ void GameApp::OnApplicationPause(bool pausedNow) {
     paused = pausedNow;
     Analytics::Custom(paused ? "game_pause" : "game_resume");
     OnApplicationPaused().raise(paused);
+    // The tracker's session clock stops and starts with the app; on a pause it stores its state,
+    // which the flush below then writes.
+    if (AnalyticsTracker::instance != nullptr) AnalyticsTracker::instance->OnApplicationPause(paused);
     if (paused) {
         // Whatever the listeners stored must be on disk before the system may end the process.
         platform().settings().Save();

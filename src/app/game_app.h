@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/remote_content.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/routine.h"
@@ -50,6 +51,8 @@ class GameApp : public Component {
     // The install time as local ticks, from the settings key "INSTALL_DATETIME2".
     int64_t firstStartDateTime = 0;
     StaticDatabase* db = nullptr;
+    // The last platform record of the content server that parsed; a default one until then.
+    PlatformConfig platformConfig;
     bool isQuitting = false;
     bool paused = false;
     double highFpsActivationTime = 0;

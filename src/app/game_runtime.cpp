@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/analytics_tracker.h"
 #include "app/game_app.h"
 #include "app/main_scene.h"
 #include "app/splash.h"
@@ -11,6 +12,7 @@
 #include "platform/sdl_mixer_audio_backend.h"
 #include "platform/shell.h"
 #include "presentation/presentation_templates.h"
+#include "presentation/strategic_camera_control.h"
 #include "screens/overlays.h"
 #include "screens/states.h"
 
@@ -55,11 +57,17 @@ GameRuntime::GameRuntime(std::unique_ptr<Backend> backend, Options options)
             },
     });
     StatesStarter::initFromMain = [] { GameApp::initFromMain(); };
+    // Every camera move keeps the frame rate up for a while.
+    presentation::StrategicCameraControl::activateHighFps = [] { Shell::activateHighFps(); };
+    // While the developer panel is there, the session events mark the device.
+    AnalyticsTracker::developerMode = [] { return DevMode::isActive(); };
 }
 
 GameRuntime::~GameRuntime() {
     // What lives in statics but points into this engine goes before it.
     StatesStarter::initFromMain = nullptr;
+    presentation::StrategicCameraControl::activateHighFps = nullptr;
+    AnalyticsTracker::developerMode = nullptr;
     Shell::uninstall();
     DestroyList::destroy();
     States::reset();

@@ -1,5 +1,6 @@
 #include "app/main_scene.h"
 
+#include "app/startup_hooks.h"
 #include "platform/log.h"
 #include "platform/shell.h"
 #include "screens/layout_helpers.h"
@@ -48,7 +49,10 @@ void registerMapStateStandIn() {
 
 void buildMainScene(Engine& engine) {
     SceneSetup::create(engine);
+    // The update window, which a content server's minimum version opens.
+    engine.scene().create("UpdateGameSimpleUI")->addComponent<UpdateGameSimpleUI>(engine);
     for (const auto& build : mainSceneContent()) build(engine);
+    if (const auto& services = startupHooks().addMainSceneServices) services(engine);
     registerMapStateStandIn();
     engine.scene().create("StatesStarter")->addComponent<StatesStarter>();
 }

@@ -8,6 +8,7 @@
 //                               startLogCapture before it, initLogReporter last
 //   splash sequence:            loadRemoteData (not waited for), then, after 1 s, consentStep
 //                               (waited for), then the main scene
+//   main scene built:           addMainSceneServices (after the scene's own content)
 //   every resume:               loadRemoteConfig
 //   full reload:                setLogCapture(false) at the request, setLogCapture(true) when done
 #include <functional>
@@ -17,6 +18,7 @@
 
 namespace vh {
 
+class Engine;
 class Splash;
 
 struct StartupHooks {
@@ -36,6 +38,8 @@ struct StartupHooks {
     // The consent step of the splash sequence, run to its end before the main scene loads. The
     // splash controller is given for its scene and its consent window slot.
     std::function<Routine(Splash&)> consentStep;
+    // Adds the services' objects to the main scene (the analytics tracker), at every build of it.
+    std::function<void(Engine&)> addMainSceneServices;
     // The version text the splash shows; empty or unset: the app's version.
     std::function<std::string()> versionText;
     // Gives back caches that can be rebuilt (low memory, after a full reload).

@@ -1,7 +1,6 @@
 #include "engine/game_object.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "engine/scene.h"
 #include "platform/log.h"
@@ -154,15 +153,32 @@ void GameObject::setSiblingIndex(int index) {
     list.insert(list.begin() + index, this);
 }
 
-GameObject* GameObject::findDeep(std::string_view name) const {
-    std::deque<GameObject*> queue(children_.begin(), children_.end());
-    while (!queue.empty()) {
-        GameObject* o = queue.front();
-        queue.pop_front();
-        if (namesMatch(o->name_, name)) return o;
-        queue.insert(queue.end(), o->children_.begin(), o->children_.end());
+namespace {
+
+// The first object of that name exactly depth levels below o, in breadth-first order; deeper is
+// set when some object lies below that level.
+GameObject* findAtDepth(const GameObject& o, std::string_view name, int depth, bool& deeper) {
+    for (GameObject* c : o.children()) {
+        if (depth == 0) {
+            if (namesMatch(c->name(), name)) return c;
+            if (!c->children().empty()) deeper = true;
+        } else if (GameObject* found = findAtDepth(*c, name, depth - 1, deeper)) {
+            return found;
+        }
     }
     return nullptr;
+}
+
+}  // namespace
+
+// Level by level without a queue: animators look their targets up every frame, and the trees are
+// shallow.
+GameObject* GameObject::findDeep(std::string_view name) const {
+    for (int depth = 0;; ++depth) {
+        bool deeper = false;
+        if (GameObject* found = findAtDepth(*this, name, depth, deeper)) return found;
+        if (!deeper) return nullptr;
+    }
 }
 
 Affine2 GameObject::localMatrix() const {

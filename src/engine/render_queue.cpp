@@ -10,6 +10,13 @@ namespace vh {
 
 namespace {
 
+// Pass numbers over every queue of the process, so a group drawn by one queue is never taken as
+// stamped by another's pass. Main thread only.
+uint64_t nextPass() {
+    static uint64_t passes = 0;
+    return ++passes;
+}
+
 const SortGroup* sortGroupOf(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->parent()) {
         for (const auto& c : o->components()) {
@@ -49,13 +56,22 @@ bool overlapsClip(const Affine2& view, const WorldRect& bounds, const ClipRect& 
 
 }  // namespace
 
+uint64_t RenderQueue::firstPass() {
+    return nextPass();
+}
+
 SortKey RenderQueue::keyFor(const Drawable& drawable, int layer, int order) {
     const GameObject& object = drawable.gameObject();
     const uint64_t seq = sequence_++;
     const SortGroup* group = sortGroupOf(object);
     if (!group) return {layer, order, depthIn(layer, object), seq, 0, 0, 0, seq};
     const GameObject& root = group->gameObject();
-    const uint64_t unit = groupUnits_.try_emplace(&root, seq).first->second;
+    // A group's parts draw together where its first part comes in the pass.
+    if (group->drawPass_ != pass_) {
+        group->drawPass_ = pass_;
+        group->drawUnit_ = seq;
+    }
+    const uint64_t unit = group->drawUnit_;
     return {group->layerIndex(),
             group->sortingOrder(),
             depthIn(group->layerIndex(), root),
@@ -138,7 +154,7 @@ RenderStats RenderQueue::flush(Backend& backend, const Camera& worldCamera, cons
     backend.setClip(std::nullopt);
     stats.textureSwitches = backend.textureSwitches() - switchesBefore;
     items_.clear();
-    groupUnits_.clear();
+    pass_ = nextPass();
     sequence_ = 0;
     return stats;
 }

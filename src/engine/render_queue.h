@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/backend.h"
@@ -67,12 +66,13 @@ class RenderQueue {
     bool recordOrder = false;
 
   private:
+    static uint64_t firstPass();
     std::vector<RenderItem> items_;
     std::vector<uint32_t> sorted_;
     std::vector<QuadVertex> vertices_;
     std::vector<const Drawable*> lastOrder_;
     std::vector<DrawnQuad> lastQuads_;
-    std::unordered_map<const GameObject*, uint64_t> groupUnits_;
+    uint64_t pass_ = firstPass();  // this pass's number, unique across queues
     uint64_t sequence_ = 0;
 };
 

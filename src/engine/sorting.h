@@ -75,6 +75,13 @@ class SortingSettings {
 class SortGroup final : public Component, public SortingSettings {
   public:
     SortGroup() = default;
+
+  private:
+    friend class RenderQueue;
+    // The render queue's note of the pass that last drew the group and the group's place in
+    // that pass, kept here so that a pass needs no table of its own.
+    mutable uint64_t drawPass_ = 0;
+    mutable uint64_t drawUnit_ = 0;
 };
 
 }  // namespace vh

@@ -47,6 +47,7 @@ std::unique_ptr<Platform> Platform::makeForTests(const std::filesystem::path& as
     p->resources_ = std::make_shared<Resources>(assetsDir);
     p->errors_ = std::make_shared<RecordingErrorReporter>();
     p->opener_ = std::make_shared<RecordingAddressOpener>();
+    p->vibrator_ = std::make_shared<RecordingVibrator>();
     p->app_.version = "test";
     p->app_.systemLanguage = "English";
     p->app_.decimalSeparator = ".";

@@ -18,6 +18,7 @@
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/settings_store.h"
+#include "platform/vibration.h"
 
 namespace vh {
 
@@ -56,6 +57,8 @@ class Platform {
     AnalyticsChannels& analytics() { return analytics_; }
     // Opens web and mail addresses after checking them; a recording one in tests.
     AddressOpener& opener() { return *opener_; }
+    // The device's vibration; a recording one in tests.
+    Vibrator& vibrator() { return *vibrator_; }
     // Requests to the game's servers; the engine pumps it once per frame.
     HttpClient& http() { return *http_; }
     // Empty (no servers) until the shell loads it.
@@ -72,6 +75,7 @@ class Platform {
     void setFiles(std::shared_ptr<FileOps> f) { files_ = std::move(f); }
     void setDataDir(std::filesystem::path dir) { dataDir_ = std::move(dir); }
     void setOpener(std::shared_ptr<AddressOpener> o) { opener_ = std::move(o); }
+    void setVibrator(std::shared_ptr<Vibrator> v) { vibrator_ = std::move(v); }
     void setAppConfig(AppConfig c) { appConfig_ = std::move(c); }
     void setDevice(DeviceIdentity d) { device_ = std::move(d); }
 
@@ -94,6 +98,7 @@ class Platform {
     std::shared_ptr<ErrorReporter> errors_;
     std::shared_ptr<FileOps> files_;
     std::shared_ptr<AddressOpener> opener_;
+    std::shared_ptr<Vibrator> vibrator_ = std::make_shared<Vibrator>();
     std::shared_ptr<HttpClient> http_ = std::make_shared<HttpClient>();
     AppConfig appConfig_;
     DeviceIdentity device_;

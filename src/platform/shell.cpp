@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/analytics_backends.h"
+
 namespace vh {
 
 PauseEvent::Id PauseEvent::subscribe(Listener listener) {
@@ -62,6 +64,22 @@ PauseEvent& Shell::OnApplicationPaused() {
 SdkStandIns& SdkStandIns::instance() {
     static SdkStandIns sdks;
     return sdks;
+}
+
+void SdkStandIns::reportGameStart() {
+    note("publisher game start");
+    PublisherAnalytics::gameStarted();
+}
+
+void SdkStandIns::hidePublisherDiagnostics() {
+    note("publisher diagnostics hidden");
+    PublisherAnalytics::hideDiagnostics();
+}
+
+void SdkStandIns::reset() {
+    calls_.clear();
+    socialInitialized_ = false;
+    PublisherAnalytics::reset();
 }
 
 void SdkStandIns::initSocial(const std::function<void()>& onDone) {

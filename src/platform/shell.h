@@ -82,8 +82,9 @@ class SdkStandIns {
     static SdkStandIns& instance();
 
     void initGameAnalytics() { note("game analytics init"); }
-    void reportGameStart() { note("publisher game start"); }
-    void hidePublisherDiagnostics() { note("publisher diagnostics hidden"); }
+    // The publisher's SDK is PublisherAnalytics (analytics_backends.h); these report to it.
+    void reportGameStart();
+    void hidePublisherDiagnostics();
     void initAdNetwork() { note("ad network init"); }
     bool socialInitialized() const { return socialInitialized_; }
     // Initialises at once and then runs the completion, as the SDK does when it is quick.
@@ -92,10 +93,7 @@ class SdkStandIns {
 
     const std::vector<std::string>& calls() const { return calls_; }
     // A fresh process (tests).
-    void reset() {
-        calls_.clear();
-        socialInitialized_ = false;
-    }
+    void reset();
 
   private:
     void note(std::string call) { calls_.push_back(std::move(call)); }

@@ -70,6 +70,9 @@ class BuildingViewProxy : public Component,
     // The icon objects made so far (none before their first showing).
     GameObject* iconOf(BuildingState state) const;
 
+    // The unique building reported again with its record; the proxies of other kinds keep theirs.
+    virtual void updateData(const GBuilding& /*data*/) {}
+
     // Hooks of the proxies of some kinds.
     virtual void xinit() {}
     virtual void xvisualLevelChanged() {}

@@ -110,7 +110,11 @@ void MapField::onDestroy() {
 }
 
 void MapField::init() {
-    Contexts& contexts = Contexts::sharedInstance();
+    init(Contexts::sharedInstance());
+    ownContexts_ = false;
+}
+
+void MapField::init(Contexts& contexts) {
     EconomicEntity* entity = contexts.economic().currentSkinEntity();
     if (!entity) {
         Log::error("map field: no current skin entity");
@@ -119,13 +123,20 @@ void MapField::init() {
     unregister();
     entity->AddAnyCurrentSkinListener(this);
     contexts_ = &contexts;
+    ownContexts_ = true;
     skinEntity_ = entity;
+}
+
+void MapField::deinit() {
+    unregister();
 }
 
 void MapField::unregister() {
     // A full reload discards the contexts before the scene goes, and their entities with them:
     // only the contexts still current may be touched.
-    if (contexts_ && Contexts::hasSharedInstance() && &Contexts::sharedInstance() == contexts_) {
+    const bool current =
+        ownContexts_ || (Contexts::hasSharedInstance() && &Contexts::sharedInstance() == contexts_);
+    if (contexts_ && current) {
         if (EconomicEntity* e = skinEntity_.get(); e && e->hasAnyCurrentSkinListener())
             e->RemoveAnyCurrentSkinListener(this, true);
     }

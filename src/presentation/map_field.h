@@ -47,6 +47,10 @@ class MapField : public Component, public IAnyCurrentSkinListener {
 
     // Listens to skin changes on the Economic context's CurrentSkin entity until destroyed.
     void init();
+    // The same on a level's own contexts, which the caller keeps until deinit() (or the field's
+    // end) has taken the listener off again.
+    void init(Contexts& contexts);
+    void deinit();
     void putBuilding(Point pos, bool built);
     // Redraws until no node is dirty.
     void fillAll();
@@ -71,6 +75,7 @@ class MapField : public Component, public IAnyCurrentSkinListener {
 
     std::array<const Sprite*, 16> tiles_{};  // by tile index, for the current skin
     Contexts* contexts_ = nullptr;
+    bool ownContexts_ = false;  // given by the caller, not the shared instance
     ecs::EntityRef<EconomicEntity> skinEntity_;
 };
 

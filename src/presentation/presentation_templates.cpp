@@ -10,6 +10,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text.h"
 #include "presentation/animation_receivers.h"
+#include "presentation/building_marker.h"
 #include "presentation/building_templates.h"
 #include "presentation/building_view.h"
 #include "presentation/cell_build_error.h"
@@ -117,8 +118,8 @@ void addBuildErrorFlash(Engine& engine, const std::string& name) {
     });
 }
 
-// Map cells: the sprite of a cell bought in play (the unlocked look), and the ground tile renderer
-// of the field's pool, which starts transparent.
+// Map cells: the sprite of a cell bought in play (the unlocked look), the cell marker, and the
+// ground tile renderer of the field's pool, which starts transparent.
 void addMapCellTemplates(Engine& engine) {
     engine.templates().add("map/cell", [&engine](GameObject& root) {
         const SpriteAsset art{"Sprites/map/cell_unlocked", style::kCellPixelsX, style::kCellPixelsY};
@@ -126,6 +127,14 @@ void addMapCellTemplates(Engine& engine) {
                                                          Vec2{style::kCellWidth, style::kCellHeight});
         sprite->setSortingLayer("ground");
         sprite->setSortingOrder(kCellSortingOrder);
+    });
+    // A cell marker: the build look until the taker gives it its own sprite.
+    engine.templates().add("map/building_marker", [&engine](GameObject& root) {
+        const SpriteAsset art{"Sprites/markers/build", style::kCellPixelsX, style::kCellPixelsY};
+        auto* sprite = root.addComponent<SpriteRenderer>(&art.load(engine.sprites()),
+                                                         Vec2{style::kCellWidth, style::kCellHeight});
+        sprite->setSortingLayer("markers");
+        root.addComponent<BuildingMarker>();
     });
     engine.templates().add("map/skin_cell", [](GameObject& root) {
         auto* sprite =

@@ -35,6 +35,10 @@ Scene* scene();
 // "Invalid UI. Current level : <scene>, gui : <type>".
 void warnMissingUI(const std::type_info& ui);
 MapLogic* mapLogic();
+// The contexts of the running level (the shared instance while no level runs): where commands
+// go, what the widgets read and where listener carriers live.
+Contexts& levelContexts();
+bool hasLevelContexts();
 void tickMapLogic();
 MapView* mapView();
 // The first component of type T in the scene, inactive objects included.
@@ -65,8 +69,8 @@ class StateUI : public Component {
     bool _isActive = false;
 };
 
-// Carriers of a screen's any-listeners: an empty entity per context, made on first use and
-// destroyed with the screen's exit (the listeners on it go with it).
+// Carriers of a screen's any-listeners: an empty entity per context of the running level, made on
+// first use and destroyed with the screen's exit (the listeners on it go with it).
 class ListenerCarriers {
   public:
     ~ListenerCarriers() { destroy(); }

@@ -26,6 +26,16 @@ MapLogic* mapLogic() {
     return MapLogic::instance;
 }
 
+Contexts& levelContexts() {
+    MapLogic* logic = MapLogic::instance;
+    return logic && logic->hasContexts() ? logic->contexts() : Contexts::sharedInstance();
+}
+
+bool hasLevelContexts() {
+    MapLogic* logic = MapLogic::instance;
+    return (logic && logic->hasContexts()) || Contexts::hasSharedInstance();
+}
+
 void tickMapLogic() {
     if (MapLogic::instance) MapLogic::instance->Tick();
 }
@@ -52,7 +62,7 @@ void GameState<void>::popThisState() {
 
 GameEntity& ListenerCarriers::game() {
     if (!game_) {
-        game_ = &Contexts::sharedInstance().game().CreateEntity();
+        game_ = &screens_detail::levelContexts().game().CreateEntity();
         game_->Retain(this);
     }
     return *game_;
@@ -60,7 +70,7 @@ GameEntity& ListenerCarriers::game() {
 
 OtherEntity& ListenerCarriers::other() {
     if (!other_) {
-        other_ = &Contexts::sharedInstance().other().CreateEntity();
+        other_ = &screens_detail::levelContexts().other().CreateEntity();
         other_->Retain(this);
     }
     return *other_;
@@ -68,7 +78,7 @@ OtherEntity& ListenerCarriers::other() {
 
 EconomicEntity& ListenerCarriers::economic() {
     if (!economic_) {
-        economic_ = &Contexts::sharedInstance().economic().CreateEntity();
+        economic_ = &screens_detail::levelContexts().economic().CreateEntity();
         economic_->Retain(this);
     }
     return *economic_;

@@ -58,13 +58,15 @@ void LevelSession::begin(StaticDatabase* db, const StartOptions& options) {
     Parts& p = parts();
     MapLogic& logic = p.logic;
     running_ = true;
+    viewsDestroyRemoved_ = options.viewsDestroyRemoved;
     catchUp_.reset();
     logic.init(p.contexts, p.services, db, p.layout.get(), save_);
     logic.init2();
+    if (options.beforeFirstStep) options.beforeFirstStep();
     if (options.catchUp) catchUp_ = OfflineCatchUp::resumeGame(logic, options.welcomeBack);
     if (options.forcedStep) {
         logic.ForcedTick();
-        destroyRemoved();
+        if (!viewsDestroyRemoved_) destroyRemoved();
     }
     logic.initialized();
 }
@@ -72,7 +74,7 @@ void LevelSession::begin(StaticDatabase* db, const StartOptions& options) {
 void LevelSession::tick() {
     if (!running_) return;
     parts_->logic.Tick();
-    destroyRemoved();
+    if (!viewsDestroyRemoved_) destroyRemoved();
 }
 
 void LevelSession::destroyRemoved() {

@@ -2,6 +2,7 @@
 // The level being played: its contexts, services, MapLogic and cell map, started in one fixed order,
 // stepped and stopped. The headless program, the bot's host, the map screen and the tests all hold
 // their level through this type, so that the order in which a level comes alive exists once.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,12 @@ class LevelSession {
         // The resuming step that applies what level creation requested. Only levels built by hand
         // (tests) go without it.
         bool forcedStep = true;
+        // Called once the level is built, before the catch-up and the resuming step: the map's
+        // views are made here, so that the events of those steps reach them.
+        std::function<void()> beforeFirstStep = {};
+        // The map's views destroy what the steps flag removed, each once its removal was shown;
+        // the session leaves those entities alone.
+        bool viewsDestroyRemoved = false;
     };
 
     // The level steps on clock, which must outlive the session.
@@ -45,7 +52,8 @@ class LevelSession {
     // A level whose entities the caller made in contexts(), without a cell map or a record.
     void startPrepared(StaticDatabase* db, const StartOptions& options);
 
-    // Runs the steps due on the clock, then destroys what they flagged removed.
+    // Runs the steps due on the clock, then destroys what they flagged removed (unless the views
+    // do).
     void tick();
     // What the map view does once an erased building's or removed weed's animation has ended.
     void destroyRemoved();
@@ -82,6 +90,7 @@ class LevelSession {
     std::shared_ptr<PlayerSave> save_;
     std::optional<CatchUpReport> catchUp_;
     bool running_ = false;
+    bool viewsDestroyRemoved_ = false;
 };
 
 }  // namespace vh

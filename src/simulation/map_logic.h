@@ -51,6 +51,8 @@ class MapLogic final : public IAnySaveGameListener {
     OtherContext& getOtherContext() const { return contexts_->other(); }
     InputContext& getInputContext() const { return contexts_->input(); }
     Contexts& contexts() { return *contexts_; }
+    // False until init has given the level its contexts.
+    bool hasContexts() const { return contexts_ != nullptr; }
     Services& services() { return *services_; }
     StaticDatabase* db() const { return db_; }
     LevelData* map() const { return map_; }

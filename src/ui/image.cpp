@@ -134,8 +134,22 @@ void Image::draw(RenderContext& context) {
     const int srcT = px(borders_.top, sy, src.h);
     const int srcB = px(borders_.bottom, sy, src.h - srcT);
 
-    const float xs[4] = {r.x, r.x + left, r.x + r.width - right, r.x + r.width};
-    const float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
+    float xs[4] = {r.x, r.x + left, r.x + r.width - right, r.x + r.width};
+    float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
+    // The edges between the pieces on whole target pixels: a shared edge inside a pixel leaves a
+    // hairline gap between the two pieces at scales other than 1 (the software renderer's fill).
+    if (c && world.b == 0 && world.c == 0) {
+        const Camera& camera = c->camera();
+        const Affine2 back = world.inverse();
+        for (int i = 1; i < 3; ++i) {
+            Vec2 sx = camera.worldToScreen(world.apply({xs[i], r.y}));
+            sx.x = std::round(sx.x);
+            xs[i] = back.apply(camera.screenToWorld(sx)).x;
+            Vec2 sy = camera.worldToScreen(world.apply({r.x, ys[i]}));
+            sy.y = std::round(sy.y);
+            ys[i] = back.apply(camera.screenToWorld(sy)).y;
+        }
+    }
     const int us[4] = {src.x, src.x + srcL, src.x + src.w - srcR, src.x + src.w};
     // Rows of the raster run downwards: the bottom rim is its last rows.
     const int vs[4] = {src.y + src.h, src.y + src.h - srcB, src.y + srcT, src.y};

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/service_hooks.h"
 #include "app/splash.h"
 #include "engine/backend.h"
 #include "startup_fixture.h"
@@ -39,6 +40,26 @@ TEST_F(SplashPictures, TheClipStillThenTheSplash) {
     EXPECT_FALSE(Splash::instance()->VideoPlayer->gameObject().activeSelf());
     EXPECT_EQ(Splash::instance()->TextVersion->text(), platform().app().version);
     shot("splash");
+}
+
+// A first start of the program: the consent window over the splash, in both languages.
+TEST_F(SplashPictures, TheConsentWindowOverTheSplash) {
+    for (const char* lang : {"en", "ru"}) {
+        SCOPED_TRACE(lang);
+        freshProcess();
+        platform().settings().SetString(GameApp::LANG, lang);
+        installServiceHooks();
+        start(BackendKind::Offscreen);
+        ASSERT_TRUE(
+            runUntil([] { return Splash::instance() != nullptr && Splash::instance()->GdprWindow.get(); }));
+        advance(0.5);  // the window's own fade, if any
+        ASSERT_TRUE(Splash::instance()->GdprWindow->activeInHierarchy());
+        // The window's dim darkens the splash around it (its backdrop is 42, 36, 56).
+        const std::optional<Color> corner = game->engine.backend().pixelAt(20, 20);
+        ASSERT_TRUE(corner);
+        EXPECT_LT(corner->r + corner->g + corner->b, 42 + 36 + 56);
+        shot((std::string("splash_consent_") + lang).c_str());
+    }
 }
 
 }  // namespace

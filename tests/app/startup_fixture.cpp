@@ -1,9 +1,11 @@
 #include "startup_fixture.h"
 
+#include "app/startup_hooks.h"
 #include "engine/backend.h"
 #include "model/contexts.h"
 #include "platform/ads.h"
 #include "platform/destroy_list.h"
+#include "platform/log_tracer.h"
 #include "presentation/global.h"
 #include "screens/states.h"
 #include "simulation/save/save_store.h"
@@ -12,6 +14,7 @@
 namespace vh::test {
 
 StartupFixture::StartupFixture() : log(false, LogLevel::Info) {
+    setRealTimeSource([this] { return realSeconds; });
     installPlatform();
     resetProcess();
 }
@@ -19,6 +22,7 @@ StartupFixture::StartupFixture() : log(false, LogLevel::Info) {
 StartupFixture::~StartupFixture() {
     game.reset();
     resetProcess();
+    setRealTimeSource(nullptr);
 }
 
 void StartupFixture::installPlatform() {
@@ -41,6 +45,9 @@ void StartupFixture::resetProcess() {
     Ads::reset();
     presentation::Global::setApplicationQuitting(false);
     Contexts::releaseSharedInstance();
+    startupHooks() = {};
+    Dev::LogTracer::captureLog = true;
+    Dev::LogTracer::clearForTesting();
 }
 
 void StartupFixture::freshProcess() {
@@ -63,6 +70,7 @@ void StartupFixture::start(BackendKind kind, GameRuntime::Options options) {
 void StartupFixture::frame(double seconds) {
     game->engine.runFrame(seconds);
     if (utc != nullptr) utc->advanceSeconds(seconds);
+    realSeconds += seconds;
 }
 
 void StartupFixture::advance(double seconds) {

@@ -2,7 +2,8 @@
 // The game as the program runs it, from the splash scene on, on a manual frame clock and a manual
 // UTC clock, with the settings in a file of a temporary data folder (as a player's are) and a
 // recorder behind analytics. Each fixture is a fresh process as far as the shell can tell; a
-// "later start" keeps the data folder and starts a new process over it.
+// "later start" keeps the data folder and starts a new process over it. Real time (the log's
+// stamps and the error upload's waits) is manual too and moves with the frames.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,6 +48,7 @@ class StartupFixture : public ::testing::Test {
     TempDir dataDir;
     std::optional<ScopedPlatform> scoped;
     ManualClock* utc = nullptr;
+    double realSeconds = 100;
     std::shared_ptr<RecordingAnalytics> analytics;
     LogCapture log;
     std::unique_ptr<GameRuntime> game;

@@ -263,7 +263,6 @@ TEST_F(Startup, TheHighFrameRateHoldsForASecondAfterTheLastRequest) {
 
 TEST_F(Startup, OnlyARealChangeOfThePauseStateIsReported) {
     int configRequests = 0;
-    startupHooks().loadRemoteConfig = [&] { ++configRequests; };
     const struct {
         const char* name;
         std::vector<bool> reports;
@@ -278,6 +277,7 @@ TEST_F(Startup, OnlyARealChangeOfThePauseStateIsReported) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         newProcess();
+        startupHooks().loadRemoteConfig = [&] { ++configRequests; };  // a new process has none
         ASSERT_TRUE(runUntil([&] { return GameApp::existing() != nullptr; }));
         configRequests = 0;
         analytics->clear();

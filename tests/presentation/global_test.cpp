@@ -142,11 +142,12 @@ TEST_F(GlobalTest, FixFontGivesTheMainFontFixedDigits) {
 TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
     const Global& g = *Global::instance();
     std::set<std::string> drawn = {
-        "MapExtend",    "MapExtendSelected", "BuildSprite",      "Build2Sprite",       "EraseSprite",
-        "Erase2Sprite", "moneyIcon",         "scienceIcon",      "toWagonIcon",        "toEnergyBoxIcon",
-        "energyIcon",   "iconOre",           "iconWarehouse",    "timeIcon",           "iconWorker",
-        "ButtonRed",    "ButtonGreen",       "ButtonPurple",     "ButtonSuperGreen",   "ButtonGray",
-        "ButtonYellow", "ButtonBlue",        "CellLockedSprite", "CellUnlockedSprite",
+        "MapExtend",     "MapExtendSelected", "BuildSprite",      "Build2Sprite",       "EraseSprite",
+        "Erase2Sprite",  "moneyIcon",         "scienceIcon",      "toWagonIcon",        "toEnergyBoxIcon",
+        "energyIcon",    "iconOre",           "iconWarehouse",    "timeIcon",           "iconWorker",
+        "ButtonRed",     "ButtonGreen",       "ButtonPurple",     "ButtonSuperGreen",   "ButtonGray",
+        "ButtonYellow",  "ButtonBlue",        "CellLockedSprite", "CellUnlockedSprite", "StoreBack",
+        "StoreBackGold", "StoreBackSkin",     "StoreBackTurbo",
     };
     drawn.insert({"npcSprites[0]", "npcSprites[1]", "npcSprites[2]", "npcSprites[3]"});
     // The buildings' lists: badges and glows per neighbour count, platforms per tier.
@@ -180,6 +181,7 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "skinCellPrefab",
         "CellConstructingPrefab",
         "CellUnlockingPrefab",
+        "buildingMarkerPrefab",
         // the buildings' views, badge and status icons
         "minerBuildingPrefab",
         "researchPrefab",

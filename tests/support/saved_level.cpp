@@ -52,20 +52,20 @@ void SavedLevel::shutdown() {
     level_.stop();
 }
 
-void SavedLevel::bootNewGame() {
-    started(level_.startNewGame());
+void SavedLevel::bootNewGame(const std::string& levelId) {
+    started(level_.startNewGame(levelId, startOptions));
 }
 
 void SavedLevel::bootFromRecord(std::shared_ptr<PlayerSave> save) {
     level_.stop();
     SaveStore::SetPlayerSave(save);
-    started(level_.start(std::move(save)));
+    started(level_.start(std::move(save), startOptions));
 }
 
 void SavedLevel::bootFromFile() {
     level_.stop();
     SaveStore::resetForTesting();
-    started(level_.start(SaveStore::Save()));
+    started(level_.start(SaveStore::Save(), startOptions));
 }
 
 void SavedLevel::started(bool ok) {

@@ -30,8 +30,9 @@ class SavedLevel {
     SavedLevel& operator=(const SavedLevel&) = delete;
 
     // Each boot tears down the running level first, so the next one starts in fresh contexts.
-    // A new game without a previous record, written to the file as the first map entry does.
-    void bootNewGame();
+    // A new game without a previous record, written to the file as the first map entry does; on
+    // levelId when given.
+    void bootNewGame(const std::string& levelId = {});
     // The given record, made current and written.
     void bootFromRecord(std::shared_ptr<PlayerSave> save);
     // Whatever the save file holds, by the same rules as the game's start (a new game when the
@@ -39,6 +40,8 @@ class SavedLevel {
     void bootFromFile();
     void shutdown();
     bool running() const { return level_.running(); }
+    // Given to every later boot (the map's views hook in before the first step).
+    LevelSession::StartOptions startOptions;
 
     // Scheduled steps: moves both clocks by count fixed steps and lets the level catch up.
     void step(int count = 1);

@@ -20,6 +20,7 @@
 #include "data/static_database.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "simulation/systems/store_system.h"
 #include "values/cell_position_utils.h"
 #include "values/station_cell.h"
 
@@ -33,7 +34,69 @@ constexpr const char* kFixedKeys[] = {
     "Consent.Title",   // the consent window before the first game of a version
     "Consent.Text",
     "Consent.Accept",
+    // the settings menu and the rate dialog
+    "Menu.Title",
+    "Menu.Sound",
+    "Menu.Music",
+    "Menu.Vibration",
+    "Menu.Language",
+    "Menu.RateGame",
+    "Menu.Support",
+    "Menu.PrivacyPolicy",
+    "Menu.Community",
+    "Menu.MusicBy",
+    "Menu.ResetProgress",
+    "Menu.ResetProgress1",
+    "Menu.ResetProgress2",
+    "Menu.RateTitle",
+    "Menu.RateText",
+    "Menu.RateButton",
+    // the store's price buttons and cards
+    "purchased",
+    "Activated",
+    "Select",
+    "Selected",
+    "you_have",
+    "store.WatchAD",
+    "store.NoAds",
+    // the station purchase dialog
+    "open_station",
+    "BuyStation.Tooltip",
+    "BuyStation.Tooltip_tutorial",
 };
+
+// The inline sprites the store's cards and buttons put into their texts.
+constexpr const char* kStoreTextSprites[] = {"gold", "tool",      "saw",   "plate",
+                                             "ad",   "completed", "money", "science"};
+
+// The building info's warning boxes, each key with the placeholders the popup fills in.
+const std::map<std::string, std::set<std::string>>& warningKeys() {
+    static const std::map<std::string, std::set<std::string>> keys = {
+        {"InfoWarning.warehouse.sparks.title", {}},
+        {"InfoWarning.warehouse.sparks", {"{lose}"}},
+        {"InfoWarning.office.zzz.title", {}},
+        {"InfoWarning.office.zzz", {"{percent}", "{prod}", "{max_prod}"}},
+        {"InfoWarning.office.sparks.title", {}},
+        {"InfoWarning.office.sparks", {"{percent}", "{prod}", "{max_prod}"}},
+        {"infowarning.overflow.title", {}},
+        {"InfoWarning.office.zzz.overflow", {"{credits}"}},
+        {"InfoWarning.Factory.sparks.title", {}},
+        {"InfoWarning.Factory.sparks", {"{percent}", "{prod}", "{max_prod}"}},
+        {"InfoWarning.Factory.zzz.title", {}},
+        {"InfoWarning.Factory.zzz.ships", {}},
+        {"InfoWarning.Factory.zzz", {"{percent}", "{prod}", "{max_prod}"}},
+        {"infoWarning.NotEnoughResources.Caption", {}},
+        {"InfoWarning.ship.zzz.money", {"{credits}"}},
+        {"infoWarning.NoFactory.Caption", {}},
+        {"infoWarning.NoFactory.Description", {}},
+        {"InfoWarning.ship.zzz.overflow", {"{credits}"}},
+        {"InfoWarning.ship.zzz.title", {}},
+        {"InfoWarning.ship.zzz.unprofitable", {"{prod}", "{cost}", "{lifetime}"}},
+        {"advice", {}},
+        {"InfoWarning.ship.refiller", {}},
+    };
+    return keys;
+}
 
 // The consent text marks its two links, the terms of service and the privacy policy, each between
 // two occurrences of its marker.
@@ -90,6 +153,7 @@ class Checker {
             checkGoldForGoals();
             checkTiersReachable();
             checkTutorialTargets();
+            checkStore();
             if (local_) checkImpliedKeys();
         }
         if (local_) checkLocalizationRows();
@@ -186,6 +250,12 @@ class Checker {
             if (std::count(u->buildings.begin(), u->buildings.end(), nullptr) > 0)
                 problem("Data/data: upgrade " + u->id + " has an empty buildings entry");
 
+        // The purchase dialog offers an only-gold area for its gold price alone; without one the
+        // area cannot be bought at all.
+        for (const GStation* s : d.table<GStation>().items)
+            if (s->onlyGold && s->goldPrice <= 0)
+                problem("Data/data: station " + s->id + " is sold for gold only but has no gold price");
+
         // Amounts below a thousand show as whole numbers, so a rate under one a second reads as 0
         // on every panel that shows it.
         for (const GBuilding* b : d.table<GBuilding>().items)
@@ -210,6 +280,33 @@ class Checker {
                 problem(where + " has a count that is not an integer: '" + g->count + "'");
             }
         }
+    }
+
+    // ---- the store's rows and art ---------------------------------------------------------------
+
+    void needArt(const std::string& sprite, const std::string& because) {
+        const std::string resource = sprite + ".svg";
+        if (!Resources::isValidName(resource) || !platform().resources().exists(resource))
+            problem(resource + ": missing (" + because + ")");
+    }
+
+    void checkStore() {
+        const DesignData& d = *design_;
+        // Screens sell these rows by id; a download without one would leave a button with nothing.
+        for (std::string_view id : StoreItemIDS::all)
+            if (!d.table<GStore>().find(id)) problem("Data/data: the store has no row " + std::string(id));
+        std::set<std::string> skins = {kDefaultSkin};
+        for (const GStore* s : d.table<GStore>().items) {
+            if (s->type == StoreItemTypes::Premium) skins.insert(s->valueStr.begin(), s->valueStr.end());
+            if (s->icon.empty()) {
+                problem("Data/data: store item " + s->id + " has no icon");
+                continue;
+            }
+            needArt("Sprites/store/" + s->icon, "store item " + s->id);
+        }
+        for (const std::string& skin : skins)
+            if (!skin.empty()) needArt("Sprites/store/preview_" + skin, "skin " + skin);
+        for (const char* sprite : kStoreTextSprites) needArt(std::string("Sprites/") + sprite, "store texts");
     }
 
     // ---- the catalogue against the design document ---------------------------------------------
@@ -443,6 +540,7 @@ class Checker {
     void collectImpliedKeys() {
         const DesignData& d = *design_;
         for (const char* key : kFixedKeys) need(key, "named by the game");
+        for (const auto& [key, filled] : warningKeys()) need(key, "the building info's warnings");
 
         for (const GBuilding* b : d.table<GBuilding>().items) {
             need("building." + b->id, "building " + b->id);
@@ -452,8 +550,10 @@ class Checker {
             if (t->buildings.empty()) continue;
             need("building." + t->id + ".line", "building type " + t->id);
             const auto type = static_cast<BuildingType>(t->value);
-            if (type != BuildingType::Plate && !buildingTypeName(type).empty())
+            if (type != BuildingType::Plate && !buildingTypeName(type).empty()) {
                 need("building." + std::string(buildingTypeName(type)) + ".info", "building type " + t->id);
+                need("building." + std::string(buildingTypeName(type)) + ".info2", "building type " + t->id);
+            }
         }
         for (const GUpgrade* u : d.table<GUpgrade>().items) {
             if (!u->_type) continue;
@@ -586,6 +686,9 @@ class Checker {
             return Set{"{value}", "{duration}", "{duration_hours}", "{duration_days}", "{duration_minutes}"};
         if (k == "task.buildings") return Set{"{type}", "{name}"};
         if (k == "task.buildings_any_tier") return Set{"{name}"};
+        if (k == "open_station") return Set{"{name}"};
+        for (const auto& [warning, filled] : warningKeys())
+            if (k == asciiLower(warning)) return filled;
         static const std::map<std::string, Set> info = {
             {"energy", {"{prod}"}},
             {"research", {"{prod}"}},
@@ -594,7 +697,7 @@ class Checker {
             {"oreconverter", {"{prod}", "{prod2}", "{warehouse}", "{max_prod}"}},
             {"ship", {"{prod}", "{max_prod}", "{lefttime}", "{lifetime}", "{cost}"}},
             {"refiller", {}},
-            {"engineers", {}},
+            {"engineers", {"{free}", "{max}"}},
             {"train", {"{warehouse}", "{duration}"}},
         };
         for (const auto& [kind, set] : info)
@@ -618,35 +721,16 @@ class Checker {
         return !open;
     }
 
-    // The engineers' lines are filled in by the bare words "free" and "max" (the free engineers
-    // and all of them), replaced wherever they occur, letter case ignored, also inside a longer
-    // word. The first line must show both values; no other word may contain either.
-    void checkBareWords(const GDItem& r) {
-        const std::string k = asciiLower(r.id);
-        const bool info = k == "building.engineers.info";
-        if (!info && k != "building.engineers.info2") return;
-        auto letter = [](char c) {
-            return std::isalpha(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80;
-        };
+    // The engineers' first line shows both counts, the free engineers and all of them.
+    void checkEngineersCounts(const GDItem& r) {
+        if (asciiLower(r.id) != "building.engineers.info") return;
         for (const auto& [language, text] : {std::pair{"en", &r.en}, std::pair{"ru", &r.ru}}) {
             if (text->empty()) continue;
-            const std::string lower = asciiLower(*text);
-            for (const std::string word : {"free", "max"}) {
-                bool whole = false;
-                for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
-                    const size_t end = at + word.size();
-                    const bool inside =
-                        (at > 0 && letter(lower[at - 1])) || (end < lower.size() && letter(lower[end]));
-                    if (inside)
-                        problem("Data/local: key " + r.id + ": the " + language + " text has \"" + word +
-                                "\" inside a longer word, which the engineers' count replaces");
-                    else
-                        whole = true;
-                }
-                if (info && !whole)
-                    problem("Data/local: key " + r.id + ": the " + language + " text lacks the word \"" +
-                            word + "\" that the engineers' count replaces");
-            }
+            const std::set<std::string> used = placeholders(*text);
+            for (const std::string p : {"{free}", "{max}"})
+                if (!used.count(p))
+                    problem("Data/local: key " + r.id + ": the " + language + " text lacks " + p +
+                            ", the engineers' count");
         }
     }
 
@@ -695,7 +779,7 @@ class Checker {
                 if (!bracesMatch(*text))
                     problem("Data/local: key " + r->id + ": the " + language +
                             " text has an unmatched brace");
-            checkBareWords(*r);
+            checkEngineersCounts(*r);
             checkConsentMarkers(*r);
             if (const auto filled = filledPlaceholders(r->id)) {
                 std::set<std::string> used = placeholders(r->en);

@@ -100,6 +100,13 @@ def shrink_area(doc):
     doc["scene"]["area"]["size"] = [1, 1]
 
 
+def drop_store_row(row_id):
+    def change(root):
+        table = root.find("store")
+        table.remove(next(r for r in table if r.get("id") == row_id))
+    return change
+
+
 def set_design(table, row_id, **attributes):
     def change(root):
         row = next(r for r in root.find(table) if r.get("id") == row_id)
@@ -136,11 +143,15 @@ CASES = [
      "Data/local: key BUILDING.ENERGY1 appears more than once"),
     ("a text leaves a brace open", set_local("building.Energy1.description", "en", "Earns {prod credits"),
      "Data/local: key building.Energy1.description: the en text has an unmatched brace"),
-    ("the engineers' line lost a count", set_local("building.Engineers.info", "ru", "Готовы к работе: free."),
-     "Data/local: key building.Engineers.info: the ru text lacks the word \"max\""),
-    ("the engineers' count would replace part of a word",
-     set_local("building.Engineers.info", "en", "Engineers ready: free of max, at maximum."),
-     "Data/local: key building.Engineers.info: the en text has \"max\" inside a longer word"),
+    ("the engineers' line lost a count", set_local("building.Engineers.info", "ru", "Готовы к работе: {free}."),
+     "Data/local: key building.Engineers.info: the ru text lacks {max}"),
+    ("a warning names a value the popup never fills in",
+     set_local("InfoWarning.office.zzz", "en", "Idle {percent}%, {prod} of {max_prod}, {cost}"),
+     "Data/local: key InfoWarning.office.zzz: {cost} is never filled in"),
+    ("a warning text is missing", remove_key("InfoWarning.ship.refiller"),
+     "Data/local: missing key InfoWarning.ship.refiller (the building info's warnings)"),
+    ("an only-gold area has no gold price", set_design("station", "lambda", gold_price="0"),
+     "Data/data: station lambda is sold for gold only but has no gold price"),
     ("a translation of the consent text lost a marker",
      set_local("Consent.Text", "ru", "Прочитайте <1>Условия<1> и <2>Политику конфиденциальности."),
      "Data/local: key Consent.Text: the ru text has 1 of the marker <2>; its link needs exactly 2"),
@@ -161,6 +172,11 @@ CASES = [
      "Data/data: building Research1 makes 0.2 a second, which the game shows as 0"),
     ("a research costs more science than the laboratories can make", set_design("research", "Ship14", base_cost="5e13"),
      "Data/data: research Ship14 costs"),
+    ("a row a screen sells by id is missing", edit_design(drop_store_row("tools_3")),
+     "Data/data: the store has no row tools_3"),
+    ("a store row's icon is not drawn", set_design("store", "tools_10", icon="store_nowhere"),
+     "Sprites/store/store_nowhere.svg: missing (store item tools_10)"),
+    ("a price button's caption is missing", remove_key("purchased"), "Data/local: missing key purchased "),
 ]
 
 
@@ -173,6 +189,7 @@ def main():
             shutil.copytree(packed / "Data", assets / "Data")
             shutil.copytree(packed / "Maps", assets / "Maps")
             shutil.copy(packed / "NewBuildings", assets / "NewBuildings")
+            shutil.copytree(packed / "Sprites", assets / "Sprites")
             change(assets)
             run = subprocess.run([check, "--assets", str(assets)], capture_output=True, text=True)
             if run.returncode != 1 or fragment not in run.stdout:

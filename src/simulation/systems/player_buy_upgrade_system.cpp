@@ -8,6 +8,8 @@
 
 namespace vh {
 
+std::function<void()> PlayerBuyUpgradeSystem::vibrate = [] { platform().vibrator().vibrate(); };
+
 PlayerBuyUpgradeSystem::PlayerBuyUpgradeSystem(Contexts& contexts, Services& services, StaticDatabase* db)
     : PlayerInputSystem(contexts,
                         InputMatcher::AllOf({InputMatcher::InputBuyUpgrade(), InputMatcher::ApplyReward()})),

@@ -13,9 +13,9 @@ class PlayerBuyUpgradeSystem final : public PlayerInputSystem {
   public:
     PlayerBuyUpgradeSystem(Contexts& contexts, Services& services, StaticDatabase* db);
 
-    // The device's short vibration after a bought level; none where the device has none. The
-    // player turns it off with the settings key "VIBARTION_OFF".
-    static inline std::function<void()> vibrate;
+    // The device's short vibration after a bought level (the platform's vibrator unless replaced;
+    // none when cleared). The player turns it off with the settings key "VIBARTION_OFF".
+    static std::function<void()> vibrate;
 
   protected:
     bool Filter(InputEntity& entity) override {

@@ -2,6 +2,7 @@
 // Store purchases and station purchases: checks and takes the price, grants the item and tells the
 // screens through a StorePurchasedEvent. Saved items come back through the same path as Restore
 // commands while the level is built.
+#include <array>
 #include <string_view>
 
 #include "simulation/systems/player_input_system.h"
@@ -55,6 +56,11 @@ struct StoreItemIDS {
     static constexpr std::string_view Tools3 = "tools_3";
     static constexpr std::string_view UpgradeAd = "upgrade_ad";
     static constexpr std::string_view Upgrade = "upgrade";
+
+    // Every id above: the design data must have a row for each.
+    static constexpr std::array<std::string_view, 10> all = {
+        RemoveAllJunk, AllStations, TrainSpeed, Pesticides, IncomeX,
+        IncomeAdX,     DriverAd,    Tools3,     UpgradeAd,  Upgrade};
 };
 
 class StoreSystem final : public PlayerInputSystem {

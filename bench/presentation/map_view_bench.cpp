@@ -1,0 +1,119 @@
+// The map with its views on the late-game level: entering it (the level started from its record,
+// the template, the camera and the map view made before the resuming step, every building's view
+// made in that step, the ground drawn), then steady frames with nothing placed: the views' update
+// (routines, tweens, clips, animators) and the draw (walk, sort, cull, batch on the null backend),
+// at the start zoom and fully zoomed out. Counters: "buildings" and "views" on entry; per frame
+// "allocs" (heap allocations, operator new counted), "sprites" drawn and "batches".
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "engine/engine.h"
+#include "presentation/building_view_proxy.h"
+#include "presentation/map_view.h"
+#include "presentation/strategic_camera_control.h"
+#include "support/allocation_count.h"
+#include "support/late_game_fixture.h"
+#include "support/map_level.h"
+
+namespace vh::presentation {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+int countViews(test::MapLevel& map) {
+    int views = 0;
+    for (ecs::Entity* entity : map.level.contexts().game().GetGroup(GameMatcher::Building())) {
+        if (getBuildingViewProxy(*static_cast<GameEntity*>(entity), true)) ++views;
+    }
+    return views;
+}
+
+void BM_EnterLateGame(benchmark::State& state) {
+    int views = 0;
+    int buildings = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto map = std::make_unique<test::MapLevel>();
+        auto record = test::LateGameFixture::record();
+        state.ResumeTiming();
+        map->bootFromRecord(record);
+        state.PauseTiming();
+        views = countViews(*map);
+        buildings = static_cast<int>(map->level.contexts().game().GetGroup(GameMatcher::Building()).count());
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.counters["buildings"] = buildings;
+    state.counters["views"] = views;
+}
+BENCHMARK(BM_EnterLateGame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Steady frames at an orthographic size (0: the start zoom, the camera's own).
+struct Steady {
+    explicit Steady(float size) {
+        map.bootFromRecord(test::LateGameFixture::record());
+        Camera& camera = map.engine.mapCamera();
+        if (size > 0) camera.setOrthographicSize(size);
+        // The construction routines, the first fades and the icons' first passes settle.
+        for (int i = 0; i < 600; ++i) map.engine.runFrame(kFrame);
+    }
+    test::MapLevel map;
+};
+
+void steadyUpdate(benchmark::State& state, float size) {
+    Steady s(size);
+    long long allocs = 0;
+    for (auto _ : state) {
+        const long long before = vh::bench::allocationCount();
+        s.map.engine.update(kFrame);
+        allocs += vh::bench::allocationCount() - before;
+        state.PauseTiming();
+        s.map.engine.render();
+        state.ResumeTiming();
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+}
+
+void steadyDraw(benchmark::State& state, float size) {
+    Steady s(size);
+    long long allocs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.map.engine.update(kFrame);
+        state.ResumeTiming();
+        const long long before = vh::bench::allocationCount();
+        s.map.engine.render();
+        allocs += vh::bench::allocationCount() - before;
+    }
+    const RenderStats& stats = s.map.engine.renderStats();
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+    state.counters["sprites"] = static_cast<double>(stats.drawn);
+    state.counters["batches"] = static_cast<double>(stats.batches);
+    state.counters["culled"] = static_cast<double>(stats.culled);
+}
+
+void BM_SteadyUpdateStartZoom(benchmark::State& state) {
+    steadyUpdate(state, 0);
+}
+void BM_SteadyUpdateZoomedOut(benchmark::State& state) {
+    steadyUpdate(state, StrategicCameraControl::kMaxSize);
+}
+void BM_SteadyDrawStartZoom(benchmark::State& state) {
+    steadyDraw(state, 0);
+}
+void BM_SteadyDrawZoomedOut(benchmark::State& state) {
+    steadyDraw(state, StrategicCameraControl::kMaxSize);
+}
+BENCHMARK(BM_SteadyUpdateStartZoom)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_SteadyUpdateZoomedOut)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_SteadyDrawStartZoom)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_SteadyDrawZoomedOut)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+}  // namespace
+}  // namespace vh::presentation
+
+BENCHMARK_MAIN();
