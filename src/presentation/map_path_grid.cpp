@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/collider.h"
+#include "engine/engine_time.h"
 #include "engine/physics_query.h"
 #include "engine/scene.h"
 #include "platform/log.h"
@@ -37,6 +38,8 @@ void MapPathGrid::setUp(const Scene& scene, Vec2 boundsMin, Vec2 boundsMax, floa
     buildings_ = LayerMask::named({kBlockLayer});
     syncBeforeTest_ = false;
     blockedTests_ = 0;
+    resetFrame_ = ~0ull;
+    retest_.clear();
 
     using C = CellPositionUtils;
     const Point cmin =
@@ -71,15 +74,30 @@ Vec3 MapPathGrid::ppPoint2Vec(Point p) const {
 bool MapPathGrid::raycast(Point node) {
     PhysicsWorld* world = scene_ ? PhysicsWorld::of(*scene_) : nullptr;
     if (!world) return false;  // nothing can stand in the way without colliders
+    const uint64_t frame = scene_->time().frameCount();
     if (syncBeforeTest_) {
         world->syncTransforms();
         syncBeforeTest_ = false;
     }
     ++blockedTests_;
-    return world->overlapCircle(ppPoint2Vec(node).xy(), kBlockRadius, buildings_);
+    const bool blocked = world->overlapCircle(ppPoint2Vec(node).xy(), kBlockRadius, buildings_);
+    if (blocked && frame == resetFrame_) retest_.push_back(node);
+    return blocked;
+}
+
+void MapPathGrid::retestNodesOfResetFrame() {
+    if (retest_.empty() || !scene_ || scene_->time().frameCount() == resetFrame_) return;
+    for (const Point p : retest_) astar.resetNodeRaycastState(p);
+    retest_.clear();
+}
+
+bool MapPathGrid::isFree(Point node) {
+    retestNodesOfResetFrame();
+    return astar.isFree(node);
 }
 
 void MapPathGrid::findPath(Vec3 src, Vec3 dest, std::vector<Vec3>& path) {
+    retestNodesOfResetFrame();
     path.clear();
     const Point from = ppVec2Point(src);
     const Point to = ppVec2Point(dest);
@@ -102,9 +120,11 @@ void MapPathGrid::resetCellRaycastState(Point cellPos) {
         }
     }
     syncBeforeTest_ = true;
+    if (scene_) resetFrame_ = scene_->time().frameCount();
 }
 
 bool MapPathGrid::isReadyForNewCell(Point pos) {
+    retestNodesOfResetFrame();
     const Vec3 w = CellPositionUtils::Point2Vector(pos, 0, 0);
     const Vec3 mid = (targetA + targetB) * 0.5f;
     const float dx = w.x - mid.x;

@@ -73,7 +73,7 @@ class MapPathGrid {
     // midpoint, and the 3 x 3 nodes around its centre node free.
     bool isReadyForNewCell(Point pos);
 
-    bool isFree(Point node) { return astar.isFree(node); }
+    bool isFree(Point node);
     Point gridSize() const { return astar.getSize(); }
     Vec2 nodeSize() const { return {nodeWidth_, nodeHeight_}; }
     // Blocked tests run since the grid was built.
@@ -85,6 +85,7 @@ class MapPathGrid {
 
   private:
     bool raycast(Point node);
+    void retestNodesOfResetFrame();
 
     const Scene* scene_ = nullptr;
     LayerMask buildings_;
@@ -93,6 +94,11 @@ class MapPathGrid {
     // Set when cells were reset: their buildings may have moved since the physics world last
     // placed its colliders this frame, so the next blocked test brings it up to date first.
     bool syncBeforeTest_ = false;
+    // A building taken away goes at the end of the frame, its collider with it: nodes found
+    // blocked in the frame of a reset are tested again in a later frame, or a removed building
+    // would block them until its cells were next reset.
+    uint64_t resetFrame_ = ~0ull;
+    std::vector<Point> retest_;
     int64_t blockedTests_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // The map's walk grid: paths bend around building colliders, go straight where the grid cannot
 // help (a blocked destination, a unit outside the map), stop at a walled-in destination's node,
-// and see a building's going or moving only once its cells are reset; where a new cell may be
+// and see a building's going or moving only once its cells are reset (a removal at the end of the
+// frame of its reset); where a new cell may be
 // bought; resets at the grid's edge; and the grid of a map narrower than a cell.
 #include <gtest/gtest.h>
 
@@ -156,6 +157,15 @@ TEST_F(PathGridTest, PathsFollowTheBuildingsAsTheGridLastSawThem) {
     p = path(src, dest);
     EXPECT_FALSE(straightAlongRow(p));
     for (const Vec3& point : p) EXPECT_FALSE(blockedAt(point));
+
+    // A building taken away goes at the end of the frame: a search in between still meets it, and
+    // a search in a later frame passes where it stood.
+    frame();
+    scene.destroy(mover);
+    grid.resetCellRaycastState({4, 5});
+    EXPECT_FALSE(straightAlongRow(path(src, dest)));
+    frame();
+    EXPECT_TRUE(straightAlongRow(path(src, dest)));
 }
 
 TEST_F(PathGridTest, ANewCellNeedsDistanceFromTheTargetAndFreeNodesRoundItsCentre) {
