@@ -30,8 +30,6 @@
 namespace vh::presentation {
 
 MapView* MapView::instance = nullptr;
-Vec3 MapView::targetA{0, 10, 0};
-Vec3 MapView::targetB{0, 10, 0};
 std::function<void(int tab)> MapView::openStore;
 
 namespace {
@@ -157,6 +155,13 @@ MapView::MapView(MapLogic& logic, LevelData& mapData, Contexts& contexts, Map& m
     registerListeners(contexts);
     if (GameObject* drivers = map.Drivers.get()) drivers->setActive(false);
     // The train's own view hides the train until it is built, and shows the drivers with it.
+
+    // The walk grid over the map's area; its nodes are tested when the units first need them.
+    if (const auto* area = map.gameObject().getComponent<BoxCollider>()) {
+        pathGrid.setUp(*area);
+    } else {
+        Log::error("map without its area has no path grid");
+    }
 
     if (ViewServices* services = ViewServices::current()) {
         GameObject* field = services->engine().scene().create("MapField");
@@ -546,10 +551,6 @@ Component* MapView::findObstacle(GameEntity& entity) {
     if (!entity.hasPosition() || !mapData_) return nullptr;
     MapCell* c = mapData_->getCell(entity.position().value, true);
     return c ? viewOf<Component>(c->obstacleView) : nullptr;
-}
-
-void MapView::resetCellRaycastState(Point /*cellPos*/) {
-    // The walk nodes are tested lazily; with no grid built there is nothing to forget.
 }
 
 void MapView::init2() {

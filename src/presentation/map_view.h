@@ -37,6 +37,7 @@
 #include "presentation/cached_list.h"
 #include "presentation/effects.h"
 #include "presentation/map_field.h"
+#include "presentation/map_path_grid.h"
 #include "presentation/pools.h"
 #include "values/eng_notation.h"
 #include "values/point.h"
@@ -107,8 +108,9 @@ class MapView : public Tracked,
 
     // The live view; none before one is made and after it went.
     static MapView* instance;
-    // The level's target segment; both (0, 10, 0) until a view is made.
-    static Vec3 targetA, targetB;
+    // The level's target segment; both (0, 10, 0) until a view is made. The path grid keeps it.
+    static inline Vec3& targetA = MapPathGrid::targetA;
+    static inline Vec3& targetB = MapPathGrid::targetB;
     // Opens the store at a tab, for a tap on a seller when the screens give no pushStore. The
     // store fills it.
     static std::function<void(int tab)> openStore;
@@ -147,8 +149,14 @@ class MapView : public Tracked,
     // caller keeps its list while the markers show.
     void UpdateCurrentBuildingMarkers(const std::vector<BuildingMarkerInfo>& infos) { UpdateData(infos); }
 
-    // The path grid: a cell's nodes are tested again when next needed.
-    void resetCellRaycastState(Point cellPos);
+    // The path grid (MapPathGrid): a cell's nodes are tested again when next needed.
+    void resetCellRaycastState(Point cellPos) { pathGrid.resetCellRaycastState(cellPos); }
+    Point ppVec2Point(Vec3 p) const { return pathGrid.ppVec2Point(p); }
+    Vec3 ppPoint2Vec(Point p) const { return pathGrid.ppPoint2Vec(p); }
+    void findPath(Vec3 src, Vec3 dest, std::vector<Vec3>& path) { pathGrid.findPath(src, dest, path); }
+    bool isReadyForNewCell(Point pos) { return pathGrid.isReadyForNewCell(pos); }
+    // A random point of the target segment, where the units walk to.
+    static Vec2 getTargetPoint() { return MapPathGrid::getTargetPoint(); }
 
     // --- listeners
     void OnAnyBuilding(GameEntity& entity, const GBuilding* data) override;
@@ -178,6 +186,7 @@ class MapView : public Tracked,
     PoolMono<Destructing> poolDestruction, poolDestruction2x;
     PoolMono<NeibLevelChanged> poolNeibLevel;
     PoolMono<BuildingMarker> poolBuildingMarkers;
+    MapPathGrid pathGrid;
 
   protected:
     // The marker list's items.

@@ -13,6 +13,7 @@
 #include "presentation/building_marker.h"
 #include "presentation/building_templates.h"
 #include "presentation/building_view.h"
+#include "presentation/cell_build_error.h"
 #include "presentation/effects.h"
 #include "presentation/global.h"
 #include "presentation/map.h"
@@ -113,6 +114,7 @@ void addBuildErrorFlash(Engine& engine, const std::string& name) {
         s.events.push_back({0.6f, "onEvent1"});
         animator->addState(std::move(s));
         root.addComponent<AnimatorEvent>();
+        root.addComponent<CellBuildError>();
     });
 }
 
