@@ -156,6 +156,13 @@ void DevPanelController::init() {
             if (DevPanelController* panel = self.get()) panel->showLog();
         },
         true);
+    buttonSwitchGame = grid->subButton("SWITCH GAME", [](DevSubPanel* p) {
+        for (const char* file : {"save.json", "save2.json", "save3.json"}) {
+            const std::string name = file;
+            p->button(
+                name, [name] { switchGame(name); }, true);
+        }
+    });
     grid->toggleBool(
         "split LEVELS", [] { return SplitTests::singleLevel().isOn; },
         [](bool on) {

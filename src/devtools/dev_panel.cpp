@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/platform.h"
 #include "platform/shell.h"
 #include "screens/menu_window.h"
+#include "simulation/map_logic.h"
+#include "simulation/save/save_store.h"
 #include "ui/rect.h"
 
 namespace vh {
@@ -368,11 +371,10 @@ void DevPanelController::registerTemplate(Engine& engine) {
         GameObject* left = scene.create("DevLeftPanel", &root);
         rectOf(*left).place({0.0f, 0.5f}, {110, 360}, {60, 0});
         panel->leftPanel.CanvasGroup = left->addComponent<CanvasGroup>();
-        const char* names[] = {"ButtonSpeed10", "ButtonSpeed100", "ButtonRew1h"};
-        const char* captions[] = {"x10", "x100", "+1h"};
-        Handle<Button>* slots[] = {&panel->leftPanel.ButtonSpeed10, &panel->leftPanel.ButtonSpeed100,
-                                   &panel->leftPanel.ButtonRew1h};
-        for (int i = 0; i < 3; ++i) {
+        const char* names[] = {"ButtonSpeed10", "ButtonSpeed100"};
+        const char* captions[] = {"x10", "x100"};
+        Handle<Button>* slots[] = {&panel->leftPanel.ButtonSpeed10, &panel->leftPanel.ButtonSpeed100};
+        for (int i = 0; i < 2; ++i) {
             GameObject* b = scene.create(names[i], left);
             rectOf(*b).place({0.5f, 1.0f}, {100, 100}, {0, -60.0f - 120.0f * static_cast<float>(i)});
             auto* img = b->addComponent<Image>(engine.sprites());
@@ -475,6 +477,16 @@ void DevPanelController::onUpdate(float dt) {
         lines.swap(pending_);
     }
     for (const std::string& line : lines) addLine(line);
+    // Held speed buttons: 10 or 100 while pressed, back to 1 on release.
+    const Button* speed10 = leftPanel.ButtonSpeed10.get();
+    const Button* speed100 = leftPanel.ButtonSpeed100.get();
+    const int held = speed100 != nullptr && speed100->isPressed() ? 100
+                     : speed10 != nullptr && speed10->isPressed() ? 10
+                                                                  : 0;
+    if (held != heldSpeed_) {
+        engine_->time().setTimeScale(held != 0 ? held : 1);
+        heldSpeed_ = held;
+    }
     deltaTime += (dt - deltaTime) * 0.1f;
     if (UiText* fps = txtFPS.get())
         fps->setText(deltaTime > 0 ? std::to_string(static_cast<int>(std::ceil(1.0f / deltaTime))) + "\n"
@@ -485,6 +497,32 @@ void DevPanelController::onUpdate(float dt) {
 void DevPanelController::show(bool sh) {
     if (DevSubPanel* grid = root.get()) grid->gameObject().setActive(sh);
     if (Button* s = showButton.get()) s->gameObject().setActive(!sh);
+}
+
+bool DevPanelController::isSaveName(std::string_view name) {
+    constexpr std::string_view kExtension = ".json";
+    if (name.size() <= kExtension.size() || name.substr(name.size() - kExtension.size()) != kExtension)
+        return false;
+    const std::string_view stem = name.substr(0, name.size() - kExtension.size());
+    if (stem.size() > 64) return false;
+    return std::all_of(stem.begin(), stem.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
+    });
+}
+
+bool DevPanelController::switchGame(const std::string& name) {
+    if (!isSaveName(name)) {
+        Log::warning("switch game: not a save file name: " + name);
+        return false;
+    }
+    if (name == SaveStore::SAVE_PATH) return false;
+    if (MapLogic::instance != nullptr) MapLogic::instance->saveGameNow();
+    SaveStore::forgetRecord();
+    SaveStore::SAVE_PATH = name;
+    platform().settings().SetString("CUSTOM_SAVE", name);
+    Shell::fullReload();
+    return true;
 }
 
 std::string DevPanelController::shownText(const std::string& line) {

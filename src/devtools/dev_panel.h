@@ -139,6 +139,12 @@ class DevPanelController : public Component {
     void showLog();
     void init();
 
+    // "SWITCH GAME": saves the running game, forgets its record, makes name the save file (stored as
+    // "CUSTOM_SAVE") and asks for a full reload. False, doing nothing, for the file in use or a name
+    // that is not a bare [A-Za-z0-9_-]{1,64}.json.
+    static bool switchGame(const std::string& name);
+    static bool isSaveName(std::string_view name);
+
     // The text a captured line is shown with.
     static std::string shownText(const std::string& line);
 
@@ -153,6 +159,7 @@ class DevPanelController : public Component {
     Engine* engine_;
     Dev::LogTracer::SubscriptionId subscription_ = 0;
     bool subscribed_ = false;
+    int heldSpeed_ = 0;
     std::mutex pendingMutex_;
     std::vector<std::string> pending_;
 };

@@ -13,8 +13,10 @@
 #include "platform/log_tracer.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "simulation/save/save_store.h"
 #include "support/screen_harness.h"
 #include "ui/find.h"
+#include "values/split_tests.h"
 
 namespace vh {
 namespace {
@@ -94,36 +96,16 @@ TEST_F(DevPanelTest, TheRootGridHoldsTheCommandsInOrderWithRowBreaks) {
     DevPanelController* panel = open();
     ASSERT_NE(panel, nullptr);
     const std::vector<std::string> cells = labels(*panel->root.get());
-    const std::vector<std::string> expected = {"DEV PANEL",
-                                               "saves enabled",
-                                               "Save Now",
-                                               "other",
-                                               "",
-                                               "Send LOG To Server",
-                                               "Resources",
-                                               "Dialogs",
-                                               "Game Speed",
-                                               "Show Log",
-                                               "split LEVELS disabled",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "Complete All Tutorials",
-                                               "research all",
-                                               "Stop Current Tutorial",
-                                               "Build Base!",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               ""};
+    // Rows of five; "" is a filler of a row break.
+    // clang-format off
+    const std::vector<std::string> expected = {
+        "DEV PANEL",              "saves enabled", "Save Now",     "other",      "",
+        "Send LOG To Server",     "Resources",     "Dialogs",      "Game Speed", "Show Log",
+        "SWITCH GAME",            "split LEVELS disabled", "",     "",           "",
+        "",                       "",              "",             "",           "",
+        "Complete All Tutorials", "research all",  "Stop Current Tutorial", "Build Base!", "",
+        "",                       "",              "",             "",           ""};
+    // clang-format on
     EXPECT_EQ(cells, expected);
     // Cells are square and the five columns fill the grid's width.
     GridLayoutGroup* grid = panel->root.get()->gridLayout.get();
@@ -245,6 +227,7 @@ TEST_F(DevPanelTest, EveryCommandRunsWithoutALevel) {
     }
     EXPECT_DOUBLE_EQ(h.engine.time().timeScale(), 5.0);
     h.engine.time().setTimeScale(1);
+    SplitTests::resetForTesting();
 }
 
 TEST_F(DevPanelTest, SendLogRelabelsOnlyWhileItsButtonExists) {
@@ -276,6 +259,62 @@ TEST_F(DevPanelTest, ExitingDeveloperModeEndsItAndForgetsTheUnlock) {
     EXPECT_FALSE(platform().settings().HasKey("su"));
     h.frame();
     EXPECT_EQ(findWidget(h.engine.scene(), "DevPanel"), nullptr);
+}
+
+// Two save files with different records; save.json is in use.
+class SwitchGameTest : public DevPanelTest {
+  protected:
+    SwitchGameTest() {
+        SaveStore::resetForTesting();
+        Shell::Actions actions;
+        actions.fullReload = [this] { ++reloads; };
+        Shell::install(std::move(actions));
+        auto other = SaveStore::createNewGame(nullptr, true);
+        other->spawnWeedSecondsLeft = 222;
+        SaveStore::SAVE_PATH = "save2.json";
+        EXPECT_TRUE(SaveStore::SetPlayerSave(other));
+        auto current = SaveStore::createNewGame(nullptr, true);
+        current->spawnWeedSecondsLeft = 111;
+        SaveStore::SAVE_PATH = "save.json";
+        EXPECT_TRUE(SaveStore::SetPlayerSave(current));
+    }
+    ~SwitchGameTest() override {
+        SaveStore::resetForTesting();
+        Shell::uninstall();
+    }
+    int reloads = 0;
+};
+
+TEST_F(SwitchGameTest, AnotherFileLoadsThatFileNotTheOldRecord) {
+    DevPanelController* panel = open();
+    ASSERT_NE(panel, nullptr);
+    panel->show(true);
+    h.frame();
+    ASSERT_TRUE(h.tap("DevPanel/Root/SWITCH GAME"));
+    h.frame();
+    ASSERT_TRUE(h.tap("DevPanel/Root/DevSubPanel/save2.json"));
+    EXPECT_EQ(SaveStore::SAVE_PATH, "save2.json");
+    EXPECT_EQ(platform().settings().GetString("CUSTOM_SAVE"), "save2.json");
+    EXPECT_EQ(reloads, 1) << "a full reload is asked for";
+    // The next map entry reads the chosen file.
+    const auto loaded = SaveStore::Save();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->spawnWeedSecondsLeft, 222);
+}
+
+TEST_F(SwitchGameTest, TheFileInUseAndNamesOutsideTheFolderDoNothing) {
+    for (const char* name :
+         {"save.json", "../x.json", "/tmp/x.json", "a/b.json", "x.txt", ".json", "x.json.bak"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(DevPanelController::switchGame(name));
+        EXPECT_EQ(SaveStore::SAVE_PATH, "save.json");
+        EXPECT_FALSE(platform().settings().HasKey("CUSTOM_SAVE"));
+        EXPECT_EQ(reloads, 0);
+        ASSERT_NE(SaveStore::getLastSave(), nullptr) << "the current record is kept";
+        EXPECT_EQ(SaveStore::getLastSave()->spawnWeedSecondsLeft, 111);
+    }
+    EXPECT_TRUE(DevPanelController::isSaveName(std::string(64, 'a') + ".json"));
+    EXPECT_FALSE(DevPanelController::isSaveName(std::string(65, 'a') + ".json"));
 }
 
 TEST(DevAccessCodeTest, TwoQuickRunsInOppositeCornersUnlock) {
