@@ -4,6 +4,8 @@
 
 #include "app/analytics_tracker.h"
 #include "app/notifications.h"
+#include "data/design_data.h"
+#include "data/static_database.h"
 #include "devtools/dev_panel.h"
 #include "platform/analytics.h"
 #include "platform/app_info.h"
@@ -77,6 +79,31 @@ void DevPanelController::init() {
     grid->toggleBool(
         "saves", [] { return platform().settings().GetInt(kSaveEnabledKey, 1) != 0; },
         [](bool on) { platform().settings().SetInt(kSaveEnabledKey, on ? 1 : 0); });
+    grid->subButton("reload config", [self](DevSubPanel* p) {
+        p->button(
+            "reload config",
+            [self] {
+                DevPanelController* panel = self.get();
+                const GConfig* config = GGlobal::config;
+                if (panel)
+                    panel->startRoutine(panel->coroLoadConfig(config ? config->devConfigUrl : std::string()));
+            },
+            false);
+        p->button(
+            "remove loaded config",
+            [] {
+                platform().settings().DeleteKey(StaticDatabase::contentKey());
+                platform().settings().Save();
+                Shell::fullReload();
+            },
+            false);
+        p->button(
+            "reload local",
+            [self] {
+                if (DevPanelController* panel = self.get()) panel->startRoutine(panel->coroLoadLocalizaion());
+            },
+            false);
+    });
     grid->button("Save Now",
                  onLevel("Save Now",
                          [](MapLogic& logic) {

@@ -16,6 +16,7 @@
 
 #include "engine/engine.h"
 #include "engine/handle.h"
+#include "engine/routine.h"
 #include "platform/log_tracer.h"
 #include "ui/button.h"
 #include "ui/canvas.h"
@@ -144,6 +145,17 @@ class DevPanelController : public Component {
     // that is not a bare [A-Za-z0-9_-]{1,64}.json.
     static bool switchGame(const std::string& name);
     static bool isSaveName(std::string_view name);
+
+    // Remote loads, each a routine on the panel; a success asks for a full reload.
+    // The design document at url, stored when it carries the current version marker.
+    static constexpr size_t kMaxDownloadBytes = size_t{8} << 20;
+    Routine coroLoadConfig(std::string url);
+    // The localisation table at the configured developer address, stored as the text override.
+    Routine coroLoadLocalizaion();
+    // The upload id on the log server, read as a save record; onError gets why it was not taken.
+    Routine coroLoadSave(std::string id, std::function<void(const std::string&)> onError);
+    // The text of a design document's replace outcome (empty for a stored one).
+    static std::string configError(int outcome, int version, const std::string& error);
 
     // The text a captured line is shown with.
     static std::string shownText(const std::string& line);

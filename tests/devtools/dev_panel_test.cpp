@@ -99,7 +99,8 @@ TEST_F(DevPanelTest, TheRootGridHoldsTheCommandsInOrderWithRowBreaks) {
     // Rows of five; "" is a filler of a row break.
     // clang-format off
     const std::vector<std::string> expected = {
-        "DEV PANEL",              "saves enabled", "Save Now",     "other",      "",
+        "DEV PANEL",              "saves enabled", "reload config", "Save Now",  "other",
+        "",                       "",              "",             "",           "",
         "Send LOG To Server",     "Resources",     "Dialogs",      "Game Speed", "Show Log",
         "SWITCH GAME",            "split LEVELS disabled", "",     "",           "",
         "",                       "",              "",             "",           "",
