@@ -463,9 +463,9 @@ void DevPanelController::onStart() {
     }
     init();
     // Lines may be logged on any thread; they are shown in the next frame on this one.
-    subscription_ = Dev::LogTracer::onLineAdded([this](const std::string& line) {
-        const std::lock_guard lock(pendingMutex_);
-        pending_.push_back(line);
+    subscription_ = Dev::LogTracer::onLineAdded([pending = pending_](const std::string& line) {
+        const std::lock_guard lock(pending->mutex);
+        pending->lines.push_back(line);
     });
     subscribed_ = true;
 }
@@ -473,8 +473,8 @@ void DevPanelController::onStart() {
 void DevPanelController::onUpdate(float dt) {
     std::vector<std::string> lines;
     {
-        const std::lock_guard lock(pendingMutex_);
-        lines.swap(pending_);
+        const std::lock_guard lock(pending_->mutex);
+        lines.swap(pending_->lines);
     }
     for (const std::string& line : lines) addLine(line);
     // Held speed buttons: 10 or 100 while pressed, back to 1 on release.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -172,8 +173,13 @@ class DevPanelController : public Component {
     Dev::LogTracer::SubscriptionId subscription_ = 0;
     bool subscribed_ = false;
     int heldSpeed_ = 0;
-    std::mutex pendingMutex_;
-    std::vector<std::string> pending_;
+    // Lines captured on any thread, shown in the next frame; the capture's handler holds the
+    // queue, not the panel, so a line logged while the panel goes reaches nothing freed.
+    struct PendingLines {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+    };
+    std::shared_ptr<PendingLines> pending_ = std::make_shared<PendingLines>();
 };
 
 }  // namespace vh
