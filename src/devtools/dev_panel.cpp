@@ -216,7 +216,7 @@ DevButton* DevSubPanel::button(const std::string& name, std::function<void(DevBu
     DevButton* dev = addCell(name);
     Handle<DevButton> self = dev;
     Handle<DevSubPanel> holder = this;
-    dev->Button.get()->addListener([name, handler = std::move(handler), closePanel, self, holder] {
+    dev->Button->addListener([name, handler = std::move(handler), closePanel, self, holder] {
         Log::info("clicked dev button " + name);
         if (closePanel) {
             if (DevSubPanel* panel = holder.get()) panel->close();
@@ -259,33 +259,35 @@ DevButton* DevSubPanel::toggleBool(const std::string& name, std::function<bool()
         if (on) return customTextOn.empty() ? name + " enabled" : customTextOn;
         return customTextOff.empty() ? name + " disabled" : customTextOff;
     };
+    set(fnGetState());
+    const bool initial = fnGetState();
     auto state = std::make_shared<TogglerState>();
     DevButton* dev = button(
         name,
-        [state, fnGetState, set, label] {
-            set(!fnGetState());
-            if (DevButton* b = state->btn.get()) b->setText(label(fnGetState()));
+        [state, get = std::move(fnGetState), set = std::move(set), label] {
+            set(!get());
+            if (DevButton* b = state->btn.get()) b->setText(label(get()));
         },
         false);
     state->btn = dev;
-    set(fnGetState());
-    dev->setText(label(fnGetState()));
+    dev->setText(label(initial));
     return dev;
 }
 
 DevButton* DevSubPanel::toggleInt(const std::string& name, std::function<int()> fnGetState,
                                   std::function<void(int)> set, std::function<std::string(int)> getTxt) {
     if (!getTxt) getTxt = getText;
+    const std::string initial = name + " = " + getTxt(fnGetState());
     auto state = std::make_shared<TogglerState>();
     DevButton* dev = button(
         name,
-        [state, name, fnGetState, set, getTxt] {
-            set(fnGetState() + 1);
-            if (DevButton* b = state->btn.get()) b->setText(name + " = " + getTxt(fnGetState()));
+        [state, name, get = std::move(fnGetState), set = std::move(set), getTxt] {
+            set(get() + 1);
+            if (DevButton* b = state->btn.get()) b->setText(name + " = " + getTxt(get()));
         },
         false);
     state->btn = dev;
-    dev->setText(name + " = " + getTxt(fnGetState()));
+    dev->setText(initial);
     return dev;
 }
 
@@ -350,7 +352,7 @@ void DevPanelController::registerTemplate(Engine& engine) {
 
         // The root grid, under the show button, the strip and the texts.
         panel->root = DevSubPanel::build(engine, &root);
-        panel->root.get()->gameObject().setName("Root");
+        panel->root->gameObject().setName("Root");
 
         // The show button with the version text, and the FPS and status texts beside it.
         GameObject* showGroup = scene.create("DevButton", &root);
@@ -361,7 +363,7 @@ void DevPanelController::registerTemplate(Engine& engine) {
         auto* showBack = show->addComponent<Image>(engine.sprites());
         addLabel(engine, show, "TextVersion", 22, kLightInk);
         panel->showButton = show->addComponent<Button>();
-        panel->showButton.get()->setTargetGraphic(showBack);
+        panel->showButton->setTargetGraphic(showBack);
         paint(panel->showButton.get(), showBack, {40, 44, 56, 200});
         UiText* fps = addLabel(engine, showGroup, "TextFPS", 24, {150, 255, 150, 255});
         rectOf(fps->gameObject()).place({1.0f, 1.0f}, {150, 40}, {-85, -185});
