@@ -21,6 +21,8 @@
 #include "data/static_database.h"
 #include "devtools/bot_host.h"
 #include "devtools/command_line.h"
+#include "devtools/dev_panel.h"
+#include "devtools/dev_tools_initializer.h"
 #include "engine/system_opener.h"
 #include "model/contexts.h"
 #include "platform/app_config.h"
@@ -240,6 +242,14 @@ int runGame(const vh::CommandLine& line) {
     if (line.openedFromNotification) vh::openedFromNotification(*line.openedFromNotification);
     if (line.deepLink) vh::GameApp::setStartDeepLink(*line.deepLink);
     vh::GameRuntime game(vh::makeBackend({line.backend, 540, 960, "Varnholt"}));
+    // The developer tools' initialiser is part of the main scene: it opens the unlocked panel or
+    // watches for the unlock gesture.
+    game.onMainScene = [&game, developer = line.developerPanel](vh::Engine& engine) {
+        engine.scene()
+            .create("DevToolsInitializer")
+            ->addComponent<vh::DevToolsInitializer>(engine, game.input);
+        if (developer) vh::DevPanelController::createShow(engine);
+    };
     if (line.backend == vh::BackendKind::Window && game.engine.backend().kind() != vh::BackendKind::Window &&
         !line.frames) {
         // Nobody could close it: without a window the game would run until it is killed.

@@ -39,7 +39,10 @@ GameRuntime::GameRuntime(std::unique_ptr<Backend> backend, Options options)
         buildSplashScene(
             e, [this] { return skipInput(); }, options_.clipSeconds);
     });
-    engine.registerScene(kMainScene, [](Engine& e) { buildMainScene(e); });
+    engine.registerScene(kMainScene, [this](Engine& e) {
+        buildMainScene(e);
+        if (onMainScene) onMainScene(e);
+    });
     engine.addAppListener([this](AppEvent e) { onAppEvent(e); });
     engine.addInputListener([this](const InputEvent& e) {
         if (e.type == InputEvent::Type::KeyDown) keyDownFrame_ = engine.time().frameCount();

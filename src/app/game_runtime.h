@@ -4,6 +4,7 @@
 // layers below; the app's pause, resume, quit and low-memory notices handed to the application
 // object. start() loads the splash scene, whose first frame begins the start-up.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -44,6 +45,9 @@ class GameRuntime {
 
     // A key went down in this frame, or a touch is present: what skips the intro clip.
     bool skipInput();
+
+    // Runs after the main scene is built, at every load of it (the developer tools).
+    std::function<void(Engine&)> onMainScene;
 
     Engine engine;
     Tweens tweens;

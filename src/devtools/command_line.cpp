@@ -185,13 +185,15 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         return c;
     }
     if (bot && !developer) return fail("--bot is a developer option: add --developer");
-    if (developer && !bot) return fail("--developer goes with --bot");
     c.mode = bot ? CommandLine::Mode::Bot : CommandLine::Mode::Play;
     const auto isGiven = [&given](std::string_view name) {
         return std::any_of(given.begin(), given.end(),
                            [name](const ValueOption* o) { return o->name == name; });
     };
     if (!bot && isGiven("--backend")) c.mode = CommandLine::Mode::Game;
+    if (developer && c.mode == CommandLine::Mode::Play)
+        return fail("--developer goes with --bot or --backend");
+    c.developerPanel = developer && c.mode == CommandLine::Mode::Game;
     for (const ValueOption* o : given) {
         if (o->botOnly && !bot)
             return fail(std::string(o->name) + " is an option of the bot (--developer --bot)");
@@ -233,6 +235,7 @@ const char* commandLineUsage() {
            "  --deep-link ADDRESS       the address the game was opened with (it is only logged)\n"
            "  --frames N                with --backend: stop after N frames\n"
            "  --verbose                 show the game's info log lines\n"
+           "  --developer --backend B   the game with the developer panel open for this run\n"
            "  --developer --bot         the automatic player on a fresh game of --level (default level1),\n"
            "                            headless, until its script has run through, H simulated hours\n"
            "                            (default 48) or S wall seconds (default 600); --report writes what\n"

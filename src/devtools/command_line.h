@@ -27,6 +27,8 @@ struct CommandLine {
     std::optional<std::string> deepLink;
     // Stop after this many frames (tests, measurements); none: until the window closes.
     std::optional<int> frames;
+    // --developer with --backend: the developer panel is open for this run (nothing is stored).
+    bool developerPanel = false;
     // Only read in bot mode; its dataDir is set by the program, never by the parser.
     BotHostOptions bot;
 };

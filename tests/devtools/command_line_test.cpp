@@ -37,6 +37,7 @@ TEST(CommandLine, BadValuesNameTheOptionAndWhatItNeeds) {
         {{"--seed", "7"}, "--seed is an option of the bot"},
         {{"--developer", "--bot", "--clock-offset", "5"}, "--clock-offset is not an option of the bot"},
         {{"--bot"}, "--bot is a developer option: add --developer"},
+        {{"--developer"}, "--developer goes with --bot or --backend"},
         {{"--verbose=yes"}, "--verbose takes no value"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"--backend", "vulkan"}, "--backend needs window, offscreen or null, not \"vulkan\""},
@@ -82,6 +83,11 @@ TEST(CommandLine, ValuesAfterABlankOrAnEqualsSignAndTheShortForms) {
     EXPECT_EQ(game->backend, BackendKind::Offscreen);
     EXPECT_EQ(game->deepLink, "x://open");
     EXPECT_EQ(game->frames, 120);
+    EXPECT_FALSE(game->developerPanel);
+    const auto developer = parseCommandLine({"--developer", "--backend", "null"}, &error);
+    ASSERT_TRUE(developer) << error;
+    EXPECT_EQ(developer->mode, CommandLine::Mode::Game);
+    EXPECT_TRUE(developer->developerPanel);
 
     EXPECT_EQ(parseCommandLine({"-h"}, &error)->mode, CommandLine::Mode::Help);
     EXPECT_EQ(parseCommandLine({"--version"}, &error)->mode, CommandLine::Mode::Version);

@@ -46,6 +46,12 @@ class SaveStore {
     static std::shared_ptr<PlayerSave> getLastSave() { return current_; }
     // Makes s current, logs it and writes the file; false when the write failed.
     static bool SetPlayerSave(std::shared_ptr<PlayerSave> s);
+    // Forgets the current record (the file stays): the next Save() reads the file again. A switch
+    // to another save file calls it so that no copy of the old game reaches the new file.
+    static void forgetRecord() {
+        current_.reset();
+        lastOpen_ = {};
+    }
     // Writes the current record. False, with an error line and onWriteFailed told, when any step
     // failed or threw; the previous file is then still in place.
     static bool SavePlayerProgress();

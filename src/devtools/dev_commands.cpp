@@ -1,0 +1,223 @@
+// The developer panel's command tree.
+#include <memory>
+#include <string>
+
+#include "app/analytics_tracker.h"
+#include "app/notifications.h"
+#include "data/design_data.h"
+#include "data/static_database.h"
+#include "devtools/dev_panel.h"
+#include "platform/analytics.h"
+#include "platform/app_info.h"
+#include "platform/clock.h"
+#include "platform/error_reporter.h"
+#include "platform/log.h"
+#include "platform/platform.h"
+#include "platform/shell.h"
+#include "screens/rate_game_window.h"
+#include "simulation/map_logic.h"
+#include "simulation/tutorial.h"
+#include "values/split_tests.h"
+
+namespace vh {
+
+namespace {
+
+constexpr const char* kSuKey = "su";
+constexpr const char* kSaveEnabledKey = "DEV_SAVE_ENABLED";
+
+// The running level, or null with a warning: commands on the level do nothing without one.
+MapLogic* level(const std::string& command) {
+    if (MapLogic::instance == nullptr) Log::warning("dev command needs a running level: " + command);
+    return MapLogic::instance;
+}
+
+// A command that acts on the running level.
+std::function<void()> onLevel(const std::string& command, std::function<void(MapLogic&)> action) {
+    return [command, action = std::move(action)] {
+        if (MapLogic* logic = level(command)) action(*logic);
+    };
+}
+
+}  // namespace
+
+void DevPanelController::init() {
+    DevSubPanel* grid = root.get();
+    if (grid == nullptr) return;
+    Handle<DevPanelController> self = this;
+    Engine* engine = engine_;
+
+    grid->subButton("DEV PANEL", [self](DevSubPanel* p) {
+        p->button(
+            "Show/Hide DEV Panel",
+            [self](DevButton* b) {
+                DevPanelController* panel = self.get();
+                if (panel == nullptr) return;
+                CanvasGroup* group = panel->devButtonCanvasGroup.get();
+                CanvasGroup* left = panel->leftPanel.CanvasGroup.get();
+                const bool hidden = group != nullptr && group->alpha() < 0.01f;
+                const float alpha = hidden ? 1.0f : 0.0f;
+                if (group) group->setAlpha(alpha);
+                if (left) left->setAlpha(alpha);
+                if (b) b->setText(hidden ? "DevTools Enabled" : "DevTools Disabled");
+            },
+            true);
+        p->button(
+            "Exit Developer Mode",
+            [self] {
+                platform().settings().DeleteKey(kSuKey);
+                if (DevPanelController* panel = self.get()) {
+                    GameObject& object = panel->gameObject();
+                    object.scene().destroy(&object);
+                    // Developer mode ends now, not at the end of the frame.
+                    instance_ = {};
+                    DevMode::setActive(false);
+                }
+            },
+            true);
+    });
+    grid->toggleBool(
+        "saves", [] { return platform().settings().GetInt(kSaveEnabledKey, 1) != 0; },
+        [](bool on) { platform().settings().SetInt(kSaveEnabledKey, on ? 1 : 0); });
+    grid->subButton("reload config", [self](DevSubPanel* p) {
+        p->button(
+            "reload config",
+            [self] {
+                DevPanelController* panel = self.get();
+                const GConfig* config = GGlobal::config;
+                if (panel)
+                    panel->startRoutine(panel->coroLoadConfig(config ? config->devConfigUrl : std::string()));
+            },
+            false);
+        p->button(
+            "remove loaded config",
+            [] {
+                platform().settings().DeleteKey(StaticDatabase::contentKey());
+                platform().settings().Save();
+                Shell::fullReload();
+            },
+            false);
+        p->button(
+            "reload local",
+            [self] {
+                if (DevPanelController* panel = self.get()) panel->startRoutine(panel->coroLoadLocalizaion());
+            },
+            false);
+    });
+    grid->button("Save Now",
+                 onLevel("Save Now",
+                         [](MapLogic& logic) {
+                             logic.addNeedSaveGame();
+                             logic.saveGameNow();
+                         }),
+                 true);
+    grid->subButton("other", [engine](DevSubPanel* p) {
+        p->button(
+            "Reset Analytics State",
+            [] {
+                if (AnalyticsTracker::instance != nullptr) AnalyticsTracker::instance->devResetState();
+            },
+            false);
+        p->subButton("orient", [engine](DevSubPanel* o) {
+            // The desktop window takes the phone's two shapes.
+            o->button(
+                "land", [engine] { engine->backend().resize(960, 540); }, true);
+            o->button(
+                "port", [engine] { engine->backend().resize(540, 960); }, true);
+        });
+        p->button(
+            "Notifications test",
+            [] {
+                const int64_t now = platform().clock().localTicks();
+                Notifications::send("hello1", now + 15 * kTicksPerSecond, "notifications_miner", "hello1");
+                Notifications::send("hello2", now + 25 * kTicksPerSecond, "notifications_research", "hello2");
+            },
+            false);
+        p->button(
+            "test event", [] { Analytics::Custom("test", "p1", "v1", "p2", "v2", "p3", "v3"); }, true);
+    });
+    grid->nextLine();
+
+    grid->button(
+        "Send LOG To Server",
+        [](DevButton* b) {
+            // The button may be gone (developer mode left) when the upload ends.
+            Handle<DevButton> button = b;
+            if (b) b->setText("Sending...");
+            if (MapLogic::instance != nullptr) MapLogic::instance->saveGameNow();
+            LogReporter::SEND_SAVE_AND_LOG(std::nullopt, [button](bool ok, const std::string& id) {
+                if (DevButton* target = button.get())
+                    target->setText("Log ID: " + (ok ? id : std::string("error")));
+            });
+        },
+        false);
+    grid->subButton("Resources", [](DevSubPanel* p) {
+        struct Row {
+            const char* label;
+            CheatType type;
+        };
+        for (const Row& row :
+             {Row{"x100", CheatType::AddResources}, Row{"x2", CheatType::AddResourcesx2},
+              Row{"Reset", CheatType::ResetResources}, Row{"Add 100 gold", CheatType::Add100Gold}}) {
+            const CheatType type = row.type;
+            p->button(row.label, onLevel(row.label, [type](MapLogic& logic) { logic.PlayerCheat(type); }),
+                      false);
+        }
+    });
+    grid->subButton("Dialogs", [](DevSubPanel* p) {
+        p->button(
+            "RateGame", [] { RateGameState::Show(false); }, true);
+        p->button(
+            "GDPR", [] {}, true);
+    });
+    grid->subButton("Game Speed", [engine](DevSubPanel* p) {
+        for (const char* speed : {"0.1", "1", "2", "5", "10"}) {
+            const double scale = std::stod(speed);
+            p->button(
+                speed, [engine, scale] { engine->time().setTimeScale(scale); }, false);
+        }
+    });
+    grid->button(
+        "Show Log",
+        [self] {
+            if (DevPanelController* panel = self.get()) panel->showLog();
+        },
+        true);
+    buttonSwitchGame = grid->subButton("SWITCH GAME", [](DevSubPanel* p) {
+        for (const char* file : {"save.json", "save2.json", "save3.json"}) {
+            const std::string name = file;
+            p->button(
+                name, [name] { switchGame(name); }, true);
+        }
+    });
+    grid->toggleBool(
+        "split LEVELS", [] { return SplitTests::singleLevel().isOn; },
+        [](bool on) {
+            SplitTest& test = SplitTests::singleLevel();
+            test.setEnabled(on);
+            test.save();
+        });
+    grid->nextLine();
+    grid->nextLine();
+
+    grid->button("Complete All Tutorials",
+                 onLevel("Complete All Tutorials",
+                         [](MapLogic& logic) {
+                             if (Tutorial::instance != nullptr) Tutorial::instance->stopThread();
+                             logic.CheatCompleteTutorials();
+                         }),
+                 false);
+    grid->button("research all",
+                 onLevel("research all", [](MapLogic& logic) { logic.PlayerCheatResearchAll(); }), true);
+    grid->button("Stop Current Tutorial",
+                 onLevel("Stop Current Tutorial",
+                         [](MapLogic&) {
+                             if (Tutorial::instance != nullptr) Tutorial::instance->stopThread();
+                         }),
+                 false);
+    grid->button("Build Base!", onLevel("Build Base!", [](MapLogic& logic) { logic.buildBase(); }), true);
+    grid->nextLine();
+    grid->nextLine();
+}
+
+}  // namespace vh

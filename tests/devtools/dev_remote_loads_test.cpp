@@ -1,0 +1,170 @@
+// The developer panel's downloads against a real HTTP server on 127.0.0.1: what each outcome
+// stores, shows and asks for, and that nothing that is not a whole record replaces stored data.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "data/static_database.h"
+#include "devtools/dev_panel.h"
+#include "platform/app_config.h"
+#include "platform/log_tracer.h"
+#include "platform/platform.h"
+#include "platform/shell.h"
+#include "simulation/save/player_save.h"
+#include "simulation/save/save_store.h"
+#include "support/loopback_server.h"
+#include "support/screen_harness.h"
+
+namespace vh {
+namespace {
+
+test::ScriptedReply reply(int status, std::string body) {
+    test::ScriptedReply r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class DevRemoteLoadsTest : public ::testing::Test {
+  protected:
+    DevRemoteLoadsTest() {
+        Dev::LogTracer::start();
+        Shell::Actions actions;
+        actions.fullReload = [this] { ++reloads; };
+        Shell::install(std::move(actions));
+        DevPanelController::createShow(h.engine);
+        h.frame();
+        panel = DevPanelController::instance();
+        SaveStore::resetForTesting();
+    }
+    ~DevRemoteLoadsTest() override {
+        if (DevPanelController* p = DevPanelController::instance())
+            h.engine.scene().destroyNow(&p->gameObject());
+        Shell::uninstall();
+        SaveStore::resetForTesting();
+        DevPanelController::setStatus("");
+    }
+
+    // Frames until the routine has ended (or a few seconds have passed).
+    void run(Routine routine) {
+        const RoutineHandle handle = panel->startRoutine(std::move(routine));
+        for (int i = 0; i < 500 && h.engine.scene().routines().isRunning(handle); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            h.frame();
+        }
+    }
+
+    test::ScreenHarness h;
+    test::LoopbackServer server;
+    DevPanelController* panel = nullptr;
+    int reloads = 0;
+};
+
+TEST_F(DevRemoteLoadsTest, ConfigIsStoredOnlyWithTheCurrentMarker) {
+    ASSERT_TRUE(server.running());
+    const std::string packed = readFile(std::filesystem::path(VARNHOLT_ASSETS_DIR) / "Data/data");
+    ASSERT_NE(packed.find("###3###"), std::string::npos);
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::string shown;  // the status after the load; "" for a stored one
+    } const cases[] = {
+        {"no marker", 200, "<data timestamp=\"1\"/>", "loaded config has no version marker"},
+        {"old version", 200, "<!-- ###2### -->",
+         "loaded config has incompatible version '2', but required '3'"},
+        {"bad marker", 200, "<!-- ###x### -->", "loaded config has an invalid version marker"},
+        {"broken", 200, "<!-- ###3### --><data", "loaded config did not load: "},
+        {"server error", 500, "oops", "config load error "},
+        {"current", 200, packed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevPanelController::setStatus("before");
+        reloads = 0;
+        server.script("GET", "/dev/config", {reply(c.status, c.body)});
+        run(panel->coroLoadConfig(server.url() + "/dev/config"));
+        const bool stored = platform().settings().HasKey(StaticDatabase::contentKey());
+        if (c.shown.empty()) {
+            EXPECT_EQ(DevPanelController::status(), "before");
+            EXPECT_TRUE(stored);
+            EXPECT_EQ(reloads, 1);
+        } else {
+            EXPECT_EQ(DevPanelController::status().rfind(c.shown, 0), 0u) << DevPanelController::status();
+            EXPECT_FALSE(stored);
+            EXPECT_EQ(reloads, 0);
+        }
+    }
+    platform().settings().DeleteKey(StaticDatabase::contentKey());
+}
+
+class DevLoadSaveTest : public DevRemoteLoadsTest {
+  protected:
+    DevLoadSaveTest() {
+        AppConfig config = platform().appConfig();
+        config.backendBaseUrl = server.url();
+        platform().setAppConfig(config);
+        auto current = SaveStore::createNewGame(nullptr, true);
+        current->spawnWeedSecondsLeft = 111;
+        EXPECT_TRUE(SaveStore::SetPlayerSave(current));
+        before = readFile(SaveStore::savePath());
+    }
+    std::string before;
+    std::string error;
+};
+
+TEST_F(DevLoadSaveTest, OnlyAWholeRecordReplacesTheSaveFile) {
+    auto uploaded = SaveStore::createNewGame(nullptr, true);
+    uploaded->spawnWeedSecondsLeft = 222;
+    const std::string good = uploaded->ToJson(true);
+    auto old = SaveStore::createNewGame(nullptr, true);
+    old->version = 2;
+    struct Case {
+        const char* name;
+        std::string id;
+        int status;
+        std::string body;
+        std::string why;
+    } const cases[] = {
+        {"a log text", "17", 200, "10: DevPanelController start\n11: clicked dev button Show Log",
+         "not a save"},
+        {"no map part", "18", 200, R"({"version":3,"shared":{},"economic":{}})", "not a save: no map part"},
+        {"old record", "19", 200, old->ToJson(), "the save has version 2"},
+        {"unknown id", "20", 404, "", ""},
+        {"not digits", "../upload", 200, good, "the log id is not a number"},
+        {"too long", "1234567890123456789", 200, good, "the log id is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        error.clear();
+        server.script("GET", "/log/" + c.id, {reply(c.status, c.body)});
+        run(panel->coroLoadSave(c.id, [this](const std::string& e) { error = e; }));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.rfind(c.why, 0), 0u) << error;
+        EXPECT_EQ(readFile(SaveStore::savePath()), before) << "the save file stays byte for byte";
+        EXPECT_EQ(reloads, 0);
+    }
+
+    server.script("GET", "/log/42", {reply(200, good)});
+    run(panel->coroLoadSave("42", [this](const std::string& e) { error = e; }));
+    EXPECT_EQ(reloads, 1);
+    SaveStore::forgetRecord();
+    const auto loaded = SaveStore::Save();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->spawnWeedSecondsLeft, 222);
+}
+
+}  // namespace
+}  // namespace vh
