@@ -100,6 +100,20 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
     return parts;
 }
 
+DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize) {
+    DialogParts parts = dialog(engine, parent, name, panelSize);
+    if (GameObject* dim = parts.window->findDeep("Dim")) {
+        if (auto* img = dim->getComponent<vh::Image>()) img->setRaycastTarget(false);
+    }
+    if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
+        back->setSprite("Sprites/ui/popup_panel", 96, 96);
+        // A rim that stays whole pixels at two thirds and four thirds of the layout's size.
+        back->setBorders({30, 30, 30, 30});
+    }
+    parts.dialog->TextTitle->setColor(Color{28, 32, 40, 255});
+    return parts;
+}
+
 }  // namespace window_builder
 
 }  // namespace vh

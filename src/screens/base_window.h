@@ -55,6 +55,10 @@ struct DialogParts {
 // corner (named as the tutorial names close buttons).
 DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize);
 
+// A popup over the map: the dialog on the light popup panel with a dark title, whose dim lets taps
+// beside it through to the map (which closes it).
+DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize);
+
 // A label centred in its rectangle.
 UiText* label(Engine& engine, GameObject* parent, std::string_view name, std::string_view text,
               float fontSize, Vec2 anchor, Vec2 size);

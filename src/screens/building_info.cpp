@@ -509,17 +509,7 @@ Handle<C> control(Scene& scene, GameObject* parent, const char* name) {
 BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     const Vec2 panelSize{942, 1200};
-    window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, panelSize);
-    // A tap beside the popup goes to the map, which closes it.
-    if (GameObject* dim = parts.window->findDeep("Dim")) {
-        if (auto* img = dim->getComponent<vh::Image>()) img->setRaycastTarget(false);
-    }
-    if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
-        back->setSprite("Sprites/ui/popup_panel", 96, 96);
-        // A rim that stays whole pixels at two thirds and four thirds of the layout's size.
-        back->setBorders({30, 30, 30, 30});
-    }
-    parts.dialog->TextTitle->setColor(kInk);
+    window_builder::DialogParts parts = window_builder::popup(engine, parent, kName, panelSize);
 
     auto* window = parts.window->addComponent<BuildingInfoWindow>();
     window->dialog = parts.dialog;

@@ -17,7 +17,6 @@ namespace vh {
 
 namespace {
 
-constexpr Color kInk{28, 32, 40, 255};
 constexpr Color kLightInk{238, 240, 246, 255};
 constexpr Color kBadgeInk{255, 255, 255, 255};
 
@@ -238,17 +237,7 @@ void BuyStationState::OnAnyStorePurchasedEvent(OtherEntity&, const InputEntityRe
 BuyStationWindow* BuyStationWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     const Vec2 panelSize{900, 942};
-    window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, panelSize);
-    // A tap beside the dialog goes to the map, which closes it.
-    if (GameObject* dim = parts.window->findDeep("Dim")) {
-        if (auto* img = dim->getComponent<vh::Image>()) img->setRaycastTarget(false);
-    }
-    if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
-        back->setSprite("Sprites/ui/popup_panel", 96, 96);
-        // A rim that stays whole pixels at two thirds and four thirds of the layout's size.
-        back->setBorders({30, 30, 30, 30});
-    }
-    parts.dialog->TextTitle->setColor(kInk);
+    window_builder::DialogParts parts = window_builder::popup(engine, parent, kName, panelSize);
     auto* window = parts.window->addComponent<BuyStationWindow>();
     window->dialog = parts.dialog;
 
