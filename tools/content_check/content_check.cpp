@@ -70,6 +70,8 @@ constexpr const char* kFixedKeys[] = {
     "resumegame.timepassed",
     "income_x",
     "remove_all_weeds",
+    // the world map
+    "world.title",
 };
 
 // The inline sprites the store's cards and buttons put into their texts.
