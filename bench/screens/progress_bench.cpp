@@ -3,6 +3,7 @@
 // first opening binds its points; later ones only refresh them. The budget is one frame, 16 ms.
 #include <benchmark/benchmark.h>
 
+#include "ecs/scene_link.h"
 #include "screens/resume_game.h"
 #include "screens/states.h"
 #include "screens/world_map.h"
@@ -29,7 +30,10 @@ struct Screens {
         e.ReplaceLastStats(EngNotation::zero, EngNotation::zero, 7200, true, false, false);
         h.frame();
     }
-    ~Screens() { States::reset(); }
+    ~Screens() {
+        States::reset();
+        ecs::SceneLinks::shared().UnlinkAll();
+    }
 };
 
 template <class State>

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/localization.h"
+#include "ecs/scene_link.h"
 #include "platform/log.h"
 #include "screens/states.h"
 #include "simulation/save/save_store.h"
@@ -34,7 +35,11 @@ struct World {
         States::Instance().AddState(std::make_unique<WorldMapState>());
         States::Instance().StartFrom("WorldMapState");
     }
-    ~World() { States::reset(); }
+    // As the full reload does: the points' links to the level entities go before the level.
+    ~World() {
+        States::reset();
+        ecs::SceneLinks::shared().UnlinkAll();
+    }
 
     void open() {
         States::Instance().Push(States::State<WorldState>());
