@@ -4,6 +4,7 @@
 
 #include "platform/destroy_list.h"
 #include "platform/log.h"
+#include "platform/shell.h"
 #include "simulation/save/save_store.h"
 #include "simulation/time_utils.h"
 
@@ -45,6 +46,9 @@ void MapLogic::initialized() {
 void MapLogic::Tick() {
     const double delta = TimeUtils::DELTA_TIME;
     if (systems_ == nullptr || !(delta > 0.0)) return;
+    // The record for the next start is written; a step now would only overwrite it with the
+    // state that is about to go.
+    if (Shell::restarting()) return;
     while (clock_.fixedTime() - lastTickTime_ > delta) {
         lastTickTime_ += delta;
         TickInternal();
@@ -100,6 +104,10 @@ void MapLogic::Deinit() {
 
 void MapLogic::OnAnySaveGame(OtherEntity& /*entity*/, const std::shared_ptr<PlayerSave>& save) {
     if (save == nullptr) return;
+    if (Shell::restarting()) {
+        Log::info("save: dropped, a full reload is pending");
+        return;
+    }
     if (saveHandler) {
         saveHandler(save);
         return;

@@ -86,6 +86,10 @@ class MapLogic final : public IAnySaveGameListener {
     void PlayerCheat(CheatType type);
     void saveGameNow();
     void addNeedSaveGame();
+    // Saves now, writes a new game for level that keeps the shared half, and asks the shell for
+    // the full reload that starts it. Ignored while a reload is pending; nothing is reloaded when
+    // the record cannot be written.
+    void openLevel(const GLevel& level);
     // Ascension is open while every goal of the current level is completed and the ascension
     // count is below the level's ascension value; the goal system calls this every step.
     void evaluateAscensionAvailable();

@@ -3,8 +3,11 @@
 #include <memory>
 
 #include "data/design_data.h"
+#include "platform/log.h"
+#include "platform/shell.h"
 #include "simulation/entity_links.h"
 #include "simulation/map_logic.h"
+#include "simulation/save/save_store.h"
 #include "simulation/systems/goal_system.h"
 
 namespace vh {
@@ -130,6 +133,23 @@ void MapLogic::PlayerCheat(CheatType type) {
 void MapLogic::saveGameNow() {
     getOtherContext().isNeedSaveGame(true);
     runCommandSteps(1);
+}
+
+void MapLogic::openLevel(const GLevel& level) {
+    if (Shell::restarting()) {
+        Log::warning("openLevel " + level.id + ": a full reload is already pending");
+        return;
+    }
+    saveGameNow();
+    std::shared_ptr<PlayerSave> next = SaveStore::createNewGame(SaveStore::getLastSave(), false);
+    next->shared.currentLevel3 = level.id;
+    if (!SaveStore::SetPlayerSave(next)) {
+        // The file still holds the old level: reloading now would start it again as if nothing
+        // had been asked.
+        Log::error("openLevel " + level.id + ": the new record could not be written");
+        return;
+    }
+    Shell::fullReload();
 }
 
 void MapLogic::addNeedSaveGame() {

@@ -228,6 +228,29 @@ TEST(StorePurchase, IncomeMultipliesOnlyWhatWasEarnedSinceThePause) {
     }
 }
 
+// Two taps on the multiplier reach the store before the first one's result is shown: in one step
+// or in the next. The second is refused and costs nothing.
+TEST(StorePurchase, AnIncomeMultiplierAppliesOncePerAbsence) {
+    for (const bool sameStep : {true, false}) {
+        SCOPED_TRACE(sameStep ? "same step" : "next step");
+        Shop shop(1500);
+        const int price = GStore::get("income_x").goldPrice;
+        ASSERT_GT(price, 0);
+        shop.h.contexts.game().ReplaceGold(price * 2);
+        EconomicContext& economic = shop.h.contexts.economic();
+        economic.ReplaceLastStats(EngNotation::zero, EngNotation(500, 0), 30, true, false, false);
+        const double gain = 1000.0 * (GStore::get("income_x").value - 1);
+        shop.buy("income_x", BuyType::Gold, price);
+        if (!sameStep) shop.h.step();
+        shop.buy("income_x", BuyType::Gold, price);
+        shop.h.step();
+        EXPECT_EQ(shop.h.money(), EngNotation(1500 + gain, 0));
+        EXPECT_EQ(shop.gold(), price);
+        EXPECT_EQ(shop.probe.heard, 1);
+        EXPECT_TRUE(economic.lastStats().usedIncomeX);
+    }
+}
+
 TEST(StorePurchase, UpgradeItemRaisesItsUpgradeForFreeAndNeedsOne) {
     Shop shop(10);
     const GUpgrade& u = GUpgrade::get("Energy1_production");

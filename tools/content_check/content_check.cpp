@@ -63,6 +63,15 @@ constexpr const char* kFixedKeys[] = {
     "open_station",
     "BuyStation.Tooltip",
     "BuyStation.Tooltip_tutorial",
+    // the welcome-back dialog
+    "resumegame.title",
+    "resumegame.continue",
+    "resumegame.offers",
+    "resumegame.timepassed",
+    "income_x",
+    "remove_all_weeds",
+    // the world map
+    "world.title",
 };
 
 // The inline sprites the store's cards and buttons put into their texts.

@@ -75,6 +75,14 @@ void StoreSystem::Execute(std::vector<InputEntity*>& entities) {
     otherContext().isNeedSaveGame(true);
 }
 
+bool StoreSystem::incomeUsed(const GStore& item) {
+    EconomicContext& economic = economicContext();
+    if (!economic.hasLastStats()) return false;
+    const LastStatsComponent& last = economic.lastStats();
+    return (item.id == StoreItemIDS::IncomeAdX && last.usedIncomeAdx) ||
+           (item.id == StoreItemIDS::IncomeX && last.usedIncomeX);
+}
+
 bool StoreSystem::processProduct(InputEntity& command) {
     Log::info("StoreSystem processProduct");
     const BuyType type = command.inputPurchasePrice().type;
@@ -97,7 +105,14 @@ bool StoreSystem::processProduct(InputEntity& command) {
         return true;
     }
     if (command.hasInputPurchaseStore() && command.inputPurchaseStore().data != nullptr) {
-        buyGStore(command, *command.inputPurchaseStore().data);
+        const GStore& item = *command.inputPurchaseStore().data;
+        // An income multiplier counts once per absence: a second tap that reached the step before
+        // the first one's result showed must not multiply the gains again, nor be paid.
+        if (item.type == StoreItemTypes::Income && incomeUsed(item)) {
+            Log::warning("income multiplier already used " + item.id);
+            return false;
+        }
+        buyGStore(command, item);
         return true;
     }
     Log::error("store command without an item or a station");

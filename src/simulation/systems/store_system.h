@@ -75,6 +75,8 @@ class StoreSystem final : public PlayerInputSystem {
 
   private:
     bool affordable(const InputEntity& command);
+    // The absence record already shows this income multiplier as used.
+    bool incomeUsed(const GStore& item);
     // False when the command turned out to have nothing to apply; it is then not charged.
     bool processProduct(InputEntity& command);
     void buyGStore(InputEntity& command, const GStore& item);

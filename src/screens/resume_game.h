@@ -1,0 +1,109 @@
+#pragma once
+// The welcome-back dialog: after the offline catch-up it shows how long the player was away, what
+// the colony earned meanwhile (current balances minus the snapshot taken at the pause, growing
+// while the dialog is open), how many weeds grew, and offers two income multipliers and a
+// pesticide through the store's price buttons. Each multiplier counts once per absence; a
+// multiplier's button is held disabled from its click until its result arrives, so a second tap
+// in between cannot buy it again. Only the continue button closes the dialog: it ends the
+// absence and lets the next interstitial come after half its period.
+#include <string_view>
+
+#include "engine/engine.h"
+#include "model/contexts.h"
+#include "model/listeners.h"
+#include "screens/base_window.h"
+#include "screens/game_state.h"
+#include "screens/simple_button.h"
+#include "screens/store_widgets.h"
+#include "values/eng_notation.h"
+
+namespace vh {
+
+class ResumeGameUI;
+
+// A big-number text that moves to a new value over one simulation step.
+class TweenedAmount : public Component {
+  public:
+    Handle<UiText> text;
+
+    // A change is animated from the value shown now; with animate false (or no change) the value
+    // is set at once.
+    void show(const EngNotation& value, bool animate);
+    const EngNotation& target() const { return to_; }
+
+  protected:
+    void onUpdate(float) override;
+
+  private:
+    void write(const EngNotation& value);
+
+    EngNotation from_ = EngNotation::zero;
+    EngNotation to_ = EngNotation::zero;
+    EngNotation shown_ = EngNotation::minusOne;
+    double start_ = 0;
+    bool running_ = false;
+};
+
+class ResumeGameState : public GameState<ResumeGameUI>, public IAnyLastStatsListener {
+  public:
+    // The values last shown.
+    EngNotation currentMoney = EngNotation::zero;
+    EngNotation currentScience = EngNotation::zero;
+
+    // What the catch-up calls when the dialog is due. Refused (false) while the dialog is already
+    // open, current or paused under another screen: its snapshot and its buttons stay as they are.
+    static bool open();
+    // The dialog is current or paused in the stack.
+    static bool isOpen();
+    // Weeds that grew: 1 for each of level 1 and 2 for each of level 2 (others count nothing).
+    static int weedCount(GameContext& game);
+
+    void xOnEntered() override;
+    void xTick() override;
+    void OnAnyLastStats(EconomicEntity& entity, const EngNotation& science, const EngNotation& credits,
+                        float seconds, bool away, bool usedIncomeAdx, bool usedIncomeX) override;
+    void continueGame();
+    void refreshButtons();
+
+  private:
+    // A multiplier bought and not applied yet: the simulation's step time at its click.
+    struct Pending {
+        bool on = false;
+        double stepAt = 0;
+    };
+    void refreshMultiplier(StoreButton* button, bool used, Pending& pending);
+    void holdUntilApplied(Pending& pending);
+
+    Pending pendingAdx_;
+    Pending pendingX_;
+};
+
+class ResumeGameWindow : public BaseWindow {
+  public:
+    static constexpr std::string_view kName = "ResumeGameWindow";
+
+    Handle<SimpleButton2> ButtonContinue;
+    Handle<StoreButton> Button2x;
+    Handle<StoreButton> Button3x;
+    Handle<StoreButton> ButtonWeeds;
+    Handle<UiText> TextDuration;
+    Handle<UiText> TextSicence;
+    Handle<UiText> TextCredits;
+    Handle<UiText> TextWeed1;
+    Handle<UiText> TextWeed2;
+    Handle<TweenedAmount> Credits;
+    Handle<TweenedAmount> Science;
+    Handle<UiText> TextOffers;
+    std::vector<ObjectHandle> weedObjects;
+    std::vector<ObjectHandle> tutorialHidden;
+
+    // Builds the window (hidden) under parent.
+    static ResumeGameWindow* create(Engine& engine, GameObject* parent);
+};
+
+class ResumeGameUI : public IStateGUIWithWindow<ResumeGameWindow> {
+  protected:
+    void onCreate() override;
+};
+
+}  // namespace vh

@@ -1,0 +1,131 @@
+// The welcome-back dialog after a real absence on a running level: what it shows and how it
+// grows, the continue button, the once-per-absence multipliers under quick taps, the weed count,
+// and a second absence while the dialog is open under another screen.
+#include "screens/resume_game.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/localization.h"
+#include "platform/ads.h"
+#include "resume_game_fixture.h"
+#include "simulation/map_logic.h"
+#include "values/utils.h"
+
+namespace vh {
+namespace {
+
+using test::WelcomeFixture;
+
+constexpr double kHour = 3600;
+
+TEST(WelcomeBack, ShowsTheAbsenceAndGrowingGainsAndContinueEndsIt) {
+    WelcomeFixture f;
+    const EngNotation before = f.economic().money().value;
+    ASSERT_TRUE(f.awayFor(2 * kHour).showWelcomeBack);
+    ASSERT_EQ(f.h.current(), &f.state());
+    ResumeGameWindow& w = f.window();
+    EXPECT_FALSE(w.dialog->ButtonClose->gameObject().activeSelf());
+    EXPECT_EQ(w.TextDuration->text(),
+              Utils::smartDurationReplaceMinutes(Localization::Localize("resumegame.timepassed"), 120));
+
+    // The gains are the balance over the snapshot, and they grow while the dialog is open.
+    const EngNotation earned = f.economic().money().value - before;
+    ASSERT_GT(earned, 0.0);
+    f.h.advance(1);
+    EXPECT_EQ(w.TextCredits->text(), earned.ToString());
+    for (int i = 0; i < 4; ++i) f.step();
+    const EngNotation later = f.economic().money().value - before;
+    ASSERT_GT(later, earned);
+    EXPECT_EQ(w.Credits->target(), later);
+    f.h.advance(1);
+    EXPECT_EQ(w.TextCredits->text(), later.ToString());
+
+    Ads::lastInterstitialTime = 0;
+    ASSERT_TRUE(f.h.tap("ResumeGameWindow/ButtonContinue"));
+    EXPECT_EQ(f.h.depth(), 0u);
+    EXPECT_NE(f.h.current(), &f.state());
+    const LastStatsComponent last = f.economic().lastStats();
+    EXPECT_FALSE(last.away);
+    EXPECT_EQ(last.seconds, 0.0f);
+    EXPECT_EQ(last.credits, f.economic().money().value);
+    EXPECT_TRUE(f.level.contexts().other().isNeedSaveGame());
+    // The next interstitial waits for the second half of its period, not for a whole one.
+    const double period = GGlobal::config->adInterstitialPeriodMinutes * 60;
+    EXPECT_NEAR(Ads::lastInterstitialTime, f.h.engine.time().unscaledTime() - period / 2, 0.1);
+}
+
+// The store button's own guard lets a second tap through after half a second; the dialog holds
+// the multiplier until its step has applied it, and then shows it as used.
+TEST(WelcomeBack, AMultiplierAppliesOnceAndThenShowsAsUsed) {
+    WelcomeFixture f;
+    const GStore& item = GStore::get("income_x");
+    f.level.contexts().game().ReplaceGold(item.goldPrice * 2);
+    const EngNotation before = f.economic().money().value;
+    ASSERT_TRUE(f.awayFor(2 * kHour).showWelcomeBack);
+    const EngNotation earned = f.economic().money().value - before;
+    SimpleButton2& button = *f.window().Button3x->getButton();
+    EXPECT_TRUE(button.isEnabled());
+
+    ASSERT_TRUE(f.h.tap("ResumeGameWindow/Button3x"));
+    f.h.advance(0.5);
+    ASSERT_TRUE(f.h.tap("ResumeGameWindow/Button3x"));
+    size_t commands = 0;
+    for (InputEntity* e : f.level.contexts().input().GetEntities())
+        commands += e->hasInputPurchaseStore() ? 1 : 0;
+    EXPECT_EQ(commands, 1u);
+    const EngNotation beforeStep = f.economic().money().value;
+    f.step();
+
+    EXPECT_EQ(f.level.contexts().game().gold().value, item.goldPrice);
+    EXPECT_GE(f.economic().money().value, beforeStep + earned * static_cast<double>(item.value - 1));
+    EXPECT_TRUE(f.economic().lastStats().usedIncomeX);
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_TRUE(button.hasDisabledFlag(SimpleButtonFlags::AlreadyPurchased));
+    EXPECT_NE(button.Text[1]->text().find(Utils::createTMPSprite("completed")), std::string::npos);
+    EXPECT_EQ(f.window().Button2x->getButton()->Text[1]->text().find(Utils::createTMPSprite("completed")),
+              std::string::npos);
+
+    // A tap on the used one makes nothing.
+    f.h.advance(1);
+    ASSERT_TRUE(f.h.tap("ResumeGameWindow/Button3x"));
+    EXPECT_TRUE(f.level.contexts().input().GetEntities().empty());
+}
+
+TEST(WelcomeBack, CountsGrownWeedsByLevel) {
+    WelcomeFixture f;
+    GameContext& game = f.level.contexts().game();
+    struct Weed {
+        int level;
+        bool removed;
+    };
+    for (const Weed w : {Weed{1, false}, Weed{1, false}, Weed{2, false}, Weed{2, true}, Weed{3, false}}) {
+        GameEntity& e = game.CreateEntity();
+        e.AddWeed(w.level);
+        e.isRemoved(w.removed);
+    }
+    ASSERT_TRUE(f.awayFor(2 * kHour).showWelcomeBack);
+    EXPECT_EQ(f.window().TextWeed1->text(), "4");
+    EXPECT_FALSE(f.window().TextWeed2->gameObject().activeSelf());
+}
+
+// Paused under another screen, the dialog is not pushed again by the next return: its buttons
+// and listeners stay its own, and the one dialog still closes cleanly.
+TEST(WelcomeBack, ASecondReturnWhileTheDialogIsUnderAnotherScreenIsRefused) {
+    WelcomeFixture f;
+    ASSERT_TRUE(f.awayFor(2 * kHour).showWelcomeBack);
+    States::Instance().Push(States::State<test::WelcomeOtherState>());
+    ASSERT_TRUE(ResumeGameState::isOpen());
+    EXPECT_FALSE(ResumeGameState::open());
+    EXPECT_EQ(f.h.depth(), 2u) << "the map and the dialog, paused";
+    States::Pop();
+    f.h.frame();
+    ASSERT_EQ(f.h.current(), &f.state());
+    ASSERT_TRUE(f.h.tap("ResumeGameWindow/ButtonContinue"));
+    EXPECT_FALSE(ResumeGameState::isOpen());
+    EXPECT_TRUE(ResumeGameState::open()) << "the next absence shows it again";
+}
+
+}  // namespace
+}  // namespace vh
