@@ -103,7 +103,8 @@ void runStore(benchmark::State& state, const std::string& body) {
     LogCapture quiet;
     for (auto _ : state) {
         const auto result = RemoteContent::storeRemoteData(body);
-        if (result.outcome != StaticDatabase::ReplaceOutcome::Stored) state.SkipWithError(("not stored: " + result.error).c_str());
+        if (result.outcome != StaticDatabase::ReplaceOutcome::Stored)
+            state.SkipWithError(("not stored: " + result.error).c_str());
         quiet.clear();
     }
     state.counters["KB"] = static_cast<double>(body.size()) / 1024.0;
