@@ -29,18 +29,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-void forgetProcess() {
-    DestroyList::destroy();
-    States::reset();
-    GameApp::resetForTesting();
-    SaveStore::resetForTesting();
-    SplitTests::resetForTesting();
-    Ads::reset();
-    presentation::Global::setApplicationQuitting(false);
-    Contexts::releaseSharedInstance();
-    startupHooks() = {};
-}
-
 // A first start in a data folder of its own.
 struct Process {
     test::TempDir dir;
@@ -56,7 +44,7 @@ struct Process {
     // services: wired as the program wires them, with the consent given before (no server is
     // configured, so nothing is requested).
     explicit Process(bool services) {
-        forgetProcess();
+        GameApp::forgetProcessForTesting();
         if (services) {
             platform().settings().SetString("GDPR_ACCEPT_VERSION", platform().app().version);
             installServiceHooks();
@@ -66,7 +54,7 @@ struct Process {
     }
     ~Process() {
         game.reset();
-        forgetProcess();
+        GameApp::forgetProcessForTesting();
     }
     void frame() {
         game->engine.runFrame(kFrame);

@@ -97,6 +97,20 @@ void BM_OpenStoreFirstTimeWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenStoreFirstTimeWarm)->Unit(benchmark::kMillisecond);
 
+// One refresh of each card and its price button per iteration, with the allocations it makes.
+void refreshEveryFrame(benchmark::State& state, const std::vector<StoreItem*>& cards) {
+    const long long before = bench::allocationCount();
+    for (auto _ : state) {
+        for (StoreItem* c : cards) {
+            c->refresh();
+            if (StoreButton* b = c->Button.get()) b->refresh();
+        }
+    }
+    state.counters["cards"] = static_cast<double>(cards.size());
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::allocationCount() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
 void BM_StoreRefreshFullestTab(benchmark::State& state) {
     StoreScene scene;
     StoreState::openSeller(1);
@@ -118,16 +132,7 @@ void BM_StoreRefreshFullestTab(benchmark::State& state) {
     for (const Handle<StoreItem>& c : store.items) {
         if (c->gameObject().activeInHierarchy()) cards.push_back(c.get());
     }
-    const long long before = bench::allocationCount();
-    for (auto _ : state) {
-        for (StoreItem* c : cards) {
-            c->refresh();
-            if (StoreButton* b = c->Button.get()) b->refresh();
-        }
-    }
-    state.counters["cards"] = static_cast<double>(cards.size());
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::allocationCount() - before),
-                                                  benchmark::Counter::kAvgIterations);
+    refreshEveryFrame(state, cards);
 }
 BENCHMARK(BM_StoreRefreshFullestTab)->Unit(benchmark::kMicrosecond);
 
@@ -142,16 +147,7 @@ void BM_StoreRefreshEveryCard(benchmark::State& state) {
         if (StoreButton* b = c->Button.get()) b->refresh();
         cards.push_back(c.get());
     }
-    const long long before = bench::allocationCount();
-    for (auto _ : state) {
-        for (StoreItem* c : cards) {
-            c->refresh();
-            if (StoreButton* b = c->Button.get()) b->refresh();
-        }
-    }
-    state.counters["cards"] = static_cast<double>(cards.size());
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::allocationCount() - before),
-                                                  benchmark::Counter::kAvgIterations);
+    refreshEveryFrame(state, cards);
 }
 BENCHMARK(BM_StoreRefreshEveryCard)->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,7 @@
 #include "app/game_app.h"
+#include "platform/ads.h"
+#include "screens/states.h"
+#include "simulation/save/save_store.h"
 
 #include <algorithm>
 #include <charconv>
@@ -321,6 +324,18 @@ void GameApp::resetForTesting() {
     DevMode::setStatus("");
     SdkStandIns::instance().reset();
     retired().freeUnreferenced();
+}
+
+void GameApp::forgetProcessForTesting() {
+    DestroyList::destroy();
+    States::reset();
+    resetForTesting();
+    SaveStore::resetForTesting();
+    SplitTests::resetForTesting();
+    Ads::reset();
+    presentation::Global::setApplicationQuitting(false);
+    Contexts::releaseSharedInstance();
+    startupHooks() = {};
 }
 
 }  // namespace vh

@@ -100,6 +100,10 @@ class GameApp : public Component {
     // Forgets everything the process remembers (tests): the instance, the once-per-process marks,
     // the retired contexts and the shell's installed actions.
     static void resetForTesting();
+    // What a new process starts without, for tests and benchmarks that play several in one: the
+    // destroy list run, the screen stack, this object's marks, the save record, the split tests,
+    // the advertisements, the quit flag, the shared contexts and the start-up hooks.
+    static void forgetProcessForTesting();
 
   protected:
     void onUpdate(float dt) override;

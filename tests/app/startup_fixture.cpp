@@ -37,15 +37,7 @@ void StartupFixture::installPlatform() {
 }
 
 void StartupFixture::resetProcess() {
-    DestroyList::destroy();
-    States::reset();
-    GameApp::resetForTesting();
-    SaveStore::resetForTesting();
-    SplitTests::resetForTesting();
-    Ads::reset();
-    presentation::Global::setApplicationQuitting(false);
-    Contexts::releaseSharedInstance();
-    startupHooks() = {};
+    GameApp::forgetProcessForTesting();
     Dev::LogTracer::captureLog = true;
     Dev::LogTracer::clearForTesting();
 }

@@ -13,6 +13,7 @@
 
 #include "building_fixture.h"
 #include "data/records.h"
+#include "engine/support/picture_dir.h"
 #include "engine/text.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -24,12 +25,6 @@ namespace vh::presentation {
 namespace {
 
 using test::BuildingLevel;
-
-std::filesystem::path outputDir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
 
 // A visual level that shows stage s (counted from 1) with the configuration's divisor of 5.
 int levelOfStage(int stage) {
@@ -216,7 +211,7 @@ Render renderPage(const std::function<void(Page&)>& build, const std::string& fi
         build(page);
         world.views.frames(75);  // effects over, icons and clips in motion
         r.png = world.views.engine.backend().screenshotPng().value_or(std::vector<uint8_t>{});
-        saveScreenshot(world.views.engine.backend(), outputDir() / file);
+        saveScreenshot(world.views.engine.backend(), vh::test::pictureDir() / file);
     }
     for (const std::string& w : log.texts(LogLevel::Warning)) {
         if (w.find("CreateGameSystem") == std::string::npos) r.warnings.push_back(w);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/support/picture_dir.h"
 #include "engine/templates.h"
 #include "platform/log.h"
 #include "presentation/global.h"
@@ -21,12 +22,6 @@
 
 namespace vh::presentation {
 namespace {
-
-std::filesystem::path outputDir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
 
 // The zoom a new player's map starts with.
 constexpr float kStartSize = 8;
@@ -56,7 +51,7 @@ Pictures renderLevel0() {
     auto shoot = [&](const char* file) {
         views.frames(3);
         p.png.push_back(views.engine.backend().screenshotPng().value_or(std::vector<uint8_t>{}));
-        saveScreenshot(views.engine.backend(), outputDir() / file);
+        saveScreenshot(views.engine.backend(), vh::test::pictureDir() / file);
     };
     shoot("camera_level0_start.png");
     for (int i = 0; i < 40; ++i) {  // wheel steps out

@@ -15,6 +15,7 @@
 #include "data/level_data.h"
 #include "data/static_database.h"
 #include "engine/engine.h"
+#include "engine/support/picture_dir.h"
 #include "engine/templates.h"
 #include "platform/log.h"
 #include "presentation/global.h"
@@ -27,12 +28,6 @@
 namespace vh::presentation {
 namespace {
 
-std::filesystem::path outputDir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
 struct Picture {
     std::vector<uint8_t> png;
     std::vector<std::string> warnings, errors;
@@ -42,7 +37,7 @@ Picture finish(test::Views& views, const std::string& file, LogCapture& log) {
     views.frames(20);  // every fade done, the clips half way
     Picture p;
     p.png = views.engine.backend().screenshotPng().value_or(std::vector<uint8_t>{});
-    saveScreenshot(views.engine.backend(), outputDir() / file);
+    saveScreenshot(views.engine.backend(), vh::test::pictureDir() / file);
     p.warnings = log.texts(LogLevel::Warning);
     p.errors = log.errors();
     return p;

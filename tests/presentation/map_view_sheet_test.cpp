@@ -11,6 +11,7 @@
 
 #include "data/records.h"
 #include "engine/engine.h"
+#include "engine/support/picture_dir.h"
 #include "platform/log.h"
 #include "presentation/strategic_camera_control.h"
 #include "support/late_game_fixture.h"
@@ -20,12 +21,6 @@
 namespace vh::presentation {
 namespace {
 
-std::filesystem::path outputDir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
 struct Picture {
     std::vector<uint8_t> png;
     std::vector<std::string> warnings, errors;
@@ -34,7 +29,7 @@ struct Picture {
 Picture shoot(test::MapLevel& map, const std::string& file) {
     Picture p;
     p.png = map.engine.backend().screenshotPng().value_or(std::vector<uint8_t>{});
-    saveScreenshot(map.engine.backend(), outputDir() / file);
+    saveScreenshot(map.engine.backend(), vh::test::pictureDir() / file);
     p.warnings = map.level.log().texts(LogLevel::Warning);
     p.errors = map.level.log().errors();
     return p;

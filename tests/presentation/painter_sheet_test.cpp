@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "engine/support/picture_dir.h"
 #include "engine/touch_input.h"
 #include "platform/log.h"
 #include "presentation/gizmo_lines.h"
@@ -22,12 +23,6 @@
 
 namespace vh::presentation {
 namespace {
-
-std::filesystem::path outputDir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
 
 constexpr TargetSize kTarget{540, 960};
 
@@ -91,7 +86,7 @@ Picture render() {
     for (Point p : painter.getSelected()) out.selected.push_back(p.ToString());
 
     out.png = map.engine.backend().screenshotPng().value_or(std::vector<uint8_t>{});
-    saveScreenshot(map.engine.backend(), outputDir() / "painter_level1.png");
+    saveScreenshot(map.engine.backend(), vh::test::pictureDir() / "painter_level1.png");
     painter.exit();
     out.warnings = log.texts(LogLevel::Warning);
     out.errors = log.errors();

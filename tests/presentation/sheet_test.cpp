@@ -12,6 +12,7 @@
 #include "engine/clip_controller.h"
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
+#include "engine/support/picture_dir.h"
 #include "engine/text.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -23,12 +24,6 @@
 
 namespace vh::presentation {
 namespace {
-
-std::filesystem::path outputDir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
 
 struct Sheet {
     explicit Sheet(test::Views& v) : views(v) {}
@@ -144,7 +139,7 @@ Render renderSheet() {
     views.frames(15);  // the texts half way up, the flash lit
     Render r;
     r.png = views.engine.backend().screenshotPng().value_or(std::vector<uint8_t>{});
-    saveScreenshot(views.engine.backend(), outputDir() / "presentation_sheet.png");
+    saveScreenshot(views.engine.backend(), vh::test::pictureDir() / "presentation_sheet.png");
     for (const Sprite* s : sheet.loaded) r.placeholder = r.placeholder || !s || s->placeholder;
     r.warnings = log.texts(LogLevel::Warning);
     r.errors = log.errors();
