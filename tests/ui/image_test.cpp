@@ -99,12 +99,22 @@ TEST(UiImage, SlicedImagesKeepTheirCornersAtEveryDensity) {
         const float pw = static_cast<float>(s.page->width()), ph = static_cast<float>(s.page->height());
         const float rim = 32 * c.scale;  // raster pixels of the rim
         const Box bottomLeft = boxOf(qs[0]), centre = boxOf(qs[4]), topRight = boxOf(qs[8]);
-        expectNear(bottomLeft.min, ui.screen({-200, -100 + 32}));
-        expectNear(bottomLeft.max, ui.screen({-200 + 32, -100}));
-        expectNear(topRight.min, ui.screen({200 - 32, 100}));
-        expectNear(topRight.max, ui.screen({200, 100 - 32}));
-        expectNear(centre.min, ui.screen({-200 + 32, 100 - 32}));
-        expectNear(centre.max, ui.screen({200 - 32, -100 + 32}));
+        // The outer edges exactly; an inner edge reaches up to three quarters of a pixel over
+        // its neighbour, so no pixel between two pieces goes unfilled.
+        constexpr float kInner = 0.76f;
+        EXPECT_NEAR(bottomLeft.min.x, ui.screen({-200, 0}).x, 0.01f);
+        EXPECT_NEAR(bottomLeft.max.y, ui.screen({0, -100}).y, 0.01f);
+        EXPECT_NEAR(topRight.min.y, ui.screen({0, 100}).y, 0.01f);
+        EXPECT_NEAR(topRight.max.x, ui.screen({200, 0}).x, 0.01f);
+        expectNear(bottomLeft.min, ui.screen({-200, -100 + 32}), kInner);
+        expectNear(bottomLeft.max, ui.screen({-200 + 32, -100}), kInner);
+        expectNear(topRight.min, ui.screen({200 - 32, 100}), kInner);
+        expectNear(topRight.max, ui.screen({200, 100 - 32}), kInner);
+        expectNear(centre.min, ui.screen({-200 + 32, 100 - 32}), kInner);
+        expectNear(centre.max, ui.screen({200 - 32, -100 + 32}), kInner);
+        // Neighbouring pieces overlap rather than leave a gap.
+        EXPECT_GE(boxOf(qs[0]).max.x, boxOf(qs[1]).min.x);
+        EXPECT_LE(boxOf(qs[3]).max.y, boxOf(qs[0]).min.y + kInner);
         // Texture: the bottom-left corner is the art's last rim rows and first rim columns.
         expectNear(bottomLeft.uvMin, {s.rect.x / pw, (s.rect.y + s.rect.h - rim) / ph}, 1e-5f);
         expectNear(bottomLeft.uvMax, {(s.rect.x + rim) / pw, (s.rect.y + s.rect.h) / ph}, 1e-5f);
@@ -128,7 +138,9 @@ TEST(UiImage, SlicedRimsWiderThanTheRectangleShrinkTogether) {
         EXPECT_GE(b.min.x, ui.screen({-20, 0}).x - 0.01f);
         EXPECT_LE(b.max.x, ui.screen({20, 0}).x + 0.01f);
     }
-    expectNear(boxOf(qs[0]).max, ui.screen({0, -100}));
+    // They meet in the middle, the left one reaching up to three quarters of a pixel over.
+    EXPECT_NEAR(boxOf(qs[0]).max.x, ui.screen({0, -100}).x, 0.76f);
+    EXPECT_NEAR(boxOf(qs[0]).max.y, ui.screen({0, -100}).y, 0.01f);
 }
 
 TEST(UiImage, FilledImagesShowTheirArtFromTheLeft) {
