@@ -14,15 +14,18 @@
 #include "engine/tween.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "platform/random.h"
 #include "presentation/clip_ext.h"
 #include "presentation/global.h"
 #include "presentation/map.h"
 #include "presentation/map_field.h"
 #include "presentation/npc.h"
+#include "presentation/obstacle_view.h"
 #include "presentation/sound_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/strategic_camera_control.h"
 #include "presentation/view_services.h"
+#include "presentation/weed_view.h"
 #include "simulation/map_logic.h"
 #include "values/cell_position_utils.h"
 #include "values/utils.h"
@@ -199,6 +202,9 @@ void MapView::registerListeners(Contexts& contexts) {
     carrier.AddAnyRefillEventListener(this);
     carrier.AddAnyVisualUpgradeListener(this);
     carrier.AddAnyFuelListener(this);
+    carrier.AddAnyWeedListener(this);
+    carrier.AddAnyObstacleListener(this);
+    carrier.AddAnyDestroyedObstacleListener(this);
     gameListener_ = &carrier;
 }
 
@@ -211,6 +217,9 @@ void MapView::unregisterListeners() {
         carrier->RemoveAnyRefillEventListener(this, true);
         carrier->RemoveAnyVisualUpgradeListener(this, true);
         carrier->RemoveAnyFuelListener(this, true);
+        carrier->RemoveAnyWeedListener(this, true);
+        carrier->RemoveAnyObstacleListener(this, true);
+        carrier->RemoveAnyDestroyedObstacleListener(this, true);
         carrier->Destroy();
     }
     if (EconomicEntity* carrier = economicListener_.get()) {
@@ -476,6 +485,10 @@ void MapView::startRemoval(GameEntity& entity) {
         startBuildingRemoval(entity);
         return;
     }
+    if (entity.hasWeed()) {
+        startWeedRemoval(entity);
+        return;
+    }
     // Nothing of this view shows it: it goes at once.
     entity.Destroy();
 }
@@ -547,14 +560,110 @@ void MapView::updateNeighbours(Point pos) {
     }
 }
 
-Component* MapView::findObstacle(GameEntity& entity) {
+ObstacleView* MapView::findObstacle(GameEntity& entity) {
     if (!entity.hasPosition() || !mapData_) return nullptr;
     MapCell* c = mapData_->getCell(entity.position().value, true);
-    return c ? viewOf<Component>(c->obstacleView) : nullptr;
+    return c ? viewOf<ObstacleView>(c->obstacleView) : nullptr;
 }
 
 void MapView::init2() {
     if (MapField* field = mapField_.get()) field->fillAll();
+}
+
+// --- weeds and obstacles
+
+void MapView::OnAnyWeed(GameEntity& entity, int32_t level) {
+    WeedView* view = nullptr;
+    if (entity.hasGameObjectLink()) {
+        if (GameObject* o = entity.gameObjectLink().go; o && !o->destroying())
+            view = o->getComponent<WeedView>();
+    } else if (entity.hasPosition()) {
+        Global* g = Global::instance();
+        ViewServices* services = ViewServices::current();
+        if (!g || !services) return;
+        Engine& engine = services->engine();
+        GameObject* o = engine.templates().instantiateAt(
+            engine.scene(), g->WeedView, CellPositionUtils::Point2Vector(entity.position().value),
+            screens_.pooledItems);
+        if (!o) return;
+        Vec3 scale = o->localScale();
+        scale.x = platform().random().value01() < 0.5 ? 1.0f : -1.0f;
+        o->setLocalScale(scale);
+        links_.Link(o, entity);
+        entity.AddGameObjectLink(o);
+        view = o->getComponent<WeedView>();
+    }
+    if (view) view->setLevel(level);
+}
+
+void MapView::startWeedRemoval(GameEntity& entity) {
+    GameObject* o = entity.hasGameObjectLink() ? entity.gameObjectLink().go : nullptr;
+    WeedView* view = o && !o->destroying() ? o->getComponent<WeedView>() : nullptr;
+    if (!view) {
+        // Nothing shows it: it goes at once.
+        if (o && links_.Find(o)) links_.Unlink(o);
+        entity.Destroy();
+        return;
+    }
+    view->playDestroy();
+    const std::string_view name =
+        entity.weed().level == 1 ? sounds::kPlantMiniDestroy : sounds::kPlantDestroy;
+    if (SoundPort* s = sound(); s && !s->isPlaying(name)) s->play3d(name, o, 0, kSoundDistance);
+    const GameEntityRef ref(entity);
+    const ObjectHandle shown(o);
+    const Handle<MapView> self(this);
+    auto done = [self, ref, shown] {
+        GameObject* object = shown.get();
+        MapView* mapView = self.get();
+        if (object && mapView && mapView->links_.Find(object)) mapView->links_.Unlink(object);
+        if (object) object->scene().destroy(object);
+        if (GameEntity* e = ref.get()) e->Destroy();
+    };
+    if (view->Swf) {
+        ClipExt::whenDoneByDuration(*view->Swf, done);
+    } else {
+        done();
+    }
+}
+
+MapCell* MapView::obstacleCell(GameEntity& entity) {
+    if (!entity.hasPosition() || !mapData_) return nullptr;
+    // The level's error line names a cell that has no record.
+    return mapData_->getCell(entity.position().value, false);
+}
+
+void MapView::OnAnyObstacle(GameEntity& entity, int32_t totalhp, int32_t hp) {
+    MapCell* cell = obstacleCell(entity);
+    if (!cell) return;
+    ObstacleView* view = viewOf<ObstacleView>(cell->obstacleView);
+    if (view) {
+        view->UpdateData(hp);
+        play3d(sounds::kDestroyRock, &view->gameObject());
+    } else if (hp > 0) {
+        Global* g = Global::instance();
+        ViewServices* services = ViewServices::current();
+        StationCell* sc = stationCellOf(*cell);
+        if (g && services && sc) {
+            Engine& engine = services->engine();
+            GameObject* o =
+                engine.templates().instantiate(engine.scene(), g->forestObstaclePrefab, &sc->gameObject());
+            view = o ? o->getComponent<ObstacleView>() : nullptr;
+            if (view) view->init(totalhp, hp);
+        }
+    }
+    cell->obstacleView = view ? linkTo(view) : ViewLink{};
+}
+
+void MapView::OnAnyDestroyedObstacle(GameEntity& entity, int32_t /*totalHp*/) {
+    MapCell* cell = obstacleCell(entity);
+    if (!cell) return;
+    if (ObstacleView* view = viewOf<ObstacleView>(cell->obstacleView)) {
+        view->UpdateData(0);
+        play3d(sounds::kDestroyRock, &view->gameObject());
+    }
+    cell->obstacleView = {};
+    // The walkers may cross the cell from now on.
+    resetCellRaycastState(entity.position().value);
 }
 
 // --- stations and cells

@@ -18,6 +18,7 @@
 #include "presentation/global.h"
 #include "presentation/map.h"
 #include "presentation/map_view.h"
+#include "presentation/obstacle_view.h"
 #include "presentation/sound_names.h"
 #include "simulation/entity_service.h"
 #include "support/map_level.h"
@@ -254,8 +255,11 @@ TEST_F(MapViewTest, StationsOpenedByTheFirstStepAreUnlockedAtOnceThoseBoughtInPl
     for (size_t i = 1; i < n; ++i)
         EXPECT_NEAR(hiddenAt[i] - hiddenAt[i - 1], MapView::kUnlockCellInterval, 1.5 * kDt);
     for (const Sprite* look : looksOf(*closed)) EXPECT_EQ(look, unlocked);
-    // The pool ended with every clip: none is left under a cell.
-    for (const StationCell* c : closed->cells) EXPECT_TRUE(c->gameObject().children().empty());
+    // The pool ended with every clip: none is left under a cell (a rock may lie there).
+    for (const StationCell* c : closed->cells) {
+        for (const GameObject* child : c->gameObject().children())
+            EXPECT_NE(child->getComponent<ObstacleView>(), nullptr) << child->name();
+    }
 }
 
 TEST_F(MapViewTest, ACellBoughtInPlayGetsItsRecordSpriteAndClip) {

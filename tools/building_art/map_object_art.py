@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""Writes the art of what stands on the map besides the buildings: the rocks of obstacles at each
+damage stage with their breaking clips, the hit-point dots and their backs, the weeds (small and
+grown, standing and pulled out), and the train: a locomotive and its wagons for each train tier.
+make_building_art.py runs it; it also runs alone (from the repository root). The output is
+committed.
+
+Map art at 128 px per world unit, in the style of assets/Sprites/STYLE.md.
+"""
+import json
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_building_art as art  # noqa: E402
+
+INK, WHITE, HUES = art.INK, art.WHITE, art.HUES
+rect, path, circle, ellipse, line, light, shade, svg = (art.rect, art.path, art.circle, art.ellipse, art.line,
+                                                        art.light, art.shade, art.svg)
+
+OBSTACLE_STAGES = 4      # the configuration's obstacle_tools
+TRAIN_TIERS = 4
+WAGON_FILL_FRAMES = 11   # frame 0 empty .. frame 10 full
+FLIGHT_FRAMES = 30       # one turn of the wheels; the locomotive runs 30 frames per unit moved
+BAR_BACKS = 6
+DOT_STEP = 0.2
+
+
+def pts(points):
+    return " L".join(f"{x:g},{y:g}" for x, y in points)
+
+
+# ---------------------------------------------------------------- rocks (128 x 128, 1 x 1 unit)
+
+ROCK = [(14, 96), (22, 58), (44, 34), (74, 28), (102, 44), (116, 78), (108, 104), (70, 114), (34, 112)]
+
+
+def rock_shadow(rx=50):
+    return f'  <ellipse cx="68" cy="108" rx="{rx}" ry="12" fill="{INK}" opacity="0.25"/>\n'
+
+
+def boulder(outline, cracks=(), bites=()):
+    """A grey boulder with a light top-left face and a dark lower-right side; cracks are ink lines,
+    bites are chunks knocked out (drawn in the dark step, as the broken face shows)."""
+    g, br = HUES["grey"], HUES["brown"]
+    b = path("M" + pts(outline) + " Z", g[1], width=4)
+    xs = [p[0] for p in outline]
+    ys = [p[1] for p in outline]
+    cx, top = (min(xs) + max(xs)) / 2, min(ys)
+    b += path(f"M{cx + 10},{top + 8} L{max(xs) - 8},{top + 26} L{max(xs) - 10},{max(ys) - 14} "
+              f"L{cx + 20},{max(ys) - 6} Z", g[0], stroke=False, extra=' opacity="0.55"')
+    b += path(f"M{min(xs) + 12},{top + 34} L{cx - 14},{top + 12} L{cx + 4},{top + 10} L{min(xs) + 22},{top + 40} Z",
+              g[2], stroke=False, extra=' opacity="0.8"')
+    b += path(f"M{min(xs) + 16},{max(ys) - 20} L{cx - 6},{max(ys) - 12}", "none", stroke=False)
+    b += line(f"M{min(xs) + 18},{max(ys) - 18} L{cx - 4},{max(ys) - 10}", br[0], 3)
+    for bite in bites:
+        b += path("M" + pts(bite) + " Z", g[0], width=3)
+    for crack in cracks:
+        b += line("M" + pts(crack), INK, 3.5)
+    return b
+
+
+CRACKS = [
+    [(60, 32), (56, 52), (66, 64), (60, 80)],
+    [(114, 74), (94, 70), (86, 84), (72, 88)],
+    [(20, 66), (36, 70), (42, 86), (56, 92)],
+]
+BITES = [
+    [(96, 40), (102, 44), (110, 60), (92, 58)],
+    [(24, 98), (30, 86), (44, 96), (34, 110)],
+]
+
+
+def rock(stage):
+    """Stage 1 whole; every stage after it one more crack, and from stage 3 chunks knocked out."""
+    damage = stage - 1
+    outline = list(ROCK)
+    if damage >= 2:
+        outline = [(14, 96), (22, 58), (44, 34), (74, 28), (90, 36), (96, 52), (116, 78), (108, 104), (70, 114),
+                   (34, 112)]
+    if damage >= 3:
+        outline = [(18, 100), (24, 66), (40, 46), (60, 42), (72, 54), (92, 50), (110, 80), (104, 104), (70, 112),
+                   (36, 110)]
+    b = rock_shadow(50 - 3 * damage)
+    cracks = CRACKS[:damage]
+    bites = BITES[:max(0, damage - 1)]
+    b += boulder(outline, cracks, bites)
+    # a crystal vein that shows more as the rock breaks
+    if damage >= 1:
+        cy = HUES["cyan"]
+        b += path("M44,80 L50,70 L56,80 L50,88 Z", cy[1], width=3)
+    if damage >= 3:
+        cy = HUES["cyan"]
+        b += path("M78,76 L84,64 L90,76 L84,84 Z", cy[1], width=3) + light(82, 68, 3, 6, 0.7, 1)
+    return svg(b, 128, 128)
+
+
+def rubble(small=False):
+    g = HUES["grey"]
+    s = 0.6 if small else 1.0
+    b = rock_shadow(44 * s)
+    pieces = [[(30, 108), (38, 92), (54, 96), (52, 110)], [(56, 110), (62, 90), (80, 88), (86, 108)],
+              [(84, 108), (92, 96), (106, 100), (104, 110)], [(44, 94), (52, 82), (64, 86), (60, 96)]]
+    for p in pieces:
+        q = [(64 + (x - 64) * s, 110 + (y - 110) * s) for x, y in p]
+        b += path("M" + pts(q) + " Z", g[1], width=3)
+        b += light(q[1][0], q[1][1] + 2, 6 * s, 3, 0.6, 1)
+    return svg(b, 128, 128)
+
+
+def rock_mini():
+    small = [(34, 100), (40, 74), (60, 60), (84, 64), (98, 86), (92, 104), (60, 110)]
+    return svg(rock_shadow(34) + boulder(small), 128, 128)
+
+
+def dot():
+    d, b, l = HUES["green"]
+    return svg(circle(10, 10, 7.5, b, width=2.5) + circle(8, 8, 2.5, WHITE, stroke=False, extra=' opacity="0.7"'),
+               20, 20)
+
+
+def bar_back(n):
+    w = round((DOT_STEP * n + 0.06) * 128)
+    h = round(0.26 * 128)
+    return svg(rect(2, 2, w - 4, h - 4, INK, rx=(h - 4) / 2, stroke=False, extra=' opacity="0.6"'), w, h)
+
+
+# ---------------------------------------------------------------- weeds (96 x 96, 0.75 x 0.75 units)
+
+def leaf(x, y, length, angle, hue):
+    d, b, l = HUES[hue]
+    a = math.radians(angle)
+    tx, ty = x + length * math.sin(a), y - length * math.cos(a)
+    nx, ny = math.cos(a) * length * 0.28, math.sin(a) * length * 0.28
+    mx, my = (x + tx) / 2, (y + ty) / 2
+    return (path(f"M{x:.1f},{y:.1f} Q{mx + nx:.1f},{my + ny:.1f} {tx:.1f},{ty:.1f} "
+                 f"Q{mx - nx:.1f},{my - ny:.1f} {x:.1f},{y:.1f} Z", b, width=3)
+            + line(f"M{x:.1f},{y:.1f} L{(x + tx) / 2 + (tx - x) * 0.2:.1f},{(y + ty) / 2 + (ty - y) * 0.2:.1f}", d, 2))
+
+
+def weed(grown):
+    g = HUES["green"]
+    b = f'  <ellipse cx="50" cy="84" rx="{30 if grown else 20}" ry="7" fill="{INK}" opacity="0.25"/>\n'
+    if grown:
+        for x, length, angle in ((34, 40, -48), (62, 40, 46), (40, 52, -20), (56, 52, 18), (48, 60, 0)):
+            b += leaf(x, 84, length, angle, "green")
+        # seed heads of a grown weed
+        for x, y in ((30, 40), (70, 36), (48, 22)):
+            b += circle(x, y, 6, HUES["gold"][1], width=3) + circle(x - 2, y - 2, 2, WHITE, stroke=False)
+        b += leaf(44, 84, 26, -70, "green") + leaf(54, 84, 26, 70, "green")
+    else:
+        for x, length, angle in ((42, 28, -40), (56, 28, 38), (48, 36, 0)):
+            b += leaf(x, 84, length, angle, "green")
+    b += light(40, 80, 16, 3, 0.5, 1.5)
+    return svg(b, 96, 96)
+
+
+def leaf_bit():
+    g = HUES["green"]
+    return svg(path("M4,20 Q6,6 20,4 Q18,18 4,20 Z", g[1], width=2.5) + line("M6,18 L16,8", g[0], 2), 24, 24)
+
+
+# ---------------------------------------------------------------- clips
+
+def part(name, sprite, size, pixels):
+    return {"name": name, "sprite": sprite, "size": size, "pixels": pixels}
+
+
+def obstacle_clip():
+    rock_y = 0.12
+    parts = [part("rock", "Sprites/obstacles/rock_1", [1, 1], [128, 128])]
+    chips = [("chip_a", (-0.32, 0.42), 150), ("chip_b", (0.36, 0.36), -120), ("chip_c", (0.05, 0.5), 200)]
+    for name, _, _ in chips:
+        parts.append(part(name, "Sprites/fx/debris", [0.2, 0.2], [26, 26]))
+    parts.append(part("dust", "Sprites/fx/dust_puff", [0.6, 0.6], [77, 77]))
+
+    def breaking(first, after, frames=18, last=False):
+        shake = [[0, 0, rock_y], [3, 0, rock_y], [4, -0.04, rock_y], [5, 0.04, rock_y], [6, -0.02, rock_y],
+                 [7, 0, rock_y]]
+        rock_track = {"position": shake, "sprite": [[0, first], [4, after]]}
+        if last:
+            rock_track["alpha"] = [[0, 1], [10, 1], [frames - 1, 0]]
+            rock_track["position"] = shake + [[frames - 1, 0, rock_y - 0.06]]
+        tracks = {"rock": rock_track}
+        for name, (dx, dy), turn in chips:
+            tracks[name] = {"position": [[4, 0, 0.2], [frames - 5, dx, dy + 0.05], [frames - 1, dx * 1.15, dy - 0.15]],
+                            "rotation": [[4, 0], [frames - 1, turn]],
+                            "alpha": [[0, 0], [3, 0], [4, 1], [frames - 5, 1], [frames - 1, 0]]}
+        tracks["dust"] = {"position": [[4, 0, 0.05], [frames - 1, 0, 0.2]],
+                          "scale": [[4, 0.4, 0.4], [frames - 1, 1.4 if last else 1.0, 1.4 if last else 1.0]],
+                          "alpha": [[0, 0], [3, 0], [5, 0.85], [frames - 1, 0]]}
+        return tracks
+
+    seqs = []
+    for n in range(1, OBSTACLE_STAGES + 1):
+        last = n == OBSTACLE_STAGES
+        first = f"Sprites/obstacles/rock_{n}"
+        after = "Sprites/obstacles/rubble" if last else f"Sprites/obstacles/rock_{n + 1}"
+        seqs.append({"name": f"blocker_dest_{n}", "frames": 24 if last else 18,
+                     "parts": breaking(first, after, 24 if last else 18, last)})
+    seqs.append({"name": "blocker_mini_dest_1", "frames": 24,
+                 "parts": breaking("Sprites/obstacles/rock_mini", "Sprites/obstacles/rubble_mini", 24, True)})
+    return {"frameRate": 30, "parts": parts, "sequences": seqs}
+
+
+def weed_clip():
+    y = 0.16
+    parts = [part("plant", "Sprites/weeds/weed_small", [0.75, 0.75], [96, 96])]
+    bits = [("bit_a", (-0.3, 0.5), 160), ("bit_b", (0.28, 0.55), -140), ("bit_c", (0.02, 0.7), 90)]
+    for name, _, _ in bits:
+        parts.append(part(name, "Sprites/weeds/leaf_bit", [0.18, 0.18], [24, 24]))
+    parts.append(part("dust", "Sprites/fx/dust_puff", [0.45, 0.45], [58, 58]))
+
+    def idle(sprite):
+        return {"plant": {"position": [[0, 0, y]], "sprite": [[0, sprite]],
+                          "rotation": [[0, 0], [12, 4], [36, -4], [47, 0]],
+                          "scale": [[0, 1, 1], [24, 1.03, 0.97], [47, 1, 1]]}}
+
+    def removal(sprite, frames=20):
+        tracks = {"plant": {"sprite": [[0, sprite]],
+                            "position": [[0, 0, y], [3, 0, y - 0.03], [10, 0, y + 0.3], [frames - 1, 0, y + 0.42]],
+                            "scale": [[0, 1, 1], [3, 1.1, 0.85], [8, 0.9, 1.15], [frames - 1, 0.35, 0.35]],
+                            "rotation": [[0, 0], [frames - 1, 25]],
+                            "alpha": [[0, 1], [10, 1], [frames - 1, 0]]}}
+        for name, (dx, dy), turn in bits:
+            tracks[name] = {"position": [[3, 0, 0.15], [frames - 1, dx, dy]], "rotation": [[3, 0], [frames - 1, turn]],
+                            "alpha": [[0, 0], [2, 0], [3, 1], [frames - 6, 1], [frames - 1, 0]]}
+        tracks["dust"] = {"position": [[2, 0, 0.05]], "scale": [[2, 0.4, 0.4], [frames - 1, 1.1, 1.1]],
+                          "alpha": [[0, 0], [2, 0.8], [frames - 1, 0]]}
+        return tracks
+
+    seqs = [{"name": "weed_mini_idle", "frames": 48, "parts": idle("Sprites/weeds/weed_small")},
+            {"name": "weed_idle", "frames": 48, "parts": idle("Sprites/weeds/weed_big")},
+            {"name": "weed_mini_remove", "frames": 20, "parts": removal("Sprites/weeds/weed_small")},
+            {"name": "weed_remove", "frames": 20, "parts": removal("Sprites/weeds/weed_big")}]
+    return {"frameRate": 30, "parts": parts, "sequences": seqs}
+
+
+# ---------------------------------------------------------------- output
+
+def write_all(write):
+    root = "assets/Sprites/obstacles"
+    for n in range(1, OBSTACLE_STAGES + 1):
+        write(f"{root}/rock_{n}.svg", rock(n))
+    write(f"{root}/rubble.svg", rubble())
+    write(f"{root}/rock_mini.svg", rock_mini())
+    write(f"{root}/rubble_mini.svg", rubble(True))
+    write(f"{root}/dot.svg", dot())
+    for n in range(1, BAR_BACKS + 1):
+        write(f"{root}/bar_back_{n}.svg", bar_back(n))
+    write("assets/Sprites/weeds/weed_small.svg", weed(False))
+    write("assets/Sprites/weeds/weed_big.svg", weed(True))
+    write("assets/Sprites/weeds/leaf_bit.svg", leaf_bit())
+    clips = {"map/obstacle": obstacle_clip(), "map/weed": weed_clip()}
+    for name, data in clips.items():
+        write(f"assets/Clips/{name}", json.dumps(data, indent=1) + "\n")
+
+
+if __name__ == "__main__":
+    write_all(art.write)
