@@ -78,6 +78,7 @@ void Animator::play(std::string_view state, float normalizedTime) {
 
 void Animator::enter(size_t state, float seconds, bool fireAtStart) {
     current_ = state;
+    if (states_[state].enterSpeed >= 0) speed_ = states_[state].enterSpeed;
     time_ = seconds;
     fireAtStart_ = fireAtStart;
 }

@@ -24,6 +24,7 @@
 #include "presentation/sound_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/strategic_camera_control.h"
+#include "presentation/train_views.h"
 #include "presentation/view_services.h"
 #include "presentation/weed_view.h"
 #include "simulation/map_logic.h"
@@ -40,7 +41,13 @@ namespace {
 constexpr size_t kBuildingTypes = static_cast<size_t>(BuildingType::Plate) + 1;
 
 std::array<MapView::ProxyMaker, kBuildingTypes>& proxyKinds() {
-    static std::array<MapView::ProxyMaker, kBuildingTypes> kinds{};
+    static std::array<MapView::ProxyMaker, kBuildingTypes> kinds = [] {
+        std::array<MapView::ProxyMaker, kBuildingTypes> k{};
+        k[static_cast<size_t>(BuildingType::Train)] = [](GameObject& o) -> BuildingViewProxy* {
+            return o.addComponent<TrainBuildingViewProxy>();
+        };
+        return k;
+    }();
     return kinds;
 }
 
@@ -157,7 +164,8 @@ MapView::MapView(MapLogic& logic, LevelData& mapData, Contexts& contexts, Map& m
 
     registerListeners(contexts);
     if (GameObject* drivers = map.Drivers.get()) drivers->setActive(false);
-    // The train's own view hides the train until it is built, and shows the drivers with it.
+    // The train stays hidden until its building's view shows it, and the drivers with it.
+    if (TrainMono* train = TrainMono::instance()) train->gameObject().setActive(false);
 
     // The walk grid over the map's area; its nodes are tested when the units first need them.
     if (const auto* area = map.gameObject().getComponent<BoxCollider>()) {
@@ -395,6 +403,7 @@ void MapView::createBuilding(GameEntity& buildingEntity) {
     const ProxyMaker maker =
         kind < kBuildingTypes && proxyKinds()[kind] ? proxyKinds()[kind] : makePlainProxy;
     BuildingViewProxy* proxy = maker(*object);
+    if (auto* train = dynamic_cast<TrainBuildingViewProxy*>(proxy)) trainBuilding = train;
     proxy->sceneLinks = &links_;
     proxy->poolNeibLevel = &poolNeibLevel;
     proxy->init(*data, buildingEntity);

@@ -59,6 +59,7 @@ class Npc;
 class ObstacleView;
 class Station;
 class StrategicCameraControl;
+class TrainBuildingViewProxy;
 
 // What the map view needs from the screens above it. Any entry may be empty: that request is
 // then dropped.
@@ -194,6 +195,8 @@ class MapView : public Tracked,
     PoolMono<NeibLevelChanged> poolNeibLevel;
     PoolMono<BuildingMarker> poolBuildingMarkers;
     MapPathGrid pathGrid;
+    // The train building's proxy, once made.
+    Handle<TrainBuildingViewProxy> trainBuilding;
 
   protected:
     // The marker list's items.

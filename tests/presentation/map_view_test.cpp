@@ -20,6 +20,7 @@
 #include "presentation/map_view.h"
 #include "presentation/obstacle_view.h"
 #include "presentation/sound_names.h"
+#include "presentation/train_views.h"
 #include "simulation/entity_service.h"
 #include "support/map_level.h"
 #include "values/cell_position_utils.h"
@@ -510,13 +511,12 @@ TEST_F(MapViewTest, TapsOnCharactersAndTheTrainReachTheScreens) {
     EXPECT_EQ(storeTabs.size(), wantTabs.size());
     map.driverPopupCurrent = false;
 
-    const GameObject* train = map.root->findDeep("Train");
-    if (!train) {
-        forEachObject(map.engine.scene(), [&](GameObject& o) {
-            if (!train && o.layer() == "train" && o.getComponent<BoxCollider>()) train = &o;
-        });
-    }
-    ASSERT_NE(train, nullptr);
+    // The train shows once the level has its train building.
+    map.level.logic().PlayerBuild(GBuilding::get("Train1"), Point(0, 0));
+    map.frame();
+    ASSERT_NE(TrainMono::instance(), nullptr);
+    const GameObject* train = &TrainMono::instance()->head->gameObject();
+    ASSERT_TRUE(train->activeInHierarchy());
     map.asked.clear();
     tapOn(*train);
     ASSERT_EQ(map.asked.size(), 1u);

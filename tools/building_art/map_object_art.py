@@ -27,6 +27,12 @@ BAR_BACKS = 6
 DOT_STEP = 0.2
 
 
+def box(x, y, w, h, fill, rx=4, width=4):
+    """A rectangle with an outline of that width."""
+    return (f'  <rect x="{x:g}" y="{y:g}" width="{w:g}" height="{h:g}" rx="{rx:g}" fill="{fill}" stroke="{INK}" '
+            f'stroke-width="{width:g}" stroke-linejoin="round"/>\n')
+
+
 def pts(points):
     return " L".join(f"{x:g},{y:g}" for x, y in points)
 
@@ -237,6 +243,131 @@ def weed_clip():
     return {"frameRate": 30, "parts": parts, "sequences": seqs}
 
 
+
+# ---------------------------------------------------------------- the train (hover cars on a track)
+# The locomotive faces right on a canvas of 160 x 128 px (1.25 x 1 unit), the wagons on 144 x 112
+# px (1.125 x 0.875); both hover over a glowing pad. The locomotive's nose turbine turns once per
+# 30 frames of its flight sequence, and its pad pulses, so it visibly runs when it moves.
+
+def pad(x0, x1, y, glow):
+    cy = HUES["cyan"]
+    return (f'  <ellipse cx="{(x0 + x1) / 2:g}" cy="{y + 10}" rx="{(x1 - x0) / 2 + 4:g}" ry="7" fill="{INK}" opacity="0.25"/>\n'
+            + f'  <ellipse cx="{(x0 + x1) / 2:g}" cy="{y + 3}" rx="{(x1 - x0) / 2:g}" ry="5" fill="{cy[2]}" opacity="{glow}"/>\n'
+            + box(x0, y - 6, x1 - x0, 8, HUES["grey"][0], rx=4, width=3))
+
+
+def locomotive(tier):
+    d, base, l = art.accent(tier)
+    g = HUES["grey"]
+    b = pad(18, 126, 104, 0.7)
+    # body: a long nose to the right, the cab at the back
+    b += path("M14,96 L14,52 Q14,40 26,40 L84,40 Q96,40 104,50 L140,82 Q146,88 146,96 Z", base, width=4)
+    b += path("M20,44 L82,44 Q92,44 98,52 L104,58 L20,58 Z", l, stroke=False, extra=' opacity="0.55"')
+    b += path("M146,96 L40,96 L40,88 L140,88 Z", d, stroke=False, extra=' opacity="0.8"')
+    # cab window and a light band of the tier
+    b += box(24, 50, 34, 22, HUES["blue"][2], rx=4, width=3) + light(28, 53, 12, 4, 0.7, 2)
+    b += rect(14, 78, 132, 6, g[2], rx=2, stroke=False)
+    if tier >= 2:
+        b += box(64, 30, 26, 12, g[1], rx=3, width=3)             # a roof module
+    if tier >= 3:
+        b += circle(136, 86, 4, HUES["gold"][2], width=2.5)        # a head lamp
+        b += box(30, 34, 6, 8, g[0], rx=1, width=2.5)
+    if tier >= 4:
+        b += path("M60,30 L68,18 L72,30 Z", HUES["red"][1], width=2.5)  # an antenna fin
+    # the turbine ring at the nose, its blades are their own part
+    b += circle(112, 66, 14, g[2], width=3.5) + circle(112, 66, 9, INK, stroke=False, extra=' opacity="0.35"')
+    b += line("M14,96 L146,96", INK, 4)
+    return svg(b, 160, 128)
+
+
+def turbine():
+    g = HUES["grey"]
+    b = ""
+    for a in (0, 90, 180, 270):
+        r = math.radians(a)
+        x, y = 16 + 12 * math.cos(r), 16 - 12 * math.sin(r)
+        x2, y2 = 16 + 12 * math.cos(r + 0.7), 16 - 12 * math.sin(r + 0.7)
+        b += path(f"M16,16 L{x:.1f},{y:.1f} L{x2:.1f},{y2:.1f} Z", g[1], width=2)
+    b += circle(16, 16, 4, HUES["gold"][1], width=2)
+    return svg(b, 32, 32)
+
+
+def pad_glow():
+    cy = HUES["cyan"]
+    return svg(f'  <ellipse cx="48" cy="8" rx="44" ry="6" fill="{cy[1]}" opacity="0.85"/>\n'
+               f'  <ellipse cx="48" cy="8" rx="30" ry="3" fill="{WHITE}" opacity="0.6"/>\n', 96, 16)
+
+
+def wagon_back(tier):
+    """The wagon's tub behind its cargo: the back wall and the floor."""
+    d, base, l = art.accent(tier)
+    b = pad(16, 128, 90, 0.55)
+    b += box(14, 36, 116, 50, d, rx=6, width=4)
+    b += rect(20, 42, 104, 10, INK, rx=3, stroke=False, extra=' opacity="0.35"')
+    return svg(b, 144, 112)
+
+
+def wagon_front(tier):
+    """The wagon's front wall over its cargo, with the tier's band."""
+    d, base, l = art.accent(tier)
+    g = HUES["grey"]
+    b = path("M10,58 L134,58 L128,92 L16,92 Z", base, width=4)
+    b += light(18, 62, 70, 5, 0.55)
+    b += rect(12, 74, 120, 5, g[2], rx=2, stroke=False)
+    if tier >= 3:
+        for x in (30, 72, 114):
+            b += circle(x, 84, 3.5, g[0], width=2)
+    if tier >= 4:
+        b += box(60, 52, 24, 8, HUES["gold"][1], rx=2, width=2.5)
+    return svg(b, 144, 112)
+
+
+def cargo():
+    """A heap of x-energy crystals as wide as the tub; the fill raises it above the front wall."""
+    cy = HUES["cyan"]
+    b = path("M6,62 Q20,30 40,34 Q56,12 72,30 Q92,14 106,36 Q118,40 122,62 Z", cy[1], width=3.5)
+    for x, y, h in ((26, 40, 16), (52, 24, 20), (80, 26, 18), (100, 38, 14)):
+        b += path(f"M{x},{y + h} L{x + 6},{y} L{x + 12},{y + h} Z", cy[2], width=2.5)
+    b += light(20, 44, 14, 4, 0.7, 2)
+    return svg(b, 128, 64)
+
+
+def locomotive_clip():
+    parts = [part("body", "Sprites/train/locomotive_01", [1.25, 1], [160, 128]),
+             part("turbine", "Sprites/train/turbine", [0.25, 0.25], [32, 32]),
+             part("glow", "Sprites/train/pad_glow", [0.75, 0.125], [96, 16])]
+    y = 0.3
+    # the turbine ring's centre on the canvas: (112, 66) of 160 x 128
+    tx, ty = round((112 - 80) / 128, 3), round(y + (64 - 66) / 128, 3)
+    seqs = []
+    for t in range(1, TRAIN_TIERS + 1):
+        last = FLIGHT_FRAMES - 1
+        seqs.append({"name": f"train{t}_flight", "frames": FLIGHT_FRAMES,
+                     "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, f"Sprites/train/locomotive_{t:02d}"]]},
+                               "turbine": {"position": [[0, tx, ty]], "rotation": [[0, 0], [last, -348]]},
+                               "glow": {"position": [[0, 0.12, round(y - 0.43, 3)]],
+                                        "alpha": [[0, 0.35], [last // 2, 1], [last, 0.35]],
+                                        "scale": [[0, 0.9, 1], [last // 2, 1.05, 1.3], [last, 0.9, 1]]}}})
+    return {"frameRate": 30, "parts": parts, "sequences": seqs}
+
+
+def wagon_clip():
+    parts = [part("back", "Sprites/train/wagon_back_01", [1.125, 0.875], [144, 112]),
+             part("cargo", "Sprites/train/cargo", [1.0, 0.5], [128, 64]),
+             part("front", "Sprites/train/wagon_front_01", [1.125, 0.875], [144, 112])]
+    y = 0.25
+    last = WAGON_FILL_FRAMES - 1
+    seqs = []
+    for t in range(1, TRAIN_TIERS + 1):
+        # frame 0 empty (the heap below the wall), the last frame heaped over it
+        seqs.append({"name": f"trailer{t}_filling", "frames": WAGON_FILL_FRAMES,
+                     "parts": {"back": {"position": [[0, 0, y]], "sprite": [[0, f"Sprites/train/wagon_back_{t:02d}"]]},
+                               "cargo": {"position": [[0, 0, y - 0.2], [last, 0, y + 0.2]],
+                                         "scale": [[0, 0.9, 0.6], [last, 1, 1]],
+                                         "alpha": [[0, 0], [1, 1]]},
+                               "front": {"position": [[0, 0, y]], "sprite": [[0, f"Sprites/train/wagon_front_{t:02d}"]]}}})
+    return {"frameRate": 30, "parts": parts, "sequences": seqs}
+
 # ---------------------------------------------------------------- output
 
 def write_all(write):
@@ -252,7 +383,15 @@ def write_all(write):
     write("assets/Sprites/weeds/weed_small.svg", weed(False))
     write("assets/Sprites/weeds/weed_big.svg", weed(True))
     write("assets/Sprites/weeds/leaf_bit.svg", leaf_bit())
-    clips = {"map/obstacle": obstacle_clip(), "map/weed": weed_clip()}
+    for t in range(1, TRAIN_TIERS + 1):
+        write(f"assets/Sprites/train/locomotive_{t:02d}.svg", locomotive(t))
+        write(f"assets/Sprites/train/wagon_back_{t:02d}.svg", wagon_back(t))
+        write(f"assets/Sprites/train/wagon_front_{t:02d}.svg", wagon_front(t))
+    write("assets/Sprites/train/turbine.svg", turbine())
+    write("assets/Sprites/train/pad_glow.svg", pad_glow())
+    write("assets/Sprites/train/cargo.svg", cargo())
+    clips = {"map/obstacle": obstacle_clip(), "map/weed": weed_clip(), "train/locomotive": locomotive_clip(),
+             "train/wagon": wagon_clip()}
     for name, data in clips.items():
         write(f"assets/Clips/{name}", json.dumps(data, indent=1) + "\n")
 
