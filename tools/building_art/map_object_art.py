@@ -176,7 +176,7 @@ def part(name, sprite, size, pixels):
 def obstacle_clip():
     rock_y = 0.12
     parts = [part("rock", "Sprites/obstacles/rock_1", [1, 1], [128, 128])]
-    chips = [("chip_a", (-0.32, 0.42), 150), ("chip_b", (0.36, 0.36), -120), ("chip_c", (0.05, 0.5), 200)]
+    chips = [("chip_a", (-0.42, 0.3), 150), ("chip_b", (0.45, 0.25), -120), ("chip_c", (0.12, 0.45), 200)]
     for name, _, _ in chips:
         parts.append(part(name, "Sprites/fx/debris", [0.2, 0.2], [26, 26]))
     parts.append(part("dust", "Sprites/fx/dust_puff", [0.6, 0.6], [77, 77]))
@@ -189,13 +189,15 @@ def obstacle_clip():
             rock_track["alpha"] = [[0, 1], [10, 1], [frames - 1, 0]]
             rock_track["position"] = shake + [[frames - 1, 0, rock_y - 0.06]]
         tracks = {"rock": rock_track}
+        # chips fly up and out in an arc and land beside the rock; dust rises from its foot
         for name, (dx, dy), turn in chips:
-            tracks[name] = {"position": [[4, 0, 0.2], [frames - 5, dx, dy + 0.05], [frames - 1, dx * 1.15, dy - 0.15]],
+            tracks[name] = {"position": [[4, 0, 0.3], [8, dx * 0.6, dy + 0.2], [frames - 5, dx * 1.1, -0.05],
+                                         [frames - 1, dx * 1.2, -0.1]],
                             "rotation": [[4, 0], [frames - 1, turn]],
-                            "alpha": [[0, 0], [3, 0], [4, 1], [frames - 5, 1], [frames - 1, 0]]}
-        tracks["dust"] = {"position": [[4, 0, 0.05], [frames - 1, 0, 0.2]],
-                          "scale": [[4, 0.4, 0.4], [frames - 1, 1.4 if last else 1.0, 1.4 if last else 1.0]],
-                          "alpha": [[0, 0], [3, 0], [5, 0.85], [frames - 1, 0]]}
+                            "alpha": [[0, 0], [3, 0], [4, 1], [frames - 4, 1], [frames - 1, 0]]}
+        tracks["dust"] = {"position": [[4, 0, -0.12], [frames - 1, 0, 0.02]],
+                          "scale": [[4, 0.5, 0.3], [frames - 1, 1.5 if last else 1.2, 0.8 if last else 0.6]],
+                          "alpha": [[0, 0], [3, 0], [5, 0.8], [frames - 1, 0]]}
         return tracks
 
     seqs = []
