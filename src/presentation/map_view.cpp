@@ -581,12 +581,16 @@ void MapView::init2() {
 
 // --- weeds and obstacles
 
+WeedView* MapView::weedViewOf(GameEntity& entity) {
+    // Only an object this view linked is read: a link left from an earlier view may name a freed one.
+    GameObject* o = entity.hasGameObjectLink() ? entity.gameObjectLink().go : nullptr;
+    if (!o || links_.Find(o) != &entity || o->destroying()) return nullptr;
+    return o->getComponent<WeedView>();
+}
+
 void MapView::OnAnyWeed(GameEntity& entity, int32_t level) {
-    WeedView* view = nullptr;
-    if (entity.hasGameObjectLink()) {
-        if (GameObject* o = entity.gameObjectLink().go; o && !o->destroying())
-            view = o->getComponent<WeedView>();
-    } else if (entity.hasPosition()) {
+    WeedView* view = weedViewOf(entity);
+    if (!view && entity.hasPosition()) {
         Global* g = Global::instance();
         ViewServices* services = ViewServices::current();
         if (!g || !services) return;
@@ -599,21 +603,24 @@ void MapView::OnAnyWeed(GameEntity& entity, int32_t level) {
         scale.x = platform().random().value01() < 0.5 ? 1.0f : -1.0f;
         o->setLocalScale(scale);
         links_.Link(o, entity);
-        entity.AddGameObjectLink(o);
+        if (entity.hasGameObjectLink()) {
+            entity.ReplaceGameObjectLink(o);
+        } else {
+            entity.AddGameObjectLink(o);
+        }
         view = o->getComponent<WeedView>();
     }
     if (view) view->setLevel(level);
 }
 
 void MapView::startWeedRemoval(GameEntity& entity) {
-    GameObject* o = entity.hasGameObjectLink() ? entity.gameObjectLink().go : nullptr;
-    WeedView* view = o && !o->destroying() ? o->getComponent<WeedView>() : nullptr;
+    WeedView* view = weedViewOf(entity);
     if (!view) {
         // Nothing shows it: it goes at once.
-        if (o && links_.Find(o)) links_.Unlink(o);
         entity.Destroy();
         return;
     }
+    GameObject* o = &view->gameObject();
     view->playDestroy();
     const std::string_view name =
         entity.weed().level == 1 ? sounds::kPlantMiniDestroy : sounds::kPlantDestroy;

@@ -60,6 +60,7 @@ class ObstacleView;
 class Station;
 class StrategicCameraControl;
 class TrainBuildingViewProxy;
+class WeedView;
 
 // What the map view needs from the screens above it. Any entry may be empty: that request is
 // then dropped.
@@ -219,6 +220,7 @@ class MapView : public Tracked,
     void startRemoval(GameEntity& entity);
     void startBuildingRemoval(GameEntity& entity);
     void startWeedRemoval(GameEntity& entity);
+    WeedView* weedViewOf(GameEntity& entity);
     MapCell* obstacleCell(GameEntity& entity);
     void unlockStationAtOnce(Station& station);
     void createCell(GameEntity& entity);
