@@ -1,6 +1,7 @@
 #include "presentation/map_object_templates.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,10 +37,29 @@ constexpr float kWagonStep = 1.15f;
 // The head stands right of the train's place, so that the longest train is centred on it.
 constexpr float kTrainHeadX = kWagonStep * kTrainWagons / 2;
 
-ClipController* addClip(Engine& engine, GameObject& object, const std::string& clipName) {
-    auto clip = Clip::load(clipName);
-    if (!clip) throw std::runtime_error("no clip " + clipName);
-    auto* controller = object.addComponent<ClipController>(std::move(clip), &engine.sprites());
+// A clip read once per registration and shared by every object made from the template: the
+// map holds a rock on many cells, and a clip does not change once read.
+class ClipSource {
+  public:
+    explicit ClipSource(std::string name) : name_(std::move(name)) {}
+    std::shared_ptr<const Clip> get() {
+        if (!clip_) clip_ = Clip::load(name_);
+        if (!clip_) throw std::runtime_error("no clip " + name_);
+        return clip_;
+    }
+
+  private:
+    std::string name_;
+    std::shared_ptr<const Clip> clip_;
+};
+using SharedClip = std::shared_ptr<ClipSource>;
+
+SharedClip clipSource(std::string name) {
+    return std::make_shared<ClipSource>(std::move(name));
+}
+
+ClipController* addClip(Engine& engine, GameObject& object, ClipSource& source) {
+    auto* controller = object.addComponent<ClipController>(source.get(), &engine.sprites());
     controller->setSortingLayer("objects");
     return controller;
 }
@@ -61,7 +81,7 @@ std::string barBack(int dots) {
 // The rock: its clip on a child (mirrored half the time), blocking the walkers' way and taken by
 // taps on the layer of buildings, one sort group with its dots.
 void addObstacleTemplate(Engine& engine, const std::string& name) {
-    engine.templates().add(name, [&engine](GameObject& root) {
+    engine.templates().add(name, [&engine, clip = clipSource("map/obstacle")](GameObject& root) {
         root.addComponent<SortGroup>();
         root.setLayer("building");
         std::vector<Vec2> outline;
@@ -72,9 +92,9 @@ void addObstacleTemplate(Engine& engine, const std::string& name) {
         }
         if (outline.empty()) outline = {{-0.4f, -0.35f}, {0.4f, -0.35f}, {0.4f, 0.35f}, {-0.4f, 0.35f}};
         root.addComponent<PolygonCollider>(std::move(outline));
-        GameObject* clip = root.scene().create("rock", &root);
+        GameObject* rock = root.scene().create("rock", &root);
         auto* view = root.addComponent<ObstacleView>();
-        view->Swf = addClip(engine, *clip, "map/obstacle");
+        view->Swf = addClip(engine, *rock, *clip);
     });
 }
 
@@ -96,9 +116,9 @@ void addObstacleBarTemplate(Engine& engine, const std::string& name) {
 }
 
 void addWeedTemplate(Engine& engine, const std::string& name) {
-    engine.templates().add(name, [&engine](GameObject& root) {
+    engine.templates().add(name, [&engine, clip = clipSource("map/weed")](GameObject& root) {
         auto* view = root.addComponent<WeedView>();
-        view->Swf = addClip(engine, root, "map/weed");
+        view->Swf = addClip(engine, root, *clip);
     });
 }
 
@@ -144,14 +164,15 @@ void addTrainMotion(Animator& animator) {
 // The level's train: the locomotive at the front (right), its wagons behind it, all moved by the
 // head's animator and tapped on the layer "train" wherever they are.
 void addTrainTemplate(Engine& engine, const std::string& name) {
-    engine.templates().add(name, [&engine](GameObject& root) {
+    engine.templates().add(name, [&engine, locomotive = clipSource("train/locomotive"),
+                                  wagonClip = clipSource("train/wagon")](GameObject& root) {
         auto* train = root.addComponent<TrainMono>();
         Scene& scene = root.scene();
         GameObject* headObject = scene.create("head", &root);
         headObject->setLocalPosition({kTrainHeadX, 0, 0});
         headObject->setLayer("train");
         headObject->addComponent<SortGroup>();
-        auto* clip = addClip(engine, *headObject, "train/locomotive");
+        auto* clip = addClip(engine, *headObject, *locomotive);
         clip->setLoopMode(LoopMode::Loop);
         auto* animator = headObject->addComponent<Animator>();
         addTrainMotion(*animator);
@@ -164,7 +185,7 @@ void addTrainTemplate(Engine& engine, const std::string& name) {
             w->setLocalPosition({-kWagonStep * static_cast<float>(i) + 0.05f, 0, 0});
             w->setLayer("train");
             auto* wagon = w->addComponent<Wagon>();
-            wagon->swf = addClip(engine, *w, "train/wagon");
+            wagon->swf = addClip(engine, *w, *wagonClip);
             w->addComponent<BoxCollider>(Vec2{1.05f, 0.7f}, Vec2{0, 0.25f});
             head->Wagons.push_back(wagon);
         }
