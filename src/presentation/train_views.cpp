@@ -25,10 +25,14 @@ bool resuming() {
 // --- Locomotive
 
 void Locomotive::onCreate() {
-    lastPos = gameObject().position();
     if (!Animator) return;
     Animator->on("eventBackReady", [this] { eventBackReady(); });
     Animator->on("eventStartReady", [this] { eventStartReady(); });
+}
+
+void Locomotive::onStart() {
+    // Where the level placed the train, so its first frame does not count the placing as a move.
+    lastPos = gameObject().position();
 }
 
 void Locomotive::eventBackReady() {

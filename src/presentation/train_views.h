@@ -48,6 +48,7 @@ class Locomotive : public Component {
 
   protected:
     void onCreate() override;
+    void onStart() override;
     void onUpdate(float dt) override;
 };
 

@@ -211,6 +211,26 @@ TEST_F(TrainTest, DuringACatchUpOnlyAnEmptiedBankChangesTheWagons) {
     EXPECT_EQ(shownFrames(), std::vector<int>(full.size(), 0));
 }
 
+// A view made while the train is away (a record loaded mid-trip) puts it at the end of its way
+// out at once, and the trip's end still brings it back.
+TEST_F(TrainTest, AViewMadeWhileTheTrainIsAwayStartsAtTheEndOfItsWayOut) {
+    TrainBuildingViewProxy* proxy = build("Train1");
+    ASSERT_NE(proxy, nullptr);
+    GameObject& headObject = head().gameObject();
+    const Vec3 station = headObject.position();
+    fill(1);
+    send();
+    GameEntity& train = *logic().getTrainEntity();
+    proxy->destroy();
+    map.frame();
+    map.view->createBuilding(train);
+    ASSERT_NE(getBuildingViewProxy(train, true), nullptr);
+    EXPECT_EQ(head().Animator->currentState(), "Sell");
+    EXPECT_GT(headObject.position().x - station.x, 30) << "at once, without travelling";
+    frames(60);
+    EXPECT_EQ(headObject.position(), station);
+}
+
 TEST_F(TrainTest, TheProxysListenersLeaveWithIt) {
     TrainBuildingViewProxy* proxy = build("Train1");
     ASSERT_NE(proxy, nullptr);
