@@ -200,13 +200,13 @@ TEST_F(TrainTest, DuringACatchUpOnlyAnEmptiedBankChangesTheWagons) {
     fill(1);
     const std::vector<int> full = shownFrames();
     const EngNotation max = bank().energy().maxValue;
-    OtherContext& other = map.level.contexts().other();
-    other.isResumingGame(true);
-    proxy->OnEnergy(bank(), max * 0.3, max);
+    // Forced steps, as an offline catch-up runs them: the bank's changes come in the resuming flag.
+    bank().ReplaceEnergy(max * 0.3, max);
+    logic().ForcedTick();
     frames(0.3);
     EXPECT_EQ(shownFrames(), full);
-    proxy->OnEnergy(bank(), EngNotation::zero, max);
-    other.isResumingGame(false);
+    bank().ReplaceEnergy(EngNotation::zero, max);
+    logic().ForcedTick();
     frames(0.3);
     EXPECT_EQ(shownFrames(), std::vector<int>(full.size(), 0));
 }
