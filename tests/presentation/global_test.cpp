@@ -197,6 +197,8 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "NoFuelPrefab",
     };
     built.insert({"npcSellerPrefab", "npcDriverPrefab"});
+    // the rocks, their dots and the weeds
+    built.insert({"forestObstaclePrefab", "ObstacleBarPrefab", "WeedView"});
     std::set<std::string> registered;
     for (const auto& [field, name] : g.templateEntries()) {
         EXPECT_FALSE(name->empty()) << field;

@@ -658,6 +658,8 @@ def main():
                   building_icon(kind, tier, stage))
     for name, data in clips().items():
         write(f"assets/Clips/{name}", json.dumps(data, indent=1) + "\n")
+    import map_object_art  # rocks, weeds and the train
+    map_object_art.write_all(write)
 
 
 if __name__ == "__main__":
