@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/ads_service.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
@@ -420,6 +421,31 @@ void DevPanelController::registerTemplate(Engine& engine) {
             if (GameObject* l = p->logPanel.get()) l->setActive(false);
             if (Button* s = p->showButton.get()) s->gameObject().setActive(true);
         });
+        // The advertisement service's page.
+        GameObject* ads = scene.create("AdsPanel", &root);
+        rectOf(*ads).stretch();
+        ads->addComponent<Image>(engine.sprites())->setColor(kLogBack);
+        UiText* adsTitle = addLabel(engine, ads, "Title", 44, kLightInk);
+        adsTitle->setText("Ads debugger");
+        rectOf(adsTitle->gameObject()).place({0.5f, 1.0f}, {900, 90}, {0, -120});
+        UiText* adsText = addLabel(engine, ads, "Text", 34, kLightInk);
+        rectOf(adsText->gameObject()).stretch(150, 260, 40, 200);
+        adsText->setAlignment(TextAlign::Left, VerticalAlign::Top);
+        GameObject* adsClose = scene.create("AdsClose", ads);
+        rectOf(*adsClose).place({0.5f, 0.0f}, {360, 110}, {0, 70});
+        auto* adsCloseImg = adsClose->addComponent<Image>(engine.sprites());
+        addLabel(engine, adsClose, "Text", 40, kButtonInk)->setText("CLOSE");
+        auto* adsCloseButton = adsClose->addComponent<Button>();
+        adsCloseButton->setTargetGraphic(adsCloseImg);
+        paint(adsCloseButton, adsCloseImg, kCloseBack);
+        adsCloseButton->addListener([self] {
+            DevPanelController* p = self.get();
+            if (p == nullptr) return;
+            if (GameObject* page = p->adsPanel.get()) page->setActive(false);
+            if (Button* s = p->showButton.get()) s->gameObject().setActive(true);
+        });
+        panel->adsPanel = ads;
+        panel->adsText = adsText;
         // The status text over everything, along the bottom edge.
         UiText* status = addLabel(engine, &root, "TextStatus", 26, {255, 230, 150, 255});
         rectOf(status->gameObject()).place({0.5f, 0.0f}, {1000, 60}, {0, 160});
@@ -458,6 +484,7 @@ void DevPanelController::onStart() {
         grid->actionClose = [this] { show(false); };
     }
     if (GameObject* log = logPanel.get()) log->setActive(false);
+    if (GameObject* ads = adsPanel.get()) ads->setActive(false);
     if (Button* s = showButton.get()) {
         if (GameObject* version = s->gameObject().findDeep("TextVersion"))
             if (auto* text = version->getComponent<UiText>()) text->setText(MenuState::getVersion());
@@ -494,6 +521,15 @@ void DevPanelController::onUpdate(float dt) {
         fps->setText(deltaTime > 0 ? std::to_string(static_cast<int>(std::ceil(1.0f / deltaTime))) + "\n"
                                    : "\n");
     if (UiText* text = textStatus.get()) text->setText(status());
+    if (const GameObject* ads = adsPanel.get(); ads != nullptr && ads->activeSelf()) {
+        if (UiText* text = adsText.get()) text->setText(adsDebuggerText());
+    }
+}
+
+void DevPanelController::showAdsDebugger() {
+    if (GameObject* ads = adsPanel.get()) ads->setActive(true);
+    if (Button* s = showButton.get()) s->gameObject().setActive(false);
+    if (UiText* text = adsText.get()) text->setText(adsDebuggerText());
 }
 
 void DevPanelController::show(bool sh) {

@@ -134,11 +134,16 @@ class DevPanelController : public Component {
     Handle<UiText> textStatus;
     float deltaTime = 0;
     Handle<DevButton> buttonSwitchGame;
+    // The advertisement service's state, over the whole panel, shown fresh every frame.
+    Handle<GameObject> adsPanel;
+    Handle<UiText> adsText;
 
     void show(bool sh);
     void addLine(const std::string& line);
     // "Show Log": the last LOG_NUM_LINES captured lines.
     void showLog();
+    // "Ads debugger": the advertisement service's state until its close button.
+    void showAdsDebugger();
     void init();
 
     // "SWITCH GAME": saves the running game, forgets its record, makes name the save file (stored as

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "data/records.h"
 #include "devtools/dev_tools_initializer.h"
 #include "engine/input_events.h"
 #include "platform/log.h"
@@ -14,7 +20,10 @@
 #include "platform/platform.h"
 #include "platform/shell.h"
 #include "simulation/save/save_store.h"
+#include "simulation/tutorial.h"
+#include "support/saved_level.h"
 #include "support/screen_harness.h"
+#include "support/test_support.h"
 #include "ui/find.h"
 #include "values/split_tests.h"
 
@@ -48,6 +57,29 @@ class DevPanelTest : public ::testing::Test {
             out.push_back(b != nullptr ? std::string(b->Text.get()->text()) : "");
         }
         return out;
+    }
+
+    // Opens the grid and the sub-panels on the way to path ("Root/Resources/x2") and taps its last
+    // button; false when a button on the way is missing. Sub-panels are children of the panel that
+    // holds their button.
+    bool click(const std::string& path) {
+        if (DevPanelController* panel = DevPanelController::instance()) panel->show(true);
+        h.frame();
+        std::string at = "DevPanel/Root";
+        std::string rest = path.substr(5);
+        for (size_t slash = rest.find('/'); slash != std::string::npos; slash = rest.find('/')) {
+            if (!h.tap(at + "/" + rest.substr(0, slash))) return false;
+            h.frame();
+            at += "/DevSubPanel";
+            rest = rest.substr(slash + 1);
+        }
+        const bool tapped = h.tap(at + "/" + rest);
+        h.frame();
+        return tapped;
+    }
+    void closeSubPanels() {
+        while (GameObject* sub = findWidget(h.engine.scene(), "DevPanel/Root/DevSubPanel"))
+            h.engine.scene().destroyNow(sub);
     }
 
     test::ScreenHarness h;
@@ -99,13 +131,15 @@ TEST_F(DevPanelTest, TheRootGridHoldsTheCommandsInOrderWithRowBreaks) {
     // Rows of five; "" is a filler of a row break.
     // clang-format off
     const std::vector<std::string> expected = {
-        "DEV PANEL",              "saves enabled", "reload config", "Save Now",  "other",
-        "",                       "",              "",             "",           "",
-        "Send LOG To Server",     "Resources",     "Dialogs",      "Game Speed", "Show Log",
-        "SWITCH GAME",            "split LEVELS disabled", "",     "",           "",
-        "",                       "",              "",             "",           "",
-        "Complete All Tutorials", "research all",  "Stop Current Tutorial", "Build Base!", "",
-        "",                       "",              "",             "",           ""};
+        "DEV PANEL",          "saves enabled",          "reload config",        "Save Now",              "other",
+        "",                   "",                       "",                     "",                      "",
+        "Send LOG To Server", "load save from server",  "Resources",            "Dialogs",               "Game Speed",
+        "Show Log",           "SWITCH GAME",            "split LEVELS disabled", "",                     "",
+        "",                   "",                       "",                     "",                      "",
+        "Complete All Tasks", "Complete All Tutorials", "research all",         "Stop Current Tutorial", "tutorial restart",
+        "Build Base!",        "Super Build Base!",      "Reset Progress Super", "",                      "",
+        "",                   "",                       "",                     "",                      "",
+        "Remove all Weeds",   "change level"};
     // clang-format on
     EXPECT_EQ(cells, expected);
     // Cells are square and the five columns fill the grid's width.
@@ -181,6 +215,7 @@ TEST_F(DevPanelTest, EveryCommandRunsWithoutALevel) {
     DevPanelController* panel = open();
     ASSERT_NE(panel, nullptr);
     LogCapture log;
+    ASSERT_FALSE(std::filesystem::exists(SaveStore::savePath()));
     struct Case {
         const char* path;
         bool warns;
@@ -190,10 +225,17 @@ TEST_F(DevPanelTest, EveryCommandRunsWithoutALevel) {
         {"Root/Resources/x2", true},
         {"Root/Resources/Reset", true},
         {"Root/Resources/Add 100 gold", true},
+        {"Root/Resources/Reset Tools", true},
+        {"Root/Complete All Tasks", true},
         {"Root/Complete All Tutorials", true},
         {"Root/research all", true},
         {"Root/Stop Current Tutorial", true},
+        {"Root/tutorial restart", true},
         {"Root/Build Base!", true},
+        {"Root/Super Build Base!", true},
+        {"Root/Remove all Weeds", true},
+        {"Root/change level/set level 0", true},
+        {"Root/change level/set level 2", true},
         {"Root/other/Reset Analytics State", false},
         {"Root/other/Notifications test", false},
         {"Root/other/test event", false},
@@ -204,31 +246,181 @@ TEST_F(DevPanelTest, EveryCommandRunsWithoutALevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         log.clear();
-        panel->show(true);
-        h.frame();
-        // Open the sub-panels on the way.
-        std::string path = "DevPanel/Root";
-        std::string rest = std::string(c.path).substr(5);
-        for (size_t at = rest.find('/'); at != std::string::npos; at = rest.find('/')) {
-            ASSERT_TRUE(h.tap(path + "/" + rest.substr(0, at)));
-            h.frame();
-            // A sub-panel opens as a child of the panel that holds its button.
-            path += "/DevSubPanel";
-            rest = rest.substr(at + 1);
-        }
-        ASSERT_TRUE(h.tap(path + "/" + rest));
-        h.frame();
-        EXPECT_TRUE(log.contains(LogLevel::Info, "clicked dev button " + rest));
-        EXPECT_EQ(log.contains(LogLevel::Warning, "dev command needs a running level: " + rest), c.warns);
+        ASSERT_TRUE(click(c.path));
+        const std::string label = std::string(c.path).substr(std::string(c.path).rfind('/') + 1);
+        EXPECT_TRUE(log.contains(LogLevel::Info, "clicked dev button " + label));
+        EXPECT_EQ(log.contains(LogLevel::Warning, "dev command needs a running level: " + label), c.warns);
         EXPECT_TRUE(log.errors().empty());
-        // Close whatever sub-panels are open.
-        while (GameObject* sub = findWidget(h.engine.scene(), "DevPanel/Root/DevSubPanel")) {
-            h.engine.scene().destroyNow(sub);
-        }
+        EXPECT_FALSE(std::filesystem::exists(SaveStore::savePath())) << "no save was written";
+        closeSubPanels();
     }
     EXPECT_DOUBLE_EQ(h.engine.time().timeScale(), 5.0);
     h.engine.time().setTimeScale(1);
     SplitTests::resetForTesting();
+}
+
+// The panel over a running level1, with full reloads counted instead of run.
+class DevCommandsOnALevelTest : public DevPanelTest {
+  protected:
+    DevCommandsOnALevelTest() {
+        Shell::Actions actions;
+        actions.fullReload = [this] { ++reloads; };
+        Shell::install(std::move(actions));
+        level.bootNewGame("level1");
+        tutorial.emplace(level.logic());
+    }
+    ~DevCommandsOnALevelTest() override {
+        tutorial.reset();
+        Shell::uninstall();
+    }
+
+    GameContext& game() { return level.contexts().game(); }
+    OtherContext& other() { return level.contexts().other(); }
+    std::vector<std::string> completedTutorials() {
+        return other().tutorial().completed ? *other().tutorial().completed : std::vector<std::string>{};
+    }
+    int buildings() {
+        int n = 0;
+        for (ecs::Entity* e : game().GetGroup(GameMatcher::Building()))
+            n += static_cast<GameEntity*>(e)->isRemoved() ? 0 : 1;
+        return n;
+    }
+    std::shared_ptr<PlayerSave> savedRecord() {
+        return PlayerSave::FromJson(test::readFile(level.savePath()), GGlobal::config);
+    }
+
+    ScopedPlatform levelPlatform;
+    test::SavedLevel level;
+    std::optional<Tutorial> tutorial;
+    int reloads = 0;
+};
+
+// Every command that acts on the level, clicked once: each does its work, and none writes an
+// error line.
+TEST_F(DevCommandsOnALevelTest, EveryCommandRunsOnce) {
+    DevPanelController* panel = open();
+    ASSERT_NE(panel, nullptr);
+    LogCapture log;
+    struct Case {
+        const char* path;
+        std::function<void()> before;
+        std::function<void()> check;
+        std::string allowedError = {};
+    };
+    EngNotation money;
+    int gold = 0;
+    std::shared_ptr<PlayerSave> lastSave;
+    int count = 0;
+    const std::vector<Case> cases = {
+        {"Root/Save Now", [&] { lastSave = SaveStore::getLastSave(); },
+         [&] { EXPECT_NE(SaveStore::getLastSave(), lastSave) << "a new record was saved"; }},
+        {"Root/Resources/x100", [&] { money = level.logic().GetPlayerMoney(); },
+         [&] { EXPECT_GT(level.logic().GetPlayerMoney(), money); }},
+        {"Root/Resources/Reset", {}, [&] { EXPECT_TRUE(level.logic().GetPlayerMoney().isZero()); }},
+        {"Root/Resources/Add 100 gold", [&] { gold = game().gold().value; },
+         [&] { EXPECT_EQ(game().gold().value, gold + 100); }},
+        {"Root/Resources/Reset Tools",
+         [&] {
+             game().ReplaceTools(7);
+             game().ReplaceWeedTools(3);
+         },
+         [&] {
+             EXPECT_EQ(game().tools().value, 0);
+             EXPECT_EQ(game().weedTools().value, 0);
+         }},
+        {"Root/Complete All Tasks",
+         {},
+         [&] {
+             int goals = 0;
+             for (ecs::Entity* e : other().GetGroup(OtherMatcher::Goal())) {
+                 ++goals;
+                 EXPECT_TRUE(static_cast<OtherEntity*>(e)->isCompleted());
+             }
+             EXPECT_GT(goals, 0);
+         }},
+        {"Root/Stop Current Tutorial",
+         [&] {
+             tutorial->OnTutorialStartedEvent(*other().tutorialEntity(), "begin");
+             ASSERT_TRUE(tutorial->isActive());
+         },
+         [&] {
+             EXPECT_FALSE(tutorial->isActive());
+             const std::vector<std::string> done = completedTutorials();
+             EXPECT_EQ(std::count(done.begin(), done.end(), "begin"), 1);
+         }},
+        {"Root/Complete All Tutorials",
+         {},
+         [&] {
+             const std::vector<std::string> done = completedTutorials();
+             for (const GTutorial* row : GTutorial::items()) {
+                 if (!row->threadId.empty()) {
+                     EXPECT_EQ(std::count(done.begin(), done.end(), row->threadId), 1);
+                 }
+             }
+             EXPECT_FALSE(other().tutorial().active.has_value());
+         }},
+        {"Root/tutorial restart/begin", [&] { count = static_cast<int>(completedTutorials().size()); },
+         [&] {
+             const std::vector<std::string> done = completedTutorials();
+             EXPECT_EQ(static_cast<int>(done.size()), count - 1);
+             EXPECT_EQ(std::count(done.begin(), done.end(), "begin"), 0);
+         }},
+        {"Root/research all", {}, [] {}},
+        {"Root/Build Base!", [&] { count = buildings(); }, [&] { EXPECT_GT(buildings(), count); }},
+        {"Root/Super Build Base!",
+         [&] {
+             count = buildings();
+             EXPECT_LT(level.logic().getOpenedStationsCount(),
+                       static_cast<int>(level.layout().stations.size()));
+         },
+         [&] {
+             level.step();
+             EXPECT_EQ(level.logic().getOpenedStationsCount(),
+                       static_cast<int>(level.layout().stations.size()));
+             EXPECT_GT(buildings(), count);
+         },
+         // The base is built ten times over: the second of a one-per-station building is refused.
+         "cant build second "},
+        {"Root/Remove all Weeds",
+         [&] {
+             for (int i = 0; i < 2; ++i) game().CreateEntity().AddWeed(1);
+         },
+         [&] {
+             int weeds = 0;
+             for (ecs::Entity* e : game().GetGroup(GameMatcher::Weed())) {
+                 ++weeds;
+                 EXPECT_TRUE(static_cast<GameEntity*>(e)->isRemoved());
+             }
+             EXPECT_EQ(weeds, 2);
+         }},
+        {"Root/Reset Progress Super", [&] { reloads = 0; },
+         [&] {
+             EXPECT_EQ(reloads, 1);
+             const auto saved = savedRecord();
+             ASSERT_NE(saved, nullptr);
+             EXPECT_TRUE(saved->tutorial.completed.empty()) << "nothing of the game is kept";
+             EXPECT_EQ(saved->shared.goldCoins, SharedSave::withDefaults(GGlobal::config).goldCoins);
+         }},
+        {"Root/change level/set level 2", [&] { reloads = 0; },
+         [&] {
+             EXPECT_EQ(reloads, 1);
+             const auto saved = savedRecord();
+             ASSERT_NE(saved, nullptr);
+             EXPECT_EQ(saved->shared.currentLevel3, "level2");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        log.clear();
+        if (c.before) c.before();
+        ASSERT_TRUE(click(c.path));
+        EXPECT_FALSE(log.contains(LogLevel::Warning, "dev command needs a running level"));
+        c.check();
+        for (const std::string& error : log.errors()) {
+            EXPECT_TRUE(!c.allowedError.empty() && error.rfind(c.allowedError, 0) == 0) << error;
+        }
+        closeSubPanels();
+    }
 }
 
 TEST_F(DevPanelTest, SendLogRelabelsOnlyWhileItsButtonExists) {
