@@ -35,7 +35,12 @@ void DevInputField::registerTemplate(Engine& engine) {
     engine.templates().add(kTemplate, [e](GameObject& root) {
         root.setName("DevInputField");
         rectOf(root);
-        auto* back = root.addComponent<Image>(e->sprites());
+        // The cell takes the taps; its back leaves the same gap as the buttons' backs.
+        root.addComponent<Image>(e->sprites())->setColor({0, 0, 0, 0});
+        GameObject* backObject = e->scene().create("Back", &root);
+        rectOf(*backObject).stretch(4, 4, 4, 4);
+        auto* back = backObject->addComponent<Image>(e->sprites());
+        back->setRaycastTarget(false);
         GameObject* label = e->scene().create("Text", &root);
         rectOf(*label).stretch(10, 6, 10, 6);
         auto* text = label->addComponent<UiText>(e->text());

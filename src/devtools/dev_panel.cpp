@@ -138,7 +138,7 @@ DevSubPanel* DevSubPanel::build(Engine& engine, GameObject* parent) {
     o->addComponent<Image>(engine.sprites())->setColor(kGridBack);
     GameObject* grid = scene.create("Grid", o);
     // Clear of the left strip, and of the back button and the status text below.
-    rectOf(*grid).stretch(150, 200, 16, 16);
+    rectOf(*grid).stretch(180, 200, 16, 16);
     auto* layout = grid->addComponent<GridLayoutGroup>();
     layout->setPadding({8, 8, 8, 8});
     // The template's placeholder cells, removed when the panel starts.
@@ -367,7 +367,8 @@ void DevPanelController::registerTemplate(Engine& engine) {
         panel->showButton->setTargetGraphic(showBack);
         paint(panel->showButton.get(), showBack, {40, 44, 56, 200});
         UiText* fps = addLabel(engine, showGroup, "TextFPS", 24, {150, 255, 150, 255});
-        rectOf(fps->gameObject()).place({1.0f, 1.0f}, {150, 40}, {-85, -185});
+        // In the top-left corner, clear of the grid's cells and of the strip below it.
+        rectOf(fps->gameObject()).place({0.0f, 1.0f}, {140, 40}, {75, -60});
         panel->txtFPS = fps;
 
         // The left strip.
@@ -527,6 +528,8 @@ void DevPanelController::onUpdate(float dt) {
 }
 
 void DevPanelController::showAdsDebugger() {
+    // In the grid's place, as the log view is; its close button brings the show button back.
+    if (DevSubPanel* grid = root.get()) grid->gameObject().setActive(false);
     if (GameObject* ads = adsPanel.get()) ads->setActive(true);
     if (Button* s = showButton.get()) s->gameObject().setActive(false);
     if (UiText* text = adsText.get()) text->setText(adsDebuggerText());

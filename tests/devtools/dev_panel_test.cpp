@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/ads_service.h"
 #include "data/records.h"
+#include "devtools/dev_input_field.h"
 #include "devtools/dev_tools_initializer.h"
 #include "engine/input_events.h"
 #include "platform/log.h"
@@ -181,6 +183,7 @@ TEST_F(DevPanelTest, LongLinesAreCutAndTheViewKeepsAtMost301) {
     ASSERT_TRUE(h.tap("DevPanel/LogClose"));
     EXPECT_FALSE(panel->logPanel.get()->activeSelf());
     EXPECT_TRUE(panel->showButton.get()->gameObject().activeSelf());
+    uninstallAdsService();
 }
 
 TEST_F(DevPanelTest, TogglesStoreTheirStateAndRelabel) {
@@ -577,6 +580,33 @@ TEST_F(DevPanelPictureTest, TheOpenGrid) {
     ASSERT_TRUE(h.tap("DevPanel/Root/Resources"));
     h.frame();
     EXPECT_TRUE(h.screenshot("dev_panel_resources").has_value());
+    closeSubPanels();
+}
+
+TEST_F(DevPanelPictureTest, TheLoadSaveFieldAndTheAdsPage) {
+    DevPanelController* panel = open();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(click("Root/load save from server"));
+    ASSERT_NE(DevInputField::focused(), nullptr);
+    DevInputField::focused()->setText("1234567");
+    h.frame();
+    EXPECT_TRUE(h.screenshot("dev_panel_load_save").has_value());
+    closeSubPanels();
+
+    ASSERT_NE(installAdsService(h.engine), nullptr);
+    ASSERT_TRUE(click("Root/other/Ads debugger"));
+    EXPECT_TRUE(panel->adsPanel.get()->activeSelf());
+    EXPECT_FALSE(panel->root.get()->gameObject().activeSelf()) << "the page takes the grid's place";
+    EXPECT_FALSE(panel->showButton.get()->gameObject().activeSelf());
+    h.frame();
+    const std::string shown(panel->adsText.get()->text());
+    EXPECT_EQ(shown, adsDebuggerText());
+    EXPECT_NE(shown.find("mediation: "), std::string::npos) << shown;
+    EXPECT_TRUE(h.screenshot("dev_panel_ads").has_value());
+    ASSERT_TRUE(h.tap("DevPanel/AdsPanel/AdsClose"));
+    EXPECT_FALSE(panel->adsPanel.get()->activeSelf());
+    EXPECT_TRUE(panel->showButton.get()->gameObject().activeSelf());
+    uninstallAdsService();
 }
 
 }  // namespace
