@@ -5,11 +5,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "app/log_reporter.h"
 #include "data/design_data.h"
+#include "data/level_data.h"
 #include "data/localization.h"
 #include "data/records.h"
 #include "data/static_database.h"
@@ -23,6 +27,7 @@
 #include "simulation/save/player_save.h"
 #include "simulation/save/save_store.h"
 #include "support/loopback_server.h"
+#include "support/saved_level.h"
 #include "support/screen_harness.h"
 #include "ui/find.h"
 
@@ -260,6 +265,79 @@ TEST_F(DevLoadSaveTest, TheLoadButtonSendsTheTypedIdAndAFailureReachesTheStatus)
     EXPECT_EQ(server.requests()[0].path, "/log/420");
     EXPECT_EQ(readFile(SaveStore::savePath()), before);
     EXPECT_EQ(reloads, 0);
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+// A level with credits and a building, uploaded as the panel's "Send LOG To Server" does, then
+// fetched back by the save's upload id.
+class DevSaveRoundTripTest : public DevRemoteLoadsTest {
+  protected:
+    DevSaveRoundTripTest() {
+        level.bootNewGame("level1");
+        AppConfig config = platform().appConfig();
+        config.backendBaseUrl = server.url();
+        platform().setAppConfig(config);
+    }
+    int buildings() {
+        int n = 0;
+        for (ecs::Entity* e : level.contexts().game().GetGroup(GameMatcher::Building()))
+            n += static_cast<GameEntity*>(e)->isRemoved() ? 0 : 1;
+        return n;
+    }
+    ScopedPlatform levelPlatform;
+    test::SavedLevel level;
+};
+
+TEST_F(DevSaveRoundTripTest, AnUploadedSaveFetchedBackReloadsTheSameGame) {
+    ASSERT_TRUE(server.running());
+    level.contexts().economic().ReplaceMoney(EngNotation(123456, 0));
+    const int builtBefore = buildings();
+    for (const StationInfo& station : level.layout().stations) {
+        for (const CellData& cell : station.cells) {
+            if (buildings() == builtBefore + 2) break;
+            if (level.logic().isCellReady4Building(cell.pos))
+                level.logic().PlayerBuild(GBuilding::get("Energy1"), cell.pos);
+        }
+    }
+    ASSERT_EQ(buildings(), builtBefore + 2);
+    level.saveNow();
+    const std::shared_ptr<PlayerSave> uploaded = SaveStore::getLastSave();
+    const int built = buildings();
+
+    const std::shared_ptr<LogUploader> uploader = LogUploader::create(h.engine.dispatcher(), [] {
+        return std::optional<std::string>(SaveStore::getLastSave()->ToJson(true));
+    });
+    std::optional<std::string> logId;
+    uploader->SEND_SAVE_AND_LOG(std::nullopt,
+                                [&](bool ok, const std::string& id) { logId = ok ? id : "failed"; });
+    for (int i = 0; i < 1000 && !logId; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        h.frame();
+    }
+    // The save goes first (upload 1), then the log (upload 2).
+    ASSERT_EQ(logId, "2");
+
+    // Another game in the file meanwhile.
+    ASSERT_TRUE(SaveStore::SetPlayerSave(SaveStore::createNewGame(nullptr, true)));
+    std::string error;
+    run(panel->coroLoadSave("1", [&](const std::string& e) { error = e; }));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(reloads, 1);
+
+    const std::shared_ptr<PlayerSave> stored =
+        PlayerSave::FromJson(readFile(SaveStore::savePath()), GGlobal::config);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(*stored, *uploaded) << "the file holds the uploaded record";
+    // The level the reload starts: the same buildings, the same credits (and one step's income).
+    level.bootFromFile();
+    EXPECT_EQ(buildings(), built);
+    EXPECT_GE(level.logic().GetPlayerMoney(), uploaded->economic.money);
+    EXPECT_LT(level.logic().GetPlayerMoney(), uploaded->economic.money * EngNotation(1.01, 0));
 }
 
 }  // namespace
