@@ -225,7 +225,8 @@ void DevPanelController::init() {
         p->button(
             "load",
             [self, field, holder](DevButton*) {
-                const std::string id = field.get() != nullptr ? field.get()->text() : std::string();
+                const DevInputField* typed = field.get();
+                const std::string id = typed != nullptr ? typed->text() : std::string();
                 if (DevSubPanel* sub = holder.get()) sub->close();
                 if (DevPanelController* panel = self.get()) {
                     panel->startRoutine(panel->coroLoadSave(
