@@ -56,7 +56,8 @@ std::vector<E*> entitiesOf(C& context, const M& matcher) {
 }
 
 // Buys the store item that opens every station with gold, as the store's price button does, then
-// builds on the stations it opens once the purchase is applied.
+// builds the base ten times. The purchase is a command like the cheats: the first cheat's command
+// step applies it, so the base is built on every station.
 void superBuildBase(MapLogic& logic) {
     const GStore* item = GStore::find(StoreItemIDS::AllStations);
     if (item == nullptr) {
