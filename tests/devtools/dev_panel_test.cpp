@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "app/ads_service.h"
+#include "app/analytics_tracker.h"
 #include "data/records.h"
 #include "devtools/dev_input_field.h"
 #include "devtools/dev_tools_initializer.h"
 #include "engine/input_events.h"
+#include "platform/analytics.h"
+#include "platform/app_info.h"
 #include "platform/log.h"
 #include "platform/log_tracer.h"
 #include "platform/platform.h"
@@ -438,10 +441,13 @@ TEST_F(DevPanelTest, SendLogRelabelsOnlyWhileItsButtonExists) {
 }
 
 TEST_F(DevPanelTest, ExitingDeveloperModeEndsItAndForgetsTheUnlock) {
+    // Session events read developer mode as the runtime wires them.
+    AnalyticsTracker::developerMode = [] { return DevMode::isActive(); };
     platform().settings().SetInt("su", 1);
     DevPanelController* panel = open();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(DevMode::isActive());
+    AnalyticsTracker::sendSessionEvent("new_session");
     DevPanelController::createShow(h.engine);
     h.frame();
     EXPECT_EQ(DevPanelController::instance(), panel) << "a second createShow makes no second panel";
@@ -455,6 +461,13 @@ TEST_F(DevPanelTest, ExitingDeveloperModeEndsItAndForgetsTheUnlock) {
     EXPECT_FALSE(platform().settings().HasKey("su"));
     h.frame();
     EXPECT_EQ(findWidget(h.engine.scene(), "DevPanel"), nullptr);
+    AnalyticsTracker::sendSessionEvent("new_session");
+    const std::vector<AnalyticsEvent> sessions = h.analytics->withId("new_session");
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0].param("dev"), AnalyticsText("1"));
+    EXPECT_EQ(sessions[1].param("dev"), std::nullopt);
+    EXPECT_EQ(sessions[1].param("version"), platform().app().version);
+    AnalyticsTracker::developerMode = nullptr;
 }
 
 // Two save files with different records; save.json is in use.
