@@ -55,10 +55,11 @@ void DevInputField::registerTemplate(Engine& engine) {
         field->Text = text;
         field->Button = button;
     });
-    // One route per engine; the field that has the focus takes the keys.
+    // One route per engine; the field that has the focus takes the keys while it is on screen.
     engine.addInputListener([](const InputEvent& event) {
         if (event.type != InputEvent::Type::KeyDown) return;
-        if (DevInputField* field = focused_.get()) field->keyDown(event.key);
+        DevInputField* field = focused_.get();
+        if (field != nullptr && field->gameObject().activeInHierarchy()) field->keyDown(event.key);
     });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The developer panel's one-line number field ("DEV/DevInputField"). The interface toolkit has no
-// text field, so this one reads the engine's key events: while the field has the focus a digit
-// key adds its digit, backspace takes the last one away, and every other key is ignored. A tap on
-// the field gives it the focus; a new field takes it at once.
+// text field, so this one reads the engine's key events: while the field has the focus and is on
+// screen a digit key adds its digit, backspace takes the last one away, and every other key is
+// ignored. A tap on the field gives it the focus; a new field takes it at once.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -249,6 +249,12 @@ TEST_F(DevLoadSaveTest, TheLoadButtonSendsTheTypedIdAndAFailureReachesTheStatus)
     EXPECT_EQ(field->text().size(), DevInputField::kMaxLength);
     field->setText("4a2-0");
     EXPECT_EQ(field->text(), "420");
+    // Hidden with the grid, the field takes no keys.
+    panel->show(false);
+    type('1');
+    EXPECT_EQ(field->text(), "420");
+    panel->show(true);
+    h.frame();
 
     server.script("GET", "/log/420", {reply(404, "")});
     ASSERT_TRUE(h.tap("DevPanel/Root/DevSubPanel/load"));
