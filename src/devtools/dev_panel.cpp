@@ -368,7 +368,7 @@ void DevPanelController::registerTemplate(Engine& engine) {
         paint(panel->showButton.get(), showBack, {40, 44, 56, 200});
         UiText* fps = addLabel(engine, showGroup, "TextFPS", 24, {150, 255, 150, 255});
         // In the top-left corner, clear of the grid's cells and of the strip below it.
-        rectOf(fps->gameObject()).place({0.0f, 1.0f}, {140, 40}, {75, -60});
+        rectOf(fps->gameObject()).place({0.0f, 1.0f}, {140, 70}, {75, -60});
         panel->txtFPS = fps;
 
         // The left strip.
