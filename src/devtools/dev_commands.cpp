@@ -257,6 +257,13 @@ void DevPanelController::init() {
                           }),
                   false);
     });
+    grid->subButton("Simulate Pause", [](DevSubPanel* p) {
+        for (const double span : kPauseSpans) {
+            const std::string label = pauseLabel(span);
+            p->button(label, onLevel(label, [span](MapLogic& logic) { logic.devSimulatePause(span); }),
+                      false);
+        }
+    });
     grid->subButton("Dialogs", [](DevSubPanel* p) {
         p->button(
             "RateGame", [] { RateGameState::Show(false); }, true);
@@ -357,6 +364,10 @@ void DevPanelController::init() {
                       true);
         }
     });
+
+    if (Button* rewind = leftPanel.ButtonRew1h.get()) {
+        rewind->addListener(onLevel("+1 h", [](MapLogic& logic) { logic.devSimulatePause(3600); }));
+    }
 }
 
 }  // namespace vh

@@ -375,10 +375,11 @@ void DevPanelController::registerTemplate(Engine& engine) {
         GameObject* left = scene.create("DevLeftPanel", &root);
         rectOf(*left).place({0.0f, 0.5f}, {110, 360}, {60, 0});
         panel->leftPanel.CanvasGroup = left->addComponent<CanvasGroup>();
-        const char* names[] = {"ButtonSpeed10", "ButtonSpeed100"};
-        const char* captions[] = {"x10", "x100"};
-        Handle<Button>* slots[] = {&panel->leftPanel.ButtonSpeed10, &panel->leftPanel.ButtonSpeed100};
-        for (int i = 0; i < 2; ++i) {
+        const char* names[] = {"ButtonSpeed10", "ButtonSpeed100", "ButtonRew1h"};
+        const char* captions[] = {"x10", "x100", "+1 h"};
+        Handle<Button>* slots[] = {&panel->leftPanel.ButtonSpeed10, &panel->leftPanel.ButtonSpeed100,
+                                   &panel->leftPanel.ButtonRew1h};
+        for (int i = 0; i < 3; ++i) {
             GameObject* b = scene.create(names[i], left);
             rectOf(*b).place({0.5f, 1.0f}, {100, 100}, {0, -60.0f - 120.0f * static_cast<float>(i)});
             auto* img = b->addComponent<Image>(engine.sprites());
@@ -564,6 +565,17 @@ bool DevPanelController::switchGame(const std::string& name) {
     platform().settings().SetString("CUSTOM_SAVE", name);
     Shell::fullReload();
     return true;
+}
+
+std::string DevPanelController::pauseLabel(double seconds) {
+    // As a span's parts read: whole minutes in all, the hours within the day, whole days in all.
+    const auto totalMinutes = static_cast<int64_t>(std::lround(seconds / 60));
+    std::string label = std::to_string(totalMinutes) + " minutes";
+    const int64_t hours = (totalMinutes / 60) % 24;
+    if (hours > 0) label = std::to_string(hours) + " hours";
+    const int64_t days = totalMinutes / (24 * 60);
+    if (days >= 1) label = std::to_string(days) + " days";
+    return label;
 }
 
 std::string DevPanelController::shownText(const std::string& line) {

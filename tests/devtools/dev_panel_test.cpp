@@ -138,8 +138,8 @@ TEST_F(DevPanelTest, TheRootGridHoldsTheCommandsInOrderWithRowBreaks) {
     const std::vector<std::string> expected = {
         "DEV PANEL",          "saves enabled",          "reload config",        "Save Now",              "other",
         "",                   "",                       "",                     "",                      "",
-        "Send LOG To Server", "load save from server",  "Resources",            "Dialogs",               "Game Speed",
-        "Show Log",           "SWITCH GAME",            "split LEVELS disabled", "",                     "",
+        "Send LOG To Server", "load save from server",  "Resources",            "Simulate Pause",        "Dialogs",
+        "Game Speed",         "Show Log",               "SWITCH GAME",          "split LEVELS disabled", "",
         "",                   "",                       "",                     "",                      "",
         "Complete All Tasks", "Complete All Tutorials", "research all",         "Stop Current Tutorial", "tutorial restart",
         "Build Base!",        "Super Build Base!",      "Reset Progress Super", "",                      "",
@@ -240,6 +240,8 @@ TEST_F(DevPanelTest, EveryCommandRunsWithoutALevel) {
         {"Root/Build Base!", true},
         {"Root/Super Build Base!", true},
         {"Root/Remove all Weeds", true},
+        {"Root/Simulate Pause/20 days", true},
+        {"Root/Simulate Pause/-60 minutes", true},
         {"Root/change level/set level 0", true},
         {"Root/change level/set level 2", true},
         {"Root/other/Reset Analytics State", false},
@@ -274,7 +276,14 @@ class DevCommandsOnALevelTest : public DevPanelTest {
         Shell::install(std::move(actions));
         level.bootNewGame("level1");
         tutorial.emplace(level.logic());
+        // The map screen's catch-up, as it would find the level.
+        level.logic().resumeGame = [this] {
+            pausedFrom = level.contexts().economic().lastWorldTime().time.ticks;
+        };
     }
+    static constexpr int64_t kTicksPerHour = int64_t{3600} * kTicksPerSecond;
+    static constexpr int64_t kTicksPerDay = 24 * kTicksPerHour;
+    int64_t utcNow() { return level.utcClock().utcTicks(); }
     ~DevCommandsOnALevelTest() override {
         tutorial.reset();
         Shell::uninstall();
@@ -299,7 +308,31 @@ class DevCommandsOnALevelTest : public DevPanelTest {
     test::SavedLevel level;
     std::optional<Tutorial> tutorial;
     int reloads = 0;
+    // The last world time the catch-up found.
+    int64_t pausedFrom = 0;
 };
+
+TEST_F(DevCommandsOnALevelTest, SimulatedPausesAreLabelledByTheirSpanAndTheStripSkipsAnHour) {
+    DevPanelController* panel = open();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(click("Root/Simulate Pause"));
+    std::vector<std::string> shown =
+        labels(*findWidget(h.engine.scene(), "DevPanel/Root/DevSubPanel")->getComponent<DevSubPanel>());
+    const std::vector<std::string> expected = {"20 days",    "10 days",    "5 days",    "1 days",
+                                               "10 hours",   "6 hours",    "1 hours",   "30 minutes",
+                                               "15 minutes", "10 minutes", "5 minutes", "-60 minutes"};
+    EXPECT_EQ(shown, expected);
+    closeSubPanels();
+    // Spans the panel does not offer, by the same rule.
+    EXPECT_EQ(DevPanelController::pauseLabel(30 * 3600.0), "1 days");
+    EXPECT_EQ(DevPanelController::pauseLabel(90 * 60.0), "1 hours");
+    EXPECT_EQ(DevPanelController::pauseLabel(59 * 60.0), "59 minutes");
+
+    panel->show(false);
+    h.frame();
+    ASSERT_TRUE(h.tap("DevPanel/DevLeftPanel/ButtonRew1h"));
+    EXPECT_EQ(pausedFrom, utcNow() - kTicksPerHour);
+}
 
 // Every command that acts on the level, clicked once: each does its work, and none writes an
 // error line.
@@ -407,6 +440,9 @@ TEST_F(DevCommandsOnALevelTest, EveryCommandRunsOnce) {
              EXPECT_TRUE(saved->tutorial.completed.empty()) << "nothing of the game is kept";
              EXPECT_EQ(saved->shared.goldCoins, SharedSave::withDefaults(GGlobal::config).goldCoins);
          }},
+        {"Root/Simulate Pause/20 days", {}, [&] { EXPECT_EQ(pausedFrom, utcNow() - 20 * kTicksPerDay); }},
+        // An hour back: the last world time is put an hour ahead before the catch-up runs.
+        {"Root/Simulate Pause/-60 minutes", {}, [&] { EXPECT_EQ(pausedFrom, utcNow() + kTicksPerHour); }},
         {"Root/change level/set level 2", [&] { reloads = 0; },
          [&] {
              EXPECT_EQ(reloads, 1);
@@ -593,6 +629,9 @@ TEST_F(DevPanelPictureTest, TheOpenGrid) {
     ASSERT_TRUE(h.tap("DevPanel/Root/Resources"));
     h.frame();
     EXPECT_TRUE(h.screenshot("dev_panel_resources").has_value());
+    closeSubPanels();
+    ASSERT_TRUE(click("Root/Simulate Pause"));
+    EXPECT_TRUE(h.screenshot("dev_panel_pauses").has_value());
     closeSubPanels();
 }
 
