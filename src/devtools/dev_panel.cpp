@@ -573,7 +573,8 @@ std::string DevPanelController::pauseLabel(double seconds) {
     std::string label = std::to_string(totalMinutes) + " minutes";
     const int64_t hours = (totalMinutes / 60) % 24;
     if (hours > 0) label = std::to_string(hours) + " hours";
-    const int64_t days = totalMinutes / (24 * 60);
+    constexpr int64_t kMinutesPerDay = int64_t{24} * 60;
+    const int64_t days = totalMinutes / kMinutesPerDay;
     if (days >= 1) label = std::to_string(days) + " days";
     return label;
 }
