@@ -195,6 +195,10 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "buildingStatusSmokePrefab",
         "buildingStatusExclPrefab",
         "NoFuelPrefab",
+        // the walking units
+        "minerUnitPrefab",
+        "robotPrefab",
+        "workerUnitPrefab",
     };
     built.insert({"npcSellerPrefab", "npcDriverPrefab"});
     std::set<std::string> registered;
