@@ -11,7 +11,9 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text.h"
 #include "presentation/building_view.h"
+#include "presentation/small_building_views.h"
 #include "presentation/style.h"
+#include "presentation/unit_templates.h"
 
 namespace vh::presentation {
 
@@ -69,19 +71,21 @@ void addConnectors(Engine& engine, GameObject& root, BuildingView& view) {
 }
 
 // A view whose clip the view plays by the building's tier and stage.
+template <typename View>
 void addKindTemplate(Engine& engine, const std::string& name, const std::string& clipName, bool connectors) {
     engine.templates().add(name, [&engine, clipName, connectors](GameObject& root) {
-        auto* view = root.addComponent<BuildingView>();
+        auto* view = root.addComponent<View>();
         addClip(engine, *root.scene().create("body", &root), clipName);
         if (connectors) addConnectors(engine, root, *view);
     });
 }
 
 // A catalogue template: one look, which its clip plays from the start.
+template <typename View = BuildingView>
 void addFixedLookTemplate(Engine& engine, const std::string& name, const std::string& clipName,
                           const std::string& sequence) {
     engine.templates().add(name, [&engine, clipName, sequence](GameObject& root) {
-        root.addComponent<BuildingView>();
+        root.addComponent<View>();
         addClip(engine, *root.scene().create("body", &root), clipName)->setAutoPlay(sequence);
     });
 }
@@ -89,14 +93,16 @@ void addFixedLookTemplate(Engine& engine, const std::string& name, const std::st
 // The converter: its clip, the bobbing marker of a full stock and the stock's text.
 void addFactoryTemplate(Engine& engine, const std::string& name) {
     engine.templates().add(name, [&engine](GameObject& root) {
-        root.addComponent<BuildingView>();
+        auto* view = root.addComponent<FactoryBuildingView>();
         Scene& scene = root.scene();
         addClip(engine, *scene.create("body", &root), "buildings/factory");
         GameObject* full = scene.create("FullEnergy", &root);
         full->setLocalPosition({0.3f, 0.35f, 0});
         GameObject* marker = scene.create("marker", full);
-        addSprite(engine, *marker, "Sprites/crystals", {0.4f, 0.4f}, kBadgeOrder);
+        addSprite(engine, *marker, "Sprites/markers/converter_full", {0.45f, 0.45f}, kBadgeOrder);
         auto* animator = full->addComponent<Animator>();
+        view->FullEnergy = full;
+        view->FullEnergyAnimator = animator;
         animator->alphaWriter = writeAlpha;
         AnimatorState pulse;
         pulse.name = "pulse";
@@ -119,6 +125,7 @@ void addFactoryTemplate(Engine& engine, const std::string& name) {
         label->setUnitsPerPixel(1.0f / style::kPixelsPerUnit);
         label->setPivot({0.5f, 0.5f});
         label->setRichText(true);
+        view->TextCollected = label;
     });
 }
 
@@ -197,9 +204,9 @@ void registerBuildingTemplates(Engine& engine) {
     addNoFuelTemplate(engine, "status/no_fuel");
     addStarBadge(engine, "views/neib_star_level");
 
-    addKindTemplate(engine, "buildings/miner", "buildings/miner", true);
-    addKindTemplate(engine, "buildings/research", "buildings/research", true);
-    addKindTemplate(engine, "buildings/battery", "buildings/battery", false);
+    addKindTemplate<MinerBuildingView>(engine, "buildings/miner", "buildings/miner", true);
+    addKindTemplate<ResearchBuildingView>(engine, "buildings/research", "buildings/research", true);
+    addKindTemplate<BatteryBuildingView>(engine, "buildings/battery", "buildings/battery", false);
     addFactoryTemplate(engine, "buildings/factory");
     addPlatformTemplate(engine, "buildings/robot_platform");
 
@@ -211,8 +218,12 @@ void registerBuildingTemplates(Engine& engine) {
         }
     }
     addFixedLookTemplate(engine, "buildings/refiller1_1", "buildings/refiller", "Default");
-    addFixedLookTemplate(engine, "buildings/engineers1_1", "buildings/engineers", "engineers_01");
-    addFixedLookTemplate(engine, "buildings/engineers1_2", "buildings/engineers", "engineers_02");
+    addFixedLookTemplate<WorkerBuildingView>(engine, "buildings/engineers1_1", "buildings/engineers",
+                                             "engineers_01");
+    addFixedLookTemplate<WorkerBuildingView>(engine, "buildings/engineers1_2", "buildings/engineers",
+                                             "engineers_02");
+    registerUnitTemplates(engine);
+    registerSmallBuildingProxies();
 }
 
 }  // namespace vh::presentation

@@ -21,6 +21,7 @@
 #include "presentation/map_field.h"
 #include "presentation/npc.h"
 #include "presentation/obstacle_view.h"
+#include "presentation/small_building_views.h"
 #include "presentation/sound_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/strategic_camera_control.h"
@@ -213,6 +214,7 @@ void MapView::registerListeners(Contexts& contexts) {
     carrier.AddAnyWeedListener(this);
     carrier.AddAnyObstacleListener(this);
     carrier.AddAnyDestroyedObstacleListener(this);
+    carrier.AddAnyEngineerSentEventListener(this);
     gameListener_ = &carrier;
 }
 
@@ -228,6 +230,7 @@ void MapView::unregisterListeners() {
         carrier->RemoveAnyWeedListener(this, true);
         carrier->RemoveAnyObstacleListener(this, true);
         carrier->RemoveAnyDestroyedObstacleListener(this, true);
+        carrier->RemoveAnyEngineerSentEventListener(this, true);
         carrier->Destroy();
     }
     if (EconomicEntity* carrier = economicListener_.get()) {
@@ -573,6 +576,20 @@ ObstacleView* MapView::findObstacle(GameEntity& entity) {
     if (!entity.hasPosition() || !mapData_) return nullptr;
     MapCell* c = mapData_->getCell(entity.position().value, true);
     return c ? viewOf<ObstacleView>(c->obstacleView) : nullptr;
+}
+
+void MapView::OnAnyEngineerSentEvent(GameEntity& /*entity*/, const GameEntityRef& buildingEntity,
+                                     const GameEntityRef& obstacleEntity, bool forward) {
+    GameEntity* building = buildingEntity.get();
+    GameEntity* obstacle = obstacleEntity.get();
+    BuildingViewProxy* proxy = building ? getBuildingViewProxy(*building, true) : nullptr;
+    auto* engineers = dynamic_cast<EngineersBuildingViewProxy*>(proxy);
+    if (!engineers || !obstacle) return;
+    if (!forward) {
+        engineers->finish(*obstacle);
+    } else if (Component* view = findObstacle(*obstacle)) {
+        engineers->sendEngineer(*obstacle, view->gameObject());
+    }
 }
 
 void MapView::init2() {

@@ -195,6 +195,10 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "buildingStatusSmokePrefab",
         "buildingStatusExclPrefab",
         "NoFuelPrefab",
+        // the walking units
+        "minerUnitPrefab",
+        "robotPrefab",
+        "workerUnitPrefab",
     };
     built.insert({"npcSellerPrefab", "npcDriverPrefab"});
     // the rocks, their dots and the weeds
