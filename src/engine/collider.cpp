@@ -78,6 +78,15 @@ std::vector<Vec2> transformed(const Affine2& m, const std::vector<Vec2>& pts, Ve
     return out;
 }
 
+// The same into a buffer kept per thread: the physics world rebuilds and tests outlines many
+// times a frame while units look for paths, and none of those results outlives its call.
+const std::vector<Vec2>& transformedScratch(const Affine2& m, const std::vector<Vec2>& pts, Vec2 offset) {
+    thread_local std::vector<Vec2> scratch;
+    scratch.clear();
+    for (Vec2 p : pts) scratch.push_back(m.apply(p + offset));
+    return scratch;
+}
+
 }  // namespace
 
 // --- Collider
@@ -197,12 +206,12 @@ bool PolygonCollider::overlapsPoint(Vec2 world) const {
 
 bool PolygonCollider::overlapsCircle(Vec2 centre, float radius) const {
     if (points_.size() < 3) return false;
-    const std::vector<Vec2> w = worldPoints();
+    const std::vector<Vec2>& w = transformedScratch(gameObject().worldMatrix(), points_, offset());
     return outlineHitsCircle(centre, radius, w.data(), w.size());
 }
 
 Bounds2 PolygonCollider::worldBounds() const {
-    const std::vector<Vec2> w = worldPoints();
+    const std::vector<Vec2>& w = transformedScratch(gameObject().worldMatrix(), points_, offset());
     return boundsOf(w.data(), w.size(), 0);
 }
 
@@ -236,7 +245,7 @@ bool EdgeCollider::overlapsPoint(Vec2 world) const {
 
 bool EdgeCollider::overlapsCircle(Vec2 centre, float radius) const {
     if (points_.empty()) return false;
-    const std::vector<Vec2> w = worldPoints();
+    const std::vector<Vec2>& w = transformedScratch(gameObject().worldMatrix(), points_, offset());
     const float reach = radius + worldEdgeRadius() + kEdgeSlack;
     if (w.size() == 1) {
         const Vec2 d = w[0] - centre;
@@ -246,7 +255,7 @@ bool EdgeCollider::overlapsCircle(Vec2 centre, float radius) const {
 }
 
 Bounds2 EdgeCollider::worldBounds() const {
-    const std::vector<Vec2> w = worldPoints();
+    const std::vector<Vec2>& w = transformedScratch(gameObject().worldMatrix(), points_, offset());
     return boundsOf(w.data(), w.size(), worldEdgeRadius());
 }
 

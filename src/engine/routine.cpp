@@ -1,6 +1,8 @@
 #include "engine/routine.h"
 
+#include <array>
 #include <exception>
+#include <new>
 
 #include "engine/engine_time.h"
 #include "engine/game_object.h"
@@ -18,6 +20,80 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept 
     p.driver->leaf = {};
     return std::noop_coroutine();
 }
+
+namespace detail {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+constexpr std::size_t kStep = 64;
+constexpr std::size_t kLargest = 4096;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+// One list per size step; a frame goes back to the list of its own size. The lists keep what they
+// hold until the thread ends.
+struct FrameLists {
+    std::array<FreeFrame*, kLargest / kStep> heads{};
+    ~FrameLists() {
+        for (FreeFrame*& head : heads) {
+            while (head) {
+                FreeFrame* next = head->next;
+                ::operator delete(static_cast<void*>(head));
+                head = next;
+            }
+        }
+    }
+};
+
+FrameLists& lists() {
+    thread_local FrameLists l;
+    return l;
+}
+
+std::size_t bucketOf(std::size_t size) {
+    return (size + kStep - 1) / kStep - 1;
+}
+
+}  // namespace
+
+void* allocateRoutineFrame(std::size_t size) {
+    if (!kPoolFrames || size == 0 || size > kLargest) return ::operator new(size);
+    const std::size_t bucket = bucketOf(size);
+    FreeFrame*& head = lists().heads[bucket];
+    if (FreeFrame* f = head) {
+        head = f->next;
+        return f;
+    }
+    return ::operator new((bucket + 1) * kStep);
+}
+
+void freeRoutineFrame(void* frame, std::size_t size) noexcept {
+    if (!frame) return;
+    if (!kPoolFrames || size == 0 || size > kLargest) {
+        ::operator delete(frame);
+        return;
+    }
+    FreeFrame*& head = lists().heads[bucketOf(size)];
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = head;
+    head = f;
+}
+
+}  // namespace detail
 
 void Routine::promise_type::unhandled_exception() {
     // A failing routine ends together with every routine waiting on it; the frame goes on.

@@ -12,6 +12,7 @@
 //
 // Take parameters by value: a routine outlives the call that made it.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -50,6 +51,13 @@ struct RoutineDriver {
     bool finished = false;
     bool failed = false;
 };
+
+// Routine frames come from per-thread free lists by size (in steps of 64 bytes up to 4 KiB), so
+// the routines a map starts all the time (a unit's trip, an effect) allocate nothing once the
+// lists hold a frame of their size. Larger frames, and every frame in sanitizer builds (which
+// must see each frame's own lifetime), go to the global heap.
+void* allocateRoutineFrame(std::size_t size);
+void freeRoutineFrame(void* frame, std::size_t size) noexcept;
 }  // namespace detail
 
 class [[nodiscard]] Routine {
@@ -73,6 +81,11 @@ class [[nodiscard]] Routine {
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+
+        static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::freeRoutineFrame(frame, size);
+        }
     };
 
     Routine() = default;

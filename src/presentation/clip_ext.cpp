@@ -1,8 +1,16 @@
 #include "presentation/clip_ext.h"
 
+#include <stdexcept>
+
 #include "presentation/view_services.h"
 
 namespace vh::presentation {
+
+std::shared_ptr<const Clip> ClipSource::get() {
+    if (!clip_) clip_ = Clip::load(name_);
+    if (!clip_) throw std::runtime_error("no clip " + name_);
+    return clip_;
+}
 
 void ClipExt::PlayAdv(ClipController& controller, std::string_view seq, bool loop, bool forward) {
     controller.setPlayMode(forward ? PlayMode::Forward : PlayMode::Backward);

@@ -3,13 +3,33 @@
 // wait while a clip plays, call back after one pass of the current sequence, and run a clip's
 // frames on a tween. The tweens are those of the installed view services.
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
+#include "engine/clip.h"
 #include "engine/clip_controller.h"
 #include "engine/routine.h"
 #include "engine/tween.h"
 
 namespace vh::presentation {
+
+// A clip read once, on first use, and shared by every object a template makes from it: a map
+// holds many rocks and units of one kind, and a clip does not change once read. Throws when the
+// clip cannot be read (a template without its art is a packing fault).
+class ClipSource {
+  public:
+    explicit ClipSource(std::string name) : name_(std::move(name)) {}
+    std::shared_ptr<const Clip> get();
+
+  private:
+    std::string name_;
+    std::shared_ptr<const Clip> clip_;
+};
+using SharedClip = std::shared_ptr<ClipSource>;
+inline SharedClip clipSource(std::string name) {
+    return std::make_shared<ClipSource>(std::move(name));
+}
 
 struct ClipExt {
     // Plays seq from its first frame going forward, else from its last going backward; looping

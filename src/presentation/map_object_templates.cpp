@@ -15,6 +15,7 @@
 #include "engine/sorting.h"
 #include "engine/sprite_renderer.h"
 #include "presentation/building_view.h"
+#include "presentation/clip_ext.h"
 #include "presentation/global.h"
 #include "presentation/obstacle_view.h"
 #include "presentation/style.h"
@@ -36,27 +37,6 @@ constexpr int kTrainWagons = 4;
 constexpr float kWagonStep = 1.15f;
 // The head stands right of the train's place, so that the longest train is centred on it.
 constexpr float kTrainHeadX = kWagonStep * kTrainWagons / 2;
-
-// A clip read once per registration and shared by every object made from the template: the
-// map holds a rock on many cells, and a clip does not change once read.
-class ClipSource {
-  public:
-    explicit ClipSource(std::string name) : name_(std::move(name)) {}
-    std::shared_ptr<const Clip> get() {
-        if (!clip_) clip_ = Clip::load(name_);
-        if (!clip_) throw std::runtime_error("no clip " + name_);
-        return clip_;
-    }
-
-  private:
-    std::string name_;
-    std::shared_ptr<const Clip> clip_;
-};
-using SharedClip = std::shared_ptr<ClipSource>;
-
-SharedClip clipSource(std::string name) {
-    return std::make_shared<ClipSource>(std::move(name));
-}
 
 ClipController* addClip(Engine& engine, GameObject& object, ClipSource& source) {
     auto* controller = object.addComponent<ClipController>(source.get(), &engine.sprites());

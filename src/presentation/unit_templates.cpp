@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/templates.h"
+#include "presentation/clip_ext.h"
 #include "presentation/robot_ship_object_view.h"
 #include "presentation/unit.h"
 
@@ -21,12 +22,10 @@ constexpr int kUnitOrder = 1;
 // A unit of a kind on its clip, which the unit steps itself (the controller stays stopped).
 template <typename Kind>
 void addUnitTemplate(Engine& engine, const std::string& name, const std::string& clipName, Vec3 place) {
-    engine.templates().add(name, [&engine, clipName, place](GameObject& root) {
+    engine.templates().add(name, [&engine, clip = clipSource(clipName), place](GameObject& root) {
         root.setLocalPosition(place);
-        auto clip = Clip::load(clipName);
-        if (!clip) throw std::runtime_error("no clip " + clipName);
         GameObject* art = root.scene().create("clip", &root);
-        auto* controller = art->addComponent<ClipController>(std::move(clip), &engine.sprites());
+        auto* controller = art->addComponent<ClipController>(clip->get(), &engine.sprites());
         controller->setSortingLayer("objects");
         controller->setSortingOrder(kUnitOrder);
         auto* unit = root.addComponent<Kind>();

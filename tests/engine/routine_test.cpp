@@ -1,6 +1,7 @@
 // Routines: their waits, nesting, stopping, and their end with the host.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <stdexcept>
 
@@ -386,6 +387,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, Stoppable2Test,
                          ::testing::Values(Stoppable2Case{"runsToItsEnd", -1, 3},
                                            Stoppable2Case{"stoppedHalfway", 1, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+// Frames of different sizes, started and ended in an order unlike their starts, each keep their
+// own locals: a frame reused from the free lists is never one still in use.
+template <size_t N>
+Routine holdBytes(unsigned char seed, int frames, int* checked) {
+    std::array<unsigned char, N> bytes{};
+    for (size_t i = 0; i < N; ++i) bytes[i] = static_cast<unsigned char>(seed + i);
+    for (int f = 0; f < frames; ++f) co_await nextFrame();
+    for (size_t i = 0; i < N; ++i)
+        if (bytes[i] != static_cast<unsigned char>(seed + i)) co_return;
+    ++*checked;
+}
+
+TEST_F(EngineFixture, RoutineFramesOfMixedSizesKeepTheirOwnLocalsWhileFramesAreReused) {
+    GameObject* host = scene.create("host");
+    int checked = 0, started = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 12; ++i) {
+            const auto seed = static_cast<unsigned char>(round * 16 + i);
+            const int frames = (i * 7 + round) % 5;
+            switch (i % 3) {
+                case 0:
+                    host->startRoutine(holdBytes<24>(seed, frames, &checked));
+                    break;
+                case 1:
+                    host->startRoutine(holdBytes<300>(seed, frames, &checked));
+                    break;
+                default:
+                    host->startRoutine(holdBytes<5000>(seed, frames, &checked));
+                    break;
+            }
+            ++started;
+        }
+        frame();
+        frame();
+    }
+    for (int i = 0; i < 6; ++i) frame();
+    EXPECT_EQ(checked, started);
+}
 
 }  // namespace
 }  // namespace vh
