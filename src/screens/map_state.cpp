@@ -219,6 +219,8 @@ void MapState::placeCamera() {
         }
         Log::error("map: saved view is not usable, using the start view");
     }
+    // The start view: the zoom of a record without a view, over the first cell.
+    camera.setOrthographicSize(ViewSave{}.size);
     control->updateBounds();
     for (ecs::Entity* entity : session_->contexts().game().GetGroup(GameMatcher::Cell())) {
         auto* cell = static_cast<GameEntity*>(entity);
