@@ -369,7 +369,10 @@ void MapState::OnEntityClick(GameEntity* entity, Point pos) {
             if (entity->hasBuilding() && entity->building().data != nullptr) {
                 if (GameEntity* proto = EntityService::protoOf(entity->building().data);
                     proto != nullptr && proto->hasBuildingProto()) {
-                    full = collected >= proto->buildingProto().warehouse * 0.1;
+                    // A building without a warehouse is never full: otherwise even an empty
+                    // one would collect nothing on every tap and its info would never open.
+                    const EngNotation& warehouse = proto->buildingProto().warehouse;
+                    full = !warehouse.isZero() && !collected.isZero() && collected >= warehouse * 0.1;
                 }
             }
             const bool again = lastClickedCollectEntity.get() == entity;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -109,6 +110,12 @@ GameEntity* place(MapLogic& logic, std::string_view id) {
             return b;
     }
     return nullptr;
+}
+
+// A point of the map below the popups' panels.
+Vec2 besidePanel(ScreenHarness& h) {
+    return {static_cast<float>(h.engine.backend().width()) * 0.5f,
+            static_cast<float>(h.engine.backend().height()) * 0.97f};
 }
 
 // A cell of an area not open yet.
@@ -410,6 +417,164 @@ TEST_F(MapScreen, ASaveThatDidNotHappenIsRetriedOnlyAfterAFullInterval) {
     h.advance(4);
     EXPECT_EQ(dropped(), 2u);
     Shell::setRestarting(false);
+}
+
+// Real taps on level1 through the camera: what each one opens, collects or changes. The screens
+// of other parts of the game stand in through their hooks.
+TEST_F(MapScreen, TapsOnTheMapAreRoutedByWhatIsOnTheCellAndWhatIsOpen) {
+    struct World {
+        ScreenHarness& h;
+        MapLogic& logic;
+        std::vector<std::string> asked;
+    };
+    const auto collected = [](GameEntity& e) { return e.collectedBuildingEnergy().collected; };
+    struct Case {
+        const char* name;
+        std::function<void(World&)> run;
+    };
+    const Case cases[] = {
+        {"collect, then info, then collect again",
+         [&collected](World& w) {
+             GameEntity* miner = place(w.logic, "Energy1");
+             ASSERT_NE(miner, nullptr);
+             const Point at = miner->position().value;
+             const EngNotation little(1, 0);
+             miner->ReplaceCollectedBuildingEnergy(little);
+             ASSERT_TRUE(w.h.tapCell(at));
+             EXPECT_EQ(w.h.currentScreen(), "MapState");
+             EXPECT_LT(collected(*miner), little);
+             // Again at once, with a little collected meanwhile: the info.
+             miner->ReplaceCollectedBuildingEnergy(little);
+             ASSERT_TRUE(w.h.tapCell(at));
+             ASSERT_EQ(w.h.currentScreen(), "BuildingInfoState");
+             EXPECT_EQ(States::State<BuildingInfoState>()->buildingEntity.get(), miner);
+             // A tap on the map beside the panel closes it, and the next one collects again.
+             w.h.tapAt(besidePanel(w.h));
+             EXPECT_EQ(w.h.currentScreen(), "MapState");
+             miner->ReplaceCollectedBuildingEnergy(little);
+             ASSERT_TRUE(w.h.tapCell(at));
+             EXPECT_EQ(w.h.currentScreen(), "MapState");
+             EXPECT_LT(collected(*miner), little);
+             EXPECT_TRUE(w.asked.empty());
+         }},
+        {"a refill that cannot refuel goes on to collect",
+         [&collected](World& w) {
+             GameEntity* miner = place(w.logic, "Energy1");
+             ASSERT_NE(miner, nullptr);
+             miner->isOutOfFuel(true);
+             const EngNotation little(1, 0);
+             miner->ReplaceCollectedBuildingEnergy(little);
+             ASSERT_TRUE(w.h.tapCell(miner->position().value));
+             EXPECT_EQ(w.h.currentScreen(), "MapState");
+             EXPECT_LT(collected(*miner), little);
+         }},
+        {"a tap on the map only closes the open popup",
+         [](World& w) {
+             GameEntity* miner = place(w.logic, "Energy1");
+             ASSERT_NE(miner, nullptr);
+             // The first tap collects what is there, the second opens the info.
+             miner->ReplaceCollectedBuildingEnergy(EngNotation(1, 0));
+             ASSERT_TRUE(w.h.tapCell(miner->position().value));
+             miner->ReplaceCollectedBuildingEnergy(EngNotation(1, 0));
+             ASSERT_TRUE(w.h.tapCell(miner->position().value));
+             ASSERT_EQ(w.h.currentScreen(), "BuildingInfoState");
+             w.h.tapAt(besidePanel(w.h));
+             EXPECT_EQ(w.h.currentScreen(), "MapState");
+             EXPECT_TRUE(w.asked.empty());
+         }},
+        {"an obstacle does nothing before the tools step and opens its popup after",
+         [](World& w) {
+             const std::optional<Point> free = freeCell(w.logic);
+             ASSERT_TRUE(free.has_value());
+             GameEntity* cell = w.logic.GetCell(*free);
+             ASSERT_NE(cell, nullptr);
+             cell->AddObstacle(2, 2);
+             ASSERT_TRUE(w.h.tapCell(*free));
+             EXPECT_EQ(w.h.currentScreen(), "MapState");
+             EXPECT_TRUE(w.asked.empty());
+             OtherContext& other = w.logic.getOtherContext();
+             auto done = std::make_shared<std::vector<std::string>>(*other.tutorial().completed);
+             done->push_back("tools");
+             other.ReplaceTutorial(done, std::nullopt);
+             ASSERT_TRUE(w.h.tapCell(*free));
+             EXPECT_EQ(w.asked, std::vector<std::string>{"obstacle " + free->ToString()});
+         }},
+        {"a cell of a closed area offers it, and money buys it",
+         [](World& w) {
+             const std::optional<Point> locked = lockedCell(w.logic);
+             ASSERT_TRUE(locked.has_value());
+             const StationInfo* area = w.logic.map()->getCell(*locked, false)->station;
+             ASSERT_TRUE(w.h.tapCell(*locked));
+             ASSERT_EQ(w.h.currentScreen(), "BuyStationState");
+             EXPECT_EQ(States::State<BuyStationState>()->info.data, area->data);
+             w.logic.getEconomicContext().ReplaceMoney(w.logic.getNextStationPrice(*area->data) * 2);
+             ASSERT_TRUE(w.h.tap("BuyStationWindow/CreditsButton"));
+             EXPECT_TRUE(w.logic.IsStationBought(area->data));
+             EXPECT_EQ(w.h.currentScreen(), "MapState");
+         }},
+        {"a free cell opens the build panel for that cell",
+         [](World& w) {
+             const std::optional<Point> free = freeCell(w.logic);
+             ASSERT_TRUE(free.has_value());
+             ASSERT_TRUE(w.h.tapCell(*free));
+             EXPECT_EQ(w.asked, std::vector<std::string>{"build " + free->ToString()});
+             EXPECT_EQ(w.h.currentScreen(), "MapState");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenHarness local;
+        ASSERT_NE(local.enterMap(freshRecord("level1")), nullptr);
+        World w{local, *local.logic(), {}};
+        map_hooks::openBuildPanel = [&w](Point p) { w.asked.push_back("build " + p.ToString()); };
+        map_hooks::openObstaclePopup = [&w](GameEntity& e) {
+            w.asked.push_back("obstacle " + e.position().value.ToString());
+        };
+        map_hooks::openWeedPopup = [&w](GameEntity& e) {
+            w.asked.push_back("weed " + e.position().value.ToString());
+        };
+        c.run(w);
+    }
+}
+
+// A hook nobody installed: the tap warns, as a push of an unknown screen does, and nothing opens.
+TEST_F(MapScreen, AFreeCellWithoutABuildPanelWarns) {
+    ASSERT_NE(h.enterMap(freshRecord("level1")), nullptr);
+    const std::optional<Point> free = freeCell(logic());
+    ASSERT_TRUE(free.has_value());
+    ASSERT_TRUE(h.tapCell(*free));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "Can't find state BusState"));
+    EXPECT_EQ(h.currentScreen(), "MapState");
+}
+
+// The developer's simulated pause: the level's last world time goes back and the catch-up runs
+// with its dialog.
+TEST_F(MapScreen, ASimulatedPauseCatchesUpAndShowsTheWelcomeBack) {
+    ASSERT_NE(h.enterMap(freshRecord("level1")), nullptr);
+    logic().devSimulatePause(16 * kMinute);
+    ASSERT_TRUE(h.map()->lastCatchUp().has_value());
+    EXPECT_EQ(h.map()->lastCatchUp()->steps, 193);
+    h.frame();
+    EXPECT_EQ(h.currentScreen(), "ResumeGameState");
+}
+
+// The screens' listener entities live in the level's contexts: the end of the stack (a full
+// reload's reset) exits every screen before the map screen's level goes, with the welcome-back
+// dialog and the building info open.
+TEST_F(MapScreen, TheStacksEndExitsTheScreensBeforeTheLevelGoes) {
+    ASSERT_NE(h.enterMap(recordAway("level1", 2 * 3600)), nullptr);
+    ASSERT_EQ(h.currentScreen(), "ResumeGameState");
+    GameEntity* miner = place(logic(), "Energy1");
+    ASSERT_NE(miner, nullptr);
+    BuildingInfoState::open(*miner);
+    h.frame();
+    ASSERT_EQ(h.currentScreen(), "BuildingInfoState");
+    ASSERT_EQ(h.depth(), 2u);
+    States::reset();
+    EXPECT_EQ(MapLogic::instance, nullptr);
+    EXPECT_EQ(MapWindow::instance, nullptr);
+    EXPECT_EQ(MapState::instance(), nullptr);
+    h.advance(1);
 }
 
 }  // namespace

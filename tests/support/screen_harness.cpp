@@ -188,11 +188,15 @@ bool ScreenHarness::tapCell(Point cell) {
     }
     const Vec2 screen = camera.worldToScreen(Vec2{at.x, at.y});
     if (!onScreen(screen)) return false;
+    tapAt(screen);
+    return true;
+}
+
+void ScreenHarness::tapAt(Vec2 screen) {
     synthetic::pointerDown(screen.x, screen.y);
     frame();
     synthetic::pointerUp(screen.x, screen.y);
     frame();
-    return true;
 }
 
 void ScreenHarness::setAway(double seconds) {

@@ -83,6 +83,8 @@ class ScreenHarness {
     // centre (the camera is moved over it first when it is off the screen). False when no map
     // camera is there.
     bool tapCell(Point cell);
+    // A press and release at a screen point (target pixels, y down).
+    void tapAt(Vec2 screen);
     // The app goes to the background, the UTC clock moves seconds on while no frame runs, and it
     // comes back.
     void setAway(double seconds);
