@@ -30,10 +30,12 @@
 #include "screens/map_window.h"
 #include "screens/resume_game.h"
 #include "screens/states.h"
+#include "screens/ui_names.h"
 #include "simulation/entity_service.h"
 #include "simulation/map_logic.h"
 #include "simulation/save/save_store.h"
 #include "simulation/time_utils.h"
+#include "simulation/tutorial.h"
 #include "support/screen_harness.h"
 #include "support/test_support.h"
 
@@ -575,6 +577,35 @@ TEST_F(MapScreen, TheStacksEndExitsTheScreensBeforeTheLevelGoes) {
     EXPECT_EQ(MapWindow::instance, nullptr);
     EXPECT_EQ(MapState::instance(), nullptr);
     h.advance(1);
+}
+
+// The first level's "station" thread by real taps: the map screen opens the dialog for the
+// thread's cell and the credits button the thread points at buys the area. The tutorial overlay
+// that accepts the player's taps for the driver is not part of this screen: the test tells the
+// driver of each tap as the overlay would.
+TEST_F(MapScreen, TheStationThreadOfTheFirstLevelPlaysThroughByRealTaps) {
+    ASSERT_NE(h.enterMap(freshRecord("level0")), nullptr);
+    Tutorial tutorial(logic());
+    tutorial.OnTutorialStartedEvent(*logic().getOtherContext().tutorialEntity(), "station");
+    ASSERT_TRUE(tutorial.isActive());
+    tutorial.update();
+    ASSERT_EQ(tutorial.current()->target.kind, TutorialTarget::Kind::Cell);
+    const Point cell = tutorial.current()->target.cell;
+    const StationInfo* area = logic().map()->getCell(cell, false)->station;
+    ASSERT_FALSE(logic().IsStationBought(area->data));
+    economic().ReplaceMoney(logic().getNextStationPrice(*area->data));
+    ASSERT_TRUE(h.tapCell(cell));
+    ASSERT_TRUE(tutorial.tapCell(cell, 1.0));
+    ASSERT_EQ(h.currentScreen(), "BuyStationState");
+    tutorial.update();
+    const TutorialRow* row = tutorial.current();
+    ASSERT_EQ(row->target.kind, TutorialTarget::Kind::Object);
+    EXPECT_TRUE(namesMatch(row->target.path, ui_names::kBuyStationCredits)) << row->target.path;
+    ASSERT_TRUE(h.tap(row->target.path));
+    ASSERT_TRUE(tutorial.tapTarget(2.0));
+    tutorial.update();
+    EXPECT_TRUE(logic().IsStationBought(area->data));
+    EXPECT_EQ(h.currentScreen(), "MapState");
 }
 
 }  // namespace
