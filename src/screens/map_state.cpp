@@ -65,9 +65,9 @@ presentation::ViewServices* views() {
 // the default level, else the first row.
 std::string playableLevel(const std::string& id) {
     if (GLevel::items().empty() || GLevel::find(id) != nullptr) return id;
-    const std::string fallback = GLevel::find(MapState::kDefaultLevel) != nullptr
-                                     ? std::string(MapState::kDefaultLevel)
-                                     : GLevel::items().front()->id;
+    std::string fallback = GLevel::find(MapState::kDefaultLevel) != nullptr
+                               ? std::string(MapState::kDefaultLevel)
+                               : GLevel::items().front()->id;
     Log::warning("map: unknown level " + id + ", playing " + fallback);
     return fallback;
 }
@@ -153,6 +153,7 @@ bool MapState::startLevel() {
         SafeZoneAnchor3::UpdateInstances();
         {
             std::vector<std::string> tracks;
+            tracks.reserve(presentation::sounds::kMusicTracks.size());
             for (std::string_view t : presentation::sounds::kMusicTracks) tracks.emplace_back(t);
             presentation::SoundManager2::PlayMusicSequence(std::move(tracks));
         }
