@@ -1,9 +1,11 @@
 #include "app/main_scene.h"
 
+#include "app/notifications.h"
 #include "app/startup_hooks.h"
 #include "screens/building_info.h"
 #include "screens/buy_station.h"
 #include "screens/layout_helpers.h"
+#include "screens/map_hooks.h"
 #include "screens/map_window.h"
 #include "screens/menu_window.h"
 #include "screens/overlays.h"
@@ -27,6 +29,9 @@ void buildMainScene(Engine& engine, TouchInput* input) {
     // The screens: the map first, since the stack starts from it, then every screen opened
     // over it.
     Scene& scene = engine.scene();
+    map_hooks::initNotifications = [] { Notifications::init(); };
+    map_hooks::cancelNotifications = [] { Notifications::cancelAll(); };
+    map_hooks::scheduleNotifications = [] { Notifications::schedule(); };
     scene.create("MapUI")->addComponent<MapUI>(input);
     scene.create("ResumeGameUI")->addComponent<ResumeGameUI>();
     scene.create("BuildingInfoUI")->addComponent<BuildingInfoUI>();

@@ -65,9 +65,9 @@ presentation::ViewServices* views() {
 // the default level, else the first row.
 std::string playableLevel(const std::string& id) {
     if (GLevel::items().empty() || GLevel::find(id) != nullptr) return id;
-    const std::string fallback = GLevel::find(MapState::kDefaultLevel) != nullptr
-                                     ? std::string(MapState::kDefaultLevel)
-                                     : GLevel::items().front()->id;
+    std::string fallback = GLevel::find(MapState::kDefaultLevel) != nullptr
+                               ? std::string(MapState::kDefaultLevel)
+                               : GLevel::items().front()->id;
     Log::warning("map: unknown level " + id + ", playing " + fallback);
     return fallback;
 }
@@ -153,6 +153,7 @@ bool MapState::startLevel() {
         SafeZoneAnchor3::UpdateInstances();
         {
             std::vector<std::string> tracks;
+            tracks.reserve(presentation::sounds::kMusicTracks.size());
             for (std::string_view t : presentation::sounds::kMusicTracks) tracks.emplace_back(t);
             presentation::SoundManager2::PlayMusicSequence(std::move(tracks));
         }
@@ -219,6 +220,8 @@ void MapState::placeCamera() {
         }
         Log::error("map: saved view is not usable, using the start view");
     }
+    // The start view: the zoom of a record without a view, over the first cell.
+    camera.setOrthographicSize(ViewSave{}.size);
     control->updateBounds();
     for (ecs::Entity* entity : session_->contexts().game().GetGroup(GameMatcher::Cell())) {
         auto* cell = static_cast<GameEntity*>(entity);
@@ -367,7 +370,10 @@ void MapState::OnEntityClick(GameEntity* entity, Point pos) {
             if (entity->hasBuilding() && entity->building().data != nullptr) {
                 if (GameEntity* proto = EntityService::protoOf(entity->building().data);
                     proto != nullptr && proto->hasBuildingProto()) {
-                    full = collected >= proto->buildingProto().warehouse * 0.1;
+                    // A building without a warehouse is never full: otherwise even an empty
+                    // one would collect nothing on every tap and its info would never open.
+                    const EngNotation& warehouse = proto->buildingProto().warehouse;
+                    full = !warehouse.isZero() && !collected.isZero() && collected >= warehouse * 0.1;
                 }
             }
             const bool again = lastClickedCollectEntity.get() == entity;

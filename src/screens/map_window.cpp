@@ -117,13 +117,6 @@ void MapWindow::onDestroy() {
 void MapUI::onCreate() {
     instance = this;
     Engine& engine = presentation::ViewServices::current()->engine();
-    if (input_ != nullptr && PhysicsWorld::of(engine.scene()) == nullptr) {
-        world_ = std::make_unique<PhysicsWorld>(engine.scene());
-        Engine* e = &engine;
-        pointerEvents_ = std::make_unique<PointerEvents>(
-            *input_, *world_, std::vector<std::string>{presentation::StrategicCameraControl::kLayer},
-            [e](Vec2 s) { return e->mapCamera().screenToWorld(s); });
-    }
     // The level template places the train from "train/train"; where no train views registered
     // it, the train is its body alone, on the layer the camera's taps look for.
     if (!engine.templates().has(kTrainTemplate)) {
@@ -140,8 +133,6 @@ void MapUI::onCreate() {
 }
 
 void MapUI::onDestroy() {
-    pointerEvents_.reset();
-    world_.reset();
     if (instance == this) instance = nullptr;
 }
 

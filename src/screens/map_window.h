@@ -85,7 +85,8 @@ class MapWindow : public Component {
 class MapUI : public IStateGUIWithWindow<MapWindow> {
   public:
     // The touches the map camera reads; without them the camera hears no taps (tests that drive
-    // the map through its routing directly).
+    // the map through its routing directly). The taps reach the camera through the world's
+    // pointer events for the layer "map", which whoever owns the input makes.
     explicit MapUI(TouchInput* input = nullptr) : input_(input) {}
 
     static MapUI* instance;
@@ -101,9 +102,6 @@ class MapUI : public IStateGUIWithWindow<MapWindow> {
 
   private:
     TouchInput* input_;
-    // The world's pointer events for the map layer, when the scene has none of its own.
-    std::unique_ptr<PhysicsWorld> world_;
-    std::unique_ptr<PointerEvents> pointerEvents_;
 };
 
 }  // namespace vh
