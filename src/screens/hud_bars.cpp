@@ -47,11 +47,11 @@ TopMenuItem* counter(Engine& engine, GameObject* parent, std::string_view name, 
                      float x, bool bar) {
     Scene& scene = engine.scene();
     GameObject* o = scene.create(std::string(name), parent);
-    rectOf(*o).place({0.5f, 1.0f}, {252, 124}, {x, -86});
+    hud_builder::placeCentre(rectOf(*o), {0.5f, 1.0f}, {252, 124}, {x, -86});
     auto* item = o->addComponent<TopMenuItem>();
     vh::Image* back = sliced(engine, o, "Back", "Sprites/ui/hud/counter", 30);
     rectOf(back->gameObject()).stretch();
-    item->IconImage = hud_builder::image(engine, o, "Icon", icon, {96, 96}, {0.0f, 0.5f}, {44, 0});
+    item->IconImage = hud_builder::image(engine, o, "Icon", icon, {96, 96}, {0.0f, 0.5f}, {52, 0});
     UiText* value =
         hud_builder::text(engine, o, "Value", 44, {0.0f, 0.5f}, {158, 56}, {170, bar ? 26.0f : 20.0f});
     value->setFixedDigits(true);
@@ -63,7 +63,7 @@ TopMenuItem* counter(Engine& engine, GameObject* parent, std::string_view name, 
     item->IncomeText = income;
     if (bar) {
         vh::Image* track = sliced(engine, o, "Track", "Sprites/ui/hud/fill_track", 8);
-        rectOf(track->gameObject()).place({0.0f, 0.0f}, {150, 22}, {170, 26});
+        hud_builder::placeCentre(rectOf(track->gameObject()), {0.0f, 0.0f}, {150, 22}, {170, 26});
         vh::Image* fill = hud_builder::image(engine, &track->gameObject(), "Progress",
                                              "Sprites/ui/hud/fill_energy", {150, 22});
         fill->setType(ImageType::Filled);
@@ -76,7 +76,7 @@ TopMenuItem* counter(Engine& engine, GameObject* parent, std::string_view name, 
 vh::Button* iconButton(Engine& engine, GameObject* parent, std::string_view name, std::string_view icon,
                        Vec2 size, Vec2 position) {
     GameObject* o = engine.scene().create(std::string(name), parent);
-    rectOf(*o).place({0.5f, 1.0f}, size, position);
+    hud_builder::placeCentre(rectOf(*o), {0.5f, 1.0f}, size, position);
     auto* img = o->addComponent<vh::Image>(engine.sprites());
     img->setSprite(icon, static_cast<int>(size.x), static_cast<int>(size.y));
     return o->addComponent<vh::Button>();
@@ -105,17 +105,23 @@ FSMState* hooked(const HudHooks::StateFn& fn) {
 
 namespace hud_builder {
 
+void placeCentre(RectTransform& rect, Vec2 anchor, Vec2 size, Vec2 centre) {
+    rect.place(anchor, size);
+    rect.setPivot({0.5f, 0.5f});
+    rect.setAnchoredPosition(centre);
+}
+
 UiText* text(Engine& engine, GameObject* parent, std::string_view name, float fontSize, Vec2 anchor,
              Vec2 size, Vec2 position) {
     UiText* t = window_builder::label(engine, parent, name, "", fontSize, anchor, size);
-    rectOf(t->gameObject()).setAnchoredPosition(position);
+    placeCentre(rectOf(t->gameObject()), anchor, size, position);
     return t;
 }
 
 vh::Image* image(Engine& engine, GameObject* parent, std::string_view name, std::string_view sprite,
                  Vec2 size, Vec2 anchor, Vec2 position) {
     GameObject* o = engine.scene().create(std::string(name), parent);
-    rectOf(*o).place(anchor, size, position);
+    placeCentre(rectOf(*o), anchor, size, position);
     auto* img = o->addComponent<vh::Image>(engine.sprites());
     img->setSprite(sprite, static_cast<int>(size.x), static_cast<int>(size.y));
     img->setRaycastTarget(false);
@@ -168,7 +174,7 @@ SharedTopUI* SharedTopUI::create(Engine& engine, GameObject* parent) {
 
     SimpleButton2* sell = window_builder::button(
         engine, content, "SellButton2", presentation::ButtonColorType::Yellow, "", {0.5f, 1.0f}, {500, 126});
-    rectOf(sell->gameObject()).setAnchoredPosition({-160, -226});
+    hud_builder::placeCentre(rectOf(sell->gameObject()), {0.5f, 1.0f}, {500, 126}, {-160, -226});
     auto* sb = sell->gameObject().addComponent<SellButton2>();
     sb->Button = sell;
     GameObject* so = &sell->gameObject();
@@ -178,7 +184,7 @@ SharedTopUI* SharedTopUI::create(Engine& engine, GameObject* parent) {
     sb->TextLeftTime->setFixedDigits(true);
     sb->TextLeftTime->gameObject().setActive(false);
     vh::Image* track = sliced(engine, so, "Track", "Sprites/ui/hud/fill_track", 8);
-    rectOf(track->gameObject()).place({1.0f, 0.5f}, {300, 50}, {-170, 14});
+    hud_builder::placeCentre(rectOf(track->gameObject()), {1.0f, 0.5f}, {300, 50}, {-170, 14});
     vh::Image* fill =
         hud_builder::image(engine, &track->gameObject(), "Progress", "Sprites/ui/hud/fill_sell", {300, 50});
     fill->setType(ImageType::Filled);
@@ -260,7 +266,7 @@ SharedBottomUI* SharedBottomUI::create(Engine& engine, GameObject* parent) {
         GameObject* slot = scene.create(std::string(s.name), row);
         rectOf(*slot).place({0.5f, 0.5f}, {kSlotWidth, kHeight - 20});
         GameObject* icon = scene.create("Icon", slot);
-        rectOf(*icon).place({0.5f, 0.5f}, {176, 176}, {0, 18});
+        hud_builder::placeCentre(rectOf(*icon), {0.5f, 0.5f}, {176, 176}, {0, 18});
         icon->addComponent<vh::Image>(engine.sprites())->setSprite(s.icon, 176, 176);
         UiText* caption = hud_builder::text(engine, slot, "Text", 30, {0.5f, 0.0f}, {200, 40}, {0, 22});
         caption->setColor(kLightInk);
@@ -321,7 +327,7 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
     GameObject* root = barRoot(engine, parent, kName);
     auto* ui = root->addComponent<RightPanelUI>();
     GameObject* column = scene.create("Buttons", root);
-    rectOf(*column).place({1.0f, 0.5f}, {140, 760}, {-80, 300});
+    hud_builder::placeCentre(rectOf(*column), {1.0f, 0.5f}, {140, 760}, {-90, 300});
     struct Entry {
         const char* name;
         const char* icon;
@@ -337,11 +343,11 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
     float y = 300;
     for (const Entry& e : entries) {
         GameObject* o = scene.create(e.name, column);
-        rectOf(*o).place({0.5f, 0.5f}, {128, 128}, {0, y});
+        hud_builder::placeCentre(rectOf(*o), {0.5f, 0.5f}, {128, 128}, {0, y});
         o->addComponent<vh::Image>(engine.sprites())->setSprite(e.icon, 128, 128);
         o->addComponent<vh::Button>();
         GameObject* timer = scene.create("Timer", o);
-        rectOf(*timer).place({0.5f, 0.0f}, {128, 40}, {0, 10});
+        hud_builder::placeCentre(rectOf(*timer), {0.5f, 0.0f}, {128, 40}, {0, 20});
         auto* back = timer->addComponent<vh::Image>(engine.sprites());
         back->setColor(Color{42, 36, 56, 200});
         back->setRaycastTarget(false);

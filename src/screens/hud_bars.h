@@ -155,6 +155,8 @@ class RightPanel2 : public Component {
 };
 
 namespace hud_builder {
+// At that anchor of the parent, at that size, its centre that far from the anchor.
+void placeCentre(RectTransform& rect, Vec2 anchor, Vec2 size, Vec2 centre = {0, 0});
 // A text of the bars: centred, not a raycast target.
 UiText* text(Engine& engine, GameObject* parent, std::string_view name, float fontSize, Vec2 anchor,
              Vec2 size, Vec2 position = {0, 0});

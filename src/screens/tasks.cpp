@@ -72,6 +72,7 @@ TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
     UiText* text = hud_builder::text(engine, o, "Text", 34, {0.0f, 0.5f}, {400, 100}, {230, 0});
     text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
     text->setWrap(true);
+    text->setRichText(true);
     text->setColor(kInk);
     item->Text = text;
     UiText* progress = hud_builder::text(engine, o, "TextProgress", 32, {1.0f, 0.5f}, {140, 60}, {-96, 0});
@@ -89,7 +90,7 @@ TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
 void TaskItem::init(OtherEntity& goal) {
     goalEntity = OtherEntityRef(goal);
     shown_ = false;
-    if (UiText* t = Text.get()) t->setText(goalText(goal));
+    if (UiText* t = Text.get()) t->setText(Utils::prepare4TmpSprite(goalText(goal)));
     update();
 }
 
@@ -128,7 +129,7 @@ Tasks* Tasks::create(Engine& engine, GameObject* parent) {
 
     // The tab that stays on screen while the panel is away.
     GameObject* tab = scene.create(std::string(ui_names::kButtonClose), o);
-    rectOf(*tab).place({0.0f, 1.0f}, {120, 150}, {-50, -90});
+    hud_builder::placeCentre(rectOf(*tab), {0.0f, 1.0f}, {120, 150}, {-50, -90});
     auto* tabImage = tab->addComponent<vh::Image>(engine.sprites());
     tabImage->setSprite("Sprites/ui/hud/task_tab", 120, 150);
     tasks->ButtonClose = tab->addComponent<vh::Button>();

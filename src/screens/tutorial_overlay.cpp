@@ -21,6 +21,7 @@
 #include "ui/find.h"
 #include "ui/scroll.h"
 #include "values/cell_position_utils.h"
+#include "values/utils.h"
 
 namespace vh {
 
@@ -96,7 +97,7 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
                                                 {280, 280}, {1.0f, 0.5f}, {-180, 20});
     SimpleButton2* next = window_builder::button(
         engine, dialog, "ButtonNext", presentation::ButtonColorType::Green, "", {1.0f, 0.0f}, {300, 110});
-    rectOf(next->gameObject()).setAnchoredPosition({-190, 20});
+    hud_builder::placeCentre(rectOf(next->gameObject()), {1.0f, 0.0f}, {300, 110}, {-190, 75});
     if (!next->Text.empty())
         if (UiText* caption = next->Text[0].get())
             caption->gameObject().addComponent<LocalizedText>("tutorial.next");
@@ -187,7 +188,7 @@ void TutorialDriver::showRow() {
     show(o.ButtonNext, row.nextButton);
     if (UiText* t = o.TextDescription.get()) {
         t->gameObject().setActive(!row.text.empty());
-        t->setText(row.text);
+        t->setText(Utils::prepare4TmpSprite(row.text));
     }
     if (vh::Image* img = o.ImageTutorial.get()) {
         img->gameObject().setActive(!row.image.empty());
