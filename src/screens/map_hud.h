@@ -33,6 +33,7 @@ class SharedBottomUI;
 class SharedTopUI;
 class Tasks;
 class TutorialOverlay;
+class UiEventSystem;
 
 class MapHud : public Component,
                public IAnyMoneyListener,
@@ -60,6 +61,9 @@ class MapHud : public Component,
     // and the HUD on an object of its own.
     static MapHud* create(Engine& engine, GameObject* canvasObject);
     static MapHud* instance() { return instance_.get(); }
+    // The interface's event system, through which the tutorial passes taps on to the buttons it
+    // highlights; the application installs it.
+    static inline UiEventSystem* eventSystem = nullptr;
 
     Handle<SharedTopUI> TopUI;
     Handle<SharedBottomUI> bottomUI;
