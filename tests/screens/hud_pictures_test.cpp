@@ -3,8 +3,8 @@
 // row over it. Every caption fits its box and the bars keep inside the safe area.
 #include <gtest/gtest.h>
 
-#include "hud_fixture.h"
 #include "simulation/systems/tutorial_system.h"
+#include "support/hud_fixture.h"
 
 namespace vh {
 namespace {

@@ -4,10 +4,10 @@
 // pool, the ascension and overflow buttons, and the sell button while the train is away.
 #include <gtest/gtest.h>
 
-#include "hud_fixture.h"
 #include "screens/tween_value.h"
 #include "simulation/offline_catch_up.h"
 #include "simulation/time_utils.h"
+#include "support/hud_fixture.h"
 #include "values/utils.h"
 
 namespace vh {
