@@ -328,7 +328,7 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
     GameObject* root = barRoot(engine, parent, kName);
     auto* ui = root->addComponent<RightPanelUI>();
     GameObject* column = scene.create("Buttons", root);
-    hud_builder::placeCentre(rectOf(*column), {1.0f, 0.5f}, {140, 760}, {-90, 300});
+    hud_builder::placeCentre(rectOf(*column), {1.0f, 0.5f}, {140, 620}, {-90, -400});
     struct Entry {
         const char* name;
         const char* icon;
@@ -341,7 +341,7 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
         {"ButtonReward", "Sprites/ui/hud/panel_reward", &RightPanelUI::buttonReward},
         {"ButtonRewardScience", "Sprites/ui/hud/panel_reward_science", &RightPanelUI::buttonRewardScience},
     };
-    float y = 300;
+    float y = 240;
     for (const Entry& e : entries) {
         GameObject* o = scene.create(e.name, column);
         hud_builder::placeCentre(rectOf(*o), {0.5f, 0.5f}, {128, 128}, {0, y});
@@ -359,7 +359,7 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
         pb->Timer = timer;
         timer->setActive(false);
         ui->*(e.field) = pb;
-        y -= 150;
+        y -= 120;
     }
     scene.endBuild();
     return ui;

@@ -129,7 +129,7 @@ Tasks* Tasks::create(Engine& engine, GameObject* parent) {
 
     // The tab that stays on screen while the panel is away.
     GameObject* tab = scene.create(std::string(ui_names::kButtonClose), o);
-    hud_builder::placeCentre(rectOf(*tab), {0.0f, 0.0f}, {120, 150}, {-62, 95});
+    hud_builder::placeCentre(rectOf(*tab), {0.0f, 1.0f}, {120, 150}, {-62, -95});
     auto* tabImage = tab->addComponent<vh::Image>(engine.sprites());
     tabImage->setSprite("Sprites/ui/hud/task_tab", 120, 150);
     tasks->ButtonClose = tab->addComponent<vh::Button>();
