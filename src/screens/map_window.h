@@ -97,6 +97,7 @@ class MapUI : public IStateGUIWithWindow<MapWindow> {
     explicit MapUI(TouchInput* input = nullptr) : input_(input) {}
 
     static MapUI* instance;
+    static constexpr const char* kTrainTemplate = "train/train";
 
     void Show() override;
     void Hide() override;
