@@ -8,10 +8,12 @@
 #include "presentation/strategic_camera_control.h"
 #include "presentation/view_services.h"
 #include "screens/layout_helpers.h"
+#include "screens/map_hooks.h"
 #include "screens/map_hud.h"
 #include "screens/map_state.h"
 #include "screens/overlays.h"
 #include "screens/states.h"
+#include "screens/tasks.h"
 #include "screens/tutorial_overlay.h"
 #include "simulation/map_logic.h"
 
@@ -84,6 +86,11 @@ void MapWindow::initHud(MapLogic& logic, Contexts& contexts, StaticDatabase*) {
     }
     MapHud* hud = hud_.get();
     hud->init1(logic, contexts);
+    // A tap on the map and the start of a tutorial thread close the task panel.
+    map_hooks::closeTasks = [] {
+        if (MapHud* h = MapHud::instance())
+            if (Tasks* t = h->tasks.get()) t->close();
+    };
     // The tutorial of this entry: its runner, the trigger's sources and the overlay's routing.
     tutorial_.reset();
     if (TutorialOverlay* overlay = hud->tutorialOverlay.get(); overlay && MapHud::eventSystem)

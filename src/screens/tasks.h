@@ -73,6 +73,8 @@ class Tasks : public Component, public IAnyCompletedListener {
     void init();
     void toggle();
     void close();
+    // The map screen is left: the listener goes before the level does.
+    void deinit() { carriers_.destroy(); }
     void OnAnyCompleted(OtherEntity& entity) override;
 
     const std::vector<Handle<TaskItem>>& items() const { return items_; }
