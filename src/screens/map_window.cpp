@@ -86,6 +86,8 @@ void MapWindow::initHud(MapLogic& logic, Contexts& contexts, StaticDatabase*) {
     }
     MapHud* hud = hud_.get();
     hud->init1(logic, contexts);
+    // The map's UI may have been shown before this entry made the display.
+    if (MapUI::instance && MapUI::instance->isActive()) hud->Show();
     // A tap on the map and the start of a tutorial thread close the task panel.
     map_hooks::closeTasks = [] {
         if (MapHud* h = MapHud::instance())
