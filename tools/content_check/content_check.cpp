@@ -72,6 +72,16 @@ constexpr const char* kFixedKeys[] = {
     "remove_all_weeds",
     // the world map
     "world.title",
+    // the map's bars, task panel and tutorial dialog
+    "hud.sell",
+    "hud.build",
+    "hud.erase",
+    "hud.store",
+    "hud.menu",
+    "hud.map",
+    "hud.tasks",
+    "hud.level_info",
+    "tutorial.next",
 };
 
 // The inline sprites the store's cards and buttons put into their texts.
