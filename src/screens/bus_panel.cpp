@@ -697,7 +697,7 @@ void BusState::setUp(BusWindow& w) {
     if (ScrollView* scroll = w.scrollRect.get()) {
         Handle<ScrollView> h(scroll);
         scroll->addValueChangedListener([h](Vec2) {
-            if (ScrollView* s = h.get()) BusWindow::ScrollY = s->contentLocalY();
+            if (ScrollView* s = h.get()) BusWindow::ScrollY = BusWindow::scrollOf(*s);
             Shell::activateHighFps();
         });
     }
@@ -729,18 +729,19 @@ void BusState::OnEntered() {
         }
     }
     updateShortDesc();
+    updateVisibility();
+    if (BusBuildingInfo* bi = info()) bi->updateBuildButton();
+    // After the groups have their cells: the list has its full height to stand in.
     if (firstOpen) {
         // The first entry of a loaded level takes the list's place from the record.
         if (MapLogic* logic = Logic(); logic && logic->save() && logic->save()->view.initialized)
             BusWindow::ScrollY = logic->save()->view.busY;
         if (ScrollView* scroll = w->scrollRect.get()) {
             Canvas::updateAll(w->gameObject().scene());
-            scroll->setContentLocalY(BusWindow::ScrollY);
+            BusWindow::setScroll(*scroll, BusWindow::ScrollY);
         }
         firstOpen = false;
     }
-    updateVisibility();
-    if (BusBuildingInfo* bi = info()) bi->updateBuildButton();
 }
 
 BusGroup* BusState::getGroup(const GBuildingType& type) const {
@@ -1091,6 +1092,16 @@ BusUpgradeButton* upgradeButton(Engine& engine, GameObject* parent, std::string_
 }
 
 }  // namespace
+
+float BusWindow::scrollOf(const ScrollView& scroll) {
+    const RectTransform* content = scroll.content();
+    return content ? content->anchoredPosition().y : 0;
+}
+
+void BusWindow::setScroll(ScrollView& scroll, float y) {
+    // The content's local y, from its place under the viewport's top edge.
+    scroll.setContentLocalY(scroll.contentLocalY() - scrollOf(scroll) + y);
+}
 
 BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
