@@ -3,7 +3,7 @@
 // must fit its box.
 #include <gtest/gtest.h>
 
-#include "bus_fixture.h"
+#include "support/bus_fixture.h"
 #include "data/design_data.h"
 #include "data/localization.h"
 #include "simulation/entity_service.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bus_fixture.h"
+#include "support/bus_fixture.h"
 #include "data/design_data.h"
 #include "data/localization.h"
 #include "presentation/cell_build_error.h"
