@@ -120,7 +120,7 @@ MapExtendWindow* MapExtendWindow::create(Engine& engine, GameObject* parent) {
 
     // Above the bottom bar, across the screen; the map around it keeps its taps.
     GameObject* panel = scene.create("Panel", root);
-    rectOf(*panel).place({0.5f, 0.0f}, {1040, 330}, {0, 440});
+    rectOf(*panel).place({0.5f, 0.0f}, {1040, 400}, {0, 400});
     auto* back = panel->addComponent<vh::Image>(engine.sprites());
     back->setSprite("Sprites/ui/edit_panel", 96, 96);
     back->setType(ImageType::Sliced);
@@ -128,30 +128,30 @@ MapExtendWindow* MapExtendWindow::create(Engine& engine, GameObject* parent) {
 
     auto* window = root->addComponent<MapExtendWindow>();
     UiText* price = window_builder::label(engine, panel, "TextPrice", "", 56, {0.5f, 1.0f}, {600, 90});
-    rectOf(price->gameObject()).setAnchoredY(-70);
+    rectOf(price->gameObject()).setAnchoredY(-62);
     window->TextPrice = price;
 
     UiText* desc = window_builder::label(engine, panel, "TextDesc", "", 40, {0.5f, 1.0f}, {960, 70});
-    rectOf(desc->gameObject()).setAnchoredY(-150);
+    rectOf(desc->gameObject()).setAnchoredY(-146);
     desc->setColor(kPanelInk);
     desc->setWrap(true);
     window->TextDesc = desc;
 
     UiText* error = window_builder::label(engine, panel, "TextError", "", 40, {0.5f, 1.0f}, {960, 70});
-    rectOf(error->gameObject()).setAnchoredY(-150);
+    rectOf(error->gameObject()).setAnchoredY(-146);
     error->setColor(Color{255, 154, 138, 255});
     error->setWrap(true);
     error->setAlpha(0);
     window->TextError = error;
 
     SimpleButton2* cancel = window_builder::button(
-        engine, panel, "ButtonCancel", presentation::ButtonColorType::Red, "", {0.0f, 0.0f}, {420, 120});
-    rectOf(cancel->gameObject()).setAnchoredPosition({60, 40});
+        engine, panel, "ButtonCancel", presentation::ButtonColorType::Red, "-", {0.0f, 0.0f}, {420, 120});
+    rectOf(cancel->gameObject()).setAnchoredPosition({60, 36});
     cancel->setAndLocalizeText1("edit.cancel");
     SimpleButton2* ok =
-        window_builder::button(engine, panel, ui_names::kButtonOk, presentation::ButtonColorType::Green, "",
+        window_builder::button(engine, panel, ui_names::kButtonOk, presentation::ButtonColorType::Green, "-",
                                {1.0f, 0.0f}, {420, 120});
-    rectOf(ok->gameObject()).setAnchoredPosition({-60, 40});
+    rectOf(ok->gameObject()).setAnchoredPosition({-60, 36});
     ok->setAndLocalizeText1("edit.ok");
     window->ButtonOk = ok;
     window->ButtonCancel = cancel;

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/bus_fixture.h"
 #include "data/design_data.h"
 #include "data/localization.h"
 #include "simulation/entity_links.h"
 #include "simulation/entity_service.h"
 #include "simulation/g_ext.h"
 #include "simulation/save/save_game_system.h"
+#include "support/bus_fixture.h"
 #include "ui/find.h"
 #include "values/utils.h"
 
@@ -304,13 +304,15 @@ TEST(BusVisibility, TrainTiersUniqueBuildingsAndPlates) {
             }
         }
     };
-    check("no train", {{&t1, true, true, false, true}, {&t2, true, true, false, true}, {&t3, true, true, false, true}});
+    check("no train",
+          {{&t1, true, true, false, true}, {&t2, true, true, false, true}, {&t3, true, true, false, true}});
     f.logic().PlayerBuild(t2, std::vector<Point>{Point::zeroVector});
     f.step();
     ASSERT_TRUE(f.logic().getTrainEntity()->hasBuilding());
     // Lower tiers go; the same tier is built; a higher one is offered without its upgrades' buttons.
-    check("tier 2 built",
-          {{&t1, false, false, false, true}, {&t2, true, false, true, true}, {&t3, true, true, false, false}});
+    check(
+        "tier 2 built",
+        {{&t1, false, false, false, true}, {&t2, true, false, true, true}, {&t3, true, true, false, false}});
     // The plates are a group of their own, shown off tutorial levels with a build button while
     // the player has plates.
     const GBuilding& plate = GBuilding::get("plate");

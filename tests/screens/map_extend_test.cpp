@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/bus_fixture.h"
 #include "data/design_data.h"
 #include "data/localization.h"
 #include "presentation/cell_build_error.h"
 #include "presentation/global.h"
+#include "support/bus_fixture.h"
 #include "values/utils.h"
 
 namespace vh {
