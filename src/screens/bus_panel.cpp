@@ -489,7 +489,11 @@ void BusBuildingInfo::init() {
 
 void BusBuildingInfo::update(const GBuilding& building) {
     data = &building;
-    if (BusGroupItem* item = Item.get()) item->init(building);
+    if (BusGroupItem* item = Item.get()) {
+        item->init(building);
+        // Only the list's cells carry the building's name: the tutorial taps them by it.
+        item->gameObject().setName("Item");
+    }
     setText(TitleText, Localization::Localize("building." + building.id));
     setText(DescText, Localization::Localize("building." + building.id + ".description"));
     show(ButtonResearch, false);
@@ -684,13 +688,13 @@ void BusState::setUp(BusWindow& w) {
         if (BusUpgradeButton* u = bi->ButtonUpgrade1.get()) {
             Handle<BusUpgradeButton> h(u);
             u->clickHandler = [this, h] {
-                if (const GUpgrade* up = upgradeOf(0); up && h) applyUpgrade(*h.get(), *up);
+                if (const GUpgrade* up = upgradeOf(0); up && h) applyUpgrade(*h, *up);
             };
         }
         if (BusUpgradeButton* u = bi->ButtonUpgrade2.get()) {
             Handle<BusUpgradeButton> h(u);
             u->clickHandler = [this, h] {
-                if (const GUpgrade* up = upgradeOf(1); up && h) applyUpgrade(*h.get(), *up);
+                if (const GUpgrade* up = upgradeOf(1); up && h) applyUpgrade(*h, *up);
             };
         }
     }
