@@ -17,13 +17,13 @@
 #include "presentation/view_services.h"
 #include "screens/bus_hooks.h"
 #include "screens/map_extend.h"
+#include "screens/map_hooks.h"
 #include "screens/states.h"
 #include "screens/ui_names.h"
 #include "simulation/entity_links.h"
 #include "simulation/entity_service.h"
 #include "simulation/g_ext.h"
 #include "simulation/map_logic.h"
-#include "simulation/save/player_save.h"
 #include "simulation/time_utils.h"
 #include "ui/canvas.h"
 #include "ui/scene_utils.h"
@@ -36,6 +36,9 @@ namespace {
 using presentation::Global;
 
 constexpr Color kLightInk{238, 240, 246, 255};
+
+// The panel whose actions the map's hooks hold.
+const BusUI* hooksOwner = nullptr;
 constexpr double kFrameFade = 0.2;
 
 presentation::SoundPort* sound() {
@@ -737,9 +740,6 @@ void BusState::OnEntered() {
     if (BusBuildingInfo* bi = info()) bi->updateBuildButton();
     // After the groups have their cells: the list has its full height to stand in.
     if (firstOpen) {
-        // The first entry of a loaded level takes the list's place from the record.
-        if (MapLogic* logic = Logic(); logic && logic->save() && logic->save()->view.initialized)
-            BusWindow::ScrollY = logic->save()->view.busY;
         if (ScrollView* scroll = w->scrollRect.get()) {
             Canvas::updateAll(w->gameObject().scene());
             BusWindow::setScroll(*scroll, BusWindow::ScrollY);
@@ -1190,6 +1190,24 @@ void BusUI::onCreate() {
     window = BusWindow::create(engine, &gameObject());
     onWindowCreated();
     States::Instance().RegisterState(std::make_unique<BusState>());
+    // The map's taps on free cells open the panel; the map's view record keeps the list's place
+    // (loading one sets it, and the panel's first entry of the scene moves the list there).
+    map_hooks::openBuildPanel = [](Point cell) {
+        States::PopToMapState();
+        BusState::openAt(cell);
+    };
+    map_hooks::getBuildPanelScroll = [] { return BusWindow::ScrollY; };
+    map_hooks::setBuildPanelScroll = [](float y) { BusWindow::ScrollY = y; };
+    hooksOwner = this;
+}
+
+void BusUI::onDestroy() {
+    // A reloaded scene's panel may have installed its own already.
+    if (hooksOwner != this) return;
+    hooksOwner = nullptr;
+    map_hooks::openBuildPanel = nullptr;
+    map_hooks::getBuildPanelScroll = nullptr;
+    map_hooks::setBuildPanelScroll = nullptr;
 }
 
 }  // namespace vh

@@ -207,6 +207,7 @@ class BusWindow : public BaseWindow {
 class BusUI : public IStateGUIWithWindow<BusWindow> {
   protected:
     void onCreate() override;
+    void onDestroy() override;
 };
 
 class BusState : public GameState<BusUI>,

@@ -7,6 +7,7 @@
 
 #include "data/design_data.h"
 #include "data/localization.h"
+#include "screens/map_hooks.h"
 #include "simulation/entity_links.h"
 #include "simulation/entity_service.h"
 #include "simulation/g_ext.h"
@@ -343,9 +344,9 @@ TEST(BusScroll, TheListsPlaceComesFromTheRecordOnTheFirstEntryOnly) {
     BusFixture f;
     f.logic().PlayerCheatResearchAll();
     f.step();
-    // The level was loaded from a record whose view holds the list's place.
-    f.logic().save()->view.initialized = true;
-    f.logic().save()->view.busY = 220;
+    // The map screen loaded a record whose view holds the list's place.
+    ASSERT_TRUE(map_hooks::setBuildPanelScroll);
+    map_hooks::setBuildPanelScroll(220);
     f.open();
     ScrollView& scroll = *f.window().scrollRect.get();
     f.h.advance(0.5);
@@ -359,8 +360,8 @@ TEST(BusScroll, TheListsPlaceComesFromTheRecordOnTheFirstEntryOnly) {
     EXPECT_NEAR(BusWindow::ScrollY, dragged, 0.5);
     States::Pop();
     f.h.frame();
-    // Later entries keep where the list stands, whatever the record says.
-    f.logic().save()->view.busY = 10;
+    // What the map saves is where the list stands; later entries keep it.
+    EXPECT_NEAR(map_hooks::getBuildPanelScroll(), dragged, 0.5);
     f.open();
     EXPECT_NEAR(BusWindow::scrollOf(scroll), dragged, 0.5);
 }
