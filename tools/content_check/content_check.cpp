@@ -82,6 +82,21 @@ constexpr const char* kFixedKeys[] = {
     "hud.tasks",
     "hud.level_info",
     "tutorial.next",
+    // the build panel
+    "bus.title",
+    "build",
+    "built",
+    "research",
+    "upgrade",
+    "Level",
+    "you_have_plates",
+    // the map's edit modes
+    "edit.ok",
+    "edit.cancel",
+    "build.help",
+    "extend.help",
+    "erase.help",
+    "Build.SingleBuilding",
 };
 
 // The inline sprites the store's cards and buttons put into their texts.
@@ -706,6 +721,9 @@ class Checker {
         if (k == "task.buildings") return Set{"{type}", "{name}"};
         if (k == "task.buildings_any_tier") return Set{"{name}"};
         if (k == "open_station") return Set{"{name}"};
+        if (k == "level") return Set{"{level}"};
+        if (k == "you_have_plates") return Set{"{plates}"};
+        if (k == "build.singlebuilding") return Set{"{}"};
         for (const auto& [warning, filled] : warningKeys())
             if (k == asciiLower(warning)) return filled;
         static const std::map<std::string, Set> info = {
