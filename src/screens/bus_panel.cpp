@@ -16,6 +16,7 @@
 #include "presentation/style.h"
 #include "presentation/view_services.h"
 #include "screens/bus_hooks.h"
+#include "screens/hud_hooks.h"
 #include "screens/map_extend.h"
 #include "screens/map_hooks.h"
 #include "screens/states.h"
@@ -1198,6 +1199,12 @@ void BusUI::onCreate() {
     };
     map_hooks::getBuildPanelScroll = [] { return BusWindow::ScrollY; };
     map_hooks::setBuildPanelScroll = [](float y) { BusWindow::ScrollY = y; };
+    // The bottom bar's build button opens the panel with no cell of its own.
+    HudHooks& hud = HudHooks::current();
+    hud.buildPanel = [] { return static_cast<FSMState*>(States::State<BusState>()); };
+    hud.initBuildPanel = [] {
+        if (BusState* s = States::State<BusState>()) s->init();
+    };
     hooksOwner = this;
 }
 
@@ -1208,6 +1215,8 @@ void BusUI::onDestroy() {
     map_hooks::openBuildPanel = nullptr;
     map_hooks::getBuildPanelScroll = nullptr;
     map_hooks::setBuildPanelScroll = nullptr;
+    HudHooks::current().buildPanel = nullptr;
+    HudHooks::current().initBuildPanel = nullptr;
 }
 
 }  // namespace vh

@@ -15,6 +15,8 @@
 #include "presentation/style.h"
 #include "presentation/view_services.h"
 #include "screens/base_window.h"
+#include "screens/hud_bars.h"
+#include "screens/hud_hooks.h"
 #include "screens/states.h"
 #include "screens/ui_names.h"
 #include "simulation/map_logic.h"
@@ -175,6 +177,14 @@ void MapExtendUI::onCreate() {
     states.RegisterState(std::make_unique<MapExtendState>());
     states.RegisterState(std::make_unique<MapEraseBuildingsState>());
     states.RegisterState(std::make_unique<MapDrawBuildingsState>());
+    // The bottom bar's erase button, and its fade picture that the edit modes dim the map with.
+    HudHooks::current().eraseMode = [] {
+        return static_cast<FSMState*>(States::State<MapEraseBuildingsState>());
+    };
+    buildFadeImage = [] {
+        SharedBottomUI* bar = SharedBottomUI::instance();
+        return bar ? bar->BuildFadeImage.get() : nullptr;
+    };
 }
 
 void MapExtendUI::fade(float alpha) {

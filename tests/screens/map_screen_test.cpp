@@ -115,9 +115,10 @@ GameEntity* place(MapLogic& logic, std::string_view id) {
 }
 
 // A point of the map below the popups' panels.
+// Left of the popups, below the top bar and above the bottom bar.
 Vec2 besidePanel(ScreenHarness& h) {
-    return {static_cast<float>(h.engine.backend().width()) * 0.5f,
-            static_cast<float>(h.engine.backend().height()) * 0.97f};
+    return {static_cast<float>(h.engine.backend().width()) * 0.04f,
+            static_cast<float>(h.engine.backend().height()) * 0.8f};
 }
 
 // A cell of an area not open yet.

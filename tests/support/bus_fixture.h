@@ -57,6 +57,16 @@ struct BusFixture {
         States::reset();
         if (view) view->Deinit();
         view.reset();
+        // The level's objects (the template, the building views) go while the level still runs,
+        // as the scene that held them goes before the level's contexts in the game.
+        Scene& scene = h.engine.scene();
+        const std::vector<GameObject*> roots = scene.roots();
+        for (GameObject* o : roots) {
+            const bool levelObject =
+                o == mapRoot || o->name() == "MapWindow" || o->name().starts_with("building_");
+            if (levelObject && o->alive()) scene.destroyNow(o);
+        }
+        mapRoot = nullptr;
     }
 
     BusState& state() { return *States::State<BusState>(); }
