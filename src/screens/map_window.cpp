@@ -6,6 +6,7 @@
 #include "presentation/map_view.h"
 #include "presentation/strategic_camera_control.h"
 #include "presentation/view_services.h"
+#include "screens/level_info.h"
 #include "screens/map_state.h"
 #include "screens/overlays.h"
 #include "screens/states.h"
@@ -126,6 +127,8 @@ void MapUI::onCreate() {
     window = MapWindow::create(engine, &gameObject());
     if (MapWindow* w = liveWindow()) w->touchInput = input_;
     onWindowCreated();
+    // The level-completed panel, above the windows and hidden until a level is completed.
+    LevelCompleted::create(engine, &gameObject());
     SceneTransition::fadeOut();
     States::Instance().RegisterState(std::make_unique<MapState>());
 }

@@ -72,6 +72,13 @@ constexpr const char* kFixedKeys[] = {
     "remove_all_weeds",
     // the world map
     "world.title",
+    // the level info and the level-completed panel
+    "levelinfo.title",
+    "levelinfo.goals",
+    "levelinfo.rewards",
+    "levelinfo.next",
+    "levelcompleted.title",
+    "levelcompleted.next",
 };
 
 // The inline sprites the store's cards and buttons put into their texts.
