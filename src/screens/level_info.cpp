@@ -1,6 +1,7 @@
 #include "screens/level_info.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "data/design_data.h"
@@ -32,6 +33,7 @@ constexpr Color kInk{28, 32, 40, 255};
 constexpr Color kLightInk{238, 240, 246, 255};
 constexpr Color kInset{42, 36, 56, 110};
 
+constexpr auto kWarmBudget = std::chrono::milliseconds(2);
 constexpr float kPanelWidth = 940;
 constexpr float kPanelHeight = 1500;
 // Up from the centre, clear of the bottom bar that stays over the windows.
@@ -46,6 +48,11 @@ constexpr Vec2 kRewardsSize{kRewardColumns * kRewardCell + (kRewardColumns - 1) 
 
 void show(GameObject* o, bool on) {
     if (o) o->setActive(on);
+}
+
+void collectImages(GameObject& o, std::vector<Handle<vh::Image>>& out) {
+    for (vh::Image* image : o.getComponents<vh::Image>()) out.emplace_back(image);
+    for (GameObject* c : o.children()) collectImages(*c, out);
 }
 
 void clearChildren(GameObject& o) {
@@ -172,10 +179,10 @@ const GLevel* LevelInfoState::nextLevel() const {
     return current ? current->next : nullptr;
 }
 
-void LevelInfoState::setUpWindow() {
+void LevelInfoState::setUpWindow(LevelInfoWindow& window) {
     MapLogic* logic = Logic();
-    LevelInfoWindow* w = liveUI() ? ui->window.get() : nullptr;
-    if (!logic || !w) return;
+    LevelInfoWindow* w = &window;
+    if (!logic) return;
 
     if (vh::VerticalLayoutGroup* list = w->TasksList.get()) {
         GameObject& o = list->gameObject();
@@ -233,11 +240,18 @@ void LevelInfoState::xOnEntered() {
             title->setText(Utils::replaceKey(Localization::Localize("levelinfo.title"), "{0}", number));
         }
     }
-    w->init(this, [this] { setUpWindow(); });
+    prepare(*w);
     sequenceStarted_ = false;
     if (SimpleButton2* b = w->ButtonNextLevel.get()) b->setInteractable(true);
     otherEntityListener().AddAnyCompletedListener(this);
     updateCompleted();
+}
+
+bool LevelInfoState::prepare(LevelInfoWindow& w) {
+    MapLogic* logic = Logic();
+    if (!logic || !logic->hasContexts()) return false;
+    w.init(this, [this, &w] { setUpWindow(w); });
+    return true;
 }
 
 void LevelInfoState::updateCompleted() {
@@ -399,6 +413,24 @@ void LevelInfoUI::onCreate() {
     onWindowCreated();
     States::Instance().RegisterState(std::make_unique<LevelInfoState>());
     HudHooks::current().levelInfo = [] { return static_cast<FSMState*>(States::State<LevelInfoState>()); };
+}
+
+void LevelInfoUI::onUpdate(float) {
+    LevelInfoWindow* w = window.get();
+    if (!w) return;
+    if (!w->initialized) {
+        LevelInfoState* state = States::State<LevelInfoState>();
+        if (!state || !state->prepare(*w)) return;
+        collectImages(w->gameObject(), unwarmed_);
+        return;
+    }
+    // A few milliseconds of each frame, never more than one image over.
+    const auto start = std::chrono::steady_clock::now();
+    while (!unwarmed_.empty() && std::chrono::steady_clock::now() - start < kWarmBudget) {
+        vh::Image* image = unwarmed_.back().get();
+        unwarmed_.pop_back();
+        if (image) image->prewarm();
+    }
 }
 
 void LevelInfoUI::onDestroy() {

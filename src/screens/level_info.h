@@ -24,6 +24,7 @@ namespace vh {
 
 class GLevel;
 class LevelInfoUI;
+class LevelInfoWindow;
 class RewardFxUI;
 class TaskItem;
 
@@ -84,8 +85,12 @@ class LevelInfoState : public MapDerivedState<LevelInfoUI>, public IAnyCompleted
     // Started once per entry (a second tap before the sequence ends starts nothing).
     bool sequenceStarted() const { return sequenceStarted_; }
 
+    // The window's one-time set-up (rows, icons and buttons); the first entry runs it unless the
+    // UI already did while the map was up. False while no level runs.
+    bool prepare(LevelInfoWindow& window);
+
   private:
-    void setUpWindow();
+    void setUpWindow(LevelInfoWindow& window);
     const GLevel* nextLevel() const;
 
     bool sequenceStarted_ = false;
@@ -107,10 +112,16 @@ class LevelInfoWindow : public BaseWindow {
     static LevelInfoWindow* create(Engine& engine, GameObject* parent);
 };
 
+// Sets the window up while it is hidden, once a level runs, and rasterises its art a little in
+// each frame after, so the first opening draws at once.
 class LevelInfoUI : public IStateGUIWithWindow<LevelInfoWindow> {
   protected:
     void onCreate() override;
+    void onUpdate(float dt) override;
     void onDestroy() override;
+
+  private:
+    std::vector<Handle<vh::Image>> unwarmed_;
 };
 
 }  // namespace vh
