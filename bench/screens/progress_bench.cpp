@@ -1,9 +1,11 @@
-// The tap-to-picture time of the welcome-back dialog and the world map over a booted level: the
-// push, the first frame and, for the dialog, the fixed step that writes its texts. The world map's
-// first opening binds its points; later ones only refresh them. The budget is one frame, 16 ms.
+// The tap-to-picture time of the welcome-back dialog, the world map and the level info over a booted
+// level: the push, the first frame and, for the dialog, the fixed step that writes its texts. The
+// world map's first opening binds its points, the level info's makes its rows and icons; later
+// ones only refresh them. The budget is one frame, 16 ms.
 #include <benchmark/benchmark.h>
 
 #include "ecs/scene_link.h"
+#include "screens/level_info.h"
 #include "screens/resume_game.h"
 #include "screens/states.h"
 #include "screens/world_map.h"
@@ -24,6 +26,7 @@ struct Screens {
         level.bootNewGame();
         h.addUI<ResumeGameUI>("ResumeGameUI");
         if (withWorld) h.addUI<WorldUI>("WorldUI");
+        h.addUI<LevelInfoUI>("LevelInfoUI");
         States::Instance().AddState(std::make_unique<BenchMapState>());
         States::Instance().StartFrom("BenchMapState");
         EconomicContext& e = level.contexts().economic();
@@ -73,6 +76,30 @@ void BM_OpenWorldMapFirstTime(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenWorldMapFirstTime)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLevelInfo(benchmark::State& state) {
+    openAndClose<LevelInfoState>(state);
+}
+BENCHMARK(BM_OpenLevelInfo)->Unit(benchmark::kMillisecond);
+
+// The first opening, after the map has been up for the given frames: the screen sets itself up in
+// the first frame of a running level and rasterises its art a little in each frame after, so an opening
+// a second after the map came up draws at once; one in the map's first frame pays for the art.
+void BM_OpenLevelInfoFirstTime(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Screens s;
+            for (int64_t i = 0; i < state.range(0); ++i) s.h.frame();
+            state.ResumeTiming();
+            States::Instance().Push(States::State<LevelInfoState>());
+            s.h.frame();
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenLevelInfoFirstTime)->Arg(0)->Arg(60)->Unit(benchmark::kMillisecond);
 
 // Making the world map's screen, which the main scene does while the game starts: its art is
 // rasterised here, so the first opening has none left to do.

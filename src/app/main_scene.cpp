@@ -6,6 +6,7 @@
 #include "screens/bus_panel.h"
 #include "screens/buy_station.h"
 #include "screens/layout_helpers.h"
+#include "screens/level_info.h"
 #include "screens/map_extend.h"
 #include "screens/map_hooks.h"
 #include "screens/map_window.h"
@@ -44,6 +45,7 @@ void buildMainScene(Engine& engine, TouchInput* input) {
     scene.create("MenuUI")->addComponent<MenuUI>(engine);
     scene.create("RateGameUI")->addComponent<RateGameUI>(engine);
     scene.create("WorldUI")->addComponent<WorldUI>();
+    scene.create("LevelInfoUI")->addComponent<LevelInfoUI>();
     for (const auto& build : mainSceneContent()) build(engine);
     if (const auto& services = startupHooks().addMainSceneServices) services(engine);
     scene.create("StatesStarter")->addComponent<StatesStarter>();

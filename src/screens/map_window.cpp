@@ -8,6 +8,7 @@
 #include "presentation/strategic_camera_control.h"
 #include "presentation/view_services.h"
 #include "screens/layout_helpers.h"
+#include "screens/level_info.h"
 #include "screens/map_hooks.h"
 #include "screens/map_hud.h"
 #include "screens/map_state.h"
@@ -165,6 +166,8 @@ void MapUI::onCreate() {
     window = MapWindow::create(engine, &gameObject());
     if (MapWindow* w = liveWindow()) w->touchInput = input_;
     onWindowCreated();
+    // The level-completed panel, above the windows and hidden until a level is completed.
+    LevelCompleted::create(engine, &gameObject());
     SceneTransition::fadeOut();
     States::Instance().RegisterState(std::make_unique<MapState>());
 }

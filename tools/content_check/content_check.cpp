@@ -97,6 +97,13 @@ constexpr const char* kFixedKeys[] = {
     "extend.help",
     "erase.help",
     "Build.SingleBuilding",
+    // the level info and the level-completed panel
+    "levelinfo.title",
+    "levelinfo.goals",
+    "levelinfo.rewards",
+    "levelinfo.next",
+    "levelcompleted.title",
+    "levelcompleted.next",
 };
 
 // The inline sprites the store's cards and buttons put into their texts.

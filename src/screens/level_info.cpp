@@ -1,0 +1,440 @@
+#include "screens/level_info.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "data/design_data.h"
+#include "data/localization.h"
+#include "engine/routine.h"
+#include "platform/analytics.h"
+#include "platform/analytics_backends.h"
+#include "platform/log.h"
+#include "presentation/global.h"
+#include "presentation/sound_port.h"
+#include "presentation/view_services.h"
+#include "screens/hud_effects.h"
+#include "screens/hud_hooks.h"
+#include "screens/localized_text.h"
+#include "screens/map_hud.h"
+#include "screens/overlays.h"
+#include "screens/states.h"
+#include "screens/tasks.h"
+#include "simulation/map_logic.h"
+#include "ui/scroll.h"
+#include "ui/tweens.h"
+#include "values/utils.h"
+
+namespace vh {
+
+namespace {
+
+constexpr Color kInk{28, 32, 40, 255};
+constexpr Color kLightInk{238, 240, 246, 255};
+constexpr Color kInset{42, 36, 56, 110};
+
+constexpr auto kWarmBudget = std::chrono::milliseconds(2);
+constexpr float kPanelWidth = 940;
+constexpr float kPanelHeight = 1500;
+// Up from the centre, clear of the bottom bar that stays over the windows.
+constexpr float kPanelRaise = 70;
+constexpr int kRewardColumns = 5;
+constexpr float kRewardCell = LevelRewardItem::kSize;
+constexpr float kRewardSpacing = 16;
+// The reward grid's frame, on the info window and then on the completed panel: two rows and the
+// top of a third, so a longer list reads as one to scroll.
+constexpr Vec2 kRewardsSize{kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardSpacing + 40,
+                            2.5f * kRewardCell + 2 * kRewardSpacing + 40};
+
+void show(GameObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+void collectImages(GameObject& o, std::vector<Handle<vh::Image>>& out) {
+    for (vh::Image* image : o.getComponents<vh::Image>()) out.emplace_back(image);
+    for (GameObject* c : o.children()) collectImages(*c, out);
+}
+
+void clearChildren(GameObject& o) {
+    const std::vector<GameObject*> children = o.children();
+    for (GameObject* c : children) c->scene().destroyNow(c);
+}
+
+ImageLook lookOf(SpriteVariant v) {
+    switch (v) {
+        case SpriteVariant::Greyscale:
+            return ImageLook::Greyscale;
+        case SpriteVariant::Darkened:
+            return ImageLook::Darkened;
+        case SpriteVariant::Normal:
+            break;
+    }
+    return ImageLook::Normal;
+}
+
+UiText* caption(Engine& engine, GameObject* parent, const char* name, Vec2 size, float y) {
+    UiText* t = window_builder::label(engine, parent, name, "", 44, {0.5f, 1.0f}, size);
+    rectOf(t->gameObject()).setAnchoredY(y);
+    t->setColor(kLightInk);
+    return t;
+}
+
+}  // namespace
+
+// --- reward icon
+
+LevelRewardItem* LevelRewardItem::create(Engine& engine, GameObject* parent) {
+    Scene& scene = engine.scene();
+    GameObject* o = scene.create("LevelRewardItem", parent);
+    rectOf(*o).place({0.5f, 0.5f}, {kSize, kSize});
+    auto* item = o->addComponent<LevelRewardItem>();
+
+    GameObject* frame = scene.create("FrameImage", o);
+    rectOf(*frame).stretch();
+    auto* frameImage = frame->addComponent<vh::Image>(engine.sprites());
+    if (presentation::Global* g = presentation::Global::instance()) {
+        frameImage->setSprite(g->BusItemIcon1.name, g->BusItemIcon1.width, g->BusItemIcon1.height);
+    }
+    frameImage->setRaycastTarget(false);
+    item->FrameImage = frameImage;
+
+    GameObject* icon = scene.create("IconImage", o);
+    rectOf(*icon).stretch(18, 18, 18, 18);
+    auto* iconImage = icon->addComponent<vh::Image>(engine.sprites());
+    iconImage->setRaycastTarget(false);
+    item->IconImage = iconImage;
+    return item;
+}
+
+void LevelRewardItem::init(GameEntity& protoEntity) {
+    if (!protoEntity.hasBuildingProto() || !protoEntity.buildingProto().data) return;
+    const GBuilding& building = *protoEntity.buildingProto().data;
+    deep = protoEntity.hasNextLevelReward() ? protoEntity.nextLevelReward().deep : 0;
+    presentation::Global* g = presentation::Global::instance();
+    if (!g) return;
+    if (vh::Image* icon = IconImage.get()) icon->setSprite(g->getBuildingIcon(building, 1));
+    if (deep <= 0) return;
+    const presentation::SpriteAsset& frame = deep == 1 ? g->BusItemIcon2 : g->BusItemIcon3;
+    if (vh::Image* f = FrameImage.get()) f->setSprite(frame.name, frame.width, frame.height);
+    if (vh::Image* icon = IconImage.get())
+        icon->setLook(lookOf(deep == 1 ? g->HSVMaterial1 : g->HSVMaterial2));
+}
+
+// --- the completed panel
+
+LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
+    Scene& scene = engine.scene();
+    GameObject* root = scene.create(std::string(kName), parent);
+    auto* canvas = root->addComponent<Canvas>(engine.uiCamera());
+    canvas->setSortingLayer(kLayer);
+    rectOf(*root).stretch();
+
+    // Taps do not reach the map while the panel is up.
+    GameObject* dim = scene.create("Dim", root);
+    rectOf(*dim).stretch();
+    dim->addComponent<vh::Image>(engine.sprites())->setColor(Color{20, 16, 30, 150});
+
+    GameObject* burst = scene.create("Burst", root);
+    rectOf(*burst).place({0.5f, 0.5f}, {1000, 1000}, {0, 120});
+    auto* burstImage = burst->addComponent<vh::Image>(engine.sprites());
+    burstImage->setSprite("Sprites/ui/level_completed_burst", 500, 500);
+    burstImage->setRaycastTarget(false);
+
+    GameObject* panel = scene.create("Panel", root);
+    rectOf(*panel).place({0.5f, 0.5f}, {900, 900}, {0, 0});
+    auto* back = panel->addComponent<vh::Image>(engine.sprites());
+    back->setSprite("Sprites/ui/popup_panel", 96, 96);
+    back->setType(ImageType::Sliced);
+    back->setBorders({30, 30, 30, 30});
+
+    GameObject* ribbon = scene.create("Ribbon", panel);
+    rectOf(*ribbon).place({0.5f, 1.0f}, {820, 220}, {0, 90});
+    auto* ribbonImage = ribbon->addComponent<vh::Image>(engine.sprites());
+    ribbonImage->setSprite("Sprites/ui/level_completed_ribbon", 820, 220);
+    ribbonImage->setRaycastTarget(false);
+    UiText* title = window_builder::label(engine, ribbon, "TextTitle", "", 60, {0.5f, 0.5f}, {640, 110});
+    rectOf(title->gameObject()).setAnchoredY(20);
+    title->setColor(Color{255, 255, 255, 255});
+    title->gameObject().addComponent<LocalizedText>("levelcompleted.title");
+
+    GameObject* holder = scene.create("Rewards", panel);
+    rectOf(*holder).place({0.5f, 0.5f}, {860, 500}, {0, 40});
+
+    auto* completed = root->addComponent<LevelCompleted>();
+    completed->RewardsHolder = &rectOf(*holder);
+    SimpleButton2* next = window_builder::button(
+        engine, panel, "ButtonNext", presentation::ButtonColorType::Green, "-", {0.5f, 0.0f}, {560, 150});
+    rectOf(next->gameObject()).setAnchoredY(50);
+    next->setAndLocalizeText1("levelcompleted.next");
+    completed->ButtonNext = next;
+    root->setActive(false);
+    return completed;
+}
+
+// --- the state
+
+const GLevel* LevelInfoState::nextLevel() const {
+    MapLogic* logic = Logic();
+    const GLevel* current = logic ? logic->currentLevel() : nullptr;
+    return current ? current->next : nullptr;
+}
+
+void LevelInfoState::setUpWindow(LevelInfoWindow& window) {
+    MapLogic* logic = Logic();
+    LevelInfoWindow* w = &window;
+    if (!logic) return;
+
+    if (vh::VerticalLayoutGroup* list = w->TasksList.get()) {
+        GameObject& o = list->gameObject();
+        clearChildren(o);
+        for (ecs::Entity* e : logic->getOtherContext().GetGroup(OtherMatcher::Goal())) {
+            TaskItem* row = w->TaskItemPrefab ? w->TaskItemPrefab(&o) : nullptr;
+            if (row) row->init(*static_cast<OtherEntity*>(e));
+        }
+    }
+
+    if (SimpleButton2* b = w->ButtonNextLevel.get()) {
+        b->addClickListener([this, w] {
+            const GLevel* next = nextLevel();
+            if (!next || sequenceStarted_) return;
+            sequenceStarted_ = true;
+            if (SimpleButton2* button = w->ButtonNextLevel.get()) button->setInteractable(false);
+            w->gameObject().startRoutine(coroNextLevel(next));
+        });
+    }
+
+    rewards.clear();
+    if (vh::GridLayoutGroup* grid = w->ItemsGrid.get()) {
+        GameObject& o = grid->gameObject();
+        clearChildren(o);
+        std::vector<GameEntity*> protos;
+        for (ecs::Entity* e : logic->getGameContext().GetGroup(GameMatcher::BuildingProto())) {
+            auto* p = static_cast<GameEntity*>(e);
+            if (p->buildingProto().data) protos.push_back(p);
+        }
+        std::stable_sort(protos.begin(), protos.end(), [](const GameEntity* a, const GameEntity* b) {
+            const GBuilding& x = *a->buildingProto().data;
+            const GBuilding& y = *b->buildingProto().data;
+            if (x.type != y.type) return static_cast<int>(x.type) < static_cast<int>(y.type);
+            return x.tier < y.tier;
+        });
+        for (GameEntity* p : protos) {
+            if (!p->hasNextLevelReward()) continue;
+            LevelRewardItem* item = w->LevelRewardItemPrefab ? w->LevelRewardItemPrefab(&o) : nullptr;
+            if (!item) continue;
+            item->init(*p);
+            if (item->deep == 0) rewards.emplace_back(item);
+        }
+    }
+}
+
+void LevelInfoState::xOnEntered() {
+    LevelInfoWindow* w = liveUI() ? ui->window.get() : nullptr;
+    if (!w) return;
+    if (BaseDialog* d = w->dialog.get()) {
+        if (UiText* title = d->TextTitle.get()) {
+            const GLevel* current = Logic() ? Logic()->currentLevel() : nullptr;
+            const std::vector<GLevel*>& levels = GLevel::items();
+            const auto at = std::find(levels.begin(), levels.end(), current);
+            const std::string number = std::to_string(at - levels.begin() + 1);
+            title->setText(Utils::replaceKey(Localization::Localize("levelinfo.title"), "{0}", number));
+        }
+    }
+    prepare(*w);
+    sequenceStarted_ = false;
+    if (SimpleButton2* b = w->ButtonNextLevel.get()) b->setInteractable(true);
+    otherEntityListener().AddAnyCompletedListener(this);
+    updateCompleted();
+}
+
+bool LevelInfoState::prepare(LevelInfoWindow& w) {
+    MapLogic* logic = Logic();
+    if (!logic || !logic->hasContexts()) return false;
+    w.init(this, [this, &w] { setUpWindow(w); });
+    return true;
+}
+
+void LevelInfoState::updateCompleted() {
+    LevelInfoWindow* w = liveUI() ? ui->window.get() : nullptr;
+    SimpleButton2* b = w ? w->ButtonNextLevel.get() : nullptr;
+    if (!b) return;
+    MapLogic* logic = Logic();
+    OtherEntity* level = logic ? logic->getOtherContext().currentMapLevelEntity() : nullptr;
+    b->gameObject().setActive(nextLevel() != nullptr && level != nullptr && level->isCompleted());
+}
+
+void LevelInfoState::OnAnyCompleted(OtherEntity& entity) {
+    if (entity.hasGoal()) return;
+    updateCompleted();
+}
+
+Routine LevelInfoState::coroNextLevel(const GLevel* next) {
+    LevelCompleted* panel = LevelCompleted::instance();
+    if (!panel) {
+        Log::error("level completed: no panel");
+        co_return;
+    }
+    SimpleButton2* button = panel->ButtonNext.get();
+    show(&panel->gameObject(), true);
+    show(button ? &button->gameObject() : nullptr, false);
+    if (button && !nextClicked_) {
+        // One handler for the panel's life; its first click disables it.
+        button->getButton()->removeAllListeners();
+        button->addClickListener([this, next] {
+            if (nextClicked_) return;
+            nextClicked_ = true;
+            if (SimpleButton2* b =
+                    LevelCompleted::instance() ? LevelCompleted::instance()->ButtonNext.get() : nullptr)
+                b->setInteractable(false);
+            nextLevelClicked(next);
+        });
+    }
+    co_await waitSeconds(kStepSeconds);
+
+    if (rewards.empty()) {
+        // Nothing new to show: the way on appears all the same.
+        show(button ? &button->gameObject() : nullptr, true);
+        co_return;
+    }
+
+    for (size_t i = 0; i < rewards.size(); ++i) {
+        LevelRewardItem* item = rewards[i].get();
+        MapHud* hud = MapHud::instance();
+        vh::Image* icon = item ? item->IconImage.get() : nullptr;
+        if (hud && hud->fxPool && icon && icon->sprite()) {
+            if (vh::RewardFxUI* fx = hud->fxPool->GetActive()) {
+                fx->free = false;
+                ++fx->flight;
+                fx->gameObject().setAsLastSibling();
+                fx->setSprite(icon->sprite(), static_cast<int>(i));
+                fx->gameObject().setActive(true);
+            }
+        }
+        if (presentation::ViewServices* s = presentation::ViewServices::current())
+            s->sound().play2d("purchase");
+        co_await waitSeconds(kStepSeconds);
+        show(button ? &button->gameObject() : nullptr, true);
+    }
+
+    LevelInfoWindow* w = liveUI() ? ui->window.get() : nullptr;
+    CanvasGroup* group = w ? w->RewardsCanvasGroup.get() : nullptr;
+    RectTransform* holder = panel->RewardsHolder.get();
+    if (group && holder) {
+        GameObject& o = group->gameObject();
+        o.setParent(&holder->gameObject(), false);
+        group->setAlpha(0);
+        if (presentation::ViewServices* s = presentation::ViewServices::current())
+            ui_tweens::groupAlphaTo(s->tweens(), group, 1, kRewardsFadeSeconds);
+        if (vh::Image* back = o.getComponent<vh::Image>()) back->setEnabled(false);
+        RectTransform& r = rectOf(o);
+        r.setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        r.setPivot({0.5f, 0.5f});
+        r.setAnchoredPosition({0, 0});
+    }
+}
+
+void LevelInfoState::nextLevelClicked(const GLevel* next) {
+    if (!next) return;
+    Analytics::Custom("next_level", "level", next->id);
+    const std::vector<GLevel*>& levels = GLevel::items();
+    const auto at = std::find(levels.begin(), levels.end(), next);
+    PublisherAnalytics::levelCompleted(static_cast<int>(at - levels.begin()) + 1, 1);
+    SceneTransition::fadeIn([next] {
+        if (MapLogic* logic = MapLogic::instance) logic->openLevel(*next);
+    });
+}
+
+// --- the window
+
+LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
+    Scene& scene = engine.scene();
+    window_builder::DialogParts parts =
+        window_builder::dialog(engine, parent, kName, {kPanelWidth, kPanelHeight});
+    if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
+        back->setSprite("Sprites/ui/popup_panel", 96, 96);
+        back->setBorders({30, 30, 30, 30});
+    }
+    parts.dialog->TextTitle->setColor(kInk);
+    auto* window = parts.window->addComponent<LevelInfoWindow>();
+    window->dialog = parts.dialog;
+    window->ButtonClose = parts.dialog->ButtonClose;
+    GameObject* panel = parts.panel;
+    rectOf(*panel).setAnchoredY(kPanelRaise);
+
+    // The goals.
+    caption(engine, panel, "TextGoals", {840, 60}, -175)
+        ->gameObject()
+        .addComponent<LocalizedText>("levelinfo.goals");
+    GameObject* tasks = scene.create("TasksList", panel);
+    rectOf(*tasks).place({0.5f, 1.0f}, {TaskItem::kWidth, 522}, {0, -235});
+    auto* column = tasks->addComponent<vh::VerticalLayoutGroup>();
+    column->setSpacing(14);
+    column->setChildAlignment(UiAlignment::UpperCenter);
+    window->TasksList = column;
+    window->TaskItemPrefab = [&engine](GameObject* p) { return TaskItem::create(engine, p); };
+
+    // What the next level unlocks: a grid that scrolls when the level unlocks many tiers.
+    caption(engine, panel, "TextRewards", {840, 60}, -770)
+        ->gameObject()
+        .addComponent<LocalizedText>("levelinfo.rewards");
+    GameObject* rewards = scene.create("RewardsCanvasGroup", panel);
+    rectOf(*rewards).place({0.5f, 1.0f}, {kRewardsSize.x, kRewardsSize.y}, {0, -830});
+    rewards->addComponent<vh::Image>(engine.sprites())->setColor(kInset);
+    window->RewardsCanvasGroup = rewards->addComponent<CanvasGroup>();
+    GameObject* scrollRoot = scene.create("RewardsScroll", rewards);
+    ScrollView* scroll = buildVerticalScrollView(*scrollRoot);
+    rectOf(*scrollRoot).stretch(20, 20, 20, 20);
+    RectTransform* content = scroll->content();
+    GameObject& grid = content->gameObject();
+    grid.setName("ItemsGrid");
+    if (auto* rows = grid.getComponent<VerticalLayoutGroup>()) grid.removeComponent(rows);
+    auto* layout = grid.addComponent<vh::GridLayoutGroup>();
+    layout->setCellSize({kRewardCell, kRewardCell});
+    layout->setSpacing({kRewardSpacing, kRewardSpacing});
+    layout->setConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
+    layout->setConstraintCount(kRewardColumns);
+    layout->setChildAlignment(UiAlignment::UpperCenter);
+    layout->setPadding({0, 0, 10, 10});
+    window->ItemsGrid = layout;
+    window->LevelRewardItemPrefab = [&engine](GameObject* p) { return LevelRewardItem::create(engine, p); };
+
+    SimpleButton2* next =
+        window_builder::button(engine, panel, "ButtonNextLevel", presentation::ButtonColorType::Green, "-",
+                               {0.5f, 0.0f}, {640, 140});
+    rectOf(next->gameObject()).setAnchoredY(35);
+    next->setAndLocalizeText1("levelinfo.next");
+    window->ButtonNextLevel = next;
+    return window;
+}
+
+void LevelInfoUI::onCreate() {
+    Engine& engine = presentation::ViewServices::current()->engine();
+    window = LevelInfoWindow::create(engine, &gameObject());
+    onWindowCreated();
+    States::Instance().RegisterState(std::make_unique<LevelInfoState>());
+    HudHooks::current().levelInfo = [] { return static_cast<FSMState*>(States::State<LevelInfoState>()); };
+}
+
+void LevelInfoUI::onUpdate(float) {
+    LevelInfoWindow* w = window.get();
+    if (!w) return;
+    if (!w->initialized) {
+        LevelInfoState* state = States::State<LevelInfoState>();
+        if (!state || !state->prepare(*w)) return;
+        collectImages(w->gameObject(), unwarmed_);
+        return;
+    }
+    // A few milliseconds of each frame, never more than one image over.
+    const auto start = std::chrono::steady_clock::now();
+    while (!unwarmed_.empty() && std::chrono::steady_clock::now() - start < kWarmBudget) {
+        vh::Image* image = unwarmed_.back().get();
+        unwarmed_.pop_back();
+        if (image) image->prewarm();
+    }
+}
+
+void LevelInfoUI::onDestroy() {
+    HudHooks::current().levelInfo = nullptr;
+}
+
+}  // namespace vh

@@ -1,0 +1,127 @@
+#pragma once
+// The level info screen: the running level's goals, the buildings its completion unlocks, and,
+// once the level is completed and another follows, the way on to it. The next-level button plays
+// the level-completed sequence on the map screen's LevelCompleted panel (the panel, then each
+// newly unlocked building flying up from the reward effects two seconds apart, then the reward
+// grid on the panel); the panel's own next button fades the screen and reloads the game into the
+// next level.
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/routine.h"
+#include "model/contexts.h"
+#include "model/listeners.h"
+#include "screens/base_window.h"
+#include "screens/game_state.h"
+#include "screens/simple_button.h"
+#include "ui/canvas.h"
+#include "ui/image.h"
+#include "ui/layout.h"
+
+namespace vh {
+
+class GLevel;
+class LevelInfoUI;
+class LevelInfoWindow;
+class RewardFxUI;
+class TaskItem;
+
+// One unlocked building: its icon, framed and looked by how far it lies beyond the tier the
+// level rewards.
+class LevelRewardItem : public Component {
+  public:
+    static constexpr float kSize = 150;
+
+    Handle<vh::Image> IconImage;
+    Handle<vh::Image> FrameImage;
+    int deep = 0;
+
+    static LevelRewardItem* create(Engine& engine, GameObject* parent);
+    // From a building prototype entity that carries the next level's reward mark.
+    void init(GameEntity& protoEntity);
+};
+
+// The panel over the map that the level-completed sequence shows; made hidden with the map UI.
+class LevelCompleted : public Component {
+  public:
+    static constexpr std::string_view kName = "LevelCompleted";
+    static constexpr const char* kLayer = "level_completed";
+
+    Handle<SimpleButton2> ButtonNext;
+    // Where the reward grid goes at the end of the sequence.
+    Handle<RectTransform> RewardsHolder;
+
+    // The panel under parent (the map UI's object), on a canvas of its own, hidden.
+    static LevelCompleted* create(Engine& engine, GameObject* parent);
+    // The panel of the running map UI; null before one is made.
+    static LevelCompleted* instance() { return instance_.get(); }
+
+  protected:
+    void onCreate() override { instance_ = this; }
+
+  private:
+    static inline Handle<LevelCompleted> instance_;
+};
+
+class LevelInfoState : public MapDerivedState<LevelInfoUI>, public IAnyCompletedListener {
+  public:
+    static constexpr double kStepSeconds = 2;
+    static constexpr double kRewardsFadeSeconds = 0.5;
+
+    // The icons of the tiers the next level rewards, in display order; filled with the window.
+    std::vector<Handle<LevelRewardItem>> rewards;
+
+    void xOnEntered() override;
+    // The next-level button: shown only when the level is completed and another follows.
+    void updateCompleted();
+    void OnAnyCompleted(OtherEntity& entity) override;
+    // The level-completed sequence, run on the window.
+    Routine coroNextLevel(const GLevel* nextLevel);
+    // The panel's next button: analytics, the fade, then the switch to the level.
+    void nextLevelClicked(const GLevel* nextLevel);
+
+    // Started once per entry (a second tap before the sequence ends starts nothing).
+    bool sequenceStarted() const { return sequenceStarted_; }
+
+    // The window's one-time set-up (rows, icons and buttons); the first entry runs it unless the
+    // UI already did while the map was up. False while no level runs.
+    bool prepare(LevelInfoWindow& window);
+
+  private:
+    void setUpWindow(LevelInfoWindow& window);
+    const GLevel* nextLevel() const;
+
+    bool sequenceStarted_ = false;
+    bool nextClicked_ = false;
+};
+
+class LevelInfoWindow : public BaseWindow {
+  public:
+    static constexpr std::string_view kName = "LevelInfoWindow";
+
+    Handle<vh::VerticalLayoutGroup> TasksList;
+    std::function<TaskItem*(GameObject* parent)> TaskItemPrefab;
+    std::function<LevelRewardItem*(GameObject* parent)> LevelRewardItemPrefab;
+    Handle<vh::GridLayoutGroup> ItemsGrid;
+    Handle<vh::Button> ButtonClose;
+    Handle<SimpleButton2> ButtonNextLevel;
+    Handle<CanvasGroup> RewardsCanvasGroup;
+
+    static LevelInfoWindow* create(Engine& engine, GameObject* parent);
+};
+
+// Sets the window up while it is hidden, once a level runs, and rasterises its art a little in
+// each frame after, so the first opening draws at once.
+class LevelInfoUI : public IStateGUIWithWindow<LevelInfoWindow> {
+  protected:
+    void onCreate() override;
+    void onUpdate(float dt) override;
+    void onDestroy() override;
+
+  private:
+    std::vector<Handle<vh::Image>> unwarmed_;
+};
+
+}  // namespace vh
