@@ -195,6 +195,10 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "buildingStatusSmokePrefab",
         "buildingStatusExclPrefab",
         "NoFuelPrefab",
+        // the parts the views make
+        "officeShipFlyingView",
+        "conveyorPrefab",
+        "ShipBarPrefab",
     };
     built.insert({"npcSellerPrefab", "npcDriverPrefab"});
     std::set<std::string> registered;
