@@ -55,7 +55,7 @@ void OfficeShipFlyingView::onCreate() {
     prevPos = gameObject().localPosition();
 }
 
-void OfficeShipFlyingView::onUpdate(float /*dt*/) {
+void OfficeShipFlyingView::onLateUpdate(float /*dt*/) {
     GameObject& self = gameObject();
     const Vec3 p = self.localPosition();
     const float dx = p.x - prevPos.x;

@@ -24,7 +24,8 @@ class OfficeShipFlyingView : public Component {
 
   protected:
     void onCreate() override;
-    void onUpdate(float dt) override;
+    // After the frame's tweens have moved the ship, so it faces the way it moves in that frame.
+    void onLateUpdate(float dt) override;
 };
 
 class OreSalesBuildingView : public BuildingView {
