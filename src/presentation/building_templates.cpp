@@ -15,7 +15,9 @@
 #include "presentation/ore_sales_building_view.h"
 #include "presentation/refiller_building_view.h"
 #include "presentation/robot_platform_building_view.h"
+#include "presentation/small_building_views.h"
 #include "presentation/style.h"
+#include "presentation/unit_templates.h"
 
 namespace vh::presentation {
 
@@ -75,9 +77,10 @@ void addConnectors(Engine& engine, GameObject& root, BuildingView& view) {
 }
 
 // A view whose clip the view plays by the building's tier and stage.
+template <typename View>
 void addKindTemplate(Engine& engine, const std::string& name, const std::string& clipName, bool connectors) {
     engine.templates().add(name, [&engine, clipName, connectors](GameObject& root) {
-        auto* view = root.addComponent<BuildingView>();
+        auto* view = root.addComponent<View>();
         addClip(engine, *root.scene().create("body", &root), clipName);
         if (connectors) addConnectors(engine, root, *view);
     });
@@ -174,14 +177,16 @@ void addShipBarTemplate(Engine& engine, const std::string& name) {
 // The converter: its clip, the bobbing marker of a full stock and the stock's text.
 void addFactoryTemplate(Engine& engine, const std::string& name) {
     engine.templates().add(name, [&engine](GameObject& root) {
-        root.addComponent<BuildingView>();
+        auto* view = root.addComponent<FactoryBuildingView>();
         Scene& scene = root.scene();
         addClip(engine, *scene.create("body", &root), "buildings/factory");
         GameObject* full = scene.create("FullEnergy", &root);
         full->setLocalPosition({0.3f, 0.35f, 0});
         GameObject* marker = scene.create("marker", full);
-        addSprite(engine, *marker, "Sprites/crystals", {0.4f, 0.4f}, kBadgeOrder);
+        addSprite(engine, *marker, "Sprites/markers/converter_full", {0.45f, 0.45f}, kBadgeOrder);
         auto* animator = full->addComponent<Animator>();
+        view->FullEnergy = full;
+        view->FullEnergyAnimator = animator;
         animator->alphaWriter = writeAlpha;
         AnimatorState pulse;
         pulse.name = "pulse";
@@ -204,6 +209,7 @@ void addFactoryTemplate(Engine& engine, const std::string& name) {
         label->setUnitsPerPixel(1.0f / style::kPixelsPerUnit);
         label->setPivot({0.5f, 0.5f});
         label->setRichText(true);
+        view->TextCollected = label;
     });
 }
 
@@ -283,9 +289,9 @@ void registerBuildingTemplates(Engine& engine) {
     addNoFuelTemplate(engine, "status/no_fuel");
     addStarBadge(engine, "views/neib_star_level");
 
-    addKindTemplate(engine, "buildings/miner", "buildings/miner", true);
-    addKindTemplate(engine, "buildings/research", "buildings/research", true);
-    addKindTemplate(engine, "buildings/battery", "buildings/battery", false);
+    addKindTemplate<MinerBuildingView>(engine, "buildings/miner", "buildings/miner", true);
+    addKindTemplate<ResearchBuildingView>(engine, "buildings/research", "buildings/research", true);
+    addKindTemplate<BatteryBuildingView>(engine, "buildings/battery", "buildings/battery", false);
     addFactoryTemplate(engine, "buildings/factory");
     addPlatformTemplate(engine, "buildings/robot_platform");
 
@@ -301,8 +307,12 @@ void registerBuildingTemplates(Engine& engine) {
     addOfficeShipTemplate(engine, "units/office_ship");
     addConveyorTemplate(engine, "views/conveyor");
     addShipBarTemplate(engine, "views/ship_bar");
-    addFixedLookTemplate(engine, "buildings/engineers1_1", "buildings/engineers", "engineers_01");
-    addFixedLookTemplate(engine, "buildings/engineers1_2", "buildings/engineers", "engineers_02");
+    addFixedLookTemplate<WorkerBuildingView>(engine, "buildings/engineers1_1", "buildings/engineers",
+                                             "engineers_01");
+    addFixedLookTemplate<WorkerBuildingView>(engine, "buildings/engineers1_2", "buildings/engineers",
+                                             "engineers_02");
+    registerUnitTemplates(engine);
+    registerSmallBuildingProxies();
 }
 
 }  // namespace vh::presentation

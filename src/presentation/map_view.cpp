@@ -19,6 +19,7 @@
 #include "presentation/map.h"
 #include "presentation/map_field.h"
 #include "presentation/npc.h"
+#include "presentation/small_building_views.h"
 #include "presentation/sound_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/strategic_camera_control.h"
@@ -199,6 +200,7 @@ void MapView::registerListeners(Contexts& contexts) {
     carrier.AddAnyRefillEventListener(this);
     carrier.AddAnyVisualUpgradeListener(this);
     carrier.AddAnyFuelListener(this);
+    carrier.AddAnyEngineerSentEventListener(this);
     gameListener_ = &carrier;
 }
 
@@ -211,6 +213,7 @@ void MapView::unregisterListeners() {
         carrier->RemoveAnyRefillEventListener(this, true);
         carrier->RemoveAnyVisualUpgradeListener(this, true);
         carrier->RemoveAnyFuelListener(this, true);
+        carrier->RemoveAnyEngineerSentEventListener(this, true);
         carrier->Destroy();
     }
     if (EconomicEntity* carrier = economicListener_.get()) {
@@ -551,6 +554,20 @@ Component* MapView::findObstacle(GameEntity& entity) {
     if (!entity.hasPosition() || !mapData_) return nullptr;
     MapCell* c = mapData_->getCell(entity.position().value, true);
     return c ? viewOf<Component>(c->obstacleView) : nullptr;
+}
+
+void MapView::OnAnyEngineerSentEvent(GameEntity& /*entity*/, const GameEntityRef& buildingEntity,
+                                     const GameEntityRef& obstacleEntity, bool forward) {
+    GameEntity* building = buildingEntity.get();
+    GameEntity* obstacle = obstacleEntity.get();
+    BuildingViewProxy* proxy = building ? getBuildingViewProxy(*building, true) : nullptr;
+    auto* engineers = dynamic_cast<EngineersBuildingViewProxy*>(proxy);
+    if (!engineers || !obstacle) return;
+    if (!forward) {
+        engineers->finish(*obstacle);
+    } else if (Component* view = findObstacle(*obstacle)) {
+        engineers->sendEngineer(*obstacle, view->gameObject());
+    }
 }
 
 void MapView::init2() {

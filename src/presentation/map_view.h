@@ -91,6 +91,7 @@ class MapView : public Tracked,
                 public IAnyVisualUpgradeListener,
                 public IAnyFuelListener,
                 public IAnyOfficesStatsListener,
+                public IAnyEngineerSentEventListener,
                 public IOverflowListener {
   public:
     // Paces of the queues and of the effects, in seconds.
@@ -166,6 +167,9 @@ class MapView : public Tracked,
     void OnAnyRefillEvent(GameEntity& entity, const GameEntityRef& target, const EngNotation& price) override;
     void OnAnyVisualUpgrade(GameEntity& entity, int32_t level) override;
     void OnAnyFuel(GameEntity& entity, float secondsLeft, bool working) override;
+    // An engineer sent to an obstacle (forward) or back from it: the station's worker follows.
+    void OnAnyEngineerSentEvent(GameEntity& entity, const GameEntityRef& buildingEntity,
+                                const GameEntityRef& obstacleEntity, bool forward) override;
     void OnAnyOfficesStats(EconomicEntity& entity, const EngNotation& productionA,
                            const EngNotation& productionB, const EngNotation& productionC,
                            const EngNotation& rate) override;

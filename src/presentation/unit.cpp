@@ -48,10 +48,6 @@ void Unit::onCreate() {
     path.reserve(64);
 }
 
-void Unit::onDestroy() {
-    killLocalMove();
-}
-
 void Unit::init(GameEntity& entity, int level, int buildingTier) {
     buildingEntity = &entity;
     src = gameObject().position();
@@ -94,6 +90,9 @@ void Unit::drive(float dt) {
         lastPos = pos;
         return;
     }
+    // A straight move runs, or ended and its routine has not seen it yet (it runs after this and
+    // may go on with the next move at once): the unit stays in its stride.
+    if (tweenLocalMove) return;
     if (shown_ != animationIdle) {
         shown_ = animationIdle;
         idleLoopFinished = false;
@@ -165,6 +164,8 @@ Routine Unit::coroMove(Vec3 dest) {
     }
     // The steps stay in this frame rather than in nested routines: a walk allocates nothing.
     for (size_t i = 0; i < path.size(); ++i) {
+        // The path starts where the unit stands; a move of nothing would only cost frames.
+        if (length(path[i] - gameObject().position()) < 1e-4f) continue;
         startLocalMove(path[i]);
         const TweenHandle mine = tweenLocalMove;
         while (mine && tweenLocalMove == mine && localMoveRunning()) co_await nextFrame();
@@ -280,7 +281,6 @@ void WorkerUnit::stopJob(std::unique_ptr<StoppableCoroutine>& job) {
 
 void WorkerUnit::onDestroy() {
     if (SoundSource* s = sound.get()) s->stop();
-    Unit::onDestroy();
 }
 
 void WorkerUnit::walk() {

@@ -78,7 +78,6 @@ class Unit : public Component {
   protected:
     void onCreate() override;
     void onUpdate(float dt) override { drive(dt); }
-    void onDestroy() override;
 
     // A uniform random number in [from, to] from the platform's source.
     static float randomRange(float from, float to);

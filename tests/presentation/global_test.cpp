@@ -195,6 +195,10 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "buildingStatusSmokePrefab",
         "buildingStatusExclPrefab",
         "NoFuelPrefab",
+        // the walking units
+        "minerUnitPrefab",
+        "robotPrefab",
+        "workerUnitPrefab",
         // the parts the views make
         "officeShipFlyingView",
         "conveyorPrefab",
