@@ -36,9 +36,9 @@ struct ShipWatch {
     OfficeShipFlyingView& ship;
     Vec3 last;
     float facing;
-    double departedAt = -1;  // first frame away from the roof's position
-    double flyingAt = -1;    // first frame of the flight sequence
-    std::vector<Vec3> stops;  // where it stood still, in order
+    double departedAt = -1;      // first frame away from the roof's position
+    double flyingAt = -1;        // first frame of the flight sequence
+    std::vector<Vec3> stops;     // where it stood still, in order
     std::vector<bool> crystals;  // each load (true) or unload, in order
     int wrongFacing = 0;
     bool crystalsPlaying = false;
@@ -118,7 +118,8 @@ struct ShipLevel {
 TEST(OfficeShipNames, TiersFromNineOnFlyTheFirstTiersShip) {
     const std::pair<int, const char*> cases[] = {{1, "01"}, {7, "07"}, {8, "08"}, {9, "01"}, {14, "01"}};
     for (const auto& [tier, digits] : cases) {
-        EXPECT_EQ(OreSalesBuildingView::startSequence(tier), std::string("transport_start_") + digits) << tier;
+        EXPECT_EQ(OreSalesBuildingView::startSequence(tier), std::string("transport_start_") + digits)
+            << tier;
         EXPECT_EQ(OreSalesBuildingView::flySequence(tier), std::string("transport_flight_") + digits) << tier;
     }
 }
