@@ -705,18 +705,18 @@ def tractor_beam():
 
 
 def conveyor(phase):
-    """A belt piece, 72 x 28 px, its chevrons pointing left (the way the ore goes at turn 0),
+    """A belt piece, 80 x 28 px, its chevrons pointing left (the way the ore goes at turn 0),
     shifted by a third of their spacing per phase; rollers at both ends hide where they come and go."""
     g, c = HUES["grey"], HUES["cyan"]
-    b = rect(4, 4, 64, 20, g[0], rx=6) + rect(8, 8, 56, 12, "#3a3448", rx=3, stroke=False)
-    for k in range(-1, 5):
+    b = rect(4, 4, 72, 20, g[0], rx=6) + rect(8, 8, 64, 12, "#3a3448", rx=3, stroke=False)
+    for k in range(-1, 6):
         x = 14 + 6 * phase + 14 * k
-        if 6 <= x <= 62:
+        if 6 <= x <= 70:
             b += line(f"M{x + 4},{9} L{x - 1},{14} L{x + 4},{19}", c[1], 3)
-    for x in (10, 62):
+    for x in (10, 70):
         b += circle(x, 14, 8, g[1], width=3) + circle(x, 14, 2.5, g[0], stroke=False)
-    b += light(18, 5, 34, 2.5, 0.45, 1)
-    return svg(b, 72, 28)
+    b += light(18, 5, 40, 2.5, 0.45, 1)
+    return svg(b, 80, 28)
 
 
 def fuel_bar(part):
@@ -815,7 +815,7 @@ def fleet_clips():
     out["fx/ship_dust"] = clip(puffs, [{"name": "Default", "frames": 20, "parts": ptracks}])
 
     out["views/conveyor"] = clip(
-        [part("belt", "Sprites/buildings/conveyor_1", 0.5625, 0.21875)],
+        [part("belt", "Sprites/buildings/conveyor_1", 0.625, 0.21875)],
         [{"name": "conveyor", "frames": 12,
           "parts": {"belt": {"sprite": [[0, "Sprites/buildings/conveyor_1"], [4, "Sprites/buildings/conveyor_2"],
                                         [8, "Sprites/buildings/conveyor_3"]]}}}])
