@@ -117,7 +117,7 @@ Routine OreSalesBuildingView::coroCrystals(bool forward) {
     ClipExt::PlayAdv(*crystals, kCrystals, false, forward);
     if (ViewServices* services = ViewServices::current())
         services->sound().play3d(sounds::kLoadingCrystals, &s->gameObject(), 0, kSoundDistance);
-    co_await ClipExt::coroWaitWhileIsPlaying(crystals);
+    while (crystals && crystals->isPlaying()) co_await nextFrame();
     if (crystals) crystals->gameObject().setActive(false);
 }
 
@@ -131,6 +131,8 @@ Routine OreSalesBuildingView::coroMove(Vec3 target) {
     co_await waitTween(services->tweens(), move);
 }
 
+// Trips go on all the time on a busy map: the waits for a clip are loops in the trip's own
+// routine rather than routines of their own, which would each be made anew.
 Routine OreSalesBuildingView::coro() {
     co_await coroInitialWait();
     const Vec3 home = gameObject().position();
@@ -148,7 +150,7 @@ Routine OreSalesBuildingView::coro() {
         // Take-off.
         ClipExt::PlayAdv(*main, animStart, false, true);
         dust();
-        co_await ClipExt::coroWaitWhileIsPlaying(main);
+        while (main && main->isPlaying()) co_await nextFrame();
         if (!main) co_return;
         ClipExt::PlayAdv(*main, animFly, true, true);
 
@@ -181,7 +183,7 @@ Routine OreSalesBuildingView::coro() {
         dust();
         if (ViewServices* services = ViewServices::current(); services && ship)
             services->sound().play3d(sounds::kBoardingTransport, &ship->gameObject(), 0, kSoundDistance);
-        co_await ClipExt::coroWaitWhileIsPlaying(main);
+        while (main && main->isPlaying()) co_await nextFrame();
 
         co_await waitSeconds(uniform(30, 120));
     }

@@ -121,7 +121,8 @@ void platforms(Sheet& s) {
         // The converters idle without enough ships: no icons on the picture.
         for (Point d : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
             GameEntity* e = s.world.level.logic.GetBuildingEntityAt(Point{2 + 4 * i, 3} + d);
-            if (BuildingViewProxy* q = e ? getBuildingViewProxy(*e, false) : nullptr) q->setState(BuildingState::Ok);
+            if (BuildingViewProxy* q = e ? getBuildingViewProxy(*e, false) : nullptr)
+                q->setState(BuildingState::Ok);
         }
     }
     s.run(0.4);
