@@ -153,7 +153,7 @@ void EngineersBuildingViewProxy::updateWorkersCount() {
     Global* g = Global::instance();
     GameEntity* e = _entity.get();
     if (!g || !e || !_data || !MapLogic::instance) return;
-    std::erase_if(workers, [](const Handle<WorkerUnit>& w) { return !w.get(); });
+    std::erase_if(workers, [](const Handle<WorkerUnit>& w) { return !w; });
     const int wanted = MapLogic::instance->GetMaxEngineers();
     while (static_cast<int>(workers.size()) < wanted) {
         WorkerUnit* worker = makeUnit<WorkerUnit>(g->workerUnitPrefab, nullptr, "worker unit");

@@ -196,16 +196,36 @@ std::string MinerUnit::levelSuffix() const {
     return NewBuildingData::visualLevel2String01(visualLevel, 6);
 }
 
-void MinerUnit::setWalkingNames(bool loaded) {
+void MinerUnit::refreshNames() {
     const std::string xx = levelSuffix();
-    if (loaded) {
-        animationFront = "miner_front_goes_full_" + xx;
-        animationBack = "miner_back_goes_full_" + xx;
-    } else {
-        animationFront = "miner_front_goes_" + xx;
-        animationBack = "miner_back_goes_" + xx;
-        animationIdle = "miner_idle_" + xx;
+    if (xx != names_.level) {
+        // Made once per visual level; a trip then only copies them into the names in use, whose
+        // memory is already large enough.
+        names_.level = xx;
+        names_.front = "miner_front_goes_" + xx;
+        names_.back = "miner_back_goes_" + xx;
+        names_.idle = "miner_idle_" + xx;
+        names_.frontFull = "miner_front_goes_full_" + xx;
+        names_.backFull = "miner_back_goes_full_" + xx;
+        names_.unloading = "miner_unloading_" + xx;
     }
+}
+
+void MinerUnit::setWalkingNames(bool loaded) {
+    refreshNames();
+    if (loaded) {
+        animationFront = names_.frontFull;
+        animationBack = names_.backFull;
+    } else {
+        animationFront = names_.front;
+        animationBack = names_.back;
+        animationIdle = names_.idle;
+    }
+}
+
+const std::string& MinerUnit::unloadingName() {
+    refreshNames();
+    return names_.unloading;
 }
 
 void MinerUnit::xinit() {
@@ -234,7 +254,7 @@ Routine MinerUnit::coro() {
         co_await waitSeconds(randomRange(10, 33));
         setWalkingNames(true);
         co_await coro2base();
-        animationIdle = "miner_unloading_" + levelSuffix();
+        animationIdle = unloadingName();
         onIdleStarted = [] {};
         co_await nextFrame();
         co_await coroWaitIdleLoopFinished();

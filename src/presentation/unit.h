@@ -105,6 +105,13 @@ class MinerUnit : public Unit {
 
   private:
     Routine coro();
+    // The sequence of unloading at the current visual level.
+    const std::string& unloadingName();
+    void refreshNames();
+
+    struct Names {
+        std::string level, front, back, idle, frontFull, backFull, unloading;
+    } names_;
 };
 
 // A worker of the engineers' station: wanders near the station, or walks to an obstacle and

@@ -464,11 +464,35 @@ TEST_F(UnitsTest, TheEngineersStationKeepsOneWorkerPerEngineerAndSendsOnlyFreeOn
     for (const Handle<WorkerUnit>& w : station->workers) wandering += w->isWandering() ? 1 : 0;
     EXPECT_EQ(wandering, 1);
 
-    // The station erased: its workers go with it.
+    // The station erased: its workers go with it, and so does its upgrade listener.
     map.level.logic().PlayerErase({cells[0]});
     map.run(5, kDt);
     EXPECT_TRUE(live<WorkerUnit>(map.engine.scene()).empty());
     EXPECT_TRUE(live<EngineersBuildingViewProxy>(map.engine.scene()).empty());
+    map.level.logic().PlayerBuyUpgrade(GUpgrade::get("Engineers1_production"));
+    map.level.step();
+    map.frames(3, kDt);
+    EXPECT_TRUE(live<WorkerUnit>(map.engine.scene()).empty());
+}
+
+TEST_F(UnitsTest, AProxyDestroyedBeforeItsEntityLeavesNoUpgradeListenerBehind) {
+    const std::vector<Point> cells = freeCells(1);
+    ASSERT_EQ(cells.size(), 1u);
+    map.level.logic().PlayerBuild(GBuilding::get("Engineers1"), cells[0]);
+    auto* station = dynamic_cast<EngineersBuildingViewProxy*>(proxyAt(cells[0]));
+    ASSERT_NE(station, nullptr);
+    GameEntityRef entity(station->Entity());
+    ASSERT_TRUE(entity.get()->hasAnyUpgradeListener());
+    station->destroy();
+    map.frames(2, kDt);
+    ASSERT_TRUE(entity.get());
+    EXPECT_FALSE(entity.get()->hasAnyUpgradeListener());
+    EXPECT_TRUE(live<WorkerUnit>(map.engine.scene()).empty());
+    // An upgrade now reaches no freed proxy.
+    map.level.logic().PlayerBuyUpgrade(GUpgrade::get("Engineers1_production"));
+    map.level.step();
+    map.frames(2, kDt);
+    EXPECT_TRUE(live<WorkerUnit>(map.engine.scene()).empty());
 }
 
 TEST_F(UnitsTest, AnEngineerSentToARockBringsAWorkerThereWhoWandersAgainWhenItComesBack) {

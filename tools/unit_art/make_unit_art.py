@@ -213,7 +213,8 @@ def unit_shadow():
 # ---------------------------------------------------------------- the robot
 
 def robot_scale(tier):
-    return 1.03 ** (min(tier, 6) - 1)
+    # 0.86 at the first tier, so the largest keeps its antenna inside the canvas
+    return 0.86 * 1.03 ** (min(tier, 6) - 1)
 
 
 def robot(tier, back):
