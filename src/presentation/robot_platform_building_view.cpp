@@ -128,7 +128,13 @@ float RobotPlatformBuildingView::fuelShare() const {
 }
 
 void RobotPlatformBuildingView::onUpdate(float /*dt*/) {
-    if (ShipBar* bar = fuel.get(); bar && _entity) bar->UpdateValue(fuelShare());
+    ShipBar* bar = fuel.get();
+    if (!bar || !_entity) return;
+    // Fuel runs down only while the ship works: most frames leave the bar as it is.
+    const float share = fuelShare();
+    if (share == shownShare_) return;
+    shownShare_ = share;
+    bar->UpdateValue(share);
 }
 
 void RobotPlatformBuildingView::OnLinkedBuildings(

@@ -90,6 +90,7 @@ class RobotPlatformBuildingView : public BuildingView,
     void stopListening();
     GameEntityRef proto_;
     GameEntityRef listenedTo_;
+    float shownShare_ = -1;  // the share the bar shows; none yet
 };
 
 }  // namespace vh::presentation
