@@ -4,4 +4,4 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$root" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_WERROR=ON -DVARNHOLT_BENCH=ON \
-      -DVARNHOLT_SANITIZE=OFF -DVARNHOLT_FUZZ=OFF > /dev/null
+      -DVARNHOLT_SANITIZE=OFF -DVARNHOLT_FUZZ=OFF -DVARNHOLT_DEV_TOOLS=ON > /dev/null

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing and checks the formatting; builds everything (benchmarks included) and
-# runs every test, then clang-tidy over the sources; then builds the unit tests once more with
+# runs every test, then clang-tidy over the sources; then builds the program alone without the
+# developer tools and checks that developer mode cannot be reached in it; then builds the unit tests once more with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them again; last builds the fuzz targets
 # with clang and runs each briefly over its committed corpus.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${VARNHOLT_JOBS:-$(nproc)}"
-# Build folders: "<prefix>", "<prefix>-asan" and "<prefix>-fuzz" (several checkouts of work can build
+# Build folders: "<prefix>", "<prefix>-nodev", "<prefix>-asan" and "<prefix>-fuzz" (several checkouts of work can build
 # side by side). "<prefix>" is the run command's folder too, configured the same way.
 prefix="$root/${VARNHOLT_BUILD_PREFIX:-build}"
 # The source folders clang-tidy checks (src/<folder>; "main.cpp" for the program's own file).
@@ -29,6 +30,13 @@ ctest --test-dir "$prefix" --output-on-failure -j "$jobs"
 
 python3 -B "$root/tools/checks/tidy.py" "$prefix" --jobs "$jobs" --folders "${tidy_folders[@]}"
 drop_tree "$prefix"
+
+# A player's build: the program only, without the developer tools.
+cmake -S "$root" -B "$prefix-nodev" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_WERROR=ON \
+      -DVARNHOLT_SANITIZE=OFF -DVARNHOLT_BENCH=OFF -DVARNHOLT_FUZZ=OFF -DVARNHOLT_DEV_TOOLS=OFF > /dev/null
+cmake --build "$prefix-nodev" --target varnholt -j "$jobs"
+ctest --test-dir "$prefix-nodev" --output-on-failure -R '^varnholt_dev_tools_build$'
+drop_tree "$prefix-nodev"
 
 cmake -S "$root" -B "$prefix-asan" -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_WERROR=ON \
       -DVARNHOLT_SANITIZE=ON -DVARNHOLT_BENCH=OFF > /dev/null

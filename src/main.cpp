@@ -19,10 +19,12 @@
 #include "data/level_data.h"
 #include "data/localization.h"
 #include "data/static_database.h"
-#include "devtools/bot_host.h"
 #include "devtools/command_line.h"
+#if VARNHOLT_DEV_TOOLS
+#include "devtools/bot_host.h"
 #include "devtools/dev_panel.h"
 #include "devtools/dev_tools_initializer.h"
+#endif
 #include "engine/system_opener.h"
 #include "model/contexts.h"
 #include "platform/app_config.h"
@@ -188,6 +190,7 @@ bool settingsUsable() {
     return false;
 }
 
+#if VARNHOLT_DEV_TOOLS
 // The developer's automatic player: everything past the options lives in the dev tools.
 int runBot(const vh::CommandLine& line) {
     vh::BotHostOptions options = line.bot;
@@ -211,6 +214,7 @@ int runBot(const vh::CommandLine& line) {
     if (r.report.totalTimeMinutes) std::printf("total time: %.1f min\n", *r.report.totalTimeMinutes);
     return r.exitCode;
 }
+#endif
 
 // What the save store found, in the player's words; false when the folder must not be played.
 bool reportOpened(const std::string& levelId) {
@@ -242,6 +246,7 @@ int runGame(const vh::CommandLine& line) {
     if (line.openedFromNotification) vh::openedFromNotification(*line.openedFromNotification);
     if (line.deepLink) vh::GameApp::setStartDeepLink(*line.deepLink);
     vh::GameRuntime game(vh::makeBackend({line.backend, 540, 960, "Varnholt"}));
+#if VARNHOLT_DEV_TOOLS
     // The developer tools' initialiser is part of the main scene: it opens the unlocked panel or
     // watches for the unlock gesture.
     game.onMainScene = [&game, developer = line.developerPanel](vh::Engine& engine) {
@@ -250,6 +255,7 @@ int runGame(const vh::CommandLine& line) {
             ->addComponent<vh::DevToolsInitializer>(engine, game.input);
         if (developer) vh::DevPanelController::createShow(engine);
     };
+#endif
     if (line.backend == vh::BackendKind::Window && game.engine.backend().kind() != vh::BackendKind::Window &&
         !line.frames) {
         // Nobody could close it: without a window the game would run until it is killed.
@@ -297,7 +303,9 @@ int run(int argc, char** argv) {
         std::printf("varnholt %s\n", vh::AppInfo::fromEnvironment().version.c_str());
         return 0;
     }
+#if VARNHOLT_DEV_TOOLS
     if (line.mode == vh::CommandLine::Mode::Bot) return runBot(line);
+#endif
 
     const std::optional<std::filesystem::path> dataDir = usableDataDir(line.dataDir);
     if (!dataDir) return 1;

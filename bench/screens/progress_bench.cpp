@@ -20,10 +20,10 @@ struct Screens {
     ScopedPlatform levelPlatform;
     test::SavedLevel level;
 
-    Screens() {
+    explicit Screens(bool withWorld = true) {
         level.bootNewGame();
         h.addUI<ResumeGameUI>("ResumeGameUI");
-        h.addUI<WorldUI>("WorldUI");
+        if (withWorld) h.addUI<WorldUI>("WorldUI");
         States::Instance().AddState(std::make_unique<BenchMapState>());
         States::Instance().StartFrom("BenchMapState");
         EconomicContext& e = level.contexts().economic();
@@ -73,6 +73,22 @@ void BM_OpenWorldMapFirstTime(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenWorldMapFirstTime)->Unit(benchmark::kMillisecond);
+
+// Making the world map's screen, which the main scene does while the game starts: its art is
+// rasterised here, so the first opening has none left to do.
+void BM_MakeWorldScreen(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Screens s(false);
+            state.ResumeTiming();
+            s.h.addUI<WorldUI>("WorldUI");
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MakeWorldScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vh

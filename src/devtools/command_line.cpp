@@ -11,6 +11,12 @@ namespace vh {
 
 namespace {
 
+#if VARNHOLT_DEV_TOOLS
+constexpr bool kDevTools = true;
+#else
+constexpr bool kDevTools = false;
+#endif
+
 // Far enough for any test of the catch-up (a century), near enough that the clock's 100-ns ticks
 // cannot overflow.
 constexpr double kMaxClockOffsetSeconds = 100.0 * 365 * 24 * 3600;
@@ -164,10 +170,13 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         if (inlineValue) return fail(name + " takes no value");
         if (arg == "--verbose") {
             c.verbose = true;
-        } else if (arg == "--developer") {
-            developer = true;
-        } else if (arg == "--bot") {
-            bot = true;
+        } else if (arg == "--developer" || arg == "--bot") {
+            if (!kDevTools) return fail(arg + ": this build has no developer tools");
+            if (arg == "--bot") {
+                bot = true;
+            } else {
+                developer = true;
+            }
         } else if (arg == "--help" || arg == "-h") {
             help = true;
         } else if (arg == "--version") {

@@ -1,11 +1,17 @@
 // The developer panel's command tree.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/ads_service.h"
 #include "app/analytics_tracker.h"
 #include "app/notifications.h"
 #include "data/design_data.h"
+#include "data/level_data.h"
+#include "data/records.h"
 #include "data/static_database.h"
+#include "devtools/dev_input_field.h"
 #include "devtools/dev_panel.h"
 #include "platform/analytics.h"
 #include "platform/app_info.h"
@@ -16,6 +22,8 @@
 #include "platform/shell.h"
 #include "screens/rate_game_window.h"
 #include "simulation/map_logic.h"
+#include "simulation/save/save_store.h"
+#include "simulation/systems/store_system.h"
 #include "simulation/tutorial.h"
 #include "values/split_tests.h"
 
@@ -37,6 +45,57 @@ std::function<void()> onLevel(const std::string& command, std::function<void(Map
     return [command, action = std::move(action)] {
         if (MapLogic* logic = level(command)) action(*logic);
     };
+}
+
+// The entities of a group, taken before any of them changes it.
+template <typename E, typename C, typename M>
+std::vector<E*> entitiesOf(C& context, const M& matcher) {
+    std::vector<E*> out;
+    for (ecs::Entity* e : context.GetGroup(matcher)) out.push_back(static_cast<E*>(e));
+    return out;
+}
+
+// Buys the store item that opens every station with gold, as the store's price button does, then
+// builds the base ten times. The purchase is a command like the cheats: the first cheat's command
+// step applies it, so the base is built on every station.
+void superBuildBase(MapLogic& logic) {
+    const GStore* item = GStore::find(StoreItemIDS::AllStations);
+    if (item == nullptr) {
+        Log::warning("dev command: no store item " + std::string(StoreItemIDS::AllStations));
+        return;
+    }
+    InputEntity& e = logic.getInputContext().CreateEntity();
+    e.AddInputPurchasePrice(EngNotation(item->goldPrice, 0), BuyType::Gold);
+    e.AddInputPurchaseStore(item, item->durationMinuts * 60, 1);
+    e.isApplyReward(true);
+    for (int i = 0; i < 10; ++i) logic.buildBase();
+}
+
+// Takes id out of the completed tutorials; a new list, so that the component's listeners are told.
+void restartTutorial(MapLogic& logic, const std::string& id) {
+    OtherContext& other = logic.getOtherContext();
+    if (!other.hasTutorial()) return;
+    const std::shared_ptr<std::vector<std::string>> before = other.tutorial().completed;
+    const std::optional<std::string> active = other.tutorial().active;
+    auto completed = std::make_shared<std::vector<std::string>>();
+    if (before) {
+        for (const std::string& done : *before)
+            if (done != id) completed->push_back(done);
+    }
+    other.ReplaceTutorial(completed, active);
+}
+
+// A new game with nothing of the current one kept, written, then the full reload that starts it.
+void resetProgressSuper() {
+    if (Shell::restarting()) {
+        Log::warning("reset progress: a full reload is already pending");
+        return;
+    }
+    if (!SaveStore::SetPlayerSave(SaveStore::createNewGame(SaveStore::getLastSave(), true))) {
+        Log::error("reset progress: the new record could not be written");
+        return;
+    }
+    Shell::fullReload();
 }
 
 }  // namespace
@@ -111,7 +170,7 @@ void DevPanelController::init() {
                              logic.saveGameNow();
                          }),
                  true);
-    grid->subButton("other", [engine](DevSubPanel* p) {
+    grid->subButton("other", [engine, self](DevSubPanel* p) {
         p->button(
             "Reset Analytics State",
             [] {
@@ -135,6 +194,12 @@ void DevPanelController::init() {
             false);
         p->button(
             "test event", [] { Analytics::Custom("test", "p1", "v1", "p2", "v2", "p3", "v3"); }, true);
+        p->button(
+            "Ads debugger",
+            [self] {
+                if (DevPanelController* panel = self.get()) panel->showAdsDebugger();
+            },
+            true);
     });
     grid->nextLine();
 
@@ -151,6 +216,26 @@ void DevPanelController::init() {
             });
         },
         false);
+    grid->subButton("load save from server", [self, engine](DevSubPanel* p) {
+        GridLayoutGroup* cells = p->gridLayout.get();
+        const Handle<DevInputField> field =
+            DevInputField::create(*engine, cells != nullptr ? &cells->gameObject() : &p->gameObject());
+        const Handle<DevSubPanel> holder = p;
+        // The text is read before the sub-panel (and the field with it) goes; the sub-panel is
+        // gone when the download ends, so a failure is shown in the status text.
+        p->button(
+            "load",
+            [self, field, holder](DevButton*) {
+                const DevInputField* typed = field.get();
+                const std::string id = typed != nullptr ? typed->text() : std::string();
+                if (DevSubPanel* sub = holder.get()) sub->close();
+                if (DevPanelController* panel = self.get()) {
+                    panel->startRoutine(panel->coroLoadSave(
+                        id, [](const std::string& error) { setStatus("load save error: " + error); }));
+                }
+            },
+            false);
+    });
     grid->subButton("Resources", [](DevSubPanel* p) {
         struct Row {
             const char* label;
@@ -161,6 +246,21 @@ void DevPanelController::init() {
               Row{"Reset", CheatType::ResetResources}, Row{"Add 100 gold", CheatType::Add100Gold}}) {
             const CheatType type = row.type;
             p->button(row.label, onLevel(row.label, [type](MapLogic& logic) { logic.PlayerCheat(type); }),
+                      false);
+        }
+        p->button("Reset Tools",
+                  onLevel("Reset Tools",
+                          [](MapLogic& logic) {
+                              GameContext& game = logic.getGameContext();
+                              game.ReplaceTools(0);
+                              game.ReplaceWeedTools(0);
+                          }),
+                  false);
+    });
+    grid->subButton("Simulate Pause", [](DevSubPanel* p) {
+        for (const double span : kPauseSpans) {
+            const std::string label = pauseLabel(span);
+            p->button(label, onLevel(label, [span](MapLogic& logic) { logic.devSimulatePause(span); }),
                       false);
         }
     });
@@ -200,6 +300,14 @@ void DevPanelController::init() {
     grid->nextLine();
     grid->nextLine();
 
+    grid->button("Complete All Tasks",
+                 onLevel("Complete All Tasks",
+                         [](MapLogic& logic) {
+                             OtherContext& other = logic.getOtherContext();
+                             for (OtherEntity* goal : entitiesOf<OtherEntity>(other, OtherMatcher::Goal()))
+                                 goal->isCompleted(true);
+                         }),
+                 false);
     grid->button("Complete All Tutorials",
                  onLevel("Complete All Tutorials",
                          [](MapLogic& logic) {
@@ -215,9 +323,51 @@ void DevPanelController::init() {
                              if (Tutorial::instance != nullptr) Tutorial::instance->stopThread();
                          }),
                  false);
+    grid->subButton("tutorial restart", [](DevSubPanel* p) {
+        MapLogic* logic = level("tutorial restart");
+        if (logic == nullptr) return;
+        const OtherContext& other = logic->getOtherContext();
+        if (!other.hasTutorial() || !other.tutorial().completed) return;
+        for (const std::string& id : *other.tutorial().completed) {
+            p->button(id, onLevel(id, [id](MapLogic& running) { restartTutorial(running, id); }), true);
+        }
+    });
     grid->button("Build Base!", onLevel("Build Base!", [](MapLogic& logic) { logic.buildBase(); }), true);
+    grid->button("Super Build Base!", onLevel("Super Build Base!", superBuildBase), true);
+    grid->button(
+        "Reset Progress Super", [] { resetProgressSuper(); }, false);
     grid->nextLine();
     grid->nextLine();
+
+    grid->button("Remove all Weeds",
+                 onLevel("Remove all Weeds",
+                         [](MapLogic& logic) {
+                             GameContext& game = logic.getGameContext();
+                             for (GameEntity* weed : entitiesOf<GameEntity>(game, GameMatcher::Weed()))
+                                 weed->isRemoved(true);
+                         }),
+                 true);
+    grid->subButton("change level", [](DevSubPanel* p) {
+        for (const char* id : {"level0", "level1", "level2"}) {
+            const std::string levelId = id;
+            const std::string label = std::string("set level ") + levelId.back();
+            p->button(label,
+                      onLevel(label,
+                              [levelId](MapLogic& logic) {
+                                  const GLevel* target = GLevel::find(levelId);
+                                  if (target == nullptr) {
+                                      Log::warning("dev command: no level " + levelId);
+                                      return;
+                                  }
+                                  logic.openLevel(*target);
+                              }),
+                      true);
+        }
+    });
+
+    if (Button* rewind = leftPanel.ButtonRew1h.get()) {
+        rewind->addListener(onLevel("+1 h", [](MapLogic& logic) { logic.devSimulatePause(3600); }));
+    }
 }
 
 }  // namespace vh

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/ads_service.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
@@ -137,7 +138,7 @@ DevSubPanel* DevSubPanel::build(Engine& engine, GameObject* parent) {
     o->addComponent<Image>(engine.sprites())->setColor(kGridBack);
     GameObject* grid = scene.create("Grid", o);
     // Clear of the left strip, and of the back button and the status text below.
-    rectOf(*grid).stretch(150, 200, 16, 16);
+    rectOf(*grid).stretch(180, 200, 16, 16);
     auto* layout = grid->addComponent<GridLayoutGroup>();
     layout->setPadding({8, 8, 8, 8});
     // The template's placeholder cells, removed when the panel starts.
@@ -366,17 +367,19 @@ void DevPanelController::registerTemplate(Engine& engine) {
         panel->showButton->setTargetGraphic(showBack);
         paint(panel->showButton.get(), showBack, {40, 44, 56, 200});
         UiText* fps = addLabel(engine, showGroup, "TextFPS", 24, {150, 255, 150, 255});
-        rectOf(fps->gameObject()).place({1.0f, 1.0f}, {150, 40}, {-85, -185});
+        // In the top-left corner, clear of the grid's cells and of the strip below it.
+        rectOf(fps->gameObject()).place({0.0f, 1.0f}, {140, 70}, {75, -60});
         panel->txtFPS = fps;
 
         // The left strip.
         GameObject* left = scene.create("DevLeftPanel", &root);
         rectOf(*left).place({0.0f, 0.5f}, {110, 360}, {60, 0});
         panel->leftPanel.CanvasGroup = left->addComponent<CanvasGroup>();
-        const char* names[] = {"ButtonSpeed10", "ButtonSpeed100"};
-        const char* captions[] = {"x10", "x100"};
-        Handle<Button>* slots[] = {&panel->leftPanel.ButtonSpeed10, &panel->leftPanel.ButtonSpeed100};
-        for (int i = 0; i < 2; ++i) {
+        const char* names[] = {"ButtonSpeed10", "ButtonSpeed100", "ButtonRew1h"};
+        const char* captions[] = {"x10", "x100", "+1 h"};
+        Handle<Button>* slots[] = {&panel->leftPanel.ButtonSpeed10, &panel->leftPanel.ButtonSpeed100,
+                                   &panel->leftPanel.ButtonRew1h};
+        for (int i = 0; i < 3; ++i) {
             GameObject* b = scene.create(names[i], left);
             rectOf(*b).place({0.5f, 1.0f}, {100, 100}, {0, -60.0f - 120.0f * static_cast<float>(i)});
             auto* img = b->addComponent<Image>(engine.sprites());
@@ -420,6 +423,31 @@ void DevPanelController::registerTemplate(Engine& engine) {
             if (GameObject* l = p->logPanel.get()) l->setActive(false);
             if (Button* s = p->showButton.get()) s->gameObject().setActive(true);
         });
+        // The advertisement service's page.
+        GameObject* ads = scene.create("AdsPanel", &root);
+        rectOf(*ads).stretch();
+        ads->addComponent<Image>(engine.sprites())->setColor(kLogBack);
+        UiText* adsTitle = addLabel(engine, ads, "Title", 44, kLightInk);
+        adsTitle->setText("Ads debugger");
+        rectOf(adsTitle->gameObject()).place({0.5f, 1.0f}, {900, 90}, {0, -120});
+        UiText* adsText = addLabel(engine, ads, "Text", 34, kLightInk);
+        rectOf(adsText->gameObject()).stretch(150, 260, 40, 200);
+        adsText->setAlignment(TextAlign::Left, VerticalAlign::Top);
+        GameObject* adsClose = scene.create("AdsClose", ads);
+        rectOf(*adsClose).place({0.5f, 0.0f}, {360, 110}, {0, 70});
+        auto* adsCloseImg = adsClose->addComponent<Image>(engine.sprites());
+        addLabel(engine, adsClose, "Text", 40, kButtonInk)->setText("CLOSE");
+        auto* adsCloseButton = adsClose->addComponent<Button>();
+        adsCloseButton->setTargetGraphic(adsCloseImg);
+        paint(adsCloseButton, adsCloseImg, kCloseBack);
+        adsCloseButton->addListener([self] {
+            DevPanelController* p = self.get();
+            if (p == nullptr) return;
+            if (GameObject* page = p->adsPanel.get()) page->setActive(false);
+            if (Button* s = p->showButton.get()) s->gameObject().setActive(true);
+        });
+        panel->adsPanel = ads;
+        panel->adsText = adsText;
         // The status text over everything, along the bottom edge.
         UiText* status = addLabel(engine, &root, "TextStatus", 26, {255, 230, 150, 255});
         rectOf(status->gameObject()).place({0.5f, 0.0f}, {1000, 60}, {0, 160});
@@ -458,6 +486,7 @@ void DevPanelController::onStart() {
         grid->actionClose = [this] { show(false); };
     }
     if (GameObject* log = logPanel.get()) log->setActive(false);
+    if (GameObject* ads = adsPanel.get()) ads->setActive(false);
     if (Button* s = showButton.get()) {
         if (GameObject* version = s->gameObject().findDeep("TextVersion"))
             if (auto* text = version->getComponent<UiText>()) text->setText(MenuState::getVersion());
@@ -494,6 +523,17 @@ void DevPanelController::onUpdate(float dt) {
         fps->setText(deltaTime > 0 ? std::to_string(static_cast<int>(std::ceil(1.0f / deltaTime))) + "\n"
                                    : "\n");
     if (UiText* text = textStatus.get()) text->setText(status());
+    if (const GameObject* ads = adsPanel.get(); ads != nullptr && ads->activeSelf()) {
+        if (UiText* text = adsText.get()) text->setText(adsDebuggerText());
+    }
+}
+
+void DevPanelController::showAdsDebugger() {
+    // In the grid's place, as the log view is; its close button brings the show button back.
+    if (DevSubPanel* grid = root.get()) grid->gameObject().setActive(false);
+    if (GameObject* ads = adsPanel.get()) ads->setActive(true);
+    if (Button* s = showButton.get()) s->gameObject().setActive(false);
+    if (UiText* text = adsText.get()) text->setText(adsDebuggerText());
 }
 
 void DevPanelController::show(bool sh) {
@@ -525,6 +565,18 @@ bool DevPanelController::switchGame(const std::string& name) {
     platform().settings().SetString("CUSTOM_SAVE", name);
     Shell::fullReload();
     return true;
+}
+
+std::string DevPanelController::pauseLabel(double seconds) {
+    // As a span's parts read: whole minutes in all, the hours within the day, whole days in all.
+    const auto totalMinutes = static_cast<int64_t>(std::lround(seconds / 60));
+    std::string label = std::to_string(totalMinutes) + " minutes";
+    const int64_t hours = (totalMinutes / 60) % 24;
+    if (hours > 0) label = std::to_string(hours) + " hours";
+    constexpr int64_t kMinutesPerDay = int64_t{24} * 60;
+    const int64_t days = totalMinutes / kMinutesPerDay;
+    if (days >= 1) label = std::to_string(days) + " days";
+    return label;
 }
 
 std::string DevPanelController::shownText(const std::string& line) {

@@ -99,7 +99,7 @@ class DevSubPanel : public Component {
     Vec2 lastRect_{-1, -1};
 };
 
-// The left-hand strip: hold for time scale 10 or 100, and a one-hour time skip.
+// The left-hand strip: hold for time scale 10 or 100, and a one-hour simulated pause.
 struct DevLeftPanel {
     Handle<vh::Button> ButtonSpeed10, ButtonSpeed100, ButtonRew1h;
     Handle<vh::CanvasGroup> CanvasGroup;
@@ -134,11 +134,16 @@ class DevPanelController : public Component {
     Handle<UiText> textStatus;
     float deltaTime = 0;
     Handle<DevButton> buttonSwitchGame;
+    // The advertisement service's state, over the whole panel, shown fresh every frame.
+    Handle<GameObject> adsPanel;
+    Handle<UiText> adsText;
 
     void show(bool sh);
     void addLine(const std::string& line);
     // "Show Log": the last LOG_NUM_LINES captured lines.
     void showLog();
+    // "Ads debugger": the advertisement service's state until its close button.
+    void showAdsDebugger();
     void init();
 
     // "SWITCH GAME": saves the running game, forgets its record, makes name the save file (stored as
@@ -157,6 +162,14 @@ class DevPanelController : public Component {
     Routine coroLoadSave(std::string id, std::function<void(const std::string&)> onError);
     // The text of a design document's replace outcome (empty for a stored one).
     static std::string configError(int outcome, int version, const std::string& error);
+
+    // The label of a simulated pause: "{0} minutes" in all, or "{0} hours" when the span has hours
+    // within its day, or "{0} days" once it is a day or more ("-60 minutes" for an hour back).
+    static std::string pauseLabel(double seconds);
+    // The spans of "Simulate Pause", in their order.
+    static constexpr double kPauseSpans[] = {480 * 3600.0, 240 * 3600.0, 120 * 3600.0, 24 * 3600.0,
+                                             10 * 3600.0,  6 * 3600.0,   3600.0,       30 * 60.0,
+                                             15 * 60.0,    10 * 60.0,    5 * 60.0,     -3600.0};
 
     // The text a captured line is shown with.
     static std::string shownText(const std::string& line);

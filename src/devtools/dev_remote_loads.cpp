@@ -81,11 +81,21 @@ Routine DevPanelController::coroLoadLocalizaion() {
         setStatus("localization load error " + result.error);
         co_return;
     }
-    if (result.body.empty()) {
-        setStatus("localization load error empty table");
+    // Read into a scratch table first, as the start-up will read it: a table that does not load is
+    // not stored, and the game keeps the texts it has (the published table stays as it is).
+    try {
+        GDLoader scratch;
+        scratch.load(result.body);
+        if (scratch.listGDItem().empty()) {
+            setStatus("localization load error the table has no rows");
+            co_return;
+        }
+    } catch (const std::exception& e) {
+        const std::string error = std::string("localization load error ") + e.what();
+        Log::error(error);
+        setStatus(error);
         co_return;
     }
-    // A stored table that does not load is dropped by the next start, which then uses the packed one.
     platform().settings().SetString(Localization::overrideKey(), result.body);
     platform().settings().Save();
     Shell::fullReload();

@@ -78,6 +78,7 @@ void Animator::play(std::string_view state, float normalizedTime) {
 
 void Animator::enter(size_t state, float seconds, bool fireAtStart) {
     current_ = state;
+    if (states_[state].enterSpeed >= 0) speed_ = states_[state].enterSpeed;
     time_ = seconds;
     fireAtStart_ = fireAtStart;
 }
@@ -97,16 +98,18 @@ void Animator::onUpdate(float dt) {
 void Animator::fireBetween(double from, double to) {
     // Marks in (from, to]; from below 0 takes in marks at 0. Handlers may switch the state:
     // then the rest of this state's marks are left.
+    // By index, read afresh each time: a handler may add states. Nothing is copied, so a state
+    // with marks costs no allocation per frame.
     const size_t state = current_;
-    const std::vector<AnimatorEventMark> events = states_[state].events;
-    for (const auto& e : events) {
+    for (size_t i = 0; i < states_[state].events.size(); ++i) {
+        const AnimatorEventMark& e = states_[state].events[i];
         if (e.time <= from || e.time > to) continue;
         const auto h = handlers_.find(e.handler);
         if (h != handlers_.end() && h->second) {
             h->second();
         } else if (std::find(warned_.begin(), warned_.end(), e.handler) == warned_.end()) {
             warned_.push_back(e.handler);
-            Log::errorF("animator event has no handler: {0}", e.handler);
+            Log::errorF("animator event has no handler: {0}", states_[state].events[i].handler);
         }
         if (current_ != state) return;
     }

@@ -55,6 +55,10 @@ struct AnimatorState {
     std::vector<AnimatorTransition> transitions;
     std::string speedParameter;
     std::string offsetParameter;
+    // 0 or more: the playback speed set whenever the state is entered (by a transition or a
+    // play), so a state that a mark stopped can start the next one moving; below 0 the speed
+    // stays as it is.
+    float enterSpeed = -1;
 };
 
 class Animator : public Component {

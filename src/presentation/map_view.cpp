@@ -14,16 +14,20 @@
 #include "engine/tween.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "platform/random.h"
 #include "presentation/clip_ext.h"
 #include "presentation/global.h"
 #include "presentation/map.h"
 #include "presentation/map_field.h"
 #include "presentation/npc.h"
+#include "presentation/obstacle_view.h"
 #include "presentation/small_building_views.h"
 #include "presentation/sound_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/strategic_camera_control.h"
+#include "presentation/train_views.h"
 #include "presentation/view_services.h"
+#include "presentation/weed_view.h"
 #include "simulation/map_logic.h"
 #include "values/cell_position_utils.h"
 #include "values/utils.h"
@@ -38,7 +42,13 @@ namespace {
 constexpr size_t kBuildingTypes = static_cast<size_t>(BuildingType::Plate) + 1;
 
 std::array<MapView::ProxyMaker, kBuildingTypes>& proxyKinds() {
-    static std::array<MapView::ProxyMaker, kBuildingTypes> kinds{};
+    static std::array<MapView::ProxyMaker, kBuildingTypes> kinds = [] {
+        std::array<MapView::ProxyMaker, kBuildingTypes> k{};
+        k[static_cast<size_t>(BuildingType::Train)] = [](GameObject& o) -> BuildingViewProxy* {
+            return o.addComponent<TrainBuildingViewProxy>();
+        };
+        return k;
+    }();
     return kinds;
 }
 
@@ -155,7 +165,8 @@ MapView::MapView(MapLogic& logic, LevelData& mapData, Contexts& contexts, Map& m
 
     registerListeners(contexts);
     if (GameObject* drivers = map.Drivers.get()) drivers->setActive(false);
-    // The train's own view hides the train until it is built, and shows the drivers with it.
+    // The train stays hidden until its building's view shows it, and the drivers with it.
+    if (TrainMono* train = TrainMono::instance()) train->gameObject().setActive(false);
 
     // The walk grid over the map's area; its nodes are tested when the units first need them.
     if (const auto* area = map.gameObject().getComponent<BoxCollider>()) {
@@ -200,6 +211,9 @@ void MapView::registerListeners(Contexts& contexts) {
     carrier.AddAnyRefillEventListener(this);
     carrier.AddAnyVisualUpgradeListener(this);
     carrier.AddAnyFuelListener(this);
+    carrier.AddAnyWeedListener(this);
+    carrier.AddAnyObstacleListener(this);
+    carrier.AddAnyDestroyedObstacleListener(this);
     carrier.AddAnyEngineerSentEventListener(this);
     gameListener_ = &carrier;
 }
@@ -213,6 +227,9 @@ void MapView::unregisterListeners() {
         carrier->RemoveAnyRefillEventListener(this, true);
         carrier->RemoveAnyVisualUpgradeListener(this, true);
         carrier->RemoveAnyFuelListener(this, true);
+        carrier->RemoveAnyWeedListener(this, true);
+        carrier->RemoveAnyObstacleListener(this, true);
+        carrier->RemoveAnyDestroyedObstacleListener(this, true);
         carrier->RemoveAnyEngineerSentEventListener(this, true);
         carrier->Destroy();
     }
@@ -389,6 +406,7 @@ void MapView::createBuilding(GameEntity& buildingEntity) {
     const ProxyMaker maker =
         kind < kBuildingTypes && proxyKinds()[kind] ? proxyKinds()[kind] : makePlainProxy;
     BuildingViewProxy* proxy = maker(*object);
+    if (auto* train = dynamic_cast<TrainBuildingViewProxy*>(proxy)) trainBuilding = train;
     proxy->sceneLinks = &links_;
     proxy->poolNeibLevel = &poolNeibLevel;
     proxy->init(*data, buildingEntity);
@@ -479,6 +497,10 @@ void MapView::startRemoval(GameEntity& entity) {
         startBuildingRemoval(entity);
         return;
     }
+    if (entity.hasWeed()) {
+        startWeedRemoval(entity);
+        return;
+    }
     // Nothing of this view shows it: it goes at once.
     entity.Destroy();
 }
@@ -550,10 +572,10 @@ void MapView::updateNeighbours(Point pos) {
     }
 }
 
-Component* MapView::findObstacle(GameEntity& entity) {
+ObstacleView* MapView::findObstacle(GameEntity& entity) {
     if (!entity.hasPosition() || !mapData_) return nullptr;
     MapCell* c = mapData_->getCell(entity.position().value, true);
-    return c ? viewOf<Component>(c->obstacleView) : nullptr;
+    return c ? viewOf<ObstacleView>(c->obstacleView) : nullptr;
 }
 
 void MapView::OnAnyEngineerSentEvent(GameEntity& /*entity*/, const GameEntityRef& buildingEntity,
@@ -572,6 +594,109 @@ void MapView::OnAnyEngineerSentEvent(GameEntity& /*entity*/, const GameEntityRef
 
 void MapView::init2() {
     if (MapField* field = mapField_.get()) field->fillAll();
+}
+
+// --- weeds and obstacles
+
+WeedView* MapView::weedViewOf(GameEntity& entity) {
+    // Only an object this view linked is read: a link left from an earlier view may name a freed one.
+    GameObject* o = entity.hasGameObjectLink() ? entity.gameObjectLink().go : nullptr;
+    if (!o || links_.Find(o) != &entity || o->destroying()) return nullptr;
+    return o->getComponent<WeedView>();
+}
+
+void MapView::OnAnyWeed(GameEntity& entity, int32_t level) {
+    WeedView* view = weedViewOf(entity);
+    if (!view && entity.hasPosition()) {
+        Global* g = Global::instance();
+        ViewServices* services = ViewServices::current();
+        if (!g || !services) return;
+        Engine& engine = services->engine();
+        GameObject* o = engine.templates().instantiateAt(
+            engine.scene(), g->WeedView, CellPositionUtils::Point2Vector(entity.position().value),
+            screens_.pooledItems);
+        if (!o) return;
+        Vec3 scale = o->localScale();
+        scale.x = platform().random().value01() < 0.5 ? 1.0f : -1.0f;
+        o->setLocalScale(scale);
+        links_.Link(o, entity);
+        if (entity.hasGameObjectLink()) {
+            entity.ReplaceGameObjectLink(o);
+        } else {
+            entity.AddGameObjectLink(o);
+        }
+        view = o->getComponent<WeedView>();
+    }
+    if (view) view->setLevel(level);
+}
+
+void MapView::startWeedRemoval(GameEntity& entity) {
+    WeedView* view = weedViewOf(entity);
+    if (!view) {
+        // Nothing shows it: it goes at once.
+        entity.Destroy();
+        return;
+    }
+    GameObject* o = &view->gameObject();
+    view->playDestroy();
+    const std::string_view name =
+        entity.weed().level == 1 ? sounds::kPlantMiniDestroy : sounds::kPlantDestroy;
+    if (SoundPort* s = sound(); s && !s->isPlaying(name)) s->play3d(name, o, 0, kSoundDistance);
+    const GameEntityRef ref(entity);
+    const ObjectHandle shown(o);
+    const Handle<MapView> self(this);
+    auto done = [self, ref, shown] {
+        GameObject* object = shown.get();
+        MapView* mapView = self.get();
+        if (object && mapView && mapView->links_.Find(object)) mapView->links_.Unlink(object);
+        if (object) object->scene().destroy(object);
+        if (GameEntity* e = ref.get()) e->Destroy();
+    };
+    if (view->Swf) {
+        ClipExt::whenDoneByDuration(*view->Swf, done);
+    } else {
+        done();
+    }
+}
+
+MapCell* MapView::obstacleCell(GameEntity& entity) {
+    if (!entity.hasPosition() || !mapData_) return nullptr;
+    // The level's error line names a cell that has no record.
+    return mapData_->getCell(entity.position().value, false);
+}
+
+void MapView::OnAnyObstacle(GameEntity& entity, int32_t totalhp, int32_t hp) {
+    MapCell* cell = obstacleCell(entity);
+    if (!cell) return;
+    ObstacleView* view = viewOf<ObstacleView>(cell->obstacleView);
+    if (view) {
+        view->UpdateData(hp);
+        play3d(sounds::kDestroyRock, &view->gameObject());
+    } else if (hp > 0) {
+        Global* g = Global::instance();
+        ViewServices* services = ViewServices::current();
+        StationCell* sc = stationCellOf(*cell);
+        if (g && services && sc) {
+            Engine& engine = services->engine();
+            GameObject* o =
+                engine.templates().instantiate(engine.scene(), g->forestObstaclePrefab, &sc->gameObject());
+            view = o ? o->getComponent<ObstacleView>() : nullptr;
+            if (view) view->init(totalhp, hp);
+        }
+    }
+    cell->obstacleView = view ? linkTo(view) : ViewLink{};
+}
+
+void MapView::OnAnyDestroyedObstacle(GameEntity& entity, int32_t /*totalHp*/) {
+    MapCell* cell = obstacleCell(entity);
+    if (!cell) return;
+    if (ObstacleView* view = viewOf<ObstacleView>(cell->obstacleView)) {
+        view->UpdateData(0);
+        play3d(sounds::kDestroyRock, &view->gameObject());
+    }
+    cell->obstacleView = {};
+    // The walkers may cross the cell from now on.
+    resetCellRaycastState(entity.position().value);
 }
 
 // --- stations and cells

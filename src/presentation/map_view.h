@@ -56,8 +56,11 @@ namespace vh::presentation {
 class Map;
 class MapField;
 class Npc;
+class ObstacleView;
 class Station;
 class StrategicCameraControl;
+class TrainBuildingViewProxy;
+class WeedView;
 
 // What the map view needs from the screens above it. Any entry may be empty: that request is
 // then dropped.
@@ -91,8 +94,11 @@ class MapView : public Tracked,
                 public IAnyVisualUpgradeListener,
                 public IAnyFuelListener,
                 public IAnyOfficesStatsListener,
-                public IAnyEngineerSentEventListener,
-                public IOverflowListener {
+                public IOverflowListener,
+                public IAnyWeedListener,
+                public IAnyObstacleListener,
+                public IAnyDestroyedObstacleListener,
+                public IAnyEngineerSentEventListener {
   public:
     // Paces of the queues and of the effects, in seconds.
     static constexpr double kBuildInterval = 0.3;
@@ -140,7 +146,7 @@ class MapView : public Tracked,
     void createBuilding(GameEntity& buildingEntity);
     void destroyBuilding(GameEntity& buildingEntity);
     // The obstacle view kept in the cell of the entity's position; none without one.
-    Component* findObstacle(GameEntity& entity);
+    ObstacleView* findObstacle(GameEntity& entity);
     // The neighbour badges of the cell and its four edge neighbours.
     void updateNeighbours(Point pos);
     // Draws every pending ground tile at once.
@@ -174,6 +180,9 @@ class MapView : public Tracked,
                            const EngNotation& productionB, const EngNotation& productionC,
                            const EngNotation& rate) override;
     void OnOverflow(EconomicEntity& entity, const EngNotation& value) override;
+    void OnAnyWeed(GameEntity& entity, int32_t level) override;
+    void OnAnyObstacle(GameEntity& entity, int32_t totalhp, int32_t hp) override;
+    void OnAnyDestroyedObstacle(GameEntity& entity, int32_t totalHp) override;
 
     // --- state, for the views and the edit modes
     ecs::SceneLinks& sceneLinks() { return links_; }
@@ -191,6 +200,8 @@ class MapView : public Tracked,
     PoolMono<NeibLevelChanged> poolNeibLevel;
     PoolMono<BuildingMarker> poolBuildingMarkers;
     MapPathGrid pathGrid;
+    // The train building's proxy, once made.
+    Handle<TrainBuildingViewProxy> trainBuilding;
 
   protected:
     // The marker list's items.
@@ -212,6 +223,9 @@ class MapView : public Tracked,
     void startConstruction(GameEntity& entity);
     void startRemoval(GameEntity& entity);
     void startBuildingRemoval(GameEntity& entity);
+    void startWeedRemoval(GameEntity& entity);
+    WeedView* weedViewOf(GameEntity& entity);
+    MapCell* obstacleCell(GameEntity& entity);
     void unlockStationAtOnce(Station& station);
     void createCell(GameEntity& entity);
     BuildingViewProxy* proxyAt(Point cell);

@@ -17,6 +17,7 @@
 #include "presentation/effects.h"
 #include "presentation/global.h"
 #include "presentation/map.h"
+#include "presentation/map_object_templates.h"
 #include "presentation/npc.h"
 #include "presentation/style.h"
 
@@ -189,6 +190,7 @@ void registerPresentationTemplates(Engine& engine) {
     addCellClipTemplate(engine, "map/cell_unlocking");
     registerNpcTemplates(engine);
     registerBuildingTemplates(engine);
+    registerMapObjectTemplates(engine);
 }
 
 }  // namespace vh::presentation

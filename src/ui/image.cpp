@@ -76,6 +76,15 @@ const Sprite* Image::rasterFor(float scale) {
     return drawn_;
 }
 
+void Image::prewarm() {
+    if (const Canvas* c = canvas()) rasterFor(c->scaleFactor());
+}
+
+void prewarmImages(GameObject& root) {
+    for (Image* image : root.getComponents<Image>()) image->prewarm();
+    for (GameObject* child : root.children()) prewarmImages(*child);
+}
+
 void Image::draw(RenderContext& context) {
     if (!context.queue) return;
     const Color color = drawColor();

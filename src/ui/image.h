@@ -72,6 +72,9 @@ class Image : public Graphic {
 
     // The raster the last draw used (for tests); null before one or without art.
     const Sprite* drawnSprite() const { return drawn_; }
+    // Rasterises the art at its canvas's present density now rather than at the first draw
+    // (nothing outside a canvas or without art).
+    void prewarm();
 
   private:
     const Sprite* rasterFor(float scale);
@@ -89,6 +92,10 @@ class Image : public Graphic {
     int drawnW_ = 0, drawnH_ = 0;
     ImageLook drawnLook_ = ImageLook::Normal;
 };
+
+// Prewarms every image under root, hidden ones too: a screen made hidden at start-up then draws
+// its first frame without rasterising its art.
+void prewarmImages(GameObject& root);
 
 namespace ui_draw {
 

@@ -4,17 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/ads_service.h"
+#include "app/analytics_tracker.h"
+#include "data/records.h"
+#include "devtools/dev_input_field.h"
 #include "devtools/dev_tools_initializer.h"
 #include "engine/input_events.h"
+#include "platform/analytics.h"
+#include "platform/app_info.h"
 #include "platform/log.h"
 #include "platform/log_tracer.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
 #include "simulation/save/save_store.h"
+#include "simulation/tutorial.h"
+#include "support/saved_level.h"
 #include "support/screen_harness.h"
+#include "support/test_support.h"
 #include "ui/find.h"
 #include "values/split_tests.h"
 
@@ -48,6 +62,29 @@ class DevPanelTest : public ::testing::Test {
             out.push_back(b != nullptr ? std::string(b->Text.get()->text()) : "");
         }
         return out;
+    }
+
+    // Opens the grid and the sub-panels on the way to path ("Root/Resources/x2") and taps its last
+    // button; false when a button on the way is missing. Sub-panels are children of the panel that
+    // holds their button.
+    bool click(const std::string& path) {
+        if (DevPanelController* panel = DevPanelController::instance()) panel->show(true);
+        h.frame();
+        std::string at = "DevPanel/Root";
+        std::string rest = path.substr(5);
+        for (size_t slash = rest.find('/'); slash != std::string::npos; slash = rest.find('/')) {
+            if (!h.tap(at + "/" + rest.substr(0, slash))) return false;
+            h.frame();
+            at += "/DevSubPanel";
+            rest = rest.substr(slash + 1);
+        }
+        const bool tapped = h.tap(at + "/" + rest);
+        h.frame();
+        return tapped;
+    }
+    void closeSubPanels() {
+        while (GameObject* sub = findWidget(h.engine.scene(), "DevPanel/Root/DevSubPanel"))
+            h.engine.scene().destroyNow(sub);
     }
 
     test::ScreenHarness h;
@@ -99,13 +136,15 @@ TEST_F(DevPanelTest, TheRootGridHoldsTheCommandsInOrderWithRowBreaks) {
     // Rows of five; "" is a filler of a row break.
     // clang-format off
     const std::vector<std::string> expected = {
-        "DEV PANEL",              "saves enabled", "reload config", "Save Now",  "other",
-        "",                       "",              "",             "",           "",
-        "Send LOG To Server",     "Resources",     "Dialogs",      "Game Speed", "Show Log",
-        "SWITCH GAME",            "split LEVELS disabled", "",     "",           "",
-        "",                       "",              "",             "",           "",
-        "Complete All Tutorials", "research all",  "Stop Current Tutorial", "Build Base!", "",
-        "",                       "",              "",             "",           ""};
+        "DEV PANEL",          "saves enabled",          "reload config",        "Save Now",              "other",
+        "",                   "",                       "",                     "",                      "",
+        "Send LOG To Server", "load save from server",  "Resources",            "Simulate Pause",        "Dialogs",
+        "Game Speed",         "Show Log",               "SWITCH GAME",          "split LEVELS disabled", "",
+        "",                   "",                       "",                     "",                      "",
+        "Complete All Tasks", "Complete All Tutorials", "research all",         "Stop Current Tutorial", "tutorial restart",
+        "Build Base!",        "Super Build Base!",      "Reset Progress Super", "",                      "",
+        "",                   "",                       "",                     "",                      "",
+        "Remove all Weeds",   "change level"};
     // clang-format on
     EXPECT_EQ(cells, expected);
     // Cells are square and the five columns fill the grid's width.
@@ -147,6 +186,7 @@ TEST_F(DevPanelTest, LongLinesAreCutAndTheViewKeepsAtMost301) {
     ASSERT_TRUE(h.tap("DevPanel/LogClose"));
     EXPECT_FALSE(panel->logPanel.get()->activeSelf());
     EXPECT_TRUE(panel->showButton.get()->gameObject().activeSelf());
+    uninstallAdsService();
 }
 
 TEST_F(DevPanelTest, TogglesStoreTheirStateAndRelabel) {
@@ -181,6 +221,7 @@ TEST_F(DevPanelTest, EveryCommandRunsWithoutALevel) {
     DevPanelController* panel = open();
     ASSERT_NE(panel, nullptr);
     LogCapture log;
+    ASSERT_FALSE(std::filesystem::exists(SaveStore::savePath()));
     struct Case {
         const char* path;
         bool warns;
@@ -190,10 +231,19 @@ TEST_F(DevPanelTest, EveryCommandRunsWithoutALevel) {
         {"Root/Resources/x2", true},
         {"Root/Resources/Reset", true},
         {"Root/Resources/Add 100 gold", true},
+        {"Root/Resources/Reset Tools", true},
+        {"Root/Complete All Tasks", true},
         {"Root/Complete All Tutorials", true},
         {"Root/research all", true},
         {"Root/Stop Current Tutorial", true},
+        {"Root/tutorial restart", true},
         {"Root/Build Base!", true},
+        {"Root/Super Build Base!", true},
+        {"Root/Remove all Weeds", true},
+        {"Root/Simulate Pause/20 days", true},
+        {"Root/Simulate Pause/-60 minutes", true},
+        {"Root/change level/set level 0", true},
+        {"Root/change level/set level 2", true},
         {"Root/other/Reset Analytics State", false},
         {"Root/other/Notifications test", false},
         {"Root/other/test event", false},
@@ -204,31 +254,215 @@ TEST_F(DevPanelTest, EveryCommandRunsWithoutALevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         log.clear();
-        panel->show(true);
-        h.frame();
-        // Open the sub-panels on the way.
-        std::string path = "DevPanel/Root";
-        std::string rest = std::string(c.path).substr(5);
-        for (size_t at = rest.find('/'); at != std::string::npos; at = rest.find('/')) {
-            ASSERT_TRUE(h.tap(path + "/" + rest.substr(0, at)));
-            h.frame();
-            // A sub-panel opens as a child of the panel that holds its button.
-            path += "/DevSubPanel";
-            rest = rest.substr(at + 1);
-        }
-        ASSERT_TRUE(h.tap(path + "/" + rest));
-        h.frame();
-        EXPECT_TRUE(log.contains(LogLevel::Info, "clicked dev button " + rest));
-        EXPECT_EQ(log.contains(LogLevel::Warning, "dev command needs a running level: " + rest), c.warns);
+        ASSERT_TRUE(click(c.path));
+        const std::string label = std::string(c.path).substr(std::string(c.path).rfind('/') + 1);
+        EXPECT_TRUE(log.contains(LogLevel::Info, "clicked dev button " + label));
+        EXPECT_EQ(log.contains(LogLevel::Warning, "dev command needs a running level: " + label), c.warns);
         EXPECT_TRUE(log.errors().empty());
-        // Close whatever sub-panels are open.
-        while (GameObject* sub = findWidget(h.engine.scene(), "DevPanel/Root/DevSubPanel")) {
-            h.engine.scene().destroyNow(sub);
-        }
+        EXPECT_FALSE(std::filesystem::exists(SaveStore::savePath())) << "no save was written";
+        closeSubPanels();
     }
     EXPECT_DOUBLE_EQ(h.engine.time().timeScale(), 5.0);
     h.engine.time().setTimeScale(1);
     SplitTests::resetForTesting();
+}
+
+// The panel over a running level1, with full reloads counted instead of run.
+class DevCommandsOnALevelTest : public DevPanelTest {
+  protected:
+    DevCommandsOnALevelTest() {
+        Shell::Actions actions;
+        actions.fullReload = [this] { ++reloads; };
+        Shell::install(std::move(actions));
+        level.bootNewGame("level1");
+        tutorial.emplace(level.logic());
+        // The map screen's catch-up, as it would find the level.
+        level.logic().resumeGame = [this] {
+            pausedFrom = level.contexts().economic().lastWorldTime().time.ticks;
+        };
+    }
+    static constexpr int64_t kTicksPerHour = int64_t{3600} * kTicksPerSecond;
+    static constexpr int64_t kTicksPerDay = 24 * kTicksPerHour;
+    int64_t utcNow() { return level.utcClock().utcTicks(); }
+    ~DevCommandsOnALevelTest() override {
+        tutorial.reset();
+        Shell::uninstall();
+    }
+
+    GameContext& game() { return level.contexts().game(); }
+    OtherContext& other() { return level.contexts().other(); }
+    std::vector<std::string> completedTutorials() {
+        return other().tutorial().completed ? *other().tutorial().completed : std::vector<std::string>{};
+    }
+    int buildings() {
+        int n = 0;
+        for (ecs::Entity* e : game().GetGroup(GameMatcher::Building()))
+            n += static_cast<GameEntity*>(e)->isRemoved() ? 0 : 1;
+        return n;
+    }
+    std::shared_ptr<PlayerSave> savedRecord() {
+        return PlayerSave::FromJson(test::readFile(level.savePath()), GGlobal::config);
+    }
+
+    ScopedPlatform levelPlatform;
+    test::SavedLevel level;
+    std::optional<Tutorial> tutorial;
+    int reloads = 0;
+    // The last world time the catch-up found.
+    int64_t pausedFrom = 0;
+};
+
+TEST_F(DevCommandsOnALevelTest, SimulatedPausesAreLabelledByTheirSpanAndTheStripSkipsAnHour) {
+    DevPanelController* panel = open();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(click("Root/Simulate Pause"));
+    std::vector<std::string> shown =
+        labels(*findWidget(h.engine.scene(), "DevPanel/Root/DevSubPanel")->getComponent<DevSubPanel>());
+    const std::vector<std::string> expected = {"20 days",    "10 days",    "5 days",    "1 days",
+                                               "10 hours",   "6 hours",    "1 hours",   "30 minutes",
+                                               "15 minutes", "10 minutes", "5 minutes", "-60 minutes"};
+    EXPECT_EQ(shown, expected);
+    closeSubPanels();
+    // Spans the panel does not offer, by the same rule.
+    EXPECT_EQ(DevPanelController::pauseLabel(30 * 3600.0), "1 days");
+    EXPECT_EQ(DevPanelController::pauseLabel(90 * 60.0), "1 hours");
+    EXPECT_EQ(DevPanelController::pauseLabel(59 * 60.0), "59 minutes");
+
+    panel->show(false);
+    h.frame();
+    ASSERT_TRUE(h.tap("DevPanel/DevLeftPanel/ButtonRew1h"));
+    EXPECT_EQ(pausedFrom, utcNow() - kTicksPerHour);
+}
+
+// Every command that acts on the level, clicked once: each does its work, and none writes an
+// error line.
+TEST_F(DevCommandsOnALevelTest, EveryCommandRunsOnce) {
+    DevPanelController* panel = open();
+    ASSERT_NE(panel, nullptr);
+    LogCapture log;
+    struct Case {
+        const char* path;
+        std::function<void()> before;
+        std::function<void()> check;
+        std::string allowedError = {};
+    };
+    EngNotation money;
+    int gold = 0;
+    std::shared_ptr<PlayerSave> lastSave;
+    int count = 0;
+    const std::vector<Case> cases = {
+        {"Root/Save Now", [&] { lastSave = SaveStore::getLastSave(); },
+         [&] { EXPECT_NE(SaveStore::getLastSave(), lastSave) << "a new record was saved"; }},
+        {"Root/Resources/x100", [&] { money = level.logic().GetPlayerMoney(); },
+         [&] { EXPECT_GT(level.logic().GetPlayerMoney(), money); }},
+        {"Root/Resources/Reset", {}, [&] { EXPECT_TRUE(level.logic().GetPlayerMoney().isZero()); }},
+        {"Root/Resources/Add 100 gold", [&] { gold = game().gold().value; },
+         [&] { EXPECT_EQ(game().gold().value, gold + 100); }},
+        {"Root/Resources/Reset Tools",
+         [&] {
+             game().ReplaceTools(7);
+             game().ReplaceWeedTools(3);
+         },
+         [&] {
+             EXPECT_EQ(game().tools().value, 0);
+             EXPECT_EQ(game().weedTools().value, 0);
+         }},
+        {"Root/Complete All Tasks",
+         {},
+         [&] {
+             int goals = 0;
+             for (ecs::Entity* e : other().GetGroup(OtherMatcher::Goal())) {
+                 ++goals;
+                 EXPECT_TRUE(static_cast<OtherEntity*>(e)->isCompleted());
+             }
+             EXPECT_GT(goals, 0);
+         }},
+        {"Root/Stop Current Tutorial",
+         [&] {
+             tutorial->OnTutorialStartedEvent(*other().tutorialEntity(), "begin");
+             ASSERT_TRUE(tutorial->isActive());
+         },
+         [&] {
+             EXPECT_FALSE(tutorial->isActive());
+             const std::vector<std::string> done = completedTutorials();
+             EXPECT_EQ(std::count(done.begin(), done.end(), "begin"), 1);
+         }},
+        {"Root/Complete All Tutorials",
+         {},
+         [&] {
+             const std::vector<std::string> done = completedTutorials();
+             for (const GTutorial* row : GTutorial::items()) {
+                 if (!row->threadId.empty()) {
+                     EXPECT_EQ(std::count(done.begin(), done.end(), row->threadId), 1);
+                 }
+             }
+             EXPECT_FALSE(other().tutorial().active.has_value());
+         }},
+        {"Root/tutorial restart/begin", [&] { count = static_cast<int>(completedTutorials().size()); },
+         [&] {
+             const std::vector<std::string> done = completedTutorials();
+             EXPECT_EQ(static_cast<int>(done.size()), count - 1);
+             EXPECT_EQ(std::count(done.begin(), done.end(), "begin"), 0);
+         }},
+        {"Root/research all", {}, [] {}},
+        {"Root/Build Base!", [&] { count = buildings(); }, [&] { EXPECT_GT(buildings(), count); }},
+        {"Root/Super Build Base!",
+         [&] {
+             count = buildings();
+             EXPECT_LT(level.logic().getOpenedStationsCount(),
+                       static_cast<int>(level.layout().stations.size()));
+         },
+         [&] {
+             level.step();
+             EXPECT_EQ(level.logic().getOpenedStationsCount(),
+                       static_cast<int>(level.layout().stations.size()));
+             EXPECT_GT(buildings(), count);
+         },
+         // The base is built ten times over: the second of a one-per-station building is refused.
+         "cant build second "},
+        {"Root/Remove all Weeds",
+         [&] {
+             for (int i = 0; i < 2; ++i) game().CreateEntity().AddWeed(1);
+         },
+         [&] {
+             int weeds = 0;
+             for (ecs::Entity* e : game().GetGroup(GameMatcher::Weed())) {
+                 ++weeds;
+                 EXPECT_TRUE(static_cast<GameEntity*>(e)->isRemoved());
+             }
+             EXPECT_EQ(weeds, 2);
+         }},
+        {"Root/Reset Progress Super", [&] { reloads = 0; },
+         [&] {
+             EXPECT_EQ(reloads, 1);
+             const auto saved = savedRecord();
+             ASSERT_NE(saved, nullptr);
+             EXPECT_TRUE(saved->tutorial.completed.empty()) << "nothing of the game is kept";
+             EXPECT_EQ(saved->shared.goldCoins, SharedSave::withDefaults(GGlobal::config).goldCoins);
+         }},
+        {"Root/Simulate Pause/20 days", {}, [&] { EXPECT_EQ(pausedFrom, utcNow() - 20 * kTicksPerDay); }},
+        // An hour back: the last world time is put an hour ahead before the catch-up runs.
+        {"Root/Simulate Pause/-60 minutes", {}, [&] { EXPECT_EQ(pausedFrom, utcNow() + kTicksPerHour); }},
+        {"Root/change level/set level 2", [&] { reloads = 0; },
+         [&] {
+             EXPECT_EQ(reloads, 1);
+             const auto saved = savedRecord();
+             ASSERT_NE(saved, nullptr);
+             EXPECT_EQ(saved->shared.currentLevel3, "level2");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        log.clear();
+        if (c.before) c.before();
+        ASSERT_TRUE(click(c.path));
+        EXPECT_FALSE(log.contains(LogLevel::Warning, "dev command needs a running level"));
+        c.check();
+        for (const std::string& error : log.errors()) {
+            EXPECT_TRUE(!c.allowedError.empty() && error.rfind(c.allowedError, 0) == 0) << error;
+        }
+        closeSubPanels();
+    }
 }
 
 TEST_F(DevPanelTest, SendLogRelabelsOnlyWhileItsButtonExists) {
@@ -243,10 +477,13 @@ TEST_F(DevPanelTest, SendLogRelabelsOnlyWhileItsButtonExists) {
 }
 
 TEST_F(DevPanelTest, ExitingDeveloperModeEndsItAndForgetsTheUnlock) {
+    // Session events read developer mode as the runtime wires them.
+    AnalyticsTracker::developerMode = [] { return DevMode::isActive(); };
     platform().settings().SetInt("su", 1);
     DevPanelController* panel = open();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(DevMode::isActive());
+    AnalyticsTracker::sendSessionEvent("new_session");
     DevPanelController::createShow(h.engine);
     h.frame();
     EXPECT_EQ(DevPanelController::instance(), panel) << "a second createShow makes no second panel";
@@ -260,6 +497,13 @@ TEST_F(DevPanelTest, ExitingDeveloperModeEndsItAndForgetsTheUnlock) {
     EXPECT_FALSE(platform().settings().HasKey("su"));
     h.frame();
     EXPECT_EQ(findWidget(h.engine.scene(), "DevPanel"), nullptr);
+    AnalyticsTracker::sendSessionEvent("new_session");
+    const std::vector<AnalyticsEvent> sessions = h.analytics->withId("new_session");
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0].param("dev"), AnalyticsText("1"));
+    EXPECT_EQ(sessions[1].param("dev"), std::nullopt);
+    EXPECT_EQ(sessions[1].param("version"), platform().app().version);
+    AnalyticsTracker::developerMode = nullptr;
 }
 
 // Two save files with different records; save.json is in use.
@@ -385,6 +629,36 @@ TEST_F(DevPanelPictureTest, TheOpenGrid) {
     ASSERT_TRUE(h.tap("DevPanel/Root/Resources"));
     h.frame();
     EXPECT_TRUE(h.screenshot("dev_panel_resources").has_value());
+    closeSubPanels();
+    ASSERT_TRUE(click("Root/Simulate Pause"));
+    EXPECT_TRUE(h.screenshot("dev_panel_pauses").has_value());
+    closeSubPanels();
+}
+
+TEST_F(DevPanelPictureTest, TheLoadSaveFieldAndTheAdsPage) {
+    DevPanelController* panel = open();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(click("Root/load save from server"));
+    ASSERT_NE(DevInputField::focused(), nullptr);
+    DevInputField::focused()->setText("1234567");
+    h.frame();
+    EXPECT_TRUE(h.screenshot("dev_panel_load_save").has_value());
+    closeSubPanels();
+
+    ASSERT_NE(installAdsService(h.engine), nullptr);
+    ASSERT_TRUE(click("Root/other/Ads debugger"));
+    EXPECT_TRUE(panel->adsPanel.get()->activeSelf());
+    EXPECT_FALSE(panel->root.get()->gameObject().activeSelf()) << "the page takes the grid's place";
+    EXPECT_FALSE(panel->showButton.get()->gameObject().activeSelf());
+    h.frame();
+    const std::string shown(panel->adsText.get()->text());
+    EXPECT_EQ(shown, adsDebuggerText());
+    EXPECT_NE(shown.find("mediation: "), std::string::npos) << shown;
+    EXPECT_TRUE(h.screenshot("dev_panel_ads").has_value());
+    ASSERT_TRUE(h.tap("DevPanel/AdsPanel/AdsClose"));
+    EXPECT_FALSE(panel->adsPanel.get()->activeSelf());
+    EXPECT_TRUE(panel->showButton.get()->gameObject().activeSelf());
+    uninstallAdsService();
 }
 
 }  // namespace

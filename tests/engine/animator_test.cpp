@@ -174,6 +174,44 @@ TEST_F(AnimatorFixture, TheAwayFlagSendsTheTrainAndBringsItBack) {
     EXPECT_EQ(root->localPosition(), (Vec3{7.5f, 0, 0}));
 }
 
+// A mark that stops the animator at a state's end holds it there; the next state entered by a
+// transition starts moving again when it says so, and one without its own speed keeps the stop.
+TEST_F(AnimatorFixture, AStateEnteredSetsItsOwnSpeedAfterAMarkStoppedTheLast) {
+    AnimatorTrack out, back;
+    out.position = {{0, {0, 0, 0}}, {1, {4, 0, 0}}};
+    back.position = {{0, {4, 0, 0}}, {1, {0, 0, 0}}};
+    AnimatorState leave = makeState("leave", 1, false, {out});
+    leave.events = {{1, "stop"}};
+    leave.transitions = {{"away", false, "come"}};
+    leave.enterSpeed = 1;
+    AnimatorState come = makeState("come", 1, false, {back});
+    come.events = {{1, "stop"}};
+    come.transitions = {{"away", true, "leave"}};
+    struct Case {
+        const char* name;
+        bool comeHasSpeed;
+        Vec3 after;  // a quarter second into "come"
+    };
+    for (const Case c : {Case{"restarted", true, {3, 0, 0}}, Case{"held", false, {4, 0, 0}}}) {
+        SCOPED_TRACE(c.name);
+        GameObject* o = scene.create("train");
+        auto* a = o->addComponent<Animator>();
+        come.enterSpeed = c.comeHasSpeed ? 1.0f : -1.0f;
+        for (const AnimatorState* s : {&leave, &come}) a->addState(*s);
+        a->on("stop", [a] { a->setSpeed(0); });
+        a->setBool("away", true);
+        a->play("leave");
+        a->advance(1.5);
+        EXPECT_FLOAT_EQ(a->speed(), 0);
+        a->advance(1);
+        EXPECT_EQ(o->localPosition(), (Vec3{4, 0, 0})) << "stopped at the end";
+        a->setBool("away", false);
+        a->advance(0.25);
+        EXPECT_EQ(a->currentState(), "come");
+        EXPECT_EQ(o->localPosition(), c.after);
+    }
+}
+
 TEST_F(AnimatorFixture, SpeedOffsetAndCulling) {
     AnimatorTrack t;
     t.position = {{0, {0, 0, 0}}, {1, {1, 0, 0}}};

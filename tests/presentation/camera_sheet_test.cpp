@@ -35,7 +35,6 @@ struct Pictures {
 Pictures renderLevel0() {
     LogCapture log;
     test::Views views(BackendKind::Offscreen);
-    views.engine.templates().add("train/train", [](GameObject&) {});
     GameObject* root = buildLevelTemplate(views.engine, "level0", nullptr);
     Global& g = *Global::instance();
     for (StationCell* c : Map::instance()->getStation("alpha")->cells)

@@ -205,6 +205,8 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "ShipBarPrefab",
     };
     built.insert({"npcSellerPrefab", "npcDriverPrefab"});
+    // the rocks, their dots and the weeds
+    built.insert({"forestObstaclePrefab", "ObstacleBarPrefab", "WeedView"});
     std::set<std::string> registered;
     for (const auto& [field, name] : g.templateEntries()) {
         EXPECT_FALSE(name->empty()) << field;

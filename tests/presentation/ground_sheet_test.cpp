@@ -46,7 +46,6 @@ Picture finish(test::Views& views, const std::string& file, LogCapture& log) {
 Picture renderLevel0() {
     LogCapture log;
     test::Views views(BackendKind::Offscreen);
-    views.engine.templates().add("train/train", [](GameObject&) {});
     std::unique_ptr<LevelData> level = LevelData::fromMap("level0");
     buildLevelTemplate(views.engine, "level0", level.get());
     Global& g = *Global::instance();
@@ -98,7 +97,6 @@ Picture renderPatch(const std::string& skin) {
 Picture renderBackdrop(const std::string& levelId) {
     LogCapture log;
     test::Views views(BackendKind::Offscreen);
-    views.engine.templates().add("train/train", [](GameObject&) {});
     std::unique_ptr<LevelData> level = LevelData::fromMap(levelId);
     GameObject* root = buildLevelTemplate(views.engine, levelId, level.get());
     // Hide everything but the backdrop.

@@ -24,11 +24,6 @@
 namespace vh::presentation {
 namespace {
 
-// A stand-in for the train, which its own view registers.
-void registerStandIns(Engine& engine) {
-    engine.templates().add("train/train", [](GameObject&) {});
-}
-
 // The packed design data, published for the test's lifetime.
 struct PackedData {
     PackedData() {
@@ -194,7 +189,6 @@ TEST_F(MapFieldTest, CellClipsPlayOnceWhenShownAndEndBeforeTheUnlockWait) {
 
 struct LevelTemplateTest : test::ViewFixture {
     PackedData data;
-    void SetUp() override { registerStandIns(views.engine); }
 };
 
 TEST_F(LevelTemplateTest, EveryPackedLevelBuildsWithCellsInOrderAndLinkedRecords) {

@@ -18,7 +18,9 @@
 #include "presentation/global.h"
 #include "presentation/map.h"
 #include "presentation/map_view.h"
+#include "presentation/obstacle_view.h"
 #include "presentation/sound_names.h"
+#include "presentation/train_views.h"
 #include "simulation/entity_service.h"
 #include "support/map_level.h"
 #include "values/cell_position_utils.h"
@@ -254,8 +256,11 @@ TEST_F(MapViewTest, StationsOpenedByTheFirstStepAreUnlockedAtOnceThoseBoughtInPl
     for (size_t i = 1; i < n; ++i)
         EXPECT_NEAR(hiddenAt[i] - hiddenAt[i - 1], MapView::kUnlockCellInterval, 1.5 * kDt);
     for (const Sprite* look : looksOf(*closed)) EXPECT_EQ(look, unlocked);
-    // The pool ended with every clip: none is left under a cell.
-    for (const StationCell* c : closed->cells) EXPECT_TRUE(c->gameObject().children().empty());
+    // The pool ended with every clip: none is left under a cell (a rock may lie there).
+    for (const StationCell* c : closed->cells) {
+        for (const GameObject* child : c->gameObject().children())
+            EXPECT_NE(child->getComponent<ObstacleView>(), nullptr) << child->name();
+    }
 }
 
 TEST_F(MapViewTest, ACellBoughtInPlayGetsItsRecordSpriteAndClip) {
@@ -506,13 +511,12 @@ TEST_F(MapViewTest, TapsOnCharactersAndTheTrainReachTheScreens) {
     EXPECT_EQ(storeTabs.size(), wantTabs.size());
     map.driverPopupCurrent = false;
 
-    const GameObject* train = map.root->findDeep("Train");
-    if (!train) {
-        forEachObject(map.engine.scene(), [&](GameObject& o) {
-            if (!train && o.layer() == "train" && o.getComponent<BoxCollider>()) train = &o;
-        });
-    }
-    ASSERT_NE(train, nullptr);
+    // The train shows once the level has its train building.
+    map.level.logic().PlayerBuild(GBuilding::get("Train1"), Point(0, 0));
+    map.frame();
+    ASSERT_NE(TrainMono::instance(), nullptr);
+    const GameObject* train = &TrainMono::instance()->head->gameObject();
+    ASSERT_TRUE(train->activeInHierarchy());
     map.asked.clear();
     tapOn(*train);
     ASSERT_EQ(map.asked.size(), 1u);

@@ -20,11 +20,7 @@
 namespace vh::presentation {
 namespace {
 
-struct NpcTest : test::ViewFixture {
-    void SetUp() override {
-        views.engine.templates().add("train/train", [](GameObject&) {});
-    }
-};
+struct NpcTest : test::ViewFixture {};
 
 TEST_F(NpcTest, TheLevelsCharactersStandOnTheirLayerWithTheirTypeAndLook) {
     for (const char* id : {"level0", "level1", "level2"}) {

@@ -21,6 +21,7 @@
 #include "platform/random.h"
 #include "presentation/map.h"
 #include "presentation/map_view.h"
+#include "presentation/obstacle_view.h"
 #include "presentation/robot_ship_object_view.h"
 #include "presentation/small_building_views.h"
 #include "presentation/unit.h"
@@ -227,20 +228,12 @@ struct UnitsTest : ::testing::Test {
         }
         return nullptr;
     }
-    // The level's rocks, each with a stand-in view at its cell where the binder looks for one.
+    // The level's rocks that the binder gave a view.
     std::vector<GameEntity*> obstacles() {
         std::vector<GameEntity*> found;
         for (ecs::Entity* entity : game().GetGroup(GameMatcher::Obstacle())) {
             auto* e = static_cast<GameEntity*>(entity);
-            if (!e->hasPosition()) continue;
-            MapCell* cell = map.level.layout().getCell(e->position().value, true);
-            if (!cell) continue;
-            if (!map.view->findObstacle(*e)) {
-                GameObject* o = map.engine.scene().create("obstacle");
-                o->setPosition(CellPositionUtils::Point2Vector(e->position().value, 0, 0));
-                cell->obstacleView = linkTo(o->addComponent<BaseView>());
-            }
-            found.push_back(e);
+            if (e->hasPosition() && map.view->findObstacle(*e)) found.push_back(e);
         }
         return found;
     }

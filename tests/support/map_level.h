@@ -44,11 +44,6 @@ class MapLevel {
         : engine(makeBackend({kind, width, height, "map"})) {
         tweens.install(engine);
         presentation::registerPresentationTemplates(engine);
-        // The train's own views are not made here: a body on the layer "train" that taps find.
-        engine.templates().add(kTrainTemplate, [](GameObject& root) {
-            root.setLayer("train");
-            root.addComponent<BoxCollider>(Vec2{3, 1.2f}, Vec2{0, 0});
-        });
     }
     ~MapLevel() { leave(); }
     MapLevel(const MapLevel&) = delete;

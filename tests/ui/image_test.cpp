@@ -255,6 +255,22 @@ TEST(UiImage, NativeSizeIsTheArtsSizeWhateverTheAnchors) {
     EXPECT_EQ(img->drawnSprite()->height, 40);
 }
 
+TEST(UiImage, PrewarmRastersHiddenImagesAtTheDensityTheDrawUses) {
+    Ui ui(540, 960);
+    GameObject* hidden = ui.node("Hidden");
+    Image* img = ui.image("Icon", {10, 10}, ui.node("Deeper", hidden));
+    img->setSprite(kPanel, 96, 80);
+    hidden->setActive(false);
+    prewarmImages(*ui.root);
+    // Half the reference density, before any draw.
+    const Sprite* raster = ui.engine.sprites().find(kPanel, 48, 40);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(ui.engine.sprites().find(kPanel, 96, 80), nullptr);
+    hidden->setActive(true);
+    ui.frame();
+    EXPECT_EQ(img->drawnSprite(), raster);
+}
+
 TEST(UiImage, NestedMasksCutTheirContentToWhereTheyMeet) {
     Ui ui(1080, 1920);
     GameObject* outer = ui.node("Outer");

@@ -914,6 +914,8 @@ def main():
         write(f"assets/Clips/{name}", json.dumps(data, indent=1) + "\n")
     for name, text in fleet_files().items():
         write(name, text)
+    import map_object_art  # rocks, weeds and the train
+    map_object_art.write_all(write)
 
 
 if __name__ == "__main__":

@@ -80,6 +80,16 @@ class TwoCommandsTest(unittest.TestCase):
         self.assertNotIn("--target", first)
         self.assertEqual(folder, "<root>/build")  # the README runs ./build/bench/...
 
+    def test_a_tree_without_the_developer_tools_builds_and_checks_the_program_alone(self):
+        calls = self.calls["test.sh"]
+        folders = [folder for folder, values in configures(calls) if "-DVARNHOLT_DEV_TOOLS=OFF" in values]
+        self.assertEqual(folders, ["<root>/build-nodev"])
+        builds = [args for tool, args in calls if tool == "cmake" and "--build" in args and folders[0] in args]
+        self.assertEqual([b[b.index("--target") + 1] for b in builds], ["varnholt"])
+        runs = [args for tool, args in calls if tool == "ctest" and folders[0] in args]
+        self.assertEqual(len(runs), 1)
+        self.assertIn("^varnholt_dev_tools_build$", runs[0])
+
     def test_formatting_is_checked_before_anything_is_built(self):
         tools = [tool for tool, args in self.calls["test.sh"]]
         self.assertIn("clang-format-14", tools)
