@@ -230,7 +230,7 @@ std::shared_ptr<const Clip> Clip::load(std::string_view name) {
 }
 
 const ClipSequence* Clip::find(std::string_view name) const {
-    const auto it = byName_.find(std::string(name));
+    const auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : &sequences_[it->second];
 }
 

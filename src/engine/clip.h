@@ -6,6 +6,7 @@
 // sprites switch at their key). One authored sequence may stand for many: variants such as
 // {"TT": [1, 14]} expand "robot_front_goes_{TT}" to "robot_front_goes_01" .. "_14", and the same
 // placeholder in its sprite names gives each variant its own art.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,7 +80,12 @@ class Clip {
     float frameRate_ = 30;
     std::vector<ClipPart> parts_;
     std::vector<ClipSequence> sequences_;
-    std::unordered_map<std::string, size_t> byName_;
+    // Looked up by a view of the name, so playing a sequence by name makes no string.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;
 };
 
 // The game's generated sequence names: a number in two digits, "0" before the numbers below 10.

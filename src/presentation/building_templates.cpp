@@ -8,9 +8,13 @@
 #include "engine/clip_controller.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "engine/sorting.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text.h"
 #include "presentation/building_view.h"
+#include "presentation/ore_sales_building_view.h"
+#include "presentation/refiller_building_view.h"
+#include "presentation/robot_platform_building_view.h"
 #include "presentation/small_building_views.h"
 #include "presentation/style.h"
 #include "presentation/unit_templates.h"
@@ -22,7 +26,9 @@ namespace {
 // Draw order of a building's parts inside its sort group.
 constexpr int kGlowOrder = -3;
 constexpr int kConnectorOrder = -1;
+constexpr int kConveyorOrder = 1;
 constexpr int kPlatformFrontOrder = 2;
+constexpr int kFuelBarOrder = 6;
 constexpr int kBadgeOrder = 5;
 constexpr int kIconOrder = 10;
 
@@ -90,6 +96,84 @@ void addFixedLookTemplate(Engine& engine, const std::string& name, const std::st
     });
 }
 
+// Drones and ships fly over everything on the map; each keeps its parts together.
+void flyOverTheMap(GameObject& root) {
+    root.addComponent<SortGroup>()->setSortingLayer("fly");
+}
+
+constexpr const char* kDroneTemplate = "units/refiller_drone";
+
+void addDroneTemplate(Engine& engine) {
+    engine.templates().add(kDroneTemplate, [&engine](GameObject& root) {
+        flyOverTheMap(root);
+        auto* drone = root.addComponent<RefillerDroneView>();
+        drone->swfController = addClip(engine, root, "units/refiller_drone");
+    });
+}
+
+// The refiller: its body, the gate over the hangar's door (resting shut) and the hidden drone
+// that every flight copies.
+void addRefillerTemplate(Engine& engine, const std::string& name) {
+    engine.templates().add(name, [&engine](GameObject& root) {
+        auto* view = root.addComponent<RefillerBuildingView>();
+        Scene& scene = root.scene();
+        addClip(engine, *scene.create("body", &root), "buildings/refiller")->setAutoPlay("Default");
+        ClipController* gate = addClip(engine, *scene.create("gate", &root), "buildings/refiller_gate");
+        gate->setSortingOrder(kConveyorOrder);
+        gate->setLoopMode(LoopMode::Once);
+        gate->setSequence("Default");
+        view->gate = gate;
+        view->droneTemplate = kDroneTemplate;
+        GameObject* drone = engine.templates().instantiate(scene, kDroneTemplate, &root);
+        view->refiller = drone ? drone->getComponent<RefillerDroneView>() : nullptr;
+    });
+}
+
+// The office's ship: its hull and flame, the crystals it loads (hidden) and the dust of take-off
+// and landing (hidden until played).
+void addOfficeShipTemplate(Engine& engine, const std::string& name) {
+    engine.templates().add(name, [&engine](GameObject& root) {
+        flyOverTheMap(root);
+        Scene& scene = root.scene();
+        auto* ship = root.addComponent<OfficeShipFlyingView>();
+        GameObject* crystals = scene.create("crystals", &root);
+        ship->swfCrystals = addClip(engine, *crystals, "units/office_ship_crystals");
+        ship->swfCrystals->setSortingOrder(-1);
+        ship->mainClip = addClip(engine, *scene.create("ship", &root), "units/office_ship");
+        GameObject* dust = scene.create("dust", &root);
+        ship->swfDust = addClip(engine, *dust, "fx/ship_dust");
+        ship->swfDust->setSortingOrder(1);
+        dust->setActive(false);
+    });
+}
+
+// A belt piece; it stands on its first frame until the robot unloads.
+void addConveyorTemplate(Engine& engine, const std::string& name) {
+    engine.templates().add(name, [&engine](GameObject& root) {
+        auto* conveyor = root.addComponent<ConveyorView>();
+        ClipController* clip = addClip(engine, root, "views/conveyor");
+        clip->setSortingOrder(kConveyorOrder);
+        clip->setSequence("conveyor");
+        conveyor->clipController = clip;
+    });
+}
+
+// The fuel bar: a back and the fill, which grows from the bar's left end.
+void addShipBarTemplate(Engine& engine, const std::string& name) {
+    engine.templates().add(name, [&engine](GameObject& root) {
+        auto* bar = root.addComponent<ShipBar>();
+        Scene& scene = root.scene();
+        addSprite(engine, *scene.create("back", &root), "Sprites/buildings/fuel_bar_back", {0.625f, 0.125f},
+                  kFuelBarOrder);
+        GameObject* foreground = scene.create("foreground", &root);
+        foreground->setLocalPosition({-0.28125f, 0, 0});
+        GameObject* fill = scene.create("fill", foreground);
+        fill->setLocalPosition({0.28125f, 0, 0});
+        addSprite(engine, *fill, "Sprites/buildings/fuel_bar_fill", {0.5625f, 0.078125f}, kFuelBarOrder + 1);
+        bar->foreground = foreground;
+    });
+}
+
 // The converter: its clip, the bobbing marker of a full stock and the stock's text.
 void addFactoryTemplate(Engine& engine, const std::string& name) {
     engine.templates().add(name, [&engine](GameObject& root) {
@@ -132,15 +216,16 @@ void addFactoryTemplate(Engine& engine, const std::string& name) {
 // The robot platform: the pad behind the robot and its front rim over it, both by tier.
 void addPlatformTemplate(Engine& engine, const std::string& name) {
     engine.templates().add(name, [&engine](GameObject& root) {
-        root.addComponent<BuildingView>();
+        auto* view = root.addComponent<RobotPlatformBuildingView>();
         Scene& scene = root.scene();
         const Vec2 units{1.25f, 1.75f};
         GameObject* back = scene.create("platform", &root);
         back->setLocalPosition({0, 0.33f, 0});
-        addSprite(engine, *back, "Sprites/buildings/robot_platform_01", units, 0);
+        view->sprite = addSprite(engine, *back, "Sprites/buildings/robot_platform_01", units, 0);
         GameObject* front = scene.create("platform_front", &root);
         front->setLocalPosition({0, 0.33f, 0});
-        addSprite(engine, *front, "Sprites/buildings/robot_platform_front_01", units, kPlatformFrontOrder);
+        view->spriteFront = addSprite(engine, *front, "Sprites/buildings/robot_platform_front_01", units,
+                                      kPlatformFrontOrder);
     });
 }
 
@@ -212,12 +297,16 @@ void registerBuildingTemplates(Engine& engine) {
 
     for (int tier = 1; tier <= kOfficeTiers; ++tier) {
         for (int stage = 1; stage <= kOfficeStages; ++stage) {
-            addFixedLookTemplate(engine,
-                                 "buildings/office" + std::to_string(tier) + "_" + std::to_string(stage),
-                                 "buildings/office", "office_" + twoDigits(tier) + "_" + twoDigits(stage));
+            addFixedLookTemplate<OreSalesBuildingView>(
+                engine, "buildings/office" + std::to_string(tier) + "_" + std::to_string(stage),
+                "buildings/office", "office_" + twoDigits(tier) + "_" + twoDigits(stage));
         }
     }
-    addFixedLookTemplate(engine, "buildings/refiller1_1", "buildings/refiller", "Default");
+    addDroneTemplate(engine);
+    addRefillerTemplate(engine, "buildings/refiller1_1");
+    addOfficeShipTemplate(engine, "units/office_ship");
+    addConveyorTemplate(engine, "views/conveyor");
+    addShipBarTemplate(engine, "views/ship_bar");
     addFixedLookTemplate<WorkerBuildingView>(engine, "buildings/engineers1_1", "buildings/engineers",
                                              "engineers_01");
     addFixedLookTemplate<WorkerBuildingView>(engine, "buildings/engineers1_2", "buildings/engineers",

@@ -102,19 +102,9 @@ void BuildingView::init(const GBuilding& data, GameEntity& entity) {
 }
 
 void BuildingView::showTier() {
-    Global* g = Global::instance();
-    if (!_data || !g) return;
-    if (_data->type == BuildingType::Energy) {
-        if (ClipController* clip = mainClip.get())
-            clip->setPartSprite("accent", "Sprites/buildings/miner_accent_" + twoDigits(_data->tier));
-    } else if (_data->type == BuildingType::Ship) {
-        if (GameObject* o = gameObject().findDeep("platform"))
-            setSprite(o->getComponent<SpriteRenderer>(), *g,
-                      clampedEntry(g->robotPlatformSprites, _data->tier - 1));
-        if (GameObject* o = gameObject().findDeep("platform_front"))
-            setSprite(o->getComponent<SpriteRenderer>(), *g,
-                      clampedEntry(g->robotPlatformFrontSprites, _data->tier - 1));
-    }
+    if (!_data || _data->type != BuildingType::Energy) return;
+    if (ClipController* clip = mainClip.get())
+        clip->setPartSprite("accent", "Sprites/buildings/miner_accent_" + twoDigits(_data->tier));
 }
 
 void BuildingView::xupgraded() {

@@ -60,9 +60,6 @@ class BuildingView : public BaseView {
     void destroy();
     void postResume();
 
-    // Only the refiller station's view takes refill requests; the others let them pass.
-    virtual void RequestRefill(Vec3 /*position*/) {}
-
     GameEntity* entity() const { return _entity.get(); }
     const GBuilding* data() const { return _data; }
     int neibLevel() const { return _neibLevel; }
@@ -90,8 +87,7 @@ class BuildingView : public BaseView {
     int _visualLevel = 0;
 
   private:
-    // The marks of the tier that no sequence name carries: the miner's accent part and the
-    // platform's sprites.
+    // The miner's tier, which no sequence name carries: its accent part.
     void showTier();
     void placeNeibLevelEffect(bool up);
 };

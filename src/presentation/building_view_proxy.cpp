@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "presentation/global.h"
+#include "presentation/refiller_building_view.h"
 #include "presentation/view_services.h"
 #include "simulation/entity_service.h"
 #include "simulation/map_logic.h"
@@ -263,7 +264,8 @@ void BuildingViewProxy::updateNeighboursView() {
 }
 
 void BuildingViewProxy::tryToRequestRefill(Vec3 position) {
-    if (BuildingView* view = _view.get()) view->RequestRefill(position);
+    // Only the refiller station's view sends drones; other views let the request pass.
+    if (auto* refiller = dynamic_cast<RefillerBuildingView*>(_view.get())) refiller->RequestRefill(position);
 }
 
 void BuildingViewProxy::destroy() {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "presentation/assets.h"
 #include "presentation/building_view.h"
 #include "presentation/global.h"
+#include "presentation/ore_sales_building_view.h"
 #include "presentation/style.h"
 
 namespace vh::presentation {
@@ -120,6 +122,45 @@ TEST_F(BuildingArtTest, EveryBuildingHasItsListIconAtEveryNeighbourStage) {
         }
     }
     EXPECT_EQ(checked, static_cast<int>(GBuilding::items().size()) * 5);
+}
+
+// The sequences the drones, the gate, the office ship, its crystals and dust and the conveyors
+// play, in the clips their templates load; every office tier's ship has a hull of its own.
+TEST_F(BuildingArtTest, TheFlyingAndRunningPartsHaveEverySequenceTheirViewsPlay) {
+    const std::pair<const char*, std::vector<std::string>> wanted[] = {
+        {"units/refiller_drone", {"refueling_on", "refueling_flight", "refueling_charging"}},
+        {"buildings/refiller_gate", {"Default"}},
+        {"units/office_ship_crystals", {"crystals_input"}},
+        {"fx/ship_dust", {"Default"}},
+        {"views/conveyor", {"conveyor"}},
+    };
+    for (const auto& [name, sequences] : wanted) {
+        const std::shared_ptr<const Clip> clip = Clip::load(name);
+        ASSERT_TRUE(clip) << name;
+        for (const std::string& s : sequences) EXPECT_TRUE(clip->find(s)) << name << ": " << s;
+    }
+    const std::shared_ptr<const Clip> ship = Clip::load("units/office_ship");
+    ASSERT_TRUE(ship);
+    std::map<std::string, std::string> hulls;  // hull sprite by tier sequence
+    for (const GBuilding* row : GBuilding::items()) {
+        if (row->type != BuildingType::Office) continue;
+        for (const std::string& s :
+             {OreSalesBuildingView::startSequence(row->tier), OreSalesBuildingView::flySequence(row->tier)}) {
+            const ClipSequence* seq = ship->find(s);
+            ASSERT_TRUE(seq) << row->id << ": " << s;
+            std::vector<PartPose> poses;
+            ship->sample(*seq, 0, poses);
+            for (const PartPose& p : poses) {
+                if (ship->parts()[p.part].name == "hull") hulls[s] = *p.sprite;
+            }
+        }
+    }
+    std::set<std::string> distinct;
+    for (const auto& [s, sprite] : hulls) {
+        if (s.starts_with("transport_start_")) distinct.insert(sprite);
+        EXPECT_TRUE(platform().resources().readText(sprite + ".svg")) << sprite;
+    }
+    EXPECT_EQ(distinct.size(), hulls.size() / 2);
 }
 
 }  // namespace

@@ -201,6 +201,10 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "minerUnitPrefab",
         "robotPrefab",
         "workerUnitPrefab",
+        // the parts the views make
+        "officeShipFlyingView",
+        "conveyorPrefab",
+        "ShipBarPrefab",
     };
     built.insert({"npcSellerPrefab", "npcDriverPrefab"});
     // the rocks, their dots and the weeds

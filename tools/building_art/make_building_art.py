@@ -327,18 +327,36 @@ def office_body(tier, stage):
     return shadow(42) + scaled(b, scale_of(tier))
 
 
-def refiller_body():
-    """The refiller drone station: a fuel tank beside a landing gate."""
+def refiller_body(shutter=False):
+    """The refiller drone station: a fuel tank beside a hangar whose door the gate shuts (the gate
+    is a part of its own; the icon draws it shut)."""
     g = HUES["grey"]
     c = HUES["cyan"]
     gd = HUES["gold"]
-    b = shadow(44)
-    b += side_tank(22, 94, 30, 66, "cyan")
-    b += rect(56, 126, 52, 34, g[1], rx=5) + shade(94, 129, 11, 28) + light(60, 130, 26, 4, 0.5)
-    b += path("M60,126 L60,96 A22,22 0 0 1 104,96 L104,126", "none", width=5)
-    b += line("M60,126 L60,96 A22,22 0 0 1 104,96 L104,126", gd[1], 2)
-    b += rect(74, 138, 16, 10, c[1], rx=2)
-    b += lamps([(60, 96), (104, 96)], gd[2])
+    b = shadow(46)
+    b += side_tank(16, 94, 28, 66, "cyan")
+    b += rect(48, 102, 62, 58, g[1], rx=5) + shade(96, 105, 11, 52) + light(52, 106, 30, 4, 0.5)
+    b += rect(54, 94, 50, 10, gd[1], rx=3) + light(58, 96, 24, 3, 0.55, 1.5)
+    b += rect(REFILLER_DOOR[0], REFILLER_DOOR[1], REFILLER_DOOR[2], REFILLER_DOOR[3], "#3a3448", rx=3)
+    b += light(REFILLER_DOOR[0] + 4, REFILLER_DOOR[1] + 4, 6, 20, 0.18, 2)
+    if shutter:
+        b += refiller_shutter_design()
+    b += lamps([(58, 92), (100, 92)], gd[2])
+    b += rect(30, 84, 4, 10, g[0], rx=1, stroke=False) + line("M32,84 L46,78 L56,92", INK, 3)
+    return b
+
+
+# The hangar's door in design units: x, y, width, height.
+REFILLER_DOOR = (60, 120, 36, 40)
+
+
+def refiller_shutter_design():
+    x, y, w, h = REFILLER_DOOR
+    g = HUES["grey"]
+    b = rect(x, y, w, h, g[2], rx=3)
+    for i in range(1, 5):
+        b += line(f"M{x + 3},{y + i * h / 5:g} L{x + w - 3},{y + i * h / 5:g}", g[0], 2.5)
+    b += rect(x + w / 2 - 5, y + h - 7, 10, 4, INK, rx=2, stroke=False, extra=' opacity="0.4"')
     return b
 
 
@@ -466,7 +484,7 @@ def icon_look(kind, tier):
     if kind == "ship":
         return platform_back(tier) + platform_front(tier)
     if kind == "refiller":
-        return refiller_body()
+        return refiller_body(shutter=True)
     if kind == "engineers":
         return engineers_body(1)
     if kind == "train":
@@ -577,7 +595,7 @@ def clips():
         [body_part("body", "Sprites/buildings/refiller_01"), lamp_part("lamp", "gold")],
         [{"name": "Default", "frames": 40,
           "parts": {"body": {"position": [[0, 0, y]]},
-                    "lamp": {"position": [[0] + at(104, 96)], "alpha": pulse(40, 0.1)}}}])
+                    "lamp": {"position": [[0] + at(100, 92)], "alpha": pulse(40, 0.1)}}}])
     out["buildings/engineers"] = clip(
         [body_part("body", "Sprites/buildings/engineers_01")],
         [{"name": "engineers_{S}", "frames": 1, "variants": {"S": [1, 2]},
@@ -587,6 +605,242 @@ def clips():
         [{"name": "Default", "frames": 30,
           "parts": {"can": {"scale": [[0, 1, 1], [4, 1.15, 1.15], [8, 1, 1]], "alpha": [[0, 1], [15, 0.65], [29, 1]]}}}])
     return out
+
+
+# ---------------------------------------------------------------- drones, the office ship, conveyors, the fuel bar
+
+OFFICE_TIERS = 7
+DRONE_FLIGHT = (0.0, 0.45)   # the drone's body over its object while it flies
+SHIP_FLIGHT_Y = 1.3          # the office ship's hull over its object while it flies
+
+
+def part(name, sprite, w, h):
+    """A clip part of w x h world units at the map's 128 px per unit."""
+    return {"name": name, "sprite": sprite, "size": [w, h], "pixels": [round(w * 128), round(h * 128)]}
+
+
+def refiller_gate_svg():
+    x, y, w, h = REFILLER_DOOR
+    pw, ph = round(w * K), round(h * K)
+    return svg(f'  <g transform="scale({K}) translate({-x} {-y})">\n{drawn(refiller_shutter_design)}  </g>\n', pw, ph)
+
+
+def drone_body():
+    """A small fuel drone in the refiller's cyan: a round hull with a lamp eye, a gold tank below,
+    two rotor arms and skids (80 x 56 px)."""
+    c, g, gd = HUES["cyan"], HUES["grey"], HUES["gold"]
+    b = line("M12,22 L68,22", INK, 5) + line("M12,22 L68,22", g[1], 2)
+    b += rect(8, 16, 8, 8, g[0], rx=2) + rect(64, 16, 8, 8, g[0], rx=2)
+    b += line("M30,44 L26,52 M50,44 L54,52 M22,52 L32,52 M48,52 L58,52", INK, 3)
+    b += rect(30, 36, 20, 10, gd[1], rx=4, extra="") + light(33, 38, 8, 2, 0.55, 1)
+    b += ellipse(40, 28, 18, 12, c[1]) + f'  <ellipse cx="35" cy="23" rx="8" ry="4" fill="{WHITE}" opacity="0.5"/>\n'
+    b += f'  <path d="M46,34 A18,12 0 0 0 57,28" fill="none" stroke="{c[0]}" stroke-width="3" stroke-linecap="round"/>\n'
+    b += circle(44, 28, 4.5, gd[2], width=2.5)
+    return svg(b, 80, 56)
+
+
+def drone_rotor(phase):
+    g = HUES["grey"]
+    b = ""
+    for x in (12, 68):
+        if phase == 0:
+            b += ellipse(x, 14, 13, 2.5, g[2], width=2) + circle(x, 14, 2.5, g[0], stroke=False)
+        else:
+            b += (f'  <ellipse cx="{x}" cy="14" rx="11" ry="4.5" fill="{g[2]}" opacity="0.55"/>\n'
+                  + ellipse(x, 14, 5, 2, g[2], width=2) + circle(x, 14, 2.5, g[0], stroke=False))
+    return svg(b, 80, 56)
+
+
+def drone_hose():
+    """The fuel hose the drone lowers to a platform, from the top left to a nozzle at the lower right."""
+    c = HUES["cyan"]
+    d = "M8,6 C20,30 44,26 58,56"
+    b = line(d, INK, 10) + line(d, c[1], 5) + line("M10,8 C18,22 26,26 34,28", c[2], 2)
+    b += rect(52, 52, 10, 8, HUES["grey"][1], rx=2)
+    return svg(b, 64, 64)
+
+
+def drone_drop():
+    c = HUES["cyan"]
+    return svg(path("M8,2 C12,8 14,10 14,12 A6,6 0 0 1 2,12 C2,10 4,8 8,2 Z", c[2], width=2), 16, 16)
+
+
+def drone_glow():
+    c = HUES["cyan"]
+    return svg(f'  <defs><radialGradient id="g"><stop offset="0" stop-color="{c[2]}" stop-opacity="0.7"/>'
+               f'<stop offset="1" stop-color="{c[1]}" stop-opacity="0"/></radialGradient></defs>\n'
+               f'  <ellipse cx="32" cy="32" rx="30" ry="30" fill="url(#g)"/>\n', 64, 64)
+
+
+def office_ship(tier):
+    """The office's transport ship, nose to the right, its hull in the tier's accent, a cargo hold
+    under it (96 x 64 px)."""
+    d, base, l = accent(tier)
+    g, bl = HUES["grey"], HUES["blue"]
+    b = f'  <ellipse cx="48" cy="60" rx="26" ry="3" fill="{INK}" opacity="0.0"/>\n'
+    b += path("M14,22 L8,8 L22,10 L30,22 Z", d, width=3.5)
+    b += rect(30, 40, 36, 14, g[1], rx=4) + shade(56, 42, 8, 10, 2)
+    b += line("M38,40 L38,54 M48,40 L48,54 M58,40 L58,54", g[0], 2.5)
+    b += path("M10,30 C10,20 30,16 56,16 C74,16 88,24 90,32 C88,40 74,44 56,44 L18,44 C12,44 10,38 10,30 Z", base)
+    b += path("M16,26 C22,20 40,19 56,19", "none", stroke=False) + line("M18,25 C26,20 42,20 54,20", l, 4)
+    b += path("M62,22 C72,22 82,26 86,31 L64,31 Z", bl[2], width=3) + line("M66,25 L72,25", WHITE, 2.5)
+    b += rect(4, 26, 8, 10, g[0], rx=2)
+    b += circle(36, 32, 3.5, l, width=2.5) + circle(46, 32, 3.5, l, width=2.5)
+    return svg(b, 96, 64)
+
+
+def office_ship_flame():
+    gd, rd = HUES["gold"], HUES["red"]
+    b = f'  <ellipse cx="48" cy="16" rx="24" ry="12" fill="{gd[2]}" opacity="0.35"/>\n'
+    b += path("M32,4 L64,4 L56,22 L48,40 L40,22 Z", gd[1], width=3)
+    b += path("M40,6 L56,6 L51,18 L48,28 L45,18 Z", gd[2], stroke=False)
+    b += path("M44,6 L52,6 L48,16 Z", WHITE, stroke=False, extra=' opacity="0.7"')
+    return svg(b, 96, 48)
+
+
+def tractor_beam():
+    c = HUES["cyan"]
+    return svg(f'  <path d="M14,0 L50,0 L62,128 L2,128 Z" fill="{c[2]}" opacity="0.35"/>\n'
+               f'  <path d="M24,0 L40,0 L46,128 L18,128 Z" fill="{WHITE}" opacity="0.3"/>\n', 64, 128)
+
+
+def conveyor(phase):
+    """A belt piece, 80 x 28 px, its chevrons pointing left (the way the ore goes at turn 0),
+    shifted by a third of their spacing per phase; rollers at both ends hide where they come and go."""
+    g, c = HUES["grey"], HUES["cyan"]
+    b = rect(4, 4, 72, 20, g[0], rx=6) + rect(8, 8, 64, 12, "#3a3448", rx=3, stroke=False)
+    for k in range(-1, 6):
+        x = 14 + 6 * phase + 14 * k
+        if 6 <= x <= 70:
+            b += line(f"M{x + 4},{9} L{x - 1},{14} L{x + 4},{19}", c[1], 3)
+    for x in (10, 70):
+        b += circle(x, 14, 8, g[1], width=3) + circle(x, 14, 2.5, g[0], stroke=False)
+    b += light(18, 5, 40, 2.5, 0.45, 1)
+    return svg(b, 80, 28)
+
+
+def fuel_bar(part):
+    """The fuel bar under a platform: the back (80 x 16 px) and the fill (72 x 10 px)."""
+    if part == "back":
+        return svg(rect(2, 2, 76, 12, INK, rx=6, stroke=False, extra=' opacity="0.55"')
+                   + rect(2, 2, 76, 12, "none", rx=6, extra=""), 80, 16)
+    gr = HUES["green"]
+    return svg(rect(0, 0, 72, 10, gr[1], rx=4, stroke=False) + rect(3, 2, 40, 2.5, gr[2], rx=1, stroke=False)
+               + rect(0, 7, 72, 3, gr[0], rx=1.5, stroke=False), 72, 10)
+
+
+def fleet_clips():
+    out = {}
+    gate_c = at(REFILLER_DOOR[0] + REFILLER_DOOR[2] / 2, REFILLER_DOOR[1] + REFILLER_DOOR[3] / 2)
+    gate_w, gate_h = round(REFILLER_DOOR[2] * K) / 128, round(REFILLER_DOOR[3] * K) / 128
+    top = gate_c[1] + gate_h / 2
+    def shut(s):
+        return [round(gate_c[0], 3), round(top - gate_h * s / 2, 3)]
+    out["buildings/refiller_gate"] = clip(
+        [part("shutter", "Sprites/buildings/refiller_gate", gate_w, gate_h)],
+        [{"name": "Default", "frames": 15,
+          "parts": {"shutter": {"position": [[0] + shut(1), [14] + shut(0.12)], "scale": [[0, 1, 1], [14, 1, 0.12]]}}}])
+
+    # The drone: at rest inside the hangar's door, out and up to its flight height on take-off.
+    door = at(REFILLER_DOOR[0] + REFILLER_DOOR[2] / 2, REFILLER_DOOR[1] + REFILLER_DOOR[3] * 0.6)
+    fx, fy = DRONE_FLIGHT
+    rotor = [[f, f"Sprites/units/drone_rotor_{(f // 2) % 2 + 1}"] for f in range(0, 30, 2)]
+    parts = [part("glow", "Sprites/units/drone_glow", 0.5, 0.5), part("hose", "Sprites/units/drone_hose", 0.5, 0.5),
+             part("drop", "Sprites/units/drone_drop", 0.125, 0.125), part("body", "Sprites/units/drone_body", 0.625, 0.4375),
+             part("rotor", "Sprites/units/drone_rotor_1", 0.625, 0.4375)]
+    take_off = {"position": [[0] + door, [6, door[0], door[1] + 0.12], [20, fx, fy], [29, fx, fy]],
+                "scale": [[0, 0.6, 0.6], [6, 0.8, 0.8], [20, 1, 1]], "alpha": [[0, 0], [5, 1]]}
+    hover = {"position": [[0, fx, fy], [6, fx, fy + 0.03], [11, fx, fy]]}
+    hose_at = [round(fx + 0.235, 3), round(fy - 0.3, 3)]
+    drops = []
+    for i, f in enumerate((8, 20, 32)):
+        drops += [[f, fx + 0.04, fy - 0.09], [f + 10, fx + 0.42, fy - 0.5]]
+    charge_drop = {"position": drops, "alpha": [[0, 0], [7, 0], [8, 1], [18, 1], [19, 0], [20, 1], [30, 1], [31, 0],
+                                                [32, 1], [42, 1], [43, 0]]}
+    out["units/refiller_drone"] = clip(parts, [
+        {"name": "refueling_on", "frames": 30,
+         "parts": {"body": take_off, "rotor": dict(take_off, sprite=rotor)}},
+        {"name": "refueling_flight", "frames": 12,
+         "parts": {"body": hover, "rotor": dict(hover, sprite=rotor[:6])}},
+        {"name": "refueling_charging", "frames": 45,
+         "parts": {"body": {"position": [[0, fx, fy]]}, "rotor": {"position": [[0, fx, fy]], "sprite": rotor + [[30, "Sprites/units/drone_rotor_1"], [32, "Sprites/units/drone_rotor_2"], [34, "Sprites/units/drone_rotor_1"], [36, "Sprites/units/drone_rotor_2"], [38, "Sprites/units/drone_rotor_1"], [40, "Sprites/units/drone_rotor_2"], [42, "Sprites/units/drone_rotor_1"]]},
+                   "hose": {"position": [[0] + hose_at], "alpha": [[0, 0], [6, 1], [38, 1], [44, 0]],
+                            "scale": [[0, 0.5, 0.5], [6, 1, 1]]},
+                   "drop": charge_drop,
+                   "glow": {"position": [[0, fx + 0.45, fy - 0.55]], "alpha": [[0, 0], [8, 0.2], [22, 0.9], [36, 0.4], [44, 0]],
+                            "scale": [[0, 0.6, 0.6], [22, 1.2, 1.2], [44, 0.8, 0.8]]}}},
+    ])
+
+    # The office ship: from the office's roof (higher for larger tiers) to its flight height.
+    sequences = []
+    for t in range(1, OFFICE_TIERS + 1):
+        roof = at(64, 54, scale_of(t))[1]
+        rest = round(roof + 0.17, 3)
+        hull = f"Sprites/units/office_ship_{two(t)}"
+        sequences.append({"name": f"transport_start_{two(t)}", "frames": 24, "parts": {
+            "flame": {"position": [[0, -0.02, rest - 0.2], [23, -0.02, SHIP_FLIGHT_Y - 0.2]],
+                      "scale": [[0, 0.3, 0.2], [8, 1, 1]], "alpha": [[0, 0], [6, 1]]},
+            "hull": {"position": [[0, 0, rest], [4, 0, rest + 0.02], [23, 0, SHIP_FLIGHT_Y]], "sprite": [[0, hull]]}}})
+        sequences.append({"name": f"transport_flight_{two(t)}", "frames": 16, "parts": {
+            "flame": {"position": [[0, -0.02, SHIP_FLIGHT_Y - 0.2], [8, -0.02, SHIP_FLIGHT_Y - 0.18], [15, -0.02, SHIP_FLIGHT_Y - 0.2]],
+                      "scale": [[0, 1, 1], [4, 0.85, 0.8], [8, 1, 1.05], [12, 0.9, 0.85], [15, 1, 1]]},
+            "hull": {"position": [[0, 0, SHIP_FLIGHT_Y], [8, 0, SHIP_FLIGHT_Y + 0.025], [15, 0, SHIP_FLIGHT_Y]],
+                     "sprite": [[0, hull]]}}})
+    out["units/office_ship"] = clip(
+        [part("flame", "Sprites/units/office_ship_flame", 0.75, 0.375),
+         part("hull", "Sprites/units/office_ship_01", 0.75, 0.5)], sequences)
+
+    # Crystals rise from the building under the ship into its hold (backward: they fall out).
+    bottom = SHIP_FLIGHT_Y - 0.2
+    crystal_parts = [part("beam", "Sprites/units/tractor_beam", 0.5, 1.0)]
+    tracks = {"beam": {"position": [[0, 0, (bottom + 0.05) / 2]], "scale": [[0, 0.6, 1.05], [6, 1, 1.05]],
+                       "alpha": [[0, 0], [6, 1], [33, 1], [39, 0]]}}
+    for i, (dx, f) in enumerate(((-0.08, 4), (0.07, 12), (-0.01, 20))):
+        name = f"crystal{i + 1}"
+        crystal_parts.append(part(name, "Sprites/crystals", 0.28, 0.28))
+        tracks[name] = {"position": [[0, dx, 0.05], [f, dx, 0.05], [f + 18, dx * 0.4, bottom]],
+                        "scale": [[f, 1, 1], [f + 18, 0.55, 0.55]],
+                        "alpha": [[0, 0], [f, 0], [f + 2, 1], [f + 16, 1], [f + 18, 0]],
+                        "rotation": [[f, -10 + 10 * i], [f + 18, 20 - 10 * i]]}
+    out["units/office_ship_crystals"] = clip(crystal_parts, [{"name": "crystals_input", "frames": 40, "parts": tracks}])
+
+    # Dust at the office's roof when the ship takes off or lands.
+    puffs, ptracks = [], {}
+    for i, (dx, f) in enumerate(((-0.22, 0), (0.22, 2), (0, 4))):
+        name = f"puff{i + 1}"
+        puffs.append(part(name, "Sprites/fx/dust_puff", 0.4, 0.4))
+        ptracks[name] = {"position": [[f, dx * 0.4, 0.72], [f + 14, dx * 1.6, 0.8]],
+                         "scale": [[f, 0.4, 0.4], [f + 14, 1.1, 0.9]],
+                         "alpha": ([[0, 0]] if f > 0 else []) + [[f, 0.9], [f + 14, 0]]}
+    out["fx/ship_dust"] = clip(puffs, [{"name": "Default", "frames": 20, "parts": ptracks}])
+
+    out["views/conveyor"] = clip(
+        [part("belt", "Sprites/buildings/conveyor_1", 0.625, 0.21875)],
+        [{"name": "conveyor", "frames": 12,
+          "parts": {"belt": {"sprite": [[0, "Sprites/buildings/conveyor_1"], [4, "Sprites/buildings/conveyor_2"],
+                                        [8, "Sprites/buildings/conveyor_3"]]}}}])
+    return out
+
+
+def fleet_files():
+    files = {"assets/Sprites/buildings/refiller_gate.svg": refiller_gate_svg(),
+             "assets/Sprites/units/drone_body.svg": drone_body(),
+             "assets/Sprites/units/drone_rotor_1.svg": drone_rotor(0),
+             "assets/Sprites/units/drone_rotor_2.svg": drone_rotor(1),
+             "assets/Sprites/units/drone_hose.svg": drone_hose(),
+             "assets/Sprites/units/drone_drop.svg": drone_drop(),
+             "assets/Sprites/units/drone_glow.svg": drone_glow(),
+             "assets/Sprites/units/office_ship_flame.svg": office_ship_flame(),
+             "assets/Sprites/units/tractor_beam.svg": tractor_beam(),
+             "assets/Sprites/buildings/fuel_bar_back.svg": fuel_bar("back"),
+             "assets/Sprites/buildings/fuel_bar_fill.svg": fuel_bar("fill")}
+    for t in range(1, OFFICE_TIERS + 1):
+        files[f"assets/Sprites/units/office_ship_{two(t)}.svg"] = office_ship(t)
+    for phase in range(3):
+        files[f"assets/Sprites/buildings/conveyor_{phase + 1}.svg"] = conveyor(phase)
+    for name, data in fleet_clips().items():
+        files[f"assets/Clips/{name}"] = json.dumps(data, indent=1) + "\n"
+    return files
 
 
 # ---------------------------------------------------------------- output
@@ -658,6 +912,8 @@ def main():
                   building_icon(kind, tier, stage))
     for name, data in clips().items():
         write(f"assets/Clips/{name}", json.dumps(data, indent=1) + "\n")
+    for name, text in fleet_files().items():
+        write(name, text)
     import map_object_art  # rocks, weeds and the train
     map_object_art.write_all(write)
 
