@@ -23,6 +23,7 @@ namespace {
 constexpr Color kLightInk{238, 240, 246, 255};
 constexpr Vec2 kRowButton{280, 150};
 constexpr float kCarouselBottom = 330;
+constexpr float kAdIconSize = 84;
 
 // The world point a popup of that cell points at.
 Vec3 cellPoint(const GameEntity& e) {
@@ -229,12 +230,12 @@ ObstaclesPopupWindow* ObstaclesPopupWindow::create(Engine& engine, GameObject* p
 
     UiText* state =
         window_builder::label(engine, parts.panel, "TextObstacleState", "", 60, {0.5f, 1.0f}, {600, 90});
-    rectOf(state->gameObject()).setAnchoredY(-190);
+    rectOf(state->gameObject()).setAnchoredY(-196);
     state->setColor(kLightInk);
     w->TextObstacleState = state;
 
     using presentation::ButtonColorType;
-    const float rowY = -330;
+    const float rowY = -300;
     SimpleButton2* use = window_builder::button(engine, parts.panel, ui_names::kButtonUseTools,
                                                 ButtonColorType::Green, "-", {0.5f, 1.0f}, kRowButton);
     rectOf(use->gameObject()).setAnchoredPosition({-300, rowY});
@@ -249,6 +250,7 @@ ObstaclesPopupWindow* ObstaclesPopupWindow::create(Engine& engine, GameObject* p
                                                Utils::createTMPSprite("ad"), {0.5f, 1.0f}, kRowButton);
     rectOf(ad->gameObject()).setAnchoredPosition({0, rowY});
     w->ButtonAd = ad->gameObject().addComponent<AdButton>();
+    ad->Text[0]->setFontSize(kAdIconSize);
 
     SimpleButton2* send = window_builder::button(engine, parts.panel, "ButtonSendWorker",
                                                  ButtonColorType::Purple, "-", {0.5f, 1.0f}, kRowButton);
@@ -359,7 +361,7 @@ void WeedPopupState::updateToolsButton() {
 }
 
 WeedPopupWindow* WeedPopupWindow::create(Engine& engine, GameObject* parent) {
-    const Vec2 panelSize{960, 1000};
+    const Vec2 panelSize{960, 1040};
     window_builder::DialogParts parts = window_builder::pointedPopup(engine, parent, kName, panelSize);
     auto* w = parts.window->addComponent<WeedPopupWindow>();
     w->dialog = parts.dialog;
@@ -369,13 +371,14 @@ WeedPopupWindow* WeedPopupWindow::create(Engine& engine, GameObject* parent) {
     const Vec2 size{420, 150};
     SimpleButton2* use = window_builder::button(engine, parts.panel, ui_names::kButtonUseTools,
                                                 ButtonColorType::Green, "-", {0.5f, 1.0f}, size);
-    rectOf(use->gameObject()).setAnchoredPosition({-225, -220});
+    rectOf(use->gameObject()).setAnchoredPosition({-225, -215});
     w->ButtonUseTools = use;
 
     SimpleButton2* ad = window_builder::button(engine, parts.panel, "ButtonAd", ButtonColorType::Blue,
                                                Utils::createTMPSprite("ad"), {0.5f, 1.0f}, size);
-    rectOf(ad->gameObject()).setAnchoredPosition({225, -220});
+    rectOf(ad->gameObject()).setAnchoredPosition({225, -215});
     w->ButtonAd = ad->gameObject().addComponent<AdButton>();
+    ad->Text[0]->setFontSize(kAdIconSize);
 
     w->Store = carouselAtBottom(engine, parts.panel);
     return w;

@@ -132,23 +132,24 @@ DriverPopupWindow* DriverPopupWindow::create(Engine& engine, GameObject* parent)
     w->dialog = parts.dialog;
     w->Panel = &rectOf(*parts.panel);
 
-    picture(engine, parts.panel, "Portrait", "Sprites/ui/driver_portrait", {192, 192}, -256);
-    rectOf(*parts.panel->findDeep("Portrait")).setAnchoredX(-300);
+    vh::Image* portrait =
+        picture(engine, parts.panel, "Portrait", "Sprites/ui/driver_portrait", {192, 192}, -205);
+    rectOf(portrait->gameObject()).setAnchoredX(-290);
 
+    // Under the advertisement offer: the clock and the time the hired driver has left.
     GameObject* timer = engine.scene().create("Timer", parts.panel);
-    rectOf(*timer).place({0.5f, 1.0f}, {300, 96}, {-300, -400});
+    rectOf(*timer).place({0.5f, 1.0f}, {300, 80}, {150, -378});
     GameObject* icon = engine.scene().create("TimerIcon", timer);
-    rectOf(*icon).place({0.0f, 0.5f}, {72, 72}, {36, 0});
+    rectOf(*icon).place({0.0f, 0.5f}, {72, 72}, {0, 0});
     icon->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/timer", 72, 72);
     UiText* left = window_builder::label(engine, timer, "TextTimeLeft", "", 44, {1.0f, 0.5f}, {220, 80});
-    rectOf(left->gameObject()).setAnchoredX(-110);
     left->setColor(kLightInk);
     w->TextTimeLeft = left;
     w->Timer = timer;
     timer->setActive(false);
 
-    StoreButton* ad = store_builder::priceButton(engine, parts.panel, "ButtonAd", {0.5f, 1.0f}, {460, 170});
-    rectOf(ad->gameObject()).setAnchoredPosition({150, -310});
+    StoreButton* ad = store_builder::priceButton(engine, parts.panel, "ButtonAd", {0.5f, 1.0f}, {460, 150});
+    rectOf(ad->gameObject()).setAnchoredPosition({150, -215});
     w->ButtonAd = ad;
 
     CarouselStore* store = store_builder::carousel(engine, parts.panel, "Store");
@@ -208,30 +209,36 @@ void WatchAdState::xOnEntered() {
 }
 
 WatchAdWindow* WatchAdWindow::create(Engine& engine, GameObject* parent) {
-    const Vec2 panelSize{900, 900};
+    const Vec2 panelSize{900, 880};
     window_builder::DialogParts parts = window_builder::popup(engine, parent, kName, panelSize);
     auto* w = parts.window->addComponent<WatchAdWindow>();
     w->dialog = parts.dialog;
 
-    // Over the whole screen under the panel: a tap beside the panel closes the offer.
-    GameObject* back = engine.scene().create("BackFadeButton", parts.window);
-    back->setSiblingIndex(1);
-    rectOf(*back).stretch();
-    back->addComponent<vh::Image>(engine.sprites())->setColor(Color{0, 0, 0, 0});
-    w->BackFadeButton = back->addComponent<Button>();
+    // The dim over the whole screen under the panel takes taps: one beside the panel closes the
+    // offer.
+    if (GameObject* dim = parts.window->findDeep("Dim")) {
+        dim->setName("BackFadeButton");
+        auto* img = dim->getComponent<vh::Image>();
+        if (img) img->setRaycastTarget(true);
+        // The dim keeps its own colour in every state of the button (the button tints it).
+        const Color c = img ? img->color() : Color{0, 0, 0, 0};
+        Button* back = dim->addComponent<Button>();
+        back->setTints({c, c, c});
+        w->BackFadeButton = back;
+    }
 
-    picture(engine, parts.panel, "Image", "Sprites/ui/upgrade_offer", {420, 260}, -290);
-    w->DescTextAd = body(engine, parts.panel, "DescTextAd", 38, {390, 200}, -540);
+    picture(engine, parts.panel, "Image", "Sprites/ui/upgrade_offer", {420, 260}, -200);
+    w->DescTextAd = body(engine, parts.panel, "DescTextAd", 34, {390, 220}, -470);
     rectOf(w->DescTextAd->gameObject()).setAnchoredX(-215);
-    w->DescTextGold = body(engine, parts.panel, "DescTextGold", 38, {390, 200}, -540);
+    w->DescTextGold = body(engine, parts.panel, "DescTextGold", 34, {390, 220}, -470);
     rectOf(w->DescTextGold->gameObject()).setAnchoredX(215);
 
     StoreButton* ad = store_builder::priceButton(engine, parts.panel, "ButtonAd", {0.5f, 1.0f}, {380, 150});
-    rectOf(ad->gameObject()).setAnchoredPosition({-215, -745});
+    rectOf(ad->gameObject()).setAnchoredPosition({-215, -700});
     w->ButtonAd = ad;
     StoreButton* gold =
         store_builder::priceButton(engine, parts.panel, "ButtonGold", {0.5f, 1.0f}, {380, 150});
-    rectOf(gold->gameObject()).setAnchoredPosition({215, -745});
+    rectOf(gold->gameObject()).setAnchoredPosition({215, -700});
     w->ButtonGold = gold;
     return w;
 }
@@ -279,12 +286,12 @@ void EconomyWarningState::xTick() {
 }
 
 EconomyWarningWindow* EconomyWarningWindow::create(Engine& engine, GameObject* parent) {
-    const Vec2 panelSize{880, 820};
+    const Vec2 panelSize{880, 800};
     window_builder::DialogParts parts = window_builder::popup(engine, parent, kName, panelSize);
     auto* w = parts.window->addComponent<EconomyWarningWindow>();
     w->dialog = parts.dialog;
-    picture(engine, parts.panel, "Image", "Sprites/ui/energy_warning", {420, 260}, -290);
-    w->descriptionText = body(engine, parts.panel, "descriptionText", 40, {780, 300}, -600);
+    picture(engine, parts.panel, "Image", "Sprites/ui/energy_warning", {420, 260}, -200);
+    w->descriptionText = body(engine, parts.panel, "descriptionText", 40, {780, 250}, -480);
     return w;
 }
 
@@ -338,16 +345,16 @@ void AscensionState::xOnEntered() {
 }
 
 AscensionWindow* AscensionWindow::create(Engine& engine, GameObject* parent) {
-    const Vec2 panelSize{880, 980};
+    const Vec2 panelSize{880, 1040};
     window_builder::DialogParts parts = window_builder::popup(engine, parent, kName, panelSize);
     auto* w = parts.window->addComponent<AscensionWindow>();
     w->dialog = parts.dialog;
-    picture(engine, parts.panel, "Image", "Sprites/ui/ascension", {360, 300}, -310);
-    w->DescriptionText = body(engine, parts.panel, "DescriptionText", 38, {780, 260}, -610);
+    picture(engine, parts.panel, "Image", "Sprites/ui/ascension", {360, 300}, -200);
+    w->DescriptionText = body(engine, parts.panel, "DescriptionText", 36, {780, 290}, -510);
     SimpleButton2* b =
         window_builder::button(engine, parts.panel, "ButtonAscension",
-                               presentation::ButtonColorType::SuperGreen, "-", {0.5f, 0.0f}, {560, 150});
-    rectOf(b->gameObject()).setAnchoredY(125);
+                               presentation::ButtonColorType::SuperGreen, "-", {0.5f, 0.0f}, {700, 150});
+    rectOf(b->gameObject()).setAnchoredY(50);
     w->ButtonAscension = b;
     return w;
 }
