@@ -40,7 +40,7 @@ GameRuntime::GameRuntime(std::unique_ptr<Backend> backend, Options options)
             e, [this] { return skipInput(); }, options_.clipSeconds);
     });
     engine.registerScene(kMainScene, [this](Engine& e) {
-        buildMainScene(e);
+        buildMainScene(e, &input);
         if (onMainScene) onMainScene(e);
     });
     engine.addAppListener([this](AppEvent e) { onAppEvent(e); });

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/touch_input.h"
 
 namespace vh {
 
@@ -12,11 +13,8 @@ namespace vh {
 // after the main canvas and before the starter.
 std::vector<std::function<void(Engine&)>>& mainSceneContent();
 
-void buildMainScene(Engine& engine);
-
-// Until the map screen is registered, a state of that name stands in for it, so the stack has
-// its first screen: it opens the save on entry, saves it when the app pauses, and uncovers the
-// screen.
-void registerMapStateStandIn();
+// The main canvas, the screens' UIs (the map's camera reads input; without it the map hears no
+// taps), the further content and the starter.
+void buildMainScene(Engine& engine, TouchInput* input = nullptr);
 
 }  // namespace vh

@@ -15,8 +15,11 @@
 namespace vh {
 
 class MapLogic;
-class MapView;
 class States;
+namespace presentation {
+class MapView;
+}  // namespace presentation
+using MapView = presentation::MapView;
 
 // GameState<> is the common base of every screen state (States::Current answers in it);
 // GameState<T> is a screen with the UI behaviour T.

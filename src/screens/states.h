@@ -13,7 +13,9 @@
 
 namespace vh {
 
+namespace presentation {
 class MapView;
+}  // namespace presentation
 
 // Hands the engine's fixed step, frame update and disable to whoever set the actions.
 class GameStatesTicker : public Component {

@@ -1,0 +1,149 @@
+#include "screens/map_window.h"
+
+#include "engine/collider.h"
+#include "platform/log.h"
+#include "presentation/map.h"
+#include "presentation/map_view.h"
+#include "presentation/strategic_camera_control.h"
+#include "presentation/view_services.h"
+#include "screens/map_state.h"
+#include "screens/overlays.h"
+#include "screens/states.h"
+#include "simulation/map_logic.h"
+
+namespace vh {
+
+MapWindow* MapWindow::instance = nullptr;
+MapUI* MapUI::instance = nullptr;
+
+// --- MapWindow
+
+MapWindow* MapWindow::create(Engine& engine, GameObject* parent) {
+    GameObject* o = engine.scene().create(kName, parent);
+    return o->addComponent<MapWindow>();
+}
+
+bool MapWindow::init1(GameObject* root, MapLogic& logic, Contexts& contexts, StaticDatabase* db) {
+    mapRoot = root;
+    map = root != nullptr ? root->getComponent<presentation::Map>() : nullptr;
+    instance = this;
+    _contexts = &contexts;
+    _logic = &logic;
+    BoxCollider* area = root != nullptr ? root->getComponent<BoxCollider>() : nullptr;
+    if (map == nullptr || area == nullptr || logic.map() == nullptr) {
+        Log::error("map window: the level template has no map");
+        return false;
+    }
+    Engine& engine = presentation::ViewServices::current()->engine();
+
+    // The camera control and the map view.
+    presentation::StrategicCameraControl* camera =
+        presentation::createStrategicCameraControl(engine, touchInput, *area);
+    cameraControl = camera;
+    pooledItemsTransform = engine.scene().create("pooledItemsTransform");
+    presentation::MapViewScreens screens;
+    screens.routineHost = &gameObject();
+    screens.pooledItems = pooledItemsTransform;
+    screens.PopToMapState = [] { States::PopToMapState(); };
+    screens.isDriverPopupCurrent = [] {
+        GameState<>* current = States::Current();
+        return current != nullptr && current->ToString() == "DriverPopupState";
+    };
+    screens.OnTrainClick = [](Point pos) {
+        if (MapState* state = MapState::instance()) state->OnTrainClick(pos);
+    };
+    _mapView = presentation::createMapView(logic, *logic.map(), contexts, *map, camera, std::move(screens));
+    States::Instance().mapView = _mapView.get();
+
+    // Taps on the map's collider reach the map screen's routing.
+    clickListener_ = camera->onCellClick.add([this](Point pos) { OnMapClick(pos); });
+
+    initHud(logic, contexts, db);
+    return true;
+}
+
+void MapWindow::initHud(MapLogic&, Contexts&, StaticDatabase*) {
+    // The head-up display's listeners, bars, panels, task panel and effects are set up here.
+}
+
+void MapWindow::deinitHud() {
+    // The head-up display's part of the teardown.
+}
+
+void MapWindow::init2() {
+    if (_mapView) _mapView->init2();
+}
+
+void MapWindow::OnMapClick(Point pos) {
+    if (_state != nullptr) _state->Click(pos);
+}
+
+void MapWindow::Deinit() {
+    deinitHud();
+    if (presentation::StrategicCameraControl* camera = cameraControl.get()) {
+        camera->onCellClick.remove(clickListener_);
+    }
+    clickListener_ = 0;
+    if (_mapView) _mapView->Deinit();
+    if (States::exists()) States::Instance().mapView = nullptr;
+    _mapView.reset();
+    Scene& scene = gameObject().scene();
+    if (presentation::StrategicCameraControl* camera = cameraControl.get())
+        scene.destroyNow(&camera->gameObject());
+    for (GameObject* o : {pooledItemsTransform, mapRoot}) {
+        if (o != nullptr && o->alive()) scene.destroyNow(o);
+    }
+    cameraControl = {};
+    pooledItemsTransform = nullptr;
+    mapRoot = nullptr;
+    map = nullptr;
+    _contexts = nullptr;
+    _logic = nullptr;
+    if (instance == this) instance = nullptr;
+}
+
+void MapWindow::onDestroy() {
+    // A full reload takes the scene with the level's objects; the view's registrations go first.
+    if (_mapView) _mapView->Deinit();
+    if (States::exists() && States::Instance().mapView == _mapView.get())
+        States::Instance().mapView = nullptr;
+    _mapView.reset();
+    if (instance == this) instance = nullptr;
+}
+
+// --- MapUI
+
+void MapUI::onCreate() {
+    instance = this;
+    Engine& engine = presentation::ViewServices::current()->engine();
+    if (input_ != nullptr && PhysicsWorld::of(engine.scene()) == nullptr) {
+        world_ = std::make_unique<PhysicsWorld>(engine.scene());
+        Engine* e = &engine;
+        pointerEvents_ = std::make_unique<PointerEvents>(
+            *input_, *world_, std::vector<std::string>{presentation::StrategicCameraControl::kLayer},
+            [e](Vec2 s) { return e->mapCamera().screenToWorld(s); });
+    }
+    window = MapWindow::create(engine, &gameObject());
+    if (MapWindow* w = liveWindow()) w->touchInput = input_;
+    onWindowCreated();
+    SceneTransition::fadeOut();
+    States::Instance().RegisterState(std::make_unique<MapState>());
+}
+
+void MapUI::onDestroy() {
+    pointerEvents_.reset();
+    world_.reset();
+    if (instance == this) instance = nullptr;
+}
+
+void MapUI::Show() {
+    IStateGUIWithWindow<MapWindow>::Show();
+    if (MapWindow* w = liveWindow()) w->Show(GetState<MapState>());
+}
+
+void MapUI::Hide() {
+    IStateGUIWithWindow<MapWindow>::Hide();
+    if (MapWindow* w = liveWindow()) w->Hide();
+}
+
+}  // namespace vh
