@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "presentation/presentation_templates.h"
 #include "presentation/strategic_camera_control.h"
+#include "screens/map_hud.h"
 #include "screens/overlays.h"
 #include "screens/states.h"
 
@@ -32,6 +33,7 @@ std::shared_ptr<AudioBackend> defaultAudio(BackendKind kind) {
 GameRuntime::GameRuntime(std::unique_ptr<Backend> backend, Options options)
     : engine(std::move(backend)), options_(std::move(options)) {
     tweens.install(engine);
+    MapHud::eventSystem = &events;
     presentation::registerPresentationTemplates(engine);
     presentation::SoundManager2::attach(
         engine, options_.audio ? options_.audio : defaultAudio(engine.backend().kind()));
@@ -69,6 +71,7 @@ GameRuntime::GameRuntime(std::unique_ptr<Backend> backend, Options options)
 GameRuntime::~GameRuntime() {
     // What lives in statics but points into this engine goes before it.
     StatesStarter::initFromMain = nullptr;
+    if (MapHud::eventSystem == &events) MapHud::eventSystem = nullptr;
     presentation::StrategicCameraControl::activateHighFps = nullptr;
     AnalyticsTracker::developerMode = nullptr;
     Shell::uninstall();

@@ -6,9 +6,12 @@
 #include "presentation/map_view.h"
 #include "presentation/strategic_camera_control.h"
 #include "presentation/view_services.h"
+#include "screens/layout_helpers.h"
+#include "screens/map_hud.h"
 #include "screens/map_state.h"
 #include "screens/overlays.h"
 #include "screens/states.h"
+#include "screens/tutorial_overlay.h"
 #include "simulation/map_logic.h"
 
 namespace vh {
@@ -62,12 +65,36 @@ bool MapWindow::init1(GameObject* root, MapLogic& logic, Contexts& contexts, Sta
     return true;
 }
 
-void MapWindow::initHud(MapLogic&, Contexts&, StaticDatabase*) {
-    // The head-up display's listeners, bars, panels, task panel and effects are set up here.
+MapWindow::~MapWindow() = default;
+
+MapHud* MapWindow::hud() const {
+    return hud_.get();
+}
+
+void MapWindow::initHud(MapLogic& logic, Contexts& contexts, StaticDatabase*) {
+    Engine& engine = presentation::ViewServices::current()->engine();
+    if (!hud_) {
+        SceneSetup* setup = SceneSetup::instance();
+        if (!setup || !setup->canvas()) {
+            Log::warning("map window: no main canvas for the head-up display");
+            return;
+        }
+        hud_ = MapHud::create(engine, &setup->canvas()->gameObject());
+    }
+    MapHud* hud = hud_.get();
+    hud->init1(logic, contexts);
+    // The tutorial of this entry: its runner, the trigger's sources and the overlay's routing.
+    tutorial_.reset();
+    if (TutorialOverlay* overlay = hud->tutorialOverlay.get(); overlay && MapHud::eventSystem)
+        tutorial_ = std::make_unique<TutorialDriver>(engine, logic, *overlay, *MapHud::eventSystem,
+                                                     cameraControl.get());
+    else
+        Log::warning("map window: no event system for the tutorial overlay");
 }
 
 void MapWindow::deinitHud() {
-    // The head-up display's part of the teardown.
+    tutorial_.reset();
+    if (MapHud* hud = hud_.get()) hud->Deinit();
 }
 
 void MapWindow::init2() {
@@ -103,6 +130,7 @@ void MapWindow::Deinit() {
 }
 
 void MapWindow::onDestroy() {
+    tutorial_.reset();
     // A full reload takes the scene with the level's objects; the view's registrations go first.
     if (_mapView) _mapView->Deinit();
     if (States::exists() && States::Instance().mapView == _mapView.get())
@@ -138,7 +166,10 @@ void MapUI::onDestroy() {
 
 void MapUI::Show() {
     IStateGUIWithWindow<MapWindow>::Show();
-    if (MapWindow* w = liveWindow()) w->Show(GetState<MapState>());
+    if (MapWindow* w = liveWindow()) {
+        w->Show(GetState<MapState>());
+        if (MapHud* hud = w->hud()) hud->Show();
+    }
 }
 
 void MapUI::Hide() {

@@ -22,9 +22,11 @@
 namespace vh {
 
 class LevelData;
+class MapHud;
 class MapLogic;
 class MapState;
 class StaticDatabase;
+class TutorialDriver;
 
 namespace presentation {
 class Map;
@@ -63,10 +65,14 @@ class MapWindow : public Component {
     void Hide() { _state = nullptr; }
 
     presentation::MapView* mapView() const { return _mapView.get(); }
+    MapHud* hud() const;
+    TutorialDriver* tutorialDriver() const { return tutorial_.get(); }
     MapLogic* logic() const { return _logic; }
 
     // Given by the screen's UI: the touches the camera reads.
     TouchInput* touchInput = nullptr;
+
+    ~MapWindow() override;
 
   protected:
     void onDestroy() override;
@@ -79,6 +85,8 @@ class MapWindow : public Component {
     Contexts* _contexts = nullptr;
     MapLogic* _logic = nullptr;
     std::unique_ptr<presentation::MapView> _mapView;
+    Handle<MapHud> hud_;
+    std::unique_ptr<TutorialDriver> tutorial_;
     int clickListener_ = 0;
 };
 

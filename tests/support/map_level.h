@@ -104,6 +104,10 @@ class MapLevel {
     presentation::StrategicCameraControl* camera = nullptr;
     std::unique_ptr<presentation::MapView> view;
 
+    // Run once the view is bound, before the level's first step (where the map window sets up
+    // its display).
+    std::function<void()> onEntered;
+
     // The screens' stand-ins.
     std::vector<std::string> asked;
     bool driverPopupCurrent = false;
@@ -136,6 +140,7 @@ class MapLevel {
         screens.isBotActive = [this] { return botActive; };
         view = presentation::createMapView(level.logic(), level.layout(), level.contexts(), *map, camera,
                                            std::move(screens));
+        if (onEntered) onEntered();
     }
     void entered() {
         if (!view) return;

@@ -1,0 +1,403 @@
+#include "screens/hud_bars.h"
+
+#include <string>
+
+#include "platform/log.h"
+#include "screens/base_window.h"
+#include "screens/game_state.h"
+#include "screens/hud_hooks.h"
+#include "screens/layout_helpers.h"
+#include "screens/localized_text.h"
+#include "screens/menu_window.h"
+#include "screens/states.h"
+#include "screens/store_state.h"
+#include "screens/tasks.h"
+#include "screens/tween_value.h"
+#include "screens/ui_names.h"
+#include "screens/world_map.h"
+#include "simulation/map_logic.h"
+#include "ui/canvas.h"
+
+namespace vh {
+
+namespace {
+
+constexpr Color kLightInk{255, 255, 255, 255};
+constexpr Color kIncomeInk{155, 227, 159, 255};
+// How far the bars' backs reach past the safe area, under a notch or a system bar.
+constexpr float kBleed = 240;
+
+// A bar: stretched over the main canvas, drawn as a canvas of its own.
+GameObject* barRoot(Engine& engine, GameObject* parent, std::string_view name) {
+    GameObject* o = engine.scene().create(std::string(name), parent);
+    rectOf(*o).stretch();
+    o->addComponent<Canvas>(engine.uiCamera());
+    return o;
+}
+
+vh::Image* sliced(Engine& engine, GameObject* parent, std::string_view name, std::string_view sprite,
+                  float rim) {
+    vh::Image* img = hud_builder::image(engine, parent, name, sprite, {96, 96});
+    img->setType(ImageType::Sliced);
+    img->setBorders({rim, rim, rim, rim});
+    return img;
+}
+
+TopMenuItem* counter(Engine& engine, GameObject* parent, std::string_view name, std::string_view icon,
+                     float x, bool bar) {
+    Scene& scene = engine.scene();
+    GameObject* o = scene.create(std::string(name), parent);
+    hud_builder::placeCentre(rectOf(*o), {0.5f, 1.0f}, {252, 124}, {x, -86});
+    auto* item = o->addComponent<TopMenuItem>();
+    vh::Image* back = sliced(engine, o, "Back", "Sprites/ui/hud/counter", 30);
+    rectOf(back->gameObject()).stretch();
+    item->IconImage = hud_builder::image(engine, o, "Icon", icon, {96, 96}, {0.0f, 0.5f}, {52, 0});
+    UiText* value =
+        hud_builder::text(engine, o, "Value", 44, {0.0f, 0.5f}, {158, 56}, {170, bar ? 26.0f : 20.0f});
+    value->setFixedDigits(true);
+    value->setColor(kLightInk);
+    item->ValueText = value;
+    UiText* income =
+        hud_builder::text(engine, o, "Income", 26, {0.0f, 0.5f}, {158, 34}, {170, bar ? -10.0f : -26.0f});
+    income->setColor(kIncomeInk);
+    item->IncomeText = income;
+    if (bar) {
+        vh::Image* track = sliced(engine, o, "Track", "Sprites/ui/hud/fill_track", 8);
+        hud_builder::placeCentre(rectOf(track->gameObject()), {0.0f, 0.0f}, {150, 22}, {170, 26});
+        vh::Image* fill = hud_builder::image(engine, &track->gameObject(), "Progress",
+                                             "Sprites/ui/hud/fill_energy", {150, 22});
+        fill->setType(ImageType::Filled);
+        fill->setFillAmount(0);
+        item->ProgressImage = fill;
+    }
+    return item;
+}
+
+vh::Button* iconButton(Engine& engine, GameObject* parent, std::string_view name, std::string_view icon,
+                       Vec2 size, Vec2 position) {
+    GameObject* o = engine.scene().create(std::string(name), parent);
+    hud_builder::placeCentre(rectOf(*o), {0.5f, 1.0f}, size, position);
+    auto* img = o->addComponent<vh::Image>(engine.sprites());
+    img->setSprite(icon, static_cast<int>(size.x), static_cast<int>(size.y));
+    return o->addComponent<vh::Button>();
+}
+
+// Closes the screen when it is on top; otherwise goes back to the map and opens it.
+void toggleScreen(FSMState* screen, std::string_view what, const std::function<void()>& before = nullptr) {
+    if (!screen) {
+        Log::warning("no " + std::string(what) + " screen");
+        return;
+    }
+    if (static_cast<FSMState*>(States::Current()) == screen) {
+        States::Pop();
+        return;
+    }
+    States::PopToMapState();
+    if (before) before();
+    States::Instance().Push(screen);
+}
+
+FSMState* hooked(const HudHooks::StateFn& fn) {
+    return fn ? fn() : nullptr;
+}
+
+}  // namespace
+
+namespace hud_builder {
+
+void placeCentre(RectTransform& rect, Vec2 anchor, Vec2 size, Vec2 centre) {
+    rect.place(anchor, size);
+    rect.setPivot({0.5f, 0.5f});
+    rect.setAnchoredPosition(centre);
+}
+
+UiText* text(Engine& engine, GameObject* parent, std::string_view name, float fontSize, Vec2 anchor,
+             Vec2 size, Vec2 position) {
+    UiText* t = window_builder::label(engine, parent, name, "", fontSize, anchor, size);
+    placeCentre(rectOf(t->gameObject()), anchor, size, position);
+    return t;
+}
+
+vh::Image* image(Engine& engine, GameObject* parent, std::string_view name, std::string_view sprite,
+                 Vec2 size, Vec2 anchor, Vec2 position) {
+    GameObject* o = engine.scene().create(std::string(name), parent);
+    placeCentre(rectOf(*o), anchor, size, position);
+    auto* img = o->addComponent<vh::Image>(engine.sprites());
+    img->setSprite(sprite, static_cast<int>(size.x), static_cast<int>(size.y));
+    img->setRaycastTarget(false);
+    return img;
+}
+
+}  // namespace hud_builder
+
+HudHooks& HudHooks::current() {
+    static HudHooks hooks;
+    return hooks;
+}
+
+// --- counters
+
+void TopMenuItem::tweenTo(const EngNotation& value, bool normalValue) {
+    HudNumbers::TweenValue2(
+        currentValue, value, ValueText.get(),
+        [normalValue](const EngNotation& v) {
+            return normalValue ? std::to_string(v.ToInt()) : v.ToString();
+        },
+        true);
+}
+
+// --- top bar
+
+SharedTopUI* SharedTopUI::create(Engine& engine, GameObject* parent) {
+    Scene& scene = engine.scene();
+    scene.beginBuild();
+    GameObject* root = barRoot(engine, parent, kName);
+    auto* ui = root->addComponent<SharedTopUI>();
+
+    GameObject* content = scene.create("Content", root);
+    RectTransform& c = rectOf(*content);
+    c.setAnchors({0, 1}, {1, 1});
+    c.setPivot({0.5f, 1});
+    c.setSizeDelta({0, kHeight});
+    c.setAnchoredPosition({0, 0});
+    vh::Image* back = sliced(engine, content, "Back", "Sprites/ui/hud/top_bar", 40);
+    RectTransform& b = rectOf(back->gameObject());
+    b.setAnchors({0, 0}, {1, 1});
+    b.setSizeDelta({0, kBleed});
+    b.setPivot({0.5f, 0});
+    b.setAnchoredPosition({0, 0});
+
+    ui->CreditsItem = counter(engine, content, "CreditsItem", "Sprites/icons/money", -399, false);
+    ui->ScienceItem = counter(engine, content, "ScienceItem", "Sprites/icons/science", -133, false);
+    ui->EnergyItem = counter(engine, content, "EnergyItem", "Sprites/icons/energy", 133, true);
+    ui->GoldItem = counter(engine, content, "GoldItem", "Sprites/icons/gold", 399, false);
+
+    SimpleButton2* sell = window_builder::button(
+        engine, content, "SellButton2", presentation::ButtonColorType::Yellow, "", {0.5f, 1.0f}, {500, 126});
+    hud_builder::placeCentre(rectOf(sell->gameObject()), {0.5f, 1.0f}, {500, 126}, {-160, -226});
+    auto* sb = sell->gameObject().addComponent<SellButton2>();
+    sb->Button = sell;
+    GameObject* so = &sell->gameObject();
+    sb->TextSell = hud_builder::text(engine, so, "TextSell", 40, {0.0f, 0.5f}, {150, 80}, {90, 4});
+    sb->TextSell->gameObject().addComponent<LocalizedText>("hud.sell");
+    sb->TextLeftTime = hud_builder::text(engine, so, "TextLeftTime", 36, {0.0f, 0.5f}, {150, 80}, {90, 4});
+    sb->TextLeftTime->setFixedDigits(true);
+    sb->TextLeftTime->gameObject().setActive(false);
+    vh::Image* track = sliced(engine, so, "Track", "Sprites/ui/hud/fill_track", 8);
+    hud_builder::placeCentre(rectOf(track->gameObject()), {1.0f, 0.5f}, {300, 50}, {-170, 14});
+    vh::Image* fill =
+        hud_builder::image(engine, &track->gameObject(), "Progress", "Sprites/ui/hud/fill_sell", {300, 50});
+    fill->setType(ImageType::Filled);
+    fill->setFillAmount(0.014f);
+    sb->ProgressImage = fill;
+    sb->TextMoney = hud_builder::text(engine, so, "TextMoney", 34, {1.0f, 0.5f}, {290, 50}, {-170, 14});
+    sb->TextMoney->setFixedDigits(true);
+    sb->TextProduction =
+        hud_builder::text(engine, so, "TextProduction", 26, {1.0f, 0.5f}, {290, 34}, {-170, -34});
+    sb->TextProduction->setColor(Color{42, 36, 56, 255});
+    ui->sellButton2 = sb;
+
+    ui->OverflowButton =
+        iconButton(engine, content, "OverflowButton", "Sprites/ui/hud/overflow", {116, 116}, {250, -226});
+    ui->ascensionButton =
+        iconButton(engine, content, "AscensionButton", "Sprites/ui/hud/ascension", {116, 116}, {396, -226});
+    content->addComponent<SafeZoneAnchor3>(SafeZoneAnchor3::Sides{.top = true});
+    scene.endBuild();
+    return ui;
+}
+
+void SharedTopUI::onCreate() {
+    instance_ = this;
+    gameObject().setActive(false);
+    if (vh::Button* b = ascensionButton.get()) b->gameObject().setActive(false);
+}
+
+// --- bottom bar
+
+SharedBottomUI* SharedBottomUI::create(Engine& engine, GameObject* parent) {
+    Scene& scene = engine.scene();
+    scene.beginBuild();
+    GameObject* root = barRoot(engine, parent, kName);
+    // The bar stays reachable over every window, so its buttons can close what they opened.
+    if (auto* canvas = root->getComponent<Canvas>()) {
+        canvas->setSortingLayer("windows");
+        canvas->setSortingOrder(kAboveWindows);
+    }
+    auto* ui = root->addComponent<SharedBottomUI>();
+
+    GameObject* content = scene.create("Content", root);
+    RectTransform& c = rectOf(*content);
+    c.setAnchors({0, 0}, {1, 0});
+    c.setPivot({0.5f, 0});
+    c.setSizeDelta({0, kHeight});
+    c.setAnchoredPosition({0, 0});
+    vh::Image* back = sliced(engine, content, "Back", "Sprites/ui/hud/bottom_bar", 40);
+    RectTransform& b = rectOf(back->gameObject());
+    b.setAnchors({0, 0}, {1, 1});
+    b.setSizeDelta({0, kBleed});
+    b.setPivot({0.5f, 1});
+    b.setAnchoredPosition({0, 0});
+
+    vh::Image* fade = hud_builder::image(engine, content, "BuildFadeImage", "Sprites/ui/hud/build_fade",
+                                         {300, 250}, {0.5f, 0.5f});
+    ui->BuildFadeImage = fade;
+
+    GameObject* row = scene.create("ButtonsLayout", content);
+    rectOf(*row).stretch(0, 10, 0, 10);
+    auto* layout = row->addComponent<HorizontalLayoutGroup>();
+    layout->setChildAlignment(UiAlignment::MiddleCenter);
+    layout->setSpacing(kSpacing);
+    ui->ButtonsLayout = layout;
+
+    struct Slot {
+        std::string_view name;
+        const char* icon;
+        const char* key;
+        Handle<vh::Button> SharedBottomUI::*field;
+    };
+    const Slot slots[] = {
+        {ui_names::kButtonBuild, "Sprites/ui/hud/bottom_build", "hud.build", &SharedBottomUI::ButtonBuild},
+        {ui_names::kButtonErase, "Sprites/ui/hud/bottom_erase", "hud.erase", &SharedBottomUI::ButtonErase},
+        {"ButtonStore", "Sprites/ui/hud/bottom_store", "hud.store", &SharedBottomUI::ButtonStore},
+        {"ButtonMenu", "Sprites/ui/hud/bottom_menu", "hud.menu", &SharedBottomUI::ButtonMenu},
+        {"ButtonMap", "Sprites/ui/hud/bottom_map", "hud.map", &SharedBottomUI::ButtonMap},
+    };
+    for (const Slot& s : slots) {
+        GameObject* slot = scene.create(std::string(s.name), row);
+        rectOf(*slot).place({0.5f, 0.5f}, {kSlotWidth, kHeight - 20});
+        GameObject* icon = scene.create("Icon", slot);
+        hud_builder::placeCentre(rectOf(*icon), {0.5f, 0.5f}, {176, 176}, {0, 18});
+        icon->addComponent<vh::Image>(engine.sprites())->setSprite(s.icon, 176, 176);
+        UiText* caption = hud_builder::text(engine, slot, "Text", 30, {0.5f, 0.0f}, {200, 40}, {0, 22});
+        caption->setColor(kLightInk);
+        caption->gameObject().addComponent<LocalizedText>(s.key);
+        ui->*(s.field) = slot->addComponent<vh::Button>();
+    }
+    vh::Image* done = hud_builder::image(engine, &ui->ButtonMap->gameObject(), "ButtonMapCompleted",
+                                         "Sprites/ui/hud/completed_mark", {72, 72}, {0.5f, 0.5f}, {64, 80});
+    ui->ButtonMapCompleted = done;
+    content->addComponent<SafeZoneAnchor3>(SafeZoneAnchor3::Sides{.bottomAnchoredPosition = true});
+    scene.endBuild();
+    return ui;
+}
+
+void SharedBottomUI::onCreate() {
+    instance_ = this;
+    gameObject().setActive(false);
+    if (vh::Button* b = ButtonBuild.get())
+        b->addListener([] {
+            HudHooks& hooks = HudHooks::current();
+            toggleScreen(hooked(hooks.buildPanel), "build panel", hooks.initBuildPanel);
+        });
+    if (vh::Button* b = ButtonErase.get())
+        b->addListener([] { toggleScreen(hooked(HudHooks::current().eraseMode), "erase mode"); });
+    if (vh::Button* b = ButtonMenu.get())
+        b->addListener([] { toggleScreen(States::State<MenuState>(), "menu"); });
+    if (vh::Button* b = ButtonStore.get()) b->addListener([] { StoreState::openFromBottomBar(); });
+    if (vh::Button* b = ButtonMap.get())
+        b->addListener([] { toggleScreen(States::State<WorldState>(), "world map"); });
+    if (vh::Image* fade = BuildFadeImage.get()) {
+        Color c = fade->color();
+        c.a = 0;
+        fade->setColor(c);
+    }
+}
+
+void SharedBottomUI::init(const MapLogic* logic) {
+    const bool tutorial = logic && logic->isTutorialLevel();
+    if (vh::Button* b = ButtonStore.get()) b->gameObject().setActive(!tutorial);
+    if (vh::Button* b = ButtonMap.get()) b->gameObject().setActive(!tutorial);
+    if (HorizontalLayoutGroup* l = ButtonsLayout.get()) {
+        l->setSpacing(tutorial ? kTutorialSpacing : kSpacing);
+        l->arrange();
+    }
+}
+
+// --- right panels
+
+void PanelButton::onCreate() {
+    button = gameObject().getComponent<vh::Button>();
+    if (GameObject* t = Timer.get()) t->setActive(false);
+    if (vh::Button* b = button.get()) b->addListener([] {});
+}
+
+RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
+    Scene& scene = engine.scene();
+    scene.beginBuild();
+    GameObject* root = barRoot(engine, parent, kName);
+    auto* ui = root->addComponent<RightPanelUI>();
+    GameObject* column = scene.create("Buttons", root);
+    hud_builder::placeCentre(rectOf(*column), {1.0f, 0.5f}, {140, 760}, {-90, 300});
+    struct Entry {
+        const char* name;
+        const char* icon;
+        Handle<PanelButton> RightPanelUI::*field;
+    };
+    const Entry entries[] = {
+        {"ButtonShop", "Sprites/ui/hud/panel_shop", &RightPanelUI::buttonShop},
+        {"ButtonBoost", "Sprites/ui/hud/panel_boost", &RightPanelUI::buttonBoost},
+        {"ButtonUpgrades", "Sprites/ui/hud/panel_upgrades", &RightPanelUI::buttonUpgrades},
+        {"ButtonReward", "Sprites/ui/hud/panel_reward", &RightPanelUI::buttonReward},
+        {"ButtonRewardScience", "Sprites/ui/hud/panel_reward_science", &RightPanelUI::buttonRewardScience},
+    };
+    float y = 300;
+    for (const Entry& e : entries) {
+        GameObject* o = scene.create(e.name, column);
+        hud_builder::placeCentre(rectOf(*o), {0.5f, 0.5f}, {128, 128}, {0, y});
+        o->addComponent<vh::Image>(engine.sprites())->setSprite(e.icon, 128, 128);
+        o->addComponent<vh::Button>();
+        GameObject* timer = scene.create("Timer", o);
+        hud_builder::placeCentre(rectOf(*timer), {0.5f, 0.0f}, {128, 40}, {0, 20});
+        auto* back = timer->addComponent<vh::Image>(engine.sprites());
+        back->setColor(Color{42, 36, 56, 200});
+        back->setRaycastTarget(false);
+        UiText* t = hud_builder::text(engine, timer, "TimerText", 26, {0.5f, 0.5f}, {128, 40});
+        t->setColor(kLightInk);
+        auto* pb = o->addComponent<PanelButton>();
+        pb->TimerText = t;
+        pb->Timer = timer;
+        timer->setActive(false);
+        ui->*(e.field) = pb;
+        y -= 150;
+    }
+    scene.endBuild();
+    return ui;
+}
+
+void RightPanelUI::onStart() {
+    if (PanelButton* shop = buttonShop.get())
+        if (vh::Button* b = shop->button.get()) b->addListener([] { States::PopToMapState(); });
+}
+
+void RightPanelUI::init(MapLogic* l) {
+    logic = l;
+    showMoneyOffer(false);
+    showScienceOffer(false);
+}
+
+void RightPanelUI::showMoneyOffer(bool show) {
+    if (PanelButton* b = buttonReward.get()) b->gameObject().setActive(show);
+}
+
+void RightPanelUI::showScienceOffer(bool show) {
+    if (PanelButton* b = buttonRewardScience.get()) b->gameObject().setActive(show);
+}
+
+void RightPanelUI::showBoostTimer(float) {
+    if (PanelButton* b = buttonBoost.get())
+        if (GameObject* t = b->Timer.get()) t->setActive(true);
+}
+
+void RightPanelUI::hideBoostTimer() {
+    if (PanelButton* b = buttonBoost.get())
+        if (GameObject* t = b->Timer.get()) t->setActive(false);
+}
+
+RightPanel2* RightPanel2::create(Engine& engine, GameObject* parent) {
+    GameObject* root = barRoot(engine, parent, kName);
+    auto* ui = root->addComponent<RightPanel2>();
+    ui->Tasks = Tasks::create(engine, root);
+    return ui;
+}
+
+}  // namespace vh

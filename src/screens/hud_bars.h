@@ -1,0 +1,167 @@
+#pragma once
+// The bars around the map: the top bar's four counters, the train's sell button, the energy
+// overflow warning and the ascension button; the bottom bar's five screen buttons; and the right
+// panels with their shortcut buttons and the task panel. Each bar is built in code under the main
+// canvas as a canvas of its own, hidden until the map's UI shows it. What the numbers show and
+// when the buttons appear is the map window's business (map_hud.h).
+#include <string_view>
+
+#include "engine/engine.h"
+#include "screens/simple_button.h"
+#include "ui/button.h"
+#include "ui/image.h"
+#include "ui/layout.h"
+#include "ui/text.h"
+#include "values/eng_notation.h"
+
+namespace vh {
+
+class MapLogic;
+class Tasks;
+
+// One counter of the top bar: icon, value, income per second and (energy) a fill bar.
+class TopMenuItem : public Component {
+  public:
+    Handle<UiText> ValueText;
+    Handle<UiText> IncomeText;
+    Handle<vh::Image> IconImage;
+    Handle<vh::Image> ProgressImage;
+    // Starts below every value the counter can show, so the first value always counts as a change.
+    EngNotation currentValue = EngNotation::minusOne;
+
+    // The value over one step from the one shown last: the whole number when normalValue (gold),
+    // else the big-number text.
+    void tweenTo(const EngNotation& value, bool normalValue);
+};
+
+// The train's sell button: the stored energy, its production, the time until the train is back.
+class SellButton2 : public Component {
+  public:
+    Handle<SimpleButton2> Button;
+    Handle<UiText> TextSell;
+    Handle<UiText> TextMoney;
+    Handle<UiText> TextProduction;
+    Handle<UiText> TextLeftTime;
+    Handle<vh::Image> ProgressImage;
+    // The whole seconds TextLeftTime shows, so the text is formatted only when they change.
+    int shownLeftSeconds = -1;
+};
+
+class SharedTopUI : public Component {
+  public:
+    static constexpr std::string_view kName = "SharedTopUI";
+    // The bar's height in the reference layout, below the safe area's top.
+    static constexpr float kHeight = 300;
+
+    static SharedTopUI* instance() { return instance_.get(); }
+    // The bar under parent (the main canvas), hidden.
+    static SharedTopUI* create(Engine& engine, GameObject* parent);
+
+    Handle<TopMenuItem> EnergyItem;
+    Handle<TopMenuItem> ScienceItem;
+    Handle<TopMenuItem> CreditsItem;
+    Handle<TopMenuItem> GoldItem;
+    Handle<vh::Button> OverflowButton;
+    Handle<SellButton2> sellButton2;
+    Handle<vh::Button> ascensionButton;
+
+    void Show() { gameObject().setActive(true); }
+
+  protected:
+    void onCreate() override;
+
+  private:
+    static inline Handle<SharedTopUI> instance_;
+};
+
+class SharedBottomUI : public Component {
+  public:
+    static constexpr std::string_view kName = "SharedBottomUI";
+    static constexpr float kHeight = 250;
+    // Each button takes a wide slot of the row and overlaps its neighbours' empty parts; the
+    // spacing sets how far apart the icons stand.
+    static constexpr float kSlotWidth = 560;
+    static constexpr float kSpacing = -344;
+    static constexpr float kTutorialSpacing = -370;
+    // The bar's place in the windows' layer: above every screen's window.
+    static constexpr int kAboveWindows = 1000;
+
+    static SharedBottomUI* instance() { return instance_.get(); }
+    static SharedBottomUI* create(Engine& engine, GameObject* parent);
+
+    Handle<vh::Button> ButtonBuild;
+    Handle<vh::Button> ButtonErase;
+    Handle<vh::Button> ButtonStore;
+    Handle<vh::Button> ButtonMenu;
+    Handle<vh::Button> ButtonMap;
+    Handle<HorizontalLayoutGroup> ButtonsLayout;
+    Handle<vh::Image> ButtonMapCompleted;
+    Handle<vh::Image> BuildFadeImage;
+
+    void Show() { gameObject().setActive(true); }
+    // On every map entry: a tutorial level has no store and no map button, and the other three
+    // stand closer together.
+    void init(const MapLogic* logic);
+
+  protected:
+    // Wires the five buttons, each toggling its screen.
+    void onCreate() override;
+
+  private:
+    static inline Handle<SharedBottomUI> instance_;
+};
+
+// A shortcut button of the right panel; its timer object shows while a timer runs.
+class PanelButton : public Component {
+  public:
+    Handle<UiText> TimerText;
+    ObjectHandle Timer;
+    Handle<vh::Button> button;
+
+  protected:
+    void onCreate() override;
+};
+
+class RightPanelUI : public Component {
+  public:
+    static constexpr std::string_view kName = "RightPanelUI";
+    static RightPanelUI* create(Engine& engine, GameObject* parent);
+
+    Handle<PanelButton> buttonShop;
+    Handle<PanelButton> buttonBoost;
+    Handle<PanelButton> buttonUpgrades;
+    Handle<PanelButton> buttonReward;
+    Handle<PanelButton> buttonRewardScience;
+    MapLogic* logic = nullptr;
+
+    void init(MapLogic* logic);
+    void showMoneyOffer(bool show);
+    void showScienceOffer(bool show);
+    // The time itself is not shown.
+    void showBoostTimer(float time);
+    void hideBoostTimer();
+
+  protected:
+    void onStart() override;
+};
+
+// The second right panel: it carries the task panel.
+class RightPanel2 : public Component {
+  public:
+    static constexpr std::string_view kName = "RightPanel2";
+    static RightPanel2* create(Engine& engine, GameObject* parent);
+
+    Handle<vh::Tasks> Tasks;
+};
+
+namespace hud_builder {
+// At that anchor of the parent, at that size, its centre that far from the anchor.
+void placeCentre(RectTransform& rect, Vec2 anchor, Vec2 size, Vec2 centre = {0, 0});
+// A text of the bars: centred, not a raycast target.
+UiText* text(Engine& engine, GameObject* parent, std::string_view name, float fontSize, Vec2 anchor,
+             Vec2 size, Vec2 position = {0, 0});
+vh::Image* image(Engine& engine, GameObject* parent, std::string_view name, std::string_view sprite,
+                 Vec2 size, Vec2 anchor = {0.5f, 0.5f}, Vec2 position = {0, 0});
+}  // namespace hud_builder
+
+}  // namespace vh

@@ -1,0 +1,272 @@
+#include "screens/tasks.h"
+
+#include <string>
+
+#include "data/localization.h"
+#include "data/records.h"
+#include "platform/log.h"
+#include "presentation/view_services.h"
+#include "screens/base_window.h"
+#include "screens/hud_bars.h"
+#include "screens/hud_hooks.h"
+#include "screens/localized_text.h"
+#include "screens/states.h"
+#include "screens/ui_names.h"
+#include "simulation/map_logic.h"
+#include "values/utils.h"
+
+namespace vh {
+
+namespace {
+
+constexpr Color kInk{42, 36, 56, 255};
+constexpr Color kDoneInk{63, 155, 79, 255};
+
+Tweens* tweens() {
+    presentation::ViewServices* s = presentation::ViewServices::current();
+    return s ? &s->tweens() : nullptr;
+}
+
+std::string typeText(std::string_view typeId) {
+    return Localization::Localize(Utils::replaceKey("building_type.{0}", "{0}", typeId));
+}
+
+std::string goalText(const OtherEntity& goal) {
+    if (goal.hasGoalCollectCredits()) return Localization::localized("task.collect_credits");
+    if (goal.hasGoalStations()) return Localization::localized("task.all_stations");
+    if (goal.hasGoalBuildingType()) {
+        const GBuildingType* type = goal.goalBuildingType().type;
+        return Utils::replaceKey(Localization::localized("task.buildings_any_tier"), "{name}",
+                                 type ? typeText(type->id) : std::string());
+    }
+    if (goal.hasGoalBuilding()) {
+        const GBuilding* b = goal.goalBuilding().data;
+        std::string type;
+        std::string name;
+        if (b) {
+            if (b->type == BuildingType::Office || b->type == BuildingType::OreConverter ||
+                b->type == BuildingType::Ship)
+                type = typeText(buildingTypeName(b->type));
+            name = Localization::Localize("building." + b->id);
+        }
+        std::string s = Utils::replaceKey(Localization::localized("task.buildings"), "{type}", type);
+        return Utils::replaceKey(s, "{name}", name);
+    }
+    return {};
+}
+
+}  // namespace
+
+// --- row
+
+TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
+    Scene& scene = engine.scene();
+    GameObject* o = scene.create("TaskItem", parent);
+    rectOf(*o).place({0.5f, 1.0f}, {kWidth, kHeight});
+    auto* back = o->addComponent<vh::Image>(engine.sprites());
+    back->setSprite("Sprites/ui/hud/task_row", 96, 96);
+    back->setType(ImageType::Sliced);
+    back->setBorders({24, 24, 24, 24});
+    back->setRaycastTarget(false);
+    auto* item = o->addComponent<TaskItem>();
+    UiText* text = hud_builder::text(engine, o, "Text", 34, {0.0f, 0.5f}, {400, 100}, {230, 0});
+    text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
+    text->setWrap(true);
+    text->setRichText(true);
+    text->setColor(kInk);
+    item->Text = text;
+    UiText* progress = hud_builder::text(engine, o, "TextProgress", 32, {1.0f, 0.5f}, {140, 60}, {-96, 0});
+    progress->setAlignment(TextAlign::Right, VerticalAlign::Middle);
+    progress->setFixedDigits(true);
+    progress->setColor(kInk);
+    item->TextProgress = progress;
+    vh::Image* tick = hud_builder::image(engine, o, "CompletedImage", "Sprites/ui/hud/task_tick", {72, 72},
+                                         {1.0f, 0.5f}, {-46, 0});
+    tick->gameObject().setActive(false);
+    item->CompletedImage = tick;
+    return item;
+}
+
+void TaskItem::init(OtherEntity& goal) {
+    goalEntity = OtherEntityRef(goal);
+    shown_ = false;
+    if (UiText* t = Text.get()) t->setText(Utils::prepare4TmpSprite(goalText(goal)));
+    update();
+}
+
+void TaskItem::update() {
+    const OtherEntity* goal = goalEntity.get();
+    if (!goal || !goal->hasGoalState()) return;
+    const GoalStateComponent& state = goal->goalState();
+    const bool completed = goal->isCompleted();
+    if (shown_ && completed == shownCompleted_ && EngNotation::ExactEqual{}(state.current, shownCurrent_) &&
+        EngNotation::ExactEqual{}(state.total, shownTotal_))
+        return;
+    shown_ = true;
+    shownCompleted_ = completed;
+    shownCurrent_ = state.current;
+    shownTotal_ = state.total;
+    if (vh::Image* tick = CompletedImage.get()) tick->gameObject().setActive(completed);
+    UiText* progress = TextProgress.get();
+    if (!progress) return;
+    if (completed && state.current.isZero()) {
+        progress->setText("");
+    } else {
+        progress->setText(state.current.min(state.total).ToString() + "/" + state.total.ToString());
+    }
+    progress->setColor(completed ? kDoneInk : kInk);
+}
+
+// --- panel
+
+Tasks* Tasks::create(Engine& engine, GameObject* parent) {
+    Scene& scene = engine.scene();
+    GameObject* o = scene.create(std::string(kName), parent);
+    RectTransform& rect = rectOf(*o);
+    rect.place({1.0f, 0.5f}, {kWidth, 760}, {-kWidth, 80});
+    rect.setPivot({0.0f, 0.5f});
+    auto* tasks = o->addComponent<Tasks>();
+
+    // The tab that stays on screen while the panel is away.
+    GameObject* tab = scene.create(std::string(ui_names::kButtonClose), o);
+    hud_builder::placeCentre(rectOf(*tab), {0.0f, 1.0f}, {120, 150}, {-50, -90});
+    auto* tabImage = tab->addComponent<vh::Image>(engine.sprites());
+    tabImage->setSprite("Sprites/ui/hud/task_tab", 120, 150);
+    tasks->ButtonClose = tab->addComponent<vh::Button>();
+
+    GameObject* frame = scene.create("TasksRect", o);
+    rectOf(*frame).stretch();
+    auto* back = frame->addComponent<vh::Image>(engine.sprites());
+    back->setSprite("Sprites/ui/hud/task_frame", 96, 96);
+    back->setType(ImageType::Sliced);
+    back->setBorders({32, 32, 32, 32});
+    tasks->TasksRect = &rectOf(*frame);
+
+    UiText* title = hud_builder::text(engine, frame, "Title", 44, {0.5f, 1.0f}, {kWidth - 60, 80}, {0, -56});
+    title->setColor(kInk);
+    title->gameObject().addComponent<LocalizedText>("hud.tasks");
+
+    GameObject* list = scene.create("List", frame);
+    rectOf(*list).stretch(30, 30, 30, 110);
+    auto* layout = list->addComponent<vh::VerticalLayoutGroup>();
+    layout->setSpacing(14);
+    layout->setChildAlignment(UiAlignment::UpperCenter);
+    tasks->VerticalLayoutGroup = layout;
+
+    SimpleButton2* info =
+        window_builder::button(engine, list, ui_names::kButtonInfo, presentation::ButtonColorType::Blue, "",
+                               {0.5f, 1.0f}, {600, 110});
+    hud_builder::image(engine, &info->gameObject(), "Icon", "Sprites/ui/hud/info", {72, 72}, {0.0f, 0.5f},
+                       {60, 0});
+    UiText* infoText =
+        hud_builder::text(engine, &info->gameObject(), "Text", 38, {0.5f, 0.5f}, {420, 100}, {30, 0});
+    infoText->gameObject().addComponent<LocalizedText>("hud.level_info");
+    tasks->ButtonInfo = info;
+
+    vh::Image* done = hud_builder::image(engine, frame, "CompletedAll", "Sprites/ui/hud/completed_mark",
+                                         {96, 96}, {1.0f, 1.0f}, {-60, -56});
+    done->gameObject().setActive(false);
+    tasks->CompletedAll = done;
+
+    tasks->taskItemPrefab = [&engine](GameObject* p) { return TaskItem::create(engine, p); };
+    // Drawn on a layer of its own, with pointer input of its own.
+    o->addComponent<Canvas>(engine.uiCamera());
+    return tasks;
+}
+
+void Tasks::init() {
+    RectTransform& rect = rectOf(gameObject());
+    if (!initialised_) {
+        openedPos = rect.anchoredPosition();
+        initialised_ = true;
+    }
+    if (Tweens* t = tweens()) t->killTarget(&rect);
+    opened = false;
+    rect.setAnchoredX(0);
+    if (!wired_) {
+        wired_ = true;
+        if (vh::Button* b = ButtonClose.get()) b->addListener([this] { toggle(); });
+        if (SimpleButton2* b = ButtonInfo.get()) {
+            b->addClickListener([this] {
+                close();
+                FSMState* info = HudHooks::current().levelInfo ? HudHooks::current().levelInfo() : nullptr;
+                if (!info) {
+                    Log::warning("no level info screen");
+                    return;
+                }
+                States::Instance().Push(info);
+            });
+        }
+    }
+    // The list keeps only the info button; the rows are made anew for this level.
+    if (vh::VerticalLayoutGroup* list = VerticalLayoutGroup.get()) {
+        SimpleButton2* info = ButtonInfo.get();
+        std::vector<GameObject*> children = list->gameObject().children();
+        for (GameObject* c : children) {
+            if (info && c == &info->gameObject()) continue;
+            c->scene().destroyNow(c);
+        }
+    }
+    items_.clear();
+    carriers_.destroy();
+    MapLogic* logic = MapLogic::instance;
+    if (!logic || !logic->hasContexts()) return;
+    OtherContext& other = logic->getOtherContext();
+    if (vh::VerticalLayoutGroup* list = VerticalLayoutGroup.get(); list && taskItemPrefab) {
+        for (ecs::Entity* e : other.GetGroup(OtherMatcher::Goal())) {
+            TaskItem* item = taskItemPrefab(&list->gameObject());
+            if (!item) continue;
+            item->init(*static_cast<OtherEntity*>(e));
+            items_.emplace_back(item);
+        }
+    }
+    carriers_.other().AddAnyCompletedListener(this);
+    if (RectTransform* r = TasksRect.get()) r->gameObject().setActive(false);
+    const OtherEntity* level = other.currentMapLevelEntity();
+    if (vh::Image* done = CompletedAll.get()) done->gameObject().setActive(level && level->isCompleted());
+    if (SimpleButton2* b = ButtonInfo.get()) {
+        const GLevel* current = logic->currentLevel();
+        b->SetEnabled1(current && current->next);
+    }
+}
+
+void Tasks::slideTo(float x, bool hideAtEnd) {
+    RectTransform& rect = rectOf(gameObject());
+    Tweens* t = tweens();
+    if (!t) {
+        rect.setAnchoredX(x);
+        if (hideAtEnd)
+            if (RectTransform* r = TasksRect.get()) r->gameObject().setActive(false);
+        return;
+    }
+    t->killTarget(&rect);
+    TweenRef tween = t->anchoredTo(&rect, {x, rect.anchoredPosition().y}, kSlideSeconds);
+    if (hideAtEnd) {
+        tween.onComplete([h = Handle<RectTransform>(TasksRect.get())] {
+            if (RectTransform* r = h.get()) r->gameObject().setActive(false);
+        });
+    }
+}
+
+void Tasks::toggle() {
+    const bool wasOpen = opened;
+    opened = !opened;
+    if (wasOpen) {
+        close();
+        return;
+    }
+    if (RectTransform* r = TasksRect.get()) r->gameObject().setActive(true);
+    slideTo(openedPos.x, false);
+}
+
+void Tasks::close() {
+    opened = false;
+    slideTo(0, true);
+}
+
+void Tasks::OnAnyCompleted(OtherEntity& entity) {
+    if (!entity.isCurrentMapLevel()) return;
+    if (vh::Image* done = CompletedAll.get()) done->gameObject().setActive(true);
+}
+
+}  // namespace vh

@@ -1,0 +1,310 @@
+#include "screens/tutorial_overlay.h"
+
+#include <cmath>
+
+#include "data/localization.h"
+#include "engine/camera.h"
+#include "engine/sprite_atlas.h"
+#include "platform/log.h"
+#include "presentation/strategic_camera_control.h"
+#include "presentation/view_services.h"
+#include "screens/base_window.h"
+#include "screens/game_state.h"
+#include "screens/hud_bars.h"
+#include "screens/hud_hooks.h"
+#include "screens/localized_text.h"
+#include "screens/states.h"
+#include "simulation/map_logic.h"
+#include "simulation/systems/tutorial_system.h"
+#include "simulation/tutorial.h"
+#include "ui/canvas.h"
+#include "ui/find.h"
+#include "ui/scroll.h"
+#include "values/cell_position_utils.h"
+#include "values/utils.h"
+
+namespace vh {
+
+namespace {
+
+constexpr Color kInk{42, 36, 56, 255};
+constexpr Vec2 kOffScreen{-9999, -9999};
+
+Tweens* tweens() {
+    presentation::ViewServices* s = presentation::ViewServices::current();
+    return s ? &s->tweens() : nullptr;
+}
+
+template <typename T>
+void show(const Handle<T>& h, bool on) {
+    if (T* t = h.get()) t->gameObject().setActive(on);
+}
+
+// The rectangle a tap must hit: the object's own when it draws something that takes taps, else
+// the first such child's (a wide slot of the bottom bar takes taps on its icon only).
+const RectTransform* tapArea(GameObject& o) {
+    if (const Graphic* g = o.getComponent<Graphic>(); g && g->raycastTarget()) return &rectOf(o);
+    for (GameObject* c : o.children()) {
+        if (!c->activeInHierarchy()) continue;
+        if (const Graphic* g = c->getComponent<Graphic>(); g && g->raycastTarget()) return &rectOf(*c);
+    }
+    return &rectOf(o);
+}
+
+bool takesTaps(GameObject& o) {
+    GameObject* handler = UiEventSystem::handlerObject(&o);
+    if (!handler) return false;
+    if (const Button* b = handler->getComponent<Button>(); b && !b->interactable()) return false;
+    if (SimpleButton2* b = handler->getComponent<SimpleButton2>(); b && !b->isEnabled()) return false;
+    return true;
+}
+
+}  // namespace
+
+TutorialOverlay* TutorialOverlay::create(Engine& engine) {
+    Scene& scene = engine.scene();
+    HoleOverlay* fade = HoleOverlay::create(engine);
+    GameObject* root = fade->gameObject().parent();
+    rectOf(*root).stretch();
+    scene.beginBuild();
+    auto* overlay = root->addComponent<TutorialOverlay>();
+    overlay->FadeImage = fade;
+    overlay->Camera = &engine.uiCamera();
+
+    // Takes every tap that the dialog does not; the overlay's handler routes them.
+    GameObject* catcher = scene.create("Catcher", root);
+    rectOf(*catcher).stretch();
+    catcher->addComponent<vh::Image>(engine.sprites())->setColor(Color{0, 0, 0, 0});
+
+    overlay->Arrow =
+        hud_builder::image(engine, root, "Arrow", "Sprites/ui/hud/tutorial_arrow", {120, 140}, {0.5f, 0.5f});
+
+    GameObject* dialog = scene.create("Dialog", root);
+    rectOf(*dialog).place({0.5f, 0.5f}, {kDialogWidth, kDialogHeight});
+    auto* back = dialog->addComponent<vh::Image>(engine.sprites());
+    back->setSprite("Sprites/ui/hud/tutorial_dialog", 96, 96);
+    back->setType(ImageType::Sliced);
+    back->setBorders({36, 36, 36, 36});
+    overlay->Dialog = &rectOf(*dialog);
+    UiText* text =
+        hud_builder::text(engine, dialog, "TextDescription", 40, {0.0f, 0.5f}, {620, 330}, {350, 30});
+    text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
+    text->setWrap(true);
+    text->setRichText(true);
+    text->setColor(kInk);
+    overlay->TextDescription = text;
+    overlay->ImageTutorial = hud_builder::image(engine, dialog, "ImageTutorial", "Sprites/ui/hud/reward_icon",
+                                                {280, 280}, {1.0f, 0.5f}, {-180, 20});
+    SimpleButton2* next = window_builder::button(
+        engine, dialog, "ButtonNext", presentation::ButtonColorType::Green, "", {1.0f, 0.0f}, {300, 110});
+    hud_builder::placeCentre(rectOf(next->gameObject()), {1.0f, 0.0f}, {300, 110}, {-190, 75});
+    if (!next->Text.empty())
+        if (UiText* caption = next->Text[0].get())
+            caption->gameObject().addComponent<LocalizedText>("tutorial.next");
+    overlay->ButtonNext = next;
+
+    // The map arrow is a sprite of the map's world, over the cells.
+    GameObject* arrowMap = scene.create("TutorialArrowMap");
+    arrowMap->setLayer("fly");
+    const Sprite& arrowSprite = engine.sprites().load("Sprites/ui/hud/tutorial_arrow", 120, 140);
+    auto* renderer = arrowMap->addComponent<SpriteRenderer>(&arrowSprite, Vec2{0.9f, 1.05f});
+    renderer->setPivot({0.5f, 0.0f});
+    arrowMap->setActive(false);
+    overlay->ArrowMap = renderer;
+    scene.endBuild();
+    root->setActive(false);
+    return overlay;
+}
+
+// --- driver
+
+TutorialDriver::TutorialDriver(Engine& engine, MapLogic& logic, TutorialOverlay& overlay,
+                               UiEventSystem& events, presentation::StrategicCameraControl* camera)
+    : engine_(engine), logic_(logic), overlay_(&overlay), events_(events), camera_(camera) {
+    tutorial_ = std::make_unique<Tutorial>(logic);
+    mapIsCurrent = [] { return States::exists() && States::Current() && screens_detail::stackDepth() == 0; };
+    TutorialSystem::screenSource = [this] {
+        FSMState* build = HudHooks::current().buildPanel ? HudHooks::current().buildPanel() : nullptr;
+        FSMState* current = States::exists() ? static_cast<FSMState*>(States::Current()) : nullptr;
+        if (build && current == build) return TutorialScreen::BuildPanel;
+        return mapIsCurrent && mapIsCurrent() ? TutorialScreen::Map : TutorialScreen::None;
+    };
+    TutorialSystem::cameraCellSource = [this] {
+        if (!camera_ || !camera_->camera) return Point{0, 0};
+        const Vec3 at = camera_->camera->position();
+        return CellPositionUtils::Vector2Point(at);
+    };
+    overlay.onClick = [this](const UiPointerEventData& data) { click(data); };
+    if (SimpleButton2* next = overlay.ButtonNext.get())
+        next->addClickListener([this] { tutorial_->tapTarget(now()); });
+    // Every frame, whether the overlay is up or not: a thread may start in any step.
+    hook_ = engine_.addHook(FrameStage::LateUpdate, [this] { frame(); });
+    overlay.gameObject().setActive(false);
+}
+
+TutorialDriver::~TutorialDriver() {
+    engine_.removeHook(hook_);
+    TutorialSystem::screenSource = nullptr;
+    TutorialSystem::cameraCellSource = nullptr;
+    if (TutorialOverlay* o = overlay_.get()) {
+        o->onClick = nullptr;
+        o->lateUpdateAction = nullptr;
+        o->gameObject().setActive(false);
+        if (SpriteRenderer* a = o->ArrowMap.get()) a->gameObject().setActive(false);
+    }
+}
+
+double TutorialDriver::now() const {
+    return engine_.time().unscaledTime();
+}
+
+void TutorialDriver::frame() {
+    TutorialOverlay* overlay = overlay_.get();
+    if (!overlay) return;
+    tutorial_->update();
+    const TutorialRow* row = tutorial_->current();
+    if (!row) {
+        if (overlay->gameObject().activeSelf()) overlay->gameObject().setActive(false);
+        if (SpriteRenderer* a = overlay->ArrowMap.get()) a->gameObject().setActive(false);
+        shownRow_ = nullptr;
+        dialogWasShown_ = false;
+        return;
+    }
+    if (!overlay->gameObject().activeSelf()) overlay->gameObject().setActive(true);
+    if (row->data != shownRow_) showRow();
+    if (row->target.kind == TutorialTarget::Kind::Object) placeObjectTarget();
+    if (row->target.kind == TutorialTarget::Kind::Cell) placeCellTarget();
+}
+
+void TutorialDriver::showRow() {
+    TutorialOverlay& o = *overlay_.get();
+    const TutorialRow& row = *tutorial_->current();
+    shownRow_ = row.data;
+    target_ = {};
+    cameraMoveAt_ = -1;
+    if (HoleOverlay* fade = o.FadeImage.get()) fade->setHole(kOffScreen, 0);
+    show(o.Arrow, false);
+    if (SpriteRenderer* a = o.ArrowMap.get()) a->gameObject().setActive(false);
+    show(o.ButtonNext, row.nextButton);
+    if (UiText* t = o.TextDescription.get()) {
+        t->gameObject().setActive(!row.text.empty());
+        t->setText(Utils::prepare4TmpSprite(row.text));
+    }
+    if (vh::Image* img = o.ImageTutorial.get()) {
+        img->gameObject().setActive(!row.image.empty());
+        if (!row.image.empty()) img->setSprite("Tutorial/" + row.image, 280, 280);
+    }
+    if (RectTransform* d = o.Dialog.get()) {
+        d->gameObject().setActive(row.dialogShown);
+        const float H = d->parentRect() ? d->parentRect()->size().y : 0;
+        const float h = d->size().y;
+        o.PositionDown = h / 2 - H / 2;
+        o.PositionMid = 0;
+        o.PositionUp = H / 2 - h / 2;
+        const float y = row.dialogPosition == "down"  ? o.PositionDown
+                        : row.dialogPosition == "mid" ? o.PositionMid
+                                                      : o.PositionUp;
+        Tweens* t = tweens();
+        if (row.dialogShown) {
+            if (!dialogWasShown_ || !t) {
+                if (t) t->killTarget(d);
+                d->setAnchoredY(y);
+            } else {
+                t->anchoredTo(d, {d->anchoredPosition().x, y}, TutorialOverlay::kDialogMoveSeconds);
+            }
+        }
+        dialogWasShown_ = row.dialogShown;
+    }
+    if (row.target.kind == TutorialTarget::Kind::Cell && row.target.moveCamera)
+        cameraMoveAt_ = now() + kCameraDelay;
+}
+
+void TutorialDriver::placeObjectTarget() {
+    TutorialOverlay& o = *overlay_.get();
+    const TutorialRow& row = *tutorial_->current();
+    GameObject* target = target_.get();
+    if (!target || !target->activeInHierarchy()) {
+        // Searched frame by frame until its window is up.
+        target = findWidget(engine_.scene(), row.target.path);
+        if (!target || !target->activeInHierarchy()) {
+            target_ = {};
+            if (HoleOverlay* fade = o.FadeImage.get()) fade->setHole(kOffScreen, 0);
+            show(o.Arrow, false);
+            return;
+        }
+        target_ = target;
+        for (GameObject* p = target->parent(); p; p = p->parent()) {
+            if (ScrollView* scroll = p->getComponent<ScrollView>()) {
+                scroll->snapTo(*target);
+                break;
+            }
+        }
+    }
+    const RectTransform& area = *tapArea(*target);
+    const UiRect r = area.worldBounds();
+    const Canvas* from = target->getComponentInParent<Canvas>();
+    const Canvas* to = o.gameObject().getComponent<Canvas>();
+    if (!from || !to) return;
+    // Widget and overlay may sit on canvases of different cameras: through the screen.
+    const auto toOverlay = [from, to](Vec2 p) { return to->screenToWorld(from->worldToScreen(p)); };
+    const Vec2 lo = toOverlay(r.min());
+    const Vec2 hi = toOverlay(r.max());
+    const Vec2 centre = (lo + hi) * 0.5f;
+    const float radius = std::hypot(hi.x - lo.x, hi.y - lo.y) / 2 * row.holeRadius;
+    if (HoleOverlay* fade = o.FadeImage.get()) fade->setHole(centre, radius);
+    if (vh::Image* arrow = o.Arrow.get()) {
+        arrow->gameObject().setActive(true);
+        RectTransform& a = rectOf(arrow->gameObject());
+        a.gameObject().setPosition({centre.x, centre.y + radius + a.size().y * 0.4f, 0});
+    }
+}
+
+void TutorialDriver::placeCellTarget() {
+    TutorialOverlay& o = *overlay_.get();
+    const TutorialRow& row = *tutorial_->current();
+    if (cameraMoveAt_ >= 0 && now() >= cameraMoveAt_) {
+        cameraMoveAt_ = -1;
+        if (camera_) camera_->focusAt(row.target.focus, static_cast<float>(kCameraSeconds));
+    }
+    const Vec3 world = CellPositionUtils::Point2Vector(row.target.cell);
+    if (SpriteRenderer* a = o.ArrowMap.get()) {
+        a->gameObject().setActive(true);
+        a->gameObject().setPosition({world.x, world.y + 0.5f, world.z});
+    }
+    const Canvas* to = o.gameObject().getComponent<Canvas>();
+    HoleOverlay* fade = o.FadeImage.get();
+    if (!to || !fade) return;
+    const vh::Camera* map = camera_ && camera_->camera ? camera_->camera : nullptr;
+    if (!map) {
+        fade->setHole(kOffScreen, 0);
+        return;
+    }
+    const Vec3 c = map->worldToScreen(world);
+    const Vec3 edge =
+        map->worldToScreen({world.x + CellPositionUtils::CELL_WIDTH_UNITS * 0.75f, world.y, world.z});
+    const Vec2 centre = to->screenToWorld({c.x, c.y});
+    const Vec2 side = to->screenToWorld({edge.x, edge.y});
+    fade->setHole(centre, std::fabs(side.x - centre.x) * row.holeRadius);
+}
+
+void TutorialDriver::click(const UiPointerEventData& data) {
+    const TutorialRow* row = tutorial_->current();
+    TutorialOverlay* o = overlay_.get();
+    if (!row || !o) return;
+    HoleOverlay* fade = o->FadeImage.get();
+    if (!fade || !fade->inHole(data.canvasPosition)) return;
+    const double t = now();
+    if (row->target.kind == TutorialTarget::Kind::Object) {
+        GameObject* target = target_.get();
+        if (!target || !tutorial_->tapTarget(t)) return;
+        if (takesTaps(*target)) events_.tap(target);
+        return;
+    }
+    if (row->target.kind == TutorialTarget::Kind::Cell) {
+        if (!camera_) return;
+        const Point cell = camera_->cellAt(data.position);
+        if (tutorial_->tapCell(cell, t)) camera_->onCellClick(cell);
+    }
+}
+
+}  // namespace vh

@@ -1,0 +1,145 @@
+// The task panel over a running level: opening, closing and reversing through its tab, the info
+// button, the completed mark; and the rows' texts by goal kind and their progress.
+#include <gtest/gtest.h>
+
+#include "data/records.h"
+#include "hud_fixture.h"
+#include "values/utils.h"
+
+namespace vh {
+namespace {
+
+using test::HudFixture;
+
+float panelX(HudFixture& f) {
+    return rectOf(f.tasks().gameObject()).anchoredPosition().x;
+}
+
+bool listShown(HudFixture& f) {
+    return f.tasks().TasksRect->gameObject().activeSelf();
+}
+
+TEST(Tasks, OpensClosesAndReversesFromWhereItIs) {
+    HudFixture f;
+    f.bootNewGame("level1");
+    Tasks& tasks = f.tasks();
+    const float open = tasks.openedPos.x;
+    ASSERT_LT(open, -100);
+    EXPECT_EQ(panelX(f), 0) << "closed on entry";
+    EXPECT_FALSE(listShown(f));
+    EXPECT_EQ(tasks.items().size(), 4u) << "one row per goal of the level";
+
+    ASSERT_TRUE(f.tap("Tasks/ButtonClose"));
+    EXPECT_TRUE(tasks.opened);
+    EXPECT_TRUE(listShown(f));
+    f.run(Tasks::kSlideSeconds + 0.05);
+    EXPECT_FLOAT_EQ(panelX(f), open);
+
+    // Closing, then opened again half way: it turns round where it is and the list stays.
+    ASSERT_TRUE(f.tap("Tasks/ButtonClose"));
+    EXPECT_FALSE(tasks.opened);
+    f.run(0.1);
+    const float halfway = panelX(f);
+    EXPECT_GT(halfway, open);
+    EXPECT_LT(halfway, 0);
+    ASSERT_TRUE(f.tap("Tasks/ButtonClose"));
+    f.frame();
+    EXPECT_LT(panelX(f), halfway);
+    f.run(Tasks::kSlideSeconds + 0.05);
+    EXPECT_FLOAT_EQ(panelX(f), open);
+    EXPECT_TRUE(listShown(f));
+
+    tasks.close();
+    f.run(Tasks::kSlideSeconds + 0.05);
+    EXPECT_EQ(panelX(f), 0);
+    EXPECT_FALSE(listShown(f));
+}
+
+TEST(Tasks, InfoButtonOpensTheLevelInfoAndIsOffOnTheLastLevel) {
+    HudFixture f;
+    f.bootNewGame("level1");
+    ASSERT_TRUE(f.tap("Tasks/ButtonClose"));
+    f.run(Tasks::kSlideSeconds + 0.05);
+    ASSERT_TRUE(f.tasks().ButtonInfo->isEnabled());
+    ASSERT_TRUE(f.tap("Tasks/ButtonInfo"));
+    f.frame();
+    EXPECT_TRUE(f.isCurrent<test::LevelInfoStandIn>());
+    EXPECT_FALSE(f.tasks().opened);
+    EXPECT_FALSE(f.tasks().CompletedAll->gameObject().activeSelf());
+
+    // The level is completed while the map is up: the mark shows at once.
+    OtherEntity* level = f.contexts().other().currentMapLevelEntity();
+    level->isCompleted(true);
+    f.step();
+    EXPECT_TRUE(f.tasks().CompletedAll->gameObject().activeSelf());
+
+    HudFixture last;
+    last.bootNewGame("level2");
+    ASSERT_EQ(last.m.level.logic().currentLevel()->next, nullptr);
+    EXPECT_FALSE(last.tasks().ButtonInfo->isEnabled());
+}
+
+TEST(Tasks, RowsShowTheirGoalAndItsProgressCappedOrEmptyWhenRestoredCompleted) {
+    HudFixture f;
+    f.bootNewGame("level1");
+    Tasks& tasks = f.tasks();
+    GameObject* list = &tasks.VerticalLayoutGroup->gameObject();
+    OtherContext& other = f.contexts().other();
+    const std::string ship = Localization::Localize("building_type.Ship");
+    struct Case {
+        const char* name;
+        std::function<void(OtherEntity&)> kind;
+        EngNotation current, total;
+        bool completed;
+        std::string text;
+        std::string progress;
+    };
+    const Case cases[] = {
+        {"credits short of the goal", [](OtherEntity& g) { g.AddGoalCollectCredits(EngNotation(1000, 0)); },
+         EngNotation(999.9, 0), EngNotation(1000, 0), false,
+         Utils::prepare4TmpSprite(Localization::Localize("task.collect_credits")),
+         EngNotation(999.9, 0).ToString() + "/" + EngNotation(1000, 0).ToString()},
+        {"completed in play, capped", [](OtherEntity& g) { g.AddGoalStations(3); }, EngNotation(4, 0),
+         EngNotation(3, 0), true, Localization::Localize("task.all_stations"), "3/3"},
+        {"restored completed", [](OtherEntity& g) { g.AddGoalBuildingType(GBuildingType::find("Ship"), 4); },
+         EngNotation::zero, EngNotation(4, 0), true,
+         Utils::replaceKey(Localization::Localize("task.buildings_any_tier"), "{name}", ship), ""},
+        {"one building", [](OtherEntity& g) { g.AddGoalBuilding(GBuilding::find("Ship6"), 6); },
+         EngNotation(2, 0), EngNotation(6, 0), false,
+         Utils::replaceKey(Utils::replaceKey(Localization::Localize("task.buildings"), "{type}", ship),
+                           "{name}", Localization::Localize("building.Ship6")),
+         "2/6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OtherEntity& goal = other.CreateEntity();
+        goal.AddGoal(std::string("test_") + c.name);
+        c.kind(goal);
+        goal.AddGoalState(c.current, c.total);
+        goal.isCompleted(c.completed);
+        TaskItem* row = tasks.taskItemPrefab(list);
+        row->init(goal);
+        EXPECT_EQ(row->Text->text(), c.text);
+        EXPECT_EQ(row->TextProgress->text(), c.progress);
+        EXPECT_EQ(row->CompletedImage->gameObject().activeSelf(), c.completed);
+    }
+
+    // Every frame: the row follows its goal.
+    OtherEntity& goal = other.CreateEntity();
+    goal.AddGoal("test_follow");
+    goal.AddGoalCollectCredits(EngNotation(1000, 0));
+    goal.AddGoalState(EngNotation(10, 0), EngNotation(1000, 0));
+    TaskItem* row = tasks.taskItemPrefab(list);
+    row->init(goal);
+    ASSERT_TRUE(f.tap("Tasks/ButtonClose"));
+    f.frame();
+    goal.ReplaceGoalState(EngNotation(1000, 0), EngNotation(1000, 0));
+    goal.isCompleted(true);
+    f.frame();
+    EXPECT_EQ(row->TextProgress->text(),
+              EngNotation(1000, 0).ToString() + "/" + EngNotation(1000, 0).ToString());
+    EXPECT_TRUE(row->CompletedImage->gameObject().activeSelf());
+}
+
+}  // namespace
+}  // namespace vh
