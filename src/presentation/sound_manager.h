@@ -110,6 +110,9 @@ class SoundManagerPort final : public SoundPort {
     void play2d(std::string_view name, bool missingIsError = true) override {
         SoundManager2::play2d(name, missingIsError);
     }
+    void play2dPitched(std::string_view name, float pitch) override {
+        SoundManager2::play2dPitched(name, pitch);
+    }
     Handle<SoundSource> play3d(std::string_view name, const GameObject* object, float delay,
                                float distance) override {
         return Handle<SoundSource>(SoundManager2::play3d(name, object, delay, distance).get());

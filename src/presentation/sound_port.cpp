@@ -9,6 +9,12 @@ void RecordingSound::play2d(std::string_view name, bool /*missingIsError*/) {
     p.name = std::string(name);
 }
 
+void RecordingSound::play2dPitched(std::string_view name, float pitch) {
+    Played& p = played_.emplace_back();
+    p.name = std::string(name);
+    p.pitch = pitch;
+}
+
 Handle<SoundSource> RecordingSound::play3d(std::string_view name, const GameObject* object, float delay,
                                            float distance) {
     Played& p = played_.emplace_back();

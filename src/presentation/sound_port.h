@@ -29,6 +29,8 @@ class SoundPort {
   public:
     virtual ~SoundPort() = default;
     virtual void play2d(std::string_view name, bool missingIsError = true) = 0;
+    // A flat sound played faster or slower (1 is the clip's own speed).
+    virtual void play2dPitched(std::string_view name, float pitch) = 0;
     // None when nothing plays (an unknown sound, or no sound at this time).
     virtual Handle<SoundSource> play3d(std::string_view name, const GameObject* object, float delay,
                                        float distance) = 0;
@@ -46,6 +48,7 @@ class RecordingSound final : public SoundPort {
         Vec3 position;  // the object's world position at the request
         float delay = 0;
         float distance = 0;
+        float pitch = 1;
         bool stopped = false;
         bool finished = false;
 
@@ -55,6 +58,7 @@ class RecordingSound final : public SoundPort {
     };
 
     void play2d(std::string_view name, bool missingIsError = true) override;
+    void play2dPitched(std::string_view name, float pitch) override;
     Handle<SoundSource> play3d(std::string_view name, const GameObject* object, float delay,
                                float distance) override;
     bool isPlaying(std::string_view name) const override;

@@ -72,6 +72,21 @@ constexpr const char* kFixedKeys[] = {
     "remove_all_weeds",
     // the world map
     "world.title",
+    // the build panel
+    "bus.title",
+    "build",
+    "built",
+    "research",
+    "upgrade",
+    "Level",
+    "you_have_plates",
+    // the map's edit modes
+    "edit.ok",
+    "edit.cancel",
+    "build.help",
+    "extend.help",
+    "erase.help",
+    "Build.SingleBuilding",
 };
 
 // The map popups' texts, each key with the placeholders the popups fill in.
@@ -722,6 +737,9 @@ class Checker {
         if (k == "task.buildings") return Set{"{type}", "{name}"};
         if (k == "task.buildings_any_tier") return Set{"{name}"};
         if (k == "open_station") return Set{"{name}"};
+        if (k == "level") return Set{"{level}"};
+        if (k == "you_have_plates") return Set{"{plates}"};
+        if (k == "build.singlebuilding") return Set{"{}"};
         for (const auto& [warning, filled] : warningKeys())
             if (k == asciiLower(warning)) return filled;
         for (const auto& [popup, filled] : popupKeys())
