@@ -9,6 +9,7 @@
 #include "screens/layout_helpers.h"
 #include "screens/map_hud.h"
 #include "screens/map_state.h"
+#include "screens/offer_popups.h"
 #include "screens/overlays.h"
 #include "screens/states.h"
 #include "screens/tutorial_overlay.h"
@@ -48,10 +49,7 @@ bool MapWindow::init1(GameObject* root, MapLogic& logic, Contexts& contexts, Sta
     screens.routineHost = &gameObject();
     screens.pooledItems = pooledItemsTransform;
     screens.PopToMapState = [] { States::PopToMapState(); };
-    screens.isDriverPopupCurrent = [] {
-        GameState<>* current = States::Current();
-        return current != nullptr && current->ToString() == "DriverPopupState";
-    };
+    DriverPopupState::bindMapView(screens);
     screens.OnTrainClick = [](Point pos) {
         if (MapState* state = MapState::instance()) state->OnTrainClick(pos);
     };

@@ -8,6 +8,7 @@
 #include "platform/ads.h"
 #include "platform/log.h"
 #include "presentation/view_services.h"
+#include "screens/map_hooks.h"
 #include "screens/states.h"
 #include "screens/ui_names.h"
 #include "simulation/entity_service.h"
@@ -266,6 +267,13 @@ void ObstaclesPopupUI::onCreate() {
     window = ObstaclesPopupWindow::create(engine, &gameObject());
     onWindowCreated();
     States::Instance().RegisterState(std::make_unique<ObstaclesPopupState>(engine));
+    map_hooks::openObstaclePopup = [](GameEntity& cell) {
+        if (!cell.hasPosition()) {
+            Log::error("obstacle popup for a cell without a position");
+            return;
+        }
+        ObstaclesPopupState::open(cell.position().value);
+    };
 }
 
 // --- the weed popup
@@ -389,6 +397,7 @@ void WeedPopupUI::onCreate() {
     window = WeedPopupWindow::create(engine, &gameObject());
     onWindowCreated();
     States::Instance().RegisterState(std::make_unique<WeedPopupState>(engine));
+    map_hooks::openWeedPopup = [](GameEntity& weed) { WeedPopupState::open(weed); };
 }
 
 }  // namespace vh

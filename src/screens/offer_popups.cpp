@@ -10,6 +10,8 @@
 #include "presentation/map_view.h"
 #include "presentation/npc.h"
 #include "presentation/view_services.h"
+#include "screens/bus_hooks.h"
+#include "screens/hud_hooks.h"
 #include "screens/obstacle_popups.h"
 #include "screens/states.h"
 #include "simulation/entity_service.h"
@@ -248,6 +250,7 @@ void WatchAdUI::onCreate() {
     window = WatchAdWindow::create(engine, &gameObject());
     onWindowCreated();
     States::Instance().RegisterState(std::make_unique<WatchAdState>());
+    bus_hooks::showUpgradeOffer = [](const GUpgrade& upgrade) { WatchAdState::open(upgrade); };
 }
 
 // --- the economy warning
@@ -300,6 +303,7 @@ void EconomyWarningUI::onCreate() {
     window = EconomyWarningWindow::create(engine, &gameObject());
     onWindowCreated();
     States::Instance().RegisterState(std::make_unique<EconomyWarningState>());
+    HudHooks::current().economyWarning = []() -> FSMState* { return States::State<EconomyWarningState>(); };
 }
 
 // --- the ascension dialog
@@ -364,6 +368,7 @@ void AscensionUI::onCreate() {
     window = AscensionWindow::create(engine, &gameObject());
     onWindowCreated();
     States::Instance().RegisterState(std::make_unique<AscensionState>());
+    HudHooks::current().ascension = []() -> FSMState* { return States::State<AscensionState>(); };
 }
 
 }  // namespace vh
