@@ -55,8 +55,6 @@ class ObstaclesPopupState : public MapDerivedState<ObstaclesPopupUI>, public IAn
     void updateObstacleState();
     void updateWorkers();
 
-    presentation::AutoMoveCamera& moveCamera() { return _moveCamera; }
-
   private:
     void setUp(ObstaclesPopupWindow& w);
     // The window's update: closes the popup once its rock is gone, else keeps it by the cell.
@@ -110,8 +108,6 @@ class WeedPopupState : public MapDerivedState<WeedPopupUI>, public IAnyWeedTools
     void OnAnyWeedTools(GameEntity& entity, int32_t weedTools) override;
 
     void updateToolsButton();
-
-    presentation::AutoMoveCamera& moveCamera() { return _moveCamera; }
 
   private:
     void setUp(WeedPopupWindow& w);

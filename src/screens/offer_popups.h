@@ -54,8 +54,6 @@ class DriverPopupState : public MapDerivedState<DriverPopupUI> {
 
     void xOnEntered() override;
 
-    presentation::AutoMoveCamera& moveCamera() { return _moveCamera; }
-
   private:
     void setUp(DriverPopupWindow& w);
     void follow();
