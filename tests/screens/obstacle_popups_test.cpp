@@ -12,6 +12,7 @@
 #include "map_popups_fixture.h"
 #include "simulation/entity_service.h"
 #include "simulation/map_logic.h"
+#include "simulation/time_utils.h"
 #include "simulation/tutorial.h"
 #include "values/utils.h"
 
@@ -153,6 +154,12 @@ TEST(ObstaclePopup, TheSendButtonCountsDownAWorkingEngineerAndShowsFreeOfAll) {
         }
         EXPECT_EQ(send->hasDisabledFlag(SimpleButtonFlags::Flag1), c.flag1);
         EXPECT_EQ(send->hasDisabledFlag(SimpleButtonFlags::Flag2), c.flag2);
+        if (c.working > 0) {
+            // Thirty seconds of the level later the countdown shows a minute.
+            f.level.step(static_cast<int>(30 / TimeUtils::DELTA_TIME + 0.5));
+            f.h.frame();
+            EXPECT_NE(f.text1(kSend).find("01:00"), std::string::npos) << f.text1(kSend);
+        }
         f.tap(kSend);
         // A disabled button sends nobody; a free engineer goes to the rock.
         EXPECT_EQ(rock->hasTimer(), c.working > 0 || c.free > 0);
