@@ -11,10 +11,13 @@
 
 #include "engine/backend.h"
 #include "engine/engine.h"
+#include "engine/physics_query.h"
+#include "engine/pointer_events.h"
 #include "engine/touch_input.h"
 #include "engine/tween.h"
 #include "platform/audio_backend.h"
 #include "presentation/sound_manager.h"
+#include "presentation/strategic_camera_control.h"
 #include "presentation/view_services.h"
 #include "ui/events.h"
 
@@ -55,6 +58,12 @@ class GameRuntime {
     presentation::ScopedViewServices services{engine, tweens, sound};
     TouchInput input{engine};
     UiEventSystem events{engine, input};
+    // The world's colliders and its pointer events for the map layer, through which taps reach
+    // the map camera.
+    PhysicsWorld world{engine.scene()};
+    PointerEvents worldEvents{input, world, {presentation::StrategicCameraControl::kLayer}, [this](Vec2 s) {
+                                  return engine.mapCamera().screenToWorld(s);
+                              }};
 
   private:
     void onAppEvent(AppEvent e);

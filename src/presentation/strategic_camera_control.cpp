@@ -98,6 +98,8 @@ void StrategicCameraControl::init(BoxCollider& collider, Camera& mapCamera) {
 }
 
 void StrategicCameraControl::updateBounds() {
+    // The bounds follow the camera's size as it is now, also right after a zoom set from outside.
+    updateExtents();
     const Vec3 c = _mapBounds.center, s = _mapBounds.size;
     const float h = _horizontalExtent, v = _verticalExtent;
     if (s.x < 2 * h && s.y < 2 * v) {

@@ -157,6 +157,29 @@ void FSM::runPending() {
     }
 }
 
+void FSM::tearDown() {
+    nextState_ = nullptr;
+    nextStateToPush_ = nullptr;
+    popQueue_ = 0;
+    flushPending_ = false;
+    isSwitching_ = true;
+    while (currentState_ != nullptr) {
+        FSMState* leaving = currentState_;
+        if (queue_.empty()) {
+            currentState_ = nullptr;
+        } else {
+            currentState_ = queue_.back();
+            queue_.pop_back();
+        }
+        leaving->Exit();
+    }
+    isSwitching_ = false;
+    nextState_ = nullptr;
+    nextStateToPush_ = nullptr;
+    popQueue_ = 0;
+    flushPending_ = false;
+}
+
 void FSM::popThis(FSMState* state) {
     if (state != currentState_) {
         vh::Log::errorF("pop this error {0} -> {1}", state ? state->ToString() : "null",

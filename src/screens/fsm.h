@@ -74,6 +74,9 @@ class FSM {
     void Pop();
     // Pops until the root is current, forgetting the pending push and pops.
     void FlushToTop();
+    // Exits every state, the current one first and then each paused one downwards, without
+    // resuming any, and forgets what was pending: the stack's end before its level goes.
+    void tearDown();
     // Pops when state is current; anything else is an error line and changes nothing.
     void popThis(FSMState* state);
 

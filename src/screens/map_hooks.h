@@ -18,6 +18,12 @@ inline std::function<void(GameEntity& obstacleCell)> openObstaclePopup;
 // Opens the popup of that weed (of a level above 1).
 inline std::function<void(GameEntity& weed)> openWeedPopup;
 
+// The build panel's remembered scroll position, saved with the camera's view.
+inline std::function<float()> getBuildPanelScroll;
+inline std::function<void(float)> setBuildPanelScroll;
+// Closes the task panel of the map window (a map tap, a tutorial step).
+inline std::function<void()> closeTasks;
+
 // The player's notifications: set up once per run, cancelled on entry and return, scheduled when
 // the app goes to the background.
 inline std::function<void()> initNotifications;

@@ -1,6 +1,7 @@
 #include "screens/map_window.h"
 
 #include "engine/collider.h"
+#include "engine/templates.h"
 #include "platform/log.h"
 #include "presentation/map.h"
 #include "presentation/map_view.h"
@@ -142,12 +143,13 @@ void MapWindow::onDestroy() {
 void MapUI::onCreate() {
     instance = this;
     Engine& engine = presentation::ViewServices::current()->engine();
-    if (input_ != nullptr && PhysicsWorld::of(engine.scene()) == nullptr) {
-        world_ = std::make_unique<PhysicsWorld>(engine.scene());
-        Engine* e = &engine;
-        pointerEvents_ = std::make_unique<PointerEvents>(
-            *input_, *world_, std::vector<std::string>{presentation::StrategicCameraControl::kLayer},
-            [e](Vec2 s) { return e->mapCamera().screenToWorld(s); });
+    // The level template places the train from "train/train"; where no train views registered
+    // it, the train is its body alone, on the layer the camera's taps look for.
+    if (!engine.templates().has(kTrainTemplate)) {
+        engine.templates().add(kTrainTemplate, [](GameObject& root) {
+            root.setLayer("train");
+            root.addComponent<BoxCollider>(Vec2{3, 1.2f}, Vec2{0, 0});
+        });
     }
     window = MapWindow::create(engine, &gameObject());
     if (MapWindow* w = liveWindow()) w->touchInput = input_;
@@ -157,8 +159,6 @@ void MapUI::onCreate() {
 }
 
 void MapUI::onDestroy() {
-    pointerEvents_.reset();
-    world_.reset();
     if (instance == this) instance = nullptr;
 }
 

@@ -93,10 +93,12 @@ class MapWindow : public Component {
 class MapUI : public IStateGUIWithWindow<MapWindow> {
   public:
     // The touches the map camera reads; without them the camera hears no taps (tests that drive
-    // the map through its routing directly).
+    // the map through its routing directly). The taps reach the camera through the world's
+    // pointer events for the layer "map", which whoever owns the input makes.
     explicit MapUI(TouchInput* input = nullptr) : input_(input) {}
 
     static MapUI* instance;
+    static constexpr const char* kTrainTemplate = "train/train";
 
     void Show() override;
     void Hide() override;
@@ -108,9 +110,6 @@ class MapUI : public IStateGUIWithWindow<MapWindow> {
 
   private:
     TouchInput* input_;
-    // The world's pointer events for the map layer, when the scene has none of its own.
-    std::unique_ptr<PhysicsWorld> world_;
-    std::unique_ptr<PointerEvents> pointerEvents_;
 };
 
 }  // namespace vh

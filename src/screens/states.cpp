@@ -132,6 +132,9 @@ States& States::Instance() {
 }
 
 void States::reset() {
+    // The screens' listener entities live in the running level's contexts: every screen ends
+    // before the map screen's level goes with the states.
+    if (_instance != nullptr) _instance->tearDown();
     delete _instance;
     _instance = nullptr;
 }

@@ -28,10 +28,8 @@ bool LevelSession::start(std::shared_ptr<PlayerSave> save, const StartOptions& o
         return false;
     }
     std::unique_ptr<LevelData> layout = LevelData::fromMap(save->shared.currentLevel3);
-    if (layout == nullptr) {
-        Log::error("level: no map for level " + save->shared.currentLevel3);
-        return false;
-    }
+    // LevelData::fromMap has said which level and what is wrong with its map.
+    if (layout == nullptr) return false;
     parts().layout = std::move(layout);
     save_ = std::move(save);
     begin(StaticDatabase::instance(), options);

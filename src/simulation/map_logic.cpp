@@ -2,8 +2,10 @@
 
 #include <exception>
 
+#include "platform/clock.h"
 #include "platform/destroy_list.h"
 #include "platform/log.h"
+#include "platform/platform.h"
 #include "platform/shell.h"
 #include "simulation/save/save_store.h"
 #include "simulation/time_utils.h"
@@ -23,6 +25,7 @@ MapLogic::~MapLogic() {
 
 void MapLogic::init(Contexts& contexts, Services& services, StaticDatabase* instanceDb, LevelData* map,
                     std::shared_ptr<PlayerSave> instanceSave) {
+    deinitialized_ = false;
     contexts_ = &contexts;
     services_ = &services;
     db_ = instanceDb;
@@ -93,6 +96,8 @@ void MapLogic::runCommandSteps(int count) {
 }
 
 void MapLogic::Deinit() {
+    if (deinitialized_) return;
+    deinitialized_ = true;
     if (OtherEntity* carrier = listener_.get()) carrier->Destroy();
     listener_ = nullptr;
     if (systems_ != nullptr) {
@@ -100,6 +105,18 @@ void MapLogic::Deinit() {
         systems_->TearDown();
     }
     if (services_ != nullptr) services_->Deinit();
+}
+
+void MapLogic::devSimulatePause(double seconds) {
+    if (contexts_ == nullptr) return;
+    EconomicContext& economic = contexts_->economic();
+    const int64_t back = static_cast<int64_t>(seconds * static_cast<double>(kTicksPerSecond));
+    economic.ReplaceLastWorldTime(UtcTime(platform().clock().utcTicks() - back));
+    if (resumeGame) {
+        resumeGame();
+    } else {
+        Log::warning("simulate pause: no map screen to catch up");
+    }
 }
 
 void MapLogic::OnAnySaveGame(OtherEntity& /*entity*/, const std::shared_ptr<PlayerSave>& save) {

@@ -102,6 +102,12 @@ class MapLogic final : public IAnySaveGameListener {
     void buildBase();
     // Stops the running tutorial thread before the research cheat (installed by the tutorial).
     std::function<void()> stopTutorialThread;
+    // The map screen's offline catch-up with its welcome-back dialog; installed while the screen
+    // runs the level.
+    std::function<void()> resumeGame;
+    // Moves the level's last world time seconds back, then runs the catch-up with its dialog, as
+    // after that long in the background.
+    void devSimulatePause(double seconds);
 
     // ---- Map queries; "at a cell" means the Position index of the Game context. The contexts
     // are the level's, not this object's: a query leaves them as they are.
@@ -183,6 +189,8 @@ class MapLogic final : public IAnySaveGameListener {
     std::unique_ptr<MapSystems> systems_;
     double lastTickTime_ = 0.0;
     OtherEntityRef listener_;
+    // Deinit ran since the last init (a full reload and the map screen's exit may both ask).
+    bool deinitialized_ = false;
 };
 
 }  // namespace vh

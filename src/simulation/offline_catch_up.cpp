@@ -55,7 +55,8 @@ double OfflineCatchUp::stepFor(double awaySeconds) {
     return 1.0;
 }
 
-CatchUpReport OfflineCatchUp::resumeGame(MapLogic& logic, bool showDialog) {
+CatchUpReport OfflineCatchUp::resumeGame(MapLogic& logic, bool showDialog,
+                                         const std::function<void()>& afterLoop) {
     CatchUpReport report;
     EconomicContext& economic = logic.getEconomicContext();
     GameContext& game = logic.getGameContext();
@@ -97,6 +98,7 @@ CatchUpReport OfflineCatchUp::resumeGame(MapLogic& logic, bool showDialog) {
             ++report.steps;
             remaining -= TimeUtils::DELTA_TIME;
         }
+        if (afterLoop) afterLoop();
     } catch (const std::exception& e) {
         Log::error(std::string("catch-up failed: ") + e.what());
     } catch (...) {

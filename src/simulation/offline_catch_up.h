@@ -2,6 +2,8 @@
 // The offline catch-up: the time the player was away, simulated in coarse forced steps when the
 // level is entered and when the app returns from the background. The step grows with the
 // absence (1 s up to 120 s), so even the longest absence is a bounded number of steps.
+#include <functional>
+
 #include "values/eng_notation.h"
 
 namespace vh {
@@ -39,7 +41,10 @@ struct OfflineCatchUp {
 
     // Simulates the time since the level's last world time. The fixed-step clock is re-based when
     // it ends, so the regular loop does not replay the absence a second time.
-    static CatchUpReport resumeGame(MapLogic& logic, bool showDialog);
+    // afterLoop runs between the coarse steps and the closing one (the views' own catch-up); what
+    // it throws is logged like a failed step.
+    static CatchUpReport resumeGame(MapLogic& logic, bool showDialog,
+                                    const std::function<void()>& afterLoop = {});
 };
 
 }  // namespace vh

@@ -82,6 +82,9 @@ struct Stack {
     BState* b = add<BState>();
     CState* c = add<CState>();
 
+    // The stack's end exits the screens, which write into the trace: it goes first.
+    ~Stack() { States::reset(); }
+
     template <typename S>
     S* add() {
         auto s = std::make_unique<S>();

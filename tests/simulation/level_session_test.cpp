@@ -36,7 +36,7 @@ TEST_F(LevelSessionTest, ALevelWithoutAMapDoesNotStart) {
     LogCapture log(false);
     EXPECT_FALSE(session.start(record("no-such-level")));
     EXPECT_FALSE(session.running());
-    EXPECT_TRUE(log.contains(LogLevel::Error, "no map for level no-such-level"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "no-such-level"));
 }
 
 TEST_F(LevelSessionTest, EachStartBeginsInFreshContexts) {

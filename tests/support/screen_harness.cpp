@@ -3,16 +3,26 @@
 #include <algorithm>
 #include <fstream>
 
+#include "data/design_data.h"
 #include "data/localization.h"
+#include "data/static_database.h"
 #include "engine/input_events.h"
 #include "platform/ads.h"
 #include "platform/destroy_list.h"
+#include "platform/shell.h"
 #include "presentation/presentation_templates.h"
+#include "presentation/strategic_camera_control.h"
+#include "screens/building_info.h"
+#include "screens/buy_station.h"
 #include "screens/layout_helpers.h"
+#include "screens/map_state.h"
+#include "screens/map_window.h"
 #include "screens/overlays.h"
+#include "screens/resume_game.h"
 #include "screens/states.h"
 #include "simulation/save/save_store.h"
 #include "ui/find.h"
+#include "values/cell_position_utils.h"
 
 namespace vh::test {
 
@@ -40,6 +50,18 @@ ScreenHarness::ScreenHarness(BackendKind kind, int width, int height)
     tweens.install(engine);
     presentation::registerPresentationTemplates(engine);
     mainCanvas = SceneSetup::create(engine)->canvas();
+    // What the application object makes of the app's events: a real change of the pause state
+    // goes to the pause listeners, and a quit pauses first when the app was running.
+    engine.addAppListener([this](AppEvent e) {
+        const auto pause = [this](bool on) {
+            if (paused_ == on) return;
+            paused_ = on;
+            Shell::OnApplicationPaused().raise(on);
+        };
+        if (e == AppEvent::Pause) pause(true);
+        if (e == AppEvent::Resume) pause(false);
+        if (e == AppEvent::Quit) pause(true);
+    });
 }
 
 ScreenHarness::~ScreenHarness() {
@@ -112,6 +134,86 @@ bool ScreenHarness::wheel(std::string_view path, float steps) {
     synthetic::wheel(steps);
     frame();
     return true;
+}
+
+MapState* ScreenHarness::enterMap(std::shared_ptr<PlayerSave> save) {
+    if (StaticDatabase::instance() == nullptr || GGlobal::config == nullptr) {
+        const auto loaded = StaticDatabase::init();
+        if (!loaded.ok) return nullptr;
+    }
+    Scene& scene = engine.scene();
+    const auto made = [&scene](const char* name) {
+        for (GameObject* root : scene.roots()) {
+            if (root->name() == name && !root->destroying()) return true;
+        }
+        return false;
+    };
+    if (!made("MapUI")) scene.create("MapUI")->addComponent<MapUI>(&input);
+    if (!made("ResumeGameUI")) scene.create("ResumeGameUI")->addComponent<ResumeGameUI>();
+    if (!made("BuildingInfoUI")) scene.create("BuildingInfoUI")->addComponent<BuildingInfoUI>();
+    if (!made("BuyStationUI")) scene.create("BuyStationUI")->addComponent<BuyStationUI>();
+    if (save != nullptr) SaveStore::SetPlayerSave(std::move(save));
+    States::Instance().StartFrom("MapState");
+    // Until the scene's fade has uncovered the map, which takes taps only then.
+    advance(0.6);
+    return logic() != nullptr ? map() : nullptr;
+}
+
+MapState* ScreenHarness::map() const {
+    return States::exists() ? States::Instance().FSM::State<MapState>() : nullptr;
+}
+
+MapLogic* ScreenHarness::logic() const {
+    MapState* m = map();
+    return m != nullptr && m->levelRunning() ? &m->session().logic() : nullptr;
+}
+
+bool ScreenHarness::tapCell(Point cell) {
+    MapWindow* window = MapWindow::instance;
+    presentation::StrategicCameraControl* control = window != nullptr ? window->cameraControl.get() : nullptr;
+    if (control == nullptr || control->camera == nullptr) return false;
+    Camera& camera = *control->camera;
+    const Vec3 at = CellPositionUtils::Point2Vector(cell);
+    const Vec2 size{static_cast<float>(engine.backend().width()),
+                    static_cast<float>(engine.backend().height())};
+    const auto onScreen = [&size](Vec2 p) { return p.x >= 0 && p.y >= 0 && p.x < size.x && p.y < size.y; };
+    if (!onScreen(camera.worldToScreen(Vec2{at.x, at.y}))) {
+        control->updatePositionAndClamp({at.x, at.y, camera.position().z});
+    }
+    // A camera still moving (an animated move) would carry the cell away under the finger.
+    for (int i = 0; i < 100; ++i) {
+        const Vec3 before = camera.position();
+        frame();
+        if (camera.position().x == before.x && camera.position().y == before.y) break;
+    }
+    const Vec2 screen = camera.worldToScreen(Vec2{at.x, at.y});
+    if (!onScreen(screen)) return false;
+    synthetic::pointerDown(screen.x, screen.y);
+    frame();
+    synthetic::pointerUp(screen.x, screen.y);
+    frame();
+    return true;
+}
+
+void ScreenHarness::setAway(double seconds) {
+    minimise();
+    if (utc) utc->advanceSeconds(seconds);
+    restore();
+}
+
+void ScreenHarness::minimise() {
+    synthetic::minimise();
+    frame();
+}
+
+void ScreenHarness::restore() {
+    synthetic::restore();
+    frame();
+}
+
+void ScreenHarness::closeWindow() {
+    synthetic::quit();
+    frame();
 }
 
 FSMState* ScreenHarness::current() const {

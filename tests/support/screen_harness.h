@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "engine/physics_query.h"
+#include "engine/pointer_events.h"
 #include "engine/touch_input.h"
 #include "engine/tween.h"
 #include "platform/ads_stand_in.h"
@@ -19,9 +21,16 @@
 #include "presentation/sound_port.h"
 #include "presentation/view_services.h"
 #include "screens/fsm.h"
+#include "simulation/save/player_save.h"
 #include "support/test_support.h"
 #include "ui/canvas.h"
 #include "ui/events.h"
+#include "values/point.h"
+
+namespace vh {
+class MapLogic;
+class MapState;
+}  // namespace vh
 
 namespace vh::test {
 
@@ -61,6 +70,29 @@ class ScreenHarness {
     std::string currentScreen() const;
     size_t depth() const;
 
+    // --- the map screen and the app's life
+    // Enters the map screen as the game's start does: the design data loaded, the map's UI (its
+    // camera on this harness's touches) and the screens its taps and its catch-up open (the
+    // welcome-back dialog, the building info, the station dialog) made once, the record (when
+    // given) made current and written as the save file, the stack started from the map, and the
+    // frames of the scene's fade. Null when no level runs afterwards.
+    MapState* enterMap(std::shared_ptr<PlayerSave> save = nullptr);
+    MapState* map() const;
+    MapLogic* logic() const;
+    // A tap on a cell through the map camera's tap path: press and release over the cell's
+    // centre (the camera is moved over it first when it is off the screen). False when no map
+    // camera is there.
+    bool tapCell(Point cell);
+    // The app goes to the background, the UTC clock moves seconds on while no frame runs, and it
+    // comes back.
+    void setAway(double seconds);
+    // The window as the player handles it: minimised and restored are the app's pause and
+    // return; a close is the quit, which pauses first when the app was running.
+    void minimise();
+    void restore();
+    void closeWindow();
+    bool paused() const { return paused_; }
+
     // Renders one frame and writes it to <build>/png/<name>.png; the path, or none without an
     // offscreen backend.
     std::optional<std::filesystem::path> screenshot(const std::string& name);
@@ -79,8 +111,14 @@ class ScreenHarness {
     Canvas* mainCanvas = nullptr;
     AdsStandIn& ads;
 
+    // The world's colliders and pointer events for the map layer (the map camera's taps).
+    PhysicsWorld world{engine.scene()};
+    PointerEvents worldEvents{
+        input, world, {"map"}, [this](Vec2 s) { return engine.mapCamera().screenToWorld(s); }};
+
   private:
     std::optional<Vec2> pressedAt_;
+    bool paused_ = false;
 };
 
 }  // namespace vh::test

@@ -173,6 +173,15 @@ std::shared_ptr<PlayerSave> SaveStore::Save() {
     return fresh;
 }
 
+std::shared_ptr<PlayerSave> SaveStore::startOverOnFirstLevel(const std::string& why) {
+    const std::filesystem::path path = savePath();
+    if (platform().files().exists(path) && !setAside(path, why)) return nullptr;
+    std::shared_ptr<PlayerSave> fresh = startOver(current_);
+    if (!GLevel::items().empty()) fresh->shared.currentLevel3 = GLevel::items().front()->id;
+    SetPlayerSave(fresh);
+    return fresh;
+}
+
 bool SaveStore::SetPlayerSave(std::shared_ptr<PlayerSave> s) {
     if (!s) {
         Log::error("save: no record to save");

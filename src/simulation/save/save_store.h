@@ -59,6 +59,12 @@ class SaveStore {
     // anything that could reach outside the data folder falls back to "save.json".
     static void useCustomSavePath();
 
+    // The current record cannot be played (its level's map is missing or broken): the file is
+    // copied aside, as an unusable file is, and a new game on the first level keeps the record's
+    // shared half. The new record is current and written; null when the file could not be copied
+    // aside (nothing replaces it then).
+    static std::shared_ptr<PlayerSave> startOverOnFirstLevel(const std::string& why);
+
     static std::filesystem::path savePath();
     // Empty when the save file's path can hold a save (a regular file or nothing), else why not
     // ("save.json is a folder").

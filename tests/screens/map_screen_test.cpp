@@ -1,0 +1,416 @@
+// The map screen on real levels: its entry from a fresh folder and from saves of every kind of
+// absence, the camera from the save, the time away counted once across a pause, the save on a
+// window close, the autosave's rules, and the routing of real taps on the map.
+#include "screens/map_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/design_data.h"
+#include "data/static_database.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/platform.h"
+#include "platform/resources.h"
+#include "platform/shell.h"
+#include "presentation/map_view.h"
+#include "presentation/strategic_camera_control.h"
+#include "screens/building_info.h"
+#include "screens/buy_station.h"
+#include "screens/map_hooks.h"
+#include "screens/map_window.h"
+#include "screens/resume_game.h"
+#include "screens/states.h"
+#include "simulation/entity_service.h"
+#include "simulation/map_logic.h"
+#include "simulation/save/save_store.h"
+#include "simulation/time_utils.h"
+#include "support/screen_harness.h"
+#include "support/test_support.h"
+
+namespace vh {
+namespace {
+
+using test::ScreenHarness;
+
+constexpr double kMinute = 60;
+constexpr double kDay = 24 * 3600;
+
+std::shared_ptr<PlayerSave> freshRecord(const std::string& level) {
+    std::shared_ptr<PlayerSave> save = SaveStore::createNewGame(nullptr, false);
+    save->shared.currentLevel3 = level;
+    return save;
+}
+
+// A record of level whose last world time lies seconds back.
+std::shared_ptr<PlayerSave> recordAway(const std::string& level, double seconds) {
+    std::shared_ptr<PlayerSave> save = freshRecord(level);
+    save->economic.lastTime -= static_cast<int64_t>(seconds * static_cast<double>(kTicksPerSecond));
+    return save;
+}
+
+struct MapScreen : ::testing::Test {
+    MapScreen() {
+        const auto loaded = StaticDatabase::init();
+        EXPECT_TRUE(loaded.ok) << loaded.error;
+    }
+    ~MapScreen() override {
+        map_hooks::openBuildPanel = nullptr;
+        map_hooks::openObstaclePopup = nullptr;
+        map_hooks::openWeedPopup = nullptr;
+    }
+
+    MapLogic& logic() { return *h.logic(); }
+    EconomicContext& economic() { return logic().getEconomicContext(); }
+    Camera& camera() { return h.engine.mapCamera(); }
+
+    ScreenHarness h;
+    LogCapture log;
+};
+
+double simSeconds(MapLogic& logic) {
+    return logic.getGameContext().currentTime().totalSeconds;
+}
+
+int64_t savedAt(MapLogic& logic) {
+    return logic.getGameContext().currentTime().time.ticks;
+}
+
+// The first free cell of an open area.
+std::optional<Point> freeCell(MapLogic& logic) {
+    for (GameEntity* cell : logic.getFreeCellsList()) {
+        if (!cell->hasPosition() || cell->hasObstacle()) continue;
+        const PositionComponent& p = cell->position();
+        if (logic.IsStationBought(p.station) && logic.GetClickedEntityAt(p.value) == nullptr) return p.value;
+    }
+    return std::nullopt;
+}
+
+// A building of row id on the first free cell of an open area that takes it.
+GameEntity* place(MapLogic& logic, std::string_view id) {
+    GBuilding& row = GBuilding::get(id);
+    GameEntity* proto = EntityService::protoOf(&row);
+    if (proto == nullptr) return nullptr;
+    for (GameEntity* cell : logic.getFreeCellsList()) {
+        if (!cell->hasPosition() || cell->hasObstacle()) continue;
+        const PositionComponent& p = cell->position();
+        if (!logic.IsStationBought(p.station)) continue;
+        LogCapture quiet;
+        if (GameEntity* b = logic.services().entity.createBuilding(
+                row, proto->buildingProto(), p.station, p.value, 0, 1000, row.size, EngNotation::zero))
+            return b;
+    }
+    return nullptr;
+}
+
+// A cell of an area not open yet.
+std::optional<Point> lockedCell(MapLogic& logic) {
+    for (const auto& [pos, cell] : logic.map()->cells) {
+        if (cell.station != nullptr && !logic.IsStationBought(cell.station->data)) return pos;
+    }
+    return std::nullopt;
+}
+
+TEST_F(MapScreen, AFreshFolderStartsTheFirstGameWithItsCellsTheCameraAndTheSaveFile) {
+    MapState* map = h.enterMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(h.logic(), nullptr);
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+    EXPECT_TRUE(std::filesystem::exists(SaveStore::savePath()));
+    EXPECT_GT(logic().getGameContext().GetGroup(GameMatcher::Cell()).count(), 0u);
+    MapWindow* window = MapWindow::instance;
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->mapView(), nullptr);
+    EXPECT_EQ(States::Instance().mapView, window->mapView());
+    EXPECT_TRUE(log.contains(LogLevel::Info, "mapstate initialized"));
+}
+
+// Entry from a save after an absence: the coarse step and the number of steps by the absence,
+// the caps, the welcome-back dialog, and a clock that went back.
+TEST_F(MapScreen, EntryCatchesUpTheAbsenceOfTheSave) {
+    struct Case {
+        const char* name;
+        const char* level;
+        double away;
+        double step;
+        int steps;  // the coarse ones and the closing one
+        double simulated;
+        std::optional<bool> dialog;  // none: not asked (a tutorial thread may be running)
+    };
+    const Case cases[] = {
+        {"sixteen minutes", "level1", 16 * kMinute, 5, 192 + 1, 16 * kMinute, true},
+        {"thirty days run as twenty", "level1", 30 * kDay, 120, 14400 + 1, 20 * kDay, true},
+        {"a tutorial level stops at the dialog's minutes", "level0", 2 * 3600, 1, 300 + 1, 5 * kMinute,
+         std::nullopt},
+        {"a clock set back runs nothing", "level1", -3600, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenHarness local;
+        const double offlineBefore = 0;
+        MapState* map = local.enterMap(recordAway(c.level, c.away));
+        ASSERT_NE(local.logic(), nullptr);
+        ASSERT_NE(map, nullptr);
+        ASSERT_TRUE(map->lastCatchUp().has_value());
+        const CatchUpReport& r = *map->lastCatchUp();
+        EXPECT_EQ(r.stepSeconds, c.step);
+        EXPECT_EQ(r.steps, c.steps);
+        EXPECT_NEAR(r.awaySeconds, c.simulated, 1.0);
+        EXPECT_EQ(TimeUtils::DELTA_TIME, TimeUtils::DELTA_TIME_DEFAULT);
+        EXPECT_NEAR(local.logic()->getGameContext().currentTime().offlineSeconds, offlineBefore + c.simulated,
+                    1.0);
+        if (c.dialog.has_value()) {
+            EXPECT_EQ(local.currentScreen(), *c.dialog ? "ResumeGameState" : "MapState");
+        }
+    }
+}
+
+// The camera's view and the buildings come back from the save a window close wrote.
+TEST_F(MapScreen, AClosedWindowSavesTheLevelAndItsViewAndTheNextEntryRestoresThem) {
+    std::string text;
+    Point at;
+    Vec3 position;
+    {
+        ScreenHarness first;
+        ASSERT_NE(first.enterMap(freshRecord("level1")), nullptr);
+        MapLogic& l = *first.logic();
+        GameEntity* miner = place(l, "Energy1");
+        ASSERT_NE(miner, nullptr);
+        at = miner->position().value;
+        Camera& cam = first.engine.mapCamera();
+        presentation::StrategicCameraControl& control = *MapWindow::instance->cameraControl.get();
+        cam.setOrthographicSize(12);
+        control.updateBounds();
+        control.updatePositionAndClamp({cam.position().x + 3, cam.position().y - 2, cam.position().z});
+        position = cam.position();
+        std::filesystem::remove(SaveStore::savePath());
+        first.closeWindow();
+        ASSERT_TRUE(first.paused());
+        const std::optional<std::string> written = platform().files().readWhole(SaveStore::savePath());
+        ASSERT_TRUE(written.has_value());
+        text = *written;
+    }
+    ScreenHarness second;
+    std::shared_ptr<PlayerSave> save = PlayerSave::FromJson(text, GGlobal::config, nullptr);
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->view.initialized);
+    ASSERT_NE(second.enterMap(save), nullptr);
+    GameEntity* back = second.logic()->GetClickedEntityAt(at);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->hasBuilding());
+    EXPECT_EQ(back->building().data->id, "Energy1");
+    Camera& cam = second.engine.mapCamera();
+    EXPECT_FLOAT_EQ(cam.orthographicSize(), 12);
+    // The view as the close saved it, and where the camera was put before.
+    EXPECT_NEAR(save->view.x, position.x, 1e-3);
+    EXPECT_NEAR(save->view.y, position.y, 1e-3);
+    EXPECT_NEAR(cam.position().x, save->view.x, 1e-3);
+    EXPECT_NEAR(cam.position().y, save->view.y, 1e-3);
+}
+
+// Damaged view values still give a playable level: what cannot be used falls back to the start
+// view with one error line, what is only out of range is brought into it.
+TEST_F(MapScreen, DamagedViewValuesGiveAPlayableLevel) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Vec3 start;
+    {
+        ScreenHarness plain;
+        ASSERT_NE(plain.enterMap(freshRecord("level1")), nullptr);
+        start = plain.engine.mapCamera().position();
+    }
+    struct Case {
+        const char* name;
+        ViewSave view;
+        size_t errors;
+        bool atStart;
+        float size;  // expected, or 0 for the start size
+    };
+    const Case cases[] = {
+        {"x not a number", {true, nan, 3, 8, 0}, 1, true, 0},
+        {"y infinite", {true, 0, inf, 8, 0}, 1, true, 0},
+        {"scroll not a number", {true, 0, 3, 8, nan}, 1, true, 0},
+        {"size far too large",
+         {true, 0, 3, 1e30f, 0},
+         0,
+         false,
+         presentation::StrategicCameraControl::kMaxSize},
+        {"position far away", {true, 1e30f, -1e30f, 8, 0}, 0, false, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenHarness local;
+        std::shared_ptr<PlayerSave> save = freshRecord("level1");
+        save->view = c.view;
+        {
+            LogCapture quiet;
+            SaveStore::SetPlayerSave(save);
+        }
+        LogCapture caught;
+        ASSERT_NE(local.enterMap(), nullptr);
+        ASSERT_NE(local.logic(), nullptr);
+        EXPECT_EQ(caught.errors().size(), c.errors);
+        const Camera& cam = local.engine.mapCamera();
+        EXPECT_TRUE(std::isfinite(cam.position().x) && std::isfinite(cam.position().y));
+        EXPECT_TRUE(std::isfinite(cam.orthographicSize()));
+        if (c.atStart) {
+            EXPECT_NEAR(cam.position().x, start.x, 1e-3);
+            EXPECT_NEAR(cam.position().y, start.y, 1e-3);
+        } else {
+            EXPECT_FLOAT_EQ(cam.orthographicSize(), c.size);
+            const presentation::CameraBox& box = MapWindow::instance->cameraControl->_scrollBounds;
+            EXPECT_GE(cam.position().x, box.min().x - 1e-3);
+            EXPECT_LE(cam.position().x, box.max().x + 1e-3);
+            EXPECT_GE(cam.position().y, box.min().y - 1e-3);
+            EXPECT_LE(cam.position().y, box.max().y + 1e-3);
+        }
+        // Playable: a tap on a free cell reaches the routing.
+        std::optional<Point> cell;
+        map_hooks::openBuildPanel = [&cell](Point p) { cell = p; };
+        const std::optional<Point> free = freeCell(*local.logic());
+        ASSERT_TRUE(free.has_value());
+        caught.clear();
+        ASSERT_TRUE(local.tapCell(*free));
+        EXPECT_EQ(cell, free);
+    }
+}
+
+// A record whose level's map is missing or broken: one error line about it, the file set aside,
+// and the first level plays.
+TEST_F(MapScreen, ALevelWithoutAUsableMapStartsTheFirstLevelAndKeepsTheFileAside) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> map;  // none: missing
+    };
+    const Case cases[] = {{"missing", std::nullopt}, {"broken", std::string("{\"stations\": [")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenHarness local;
+        // The packed content with level2's map replaced.
+        test::TempDir content;
+        const std::filesystem::path assets = defaultAssetsDir();
+        for (const auto& entry : std::filesystem::directory_iterator(assets)) {
+            if (entry.path().filename() != "Maps")
+                std::filesystem::create_directory_symlink(entry.path(),
+                                                          content.path() / entry.path().filename());
+        }
+        std::filesystem::create_directories(content.path() / "Maps");
+        for (const auto& entry : std::filesystem::directory_iterator(assets / "Maps")) {
+            if (entry.path().filename() != "level2")
+                std::filesystem::create_symlink(entry.path(),
+                                                content.path() / "Maps" / entry.path().filename());
+        }
+        if (c.map) {
+            std::ofstream(content.path() / "Maps" / "level2") << *c.map;
+        }
+        platform().setResources(std::make_shared<Resources>(content.path()));
+        std::shared_ptr<PlayerSave> save = freshRecord("level2");
+        save->shared.goldCoins = 77;
+        SaveStore::SetPlayerSave(save);
+        LogCapture caught;
+        ASSERT_NE(local.enterMap(), nullptr);
+        ASSERT_NE(local.logic(), nullptr);
+        std::vector<std::string> aboutMap;
+        for (const std::string& e : caught.errors()) {
+            if (e.find("Maps/level2") != std::string::npos) aboutMap.push_back(e);
+        }
+        EXPECT_EQ(aboutMap.size(), 1u);
+        const std::string first = GLevel::items().front()->id;
+        EXPECT_EQ(local.logic()->save()->shared.currentLevel3, first);
+        // The shared half stays, with the bonus of a game begun again.
+        EXPECT_EQ(local.logic()->save()->shared.goldCoins, 77 + GGlobal::config->resetSaveBonusGold);
+        EXPECT_EQ(SaveStore::lastOpen().opened, SaveStore::Opened::StartedOver);
+        EXPECT_TRUE(std::filesystem::exists(SaveStore::lastOpen().copy));
+    }
+}
+
+// The time away counts once: the catch-up on return simulates it, and the regular steps go on
+// from the present (the engine's clock stood still in the background).
+TEST_F(MapScreen, APauseOfTenMinutesCountsOnceAndAWindowCloseSaves) {
+    ASSERT_NE(h.enterMap(freshRecord("level1")), nullptr);
+    ASSERT_NE(place(logic(), "Energy1"), nullptr);
+    ASSERT_NE(place(logic(), "Office1"), nullptr);
+    h.advance(5);
+    const double simBefore = simSeconds(logic());
+    const EngNotation moneyBefore = economic().money().value;
+    h.setAway(10 * kMinute);
+    ASSERT_TRUE(h.map()->lastCatchUp().has_value());
+    const CatchUpReport report = *h.map()->lastCatchUp();
+    EXPECT_NEAR(report.awaySeconds, 10 * kMinute, 1.0);
+    h.advance(2);
+    // The away time once, the pause's save step, the closing step and the two seconds.
+    EXPECT_NEAR(simSeconds(logic()) - simBefore, 10 * kMinute + 3.5, 1.01);
+    const EngNotation gained = economic().money().value - moneyBefore;
+    EXPECT_GE(gained, report.moneyEarned());
+
+    // The snapshot of the pause is what the welcome-back dialog counts from.
+    EXPECT_TRUE(economic().lastStats().away);
+
+    std::filesystem::remove(SaveStore::savePath());
+    h.closeWindow();
+    EXPECT_TRUE(std::filesystem::exists(SaveStore::savePath()));
+}
+
+TEST_F(MapScreen, AutosaveRunsOnlyWhileTheMapIsCurrentAndNeverSpeedsUpATutorial) {
+    ASSERT_NE(h.enterMap(freshRecord("level1")), nullptr);
+    const double interval = GGlobal::config->autoSaveGameMinutes * kMinute;
+    // While the map is current: a save once the interval has passed.
+    int64_t at = savedAt(logic());
+    h.advance(interval - 5);
+    EXPECT_EQ(savedAt(logic()), at);
+    h.advance(10);
+    EXPECT_GT(savedAt(logic()), at);
+
+    // With the station dialog on top: none, however long it stays.
+    const std::optional<Point> locked = lockedCell(logic());
+    ASSERT_TRUE(locked.has_value());
+    ASSERT_TRUE(h.tapCell(*locked));
+    ASSERT_EQ(h.currentScreen(), "BuyStationState");
+    at = savedAt(logic());
+    h.advance(3 * interval);
+    EXPECT_EQ(savedAt(logic()), at);
+    States::PopToMapState();
+    ASSERT_EQ(h.currentScreen(), "MapState");
+
+    // A long tutorial thread: no save is asked for (they would be dropped) and the simulation
+    // keeps pace with real time.
+    OtherContext& other = logic().getOtherContext();
+    other.ReplaceTutorial(other.tutorial().completed, std::string("station"));
+    at = savedAt(logic());
+    const double sim = simSeconds(logic());
+    h.advance(2 * interval);
+    EXPECT_EQ(savedAt(logic()), at);
+    EXPECT_NEAR(simSeconds(logic()) - sim, 2 * interval, 1.0);
+}
+
+TEST_F(MapScreen, ASaveThatDidNotHappenIsRetriedOnlyAfterAFullInterval) {
+    ASSERT_NE(h.enterMap(freshRecord("level1")), nullptr);
+    const double interval = GGlobal::config->autoSaveGameMinutes * kMinute;
+    // A pending full reload drops every save.
+    Shell::setRestarting(true);
+    log.clear();
+    h.advance(interval + 1);
+    const auto dropped = [this] {
+        size_t n = 0;
+        for (const std::string& t : log.texts(LogLevel::Info))
+            n += t.find("save: dropped") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(dropped(), 1u);
+    h.advance(interval - 2);
+    EXPECT_EQ(dropped(), 1u);
+    h.advance(4);
+    EXPECT_EQ(dropped(), 2u);
+    Shell::setRestarting(false);
+}
+
+}  // namespace
+}  // namespace vh
