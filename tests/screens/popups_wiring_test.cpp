@@ -6,11 +6,14 @@
 #include <string>
 
 #include "bus_fixture.h"
+#include "data/static_database.h"
 #include "hud_fixture.h"
 #include "screens/map_hooks.h"
 #include "screens/obstacle_popups.h"
 #include "screens/offer_popups.h"
 #include "simulation/entity_links.h"
+#include "simulation/save/save_store.h"
+#include "support/screen_harness.h"
 
 namespace vh {
 namespace {
@@ -114,6 +117,73 @@ TEST(PopupsWiring, TheMapScreensHooksOpenTheRockAndWeedPopups) {
     EXPECT_EQ(f.h.currentScreen(), "WeedPopupState");
     States::Pop();
     f.h.frame();
+    map_hooks::openObstaclePopup = nullptr;
+    map_hooks::openWeedPopup = nullptr;
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+// Through the map screen on level1: a tap on a rock of an open area opens its popup beside it,
+// whose tool strikes it; a tap on a grown weed opens the weed popup; a tap elsewhere on the map
+// closes either.
+TEST(PopupsWiring, MapTapsOpenTheRockAndWeedPopupsAndATapBesideClosesThem) {
+    const auto loaded = StaticDatabase::init();
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    test::ScreenHarness h;
+    std::shared_ptr<PlayerSave> save = SaveStore::createNewGame(nullptr, false);
+    save->shared.currentLevel3 = "level1";
+    ASSERT_TRUE(h.enterMap(save));
+    h.addUI<ObstaclesPopupUI>("ObstaclesPopupUI");
+    h.addUI<WeedPopupUI>("WeedPopupUI");
+    MapLogic& logic = *h.logic();
+    OtherContext& other = logic.getOtherContext();
+    auto done = std::make_shared<std::vector<std::string>>();
+    if (other.hasTutorial() && other.tutorial().completed) *done = *other.tutorial().completed;
+    done->push_back("tools");
+    other.ReplaceTutorial(done, std::nullopt);
+    logic.getGameContext().ReplaceTools(2);
+
+    GameEntity* rock = nullptr;
+    for (ecs::Entity* raw : logic.getGameContext().GetGroup(GameMatcher::Obstacle())) {
+        auto* e = static_cast<GameEntity*>(raw);
+        if (!rock && e->hasCell() && e->hasPosition() && e->obstacle().hp >= 2 &&
+            logic.IsStationBought(e->position().station))
+            rock = e;
+    }
+    ASSERT_TRUE(rock);
+    ASSERT_TRUE(h.tapCell(rock->position().value));
+    h.frame();
+    ASSERT_EQ(h.currentScreen(), "ObstaclesPopupState");
+    const int hp = rock->obstacle().hp;
+    // The popup gets itself onto the screen: the camera pans until it fits, then it is tapped.
+    h.advance(2);
+    ASSERT_TRUE(h.tap("ObstaclesPopupWindow/ButtonUseTools"));
+    EXPECT_EQ(rock->obstacle().hp, hp - 1);
+    ASSERT_TRUE(h.tap("ObstaclesPopupWindow/ButtonClose"));
+    h.frame();
+    EXPECT_EQ(h.depth(), 0u);
+
+    std::optional<Point> free;
+    for (GameEntity* cell : logic.getFreeCellsList()) {
+        if (!free && cell->hasPosition() && !cell->hasObstacle() && logic.IsStationBought(cell->position().station) &&
+            logic.GetClickedEntityAt(cell->position().value) == nullptr)
+            free = cell->position().value;
+    }
+    ASSERT_TRUE(free);
+    GameEntity& weed = logic.getGameContext().CreateEntity();
+    weed.AddWeed(3);
+    weed.AddPosition(*free, logic.GetStationIdAtPosition(*free));
+    ASSERT_TRUE(h.tapCell(*free));
+    h.frame();
+    EXPECT_EQ(h.currentScreen(), "WeedPopupState");
+    h.advance(2);
+    ASSERT_TRUE(h.tap("WeedPopupWindow/ButtonClose"));
+    h.frame();
+    EXPECT_EQ(h.depth(), 0u);
     map_hooks::openObstaclePopup = nullptr;
     map_hooks::openWeedPopup = nullptr;
 }
