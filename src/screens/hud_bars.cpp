@@ -173,24 +173,24 @@ SharedTopUI* SharedTopUI::create(Engine& engine, GameObject* parent) {
     ui->GoldItem = counter(engine, content, "GoldItem", "Sprites/icons/gold", 399, false);
 
     SimpleButton2* sell = window_builder::button(
-        engine, content, "SellButton2", presentation::ButtonColorType::Yellow, "", {0.5f, 1.0f}, {500, 126});
-    hud_builder::placeCentre(rectOf(sell->gameObject()), {0.5f, 1.0f}, {500, 126}, {-160, -226});
+        engine, content, "SellButton2", presentation::ButtonColorType::Yellow, "", {0.5f, 1.0f}, {500, 136});
+    hud_builder::placeCentre(rectOf(sell->gameObject()), {0.5f, 1.0f}, {500, 136}, {-160, -226});
     auto* sb = sell->gameObject().addComponent<SellButton2>();
     sb->Button = sell;
     GameObject* so = &sell->gameObject();
-    sb->TextSell = hud_builder::text(engine, so, "TextSell", 40, {0.0f, 0.5f}, {150, 80}, {90, 4});
+    sb->TextSell = hud_builder::text(engine, so, "TextSell", 30, {0.0f, 0.5f}, {170, 80}, {96, 4});
     sb->TextSell->gameObject().addComponent<LocalizedText>("hud.sell");
-    sb->TextLeftTime = hud_builder::text(engine, so, "TextLeftTime", 36, {0.0f, 0.5f}, {150, 80}, {90, 4});
+    sb->TextLeftTime = hud_builder::text(engine, so, "TextLeftTime", 30, {0.0f, 0.5f}, {170, 80}, {96, 4});
     sb->TextLeftTime->setFixedDigits(true);
     sb->TextLeftTime->gameObject().setActive(false);
     vh::Image* track = sliced(engine, so, "Track", "Sprites/ui/hud/fill_track", 8);
-    hud_builder::placeCentre(rectOf(track->gameObject()), {1.0f, 0.5f}, {300, 50}, {-170, 14});
+    hud_builder::placeCentre(rectOf(track->gameObject()), {1.0f, 0.5f}, {300, 50}, {-174, 26});
     vh::Image* fill =
         hud_builder::image(engine, &track->gameObject(), "Progress", "Sprites/ui/hud/fill_sell", {300, 50});
     fill->setType(ImageType::Filled);
     fill->setFillAmount(0.014f);
     sb->ProgressImage = fill;
-    sb->TextMoney = hud_builder::text(engine, so, "TextMoney", 34, {1.0f, 0.5f}, {290, 50}, {-170, 14});
+    sb->TextMoney = hud_builder::text(engine, so, "TextMoney", 34, {1.0f, 0.5f}, {290, 50}, {-174, 26});
     sb->TextMoney->setFixedDigits(true);
     sb->TextProduction =
         hud_builder::text(engine, so, "TextProduction", 26, {1.0f, 0.5f}, {290, 34}, {-170, -34});
@@ -242,8 +242,9 @@ SharedBottomUI* SharedBottomUI::create(Engine& engine, GameObject* parent) {
                                          {300, 250}, {0.5f, 0.5f});
     ui->BuildFadeImage = fade;
 
+    // As wide as the five slots, centred: the group lines its children up from its left edge.
     GameObject* row = scene.create("ButtonsLayout", content);
-    rectOf(*row).stretch(0, 10, 0, 10);
+    hud_builder::placeCentre(rectOf(*row), {0.5f, 0.5f}, {5 * kSlotWidth + 4 * kSpacing, kHeight - 20});
     auto* layout = row->addComponent<HorizontalLayoutGroup>();
     layout->setChildAlignment(UiAlignment::MiddleCenter);
     layout->setSpacing(kSpacing);
@@ -327,7 +328,7 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
     GameObject* root = barRoot(engine, parent, kName);
     auto* ui = root->addComponent<RightPanelUI>();
     GameObject* column = scene.create("Buttons", root);
-    hud_builder::placeCentre(rectOf(*column), {1.0f, 0.5f}, {140, 760}, {-90, 300});
+    hud_builder::placeCentre(rectOf(*column), {1.0f, 0.5f}, {140, 620}, {-90, -400});
     struct Entry {
         const char* name;
         const char* icon;
@@ -340,7 +341,7 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
         {"ButtonReward", "Sprites/ui/hud/panel_reward", &RightPanelUI::buttonReward},
         {"ButtonRewardScience", "Sprites/ui/hud/panel_reward_science", &RightPanelUI::buttonRewardScience},
     };
-    float y = 300;
+    float y = 240;
     for (const Entry& e : entries) {
         GameObject* o = scene.create(e.name, column);
         hud_builder::placeCentre(rectOf(*o), {0.5f, 0.5f}, {128, 128}, {0, y});
@@ -358,7 +359,7 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
         pb->Timer = timer;
         timer->setActive(false);
         ui->*(e.field) = pb;
-        y -= 150;
+        y -= 120;
     }
     scene.endBuild();
     return ui;

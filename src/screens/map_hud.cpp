@@ -448,7 +448,7 @@ void MapHud::OnAnyStorePurchasedEvent(OtherEntity&, const InputEntityRef& inputE
 
 // --- every frame
 
-void MapHud::onUpdate(float) {
+void MapHud::updateFrame() {
     MapLogic* logic = _logic;
     if (!logic || !logic->hasContexts()) return;
     SharedTopUI* top = TopUI.get();

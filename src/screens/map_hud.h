@@ -102,13 +102,14 @@ class MapHud : public Component,
     void OnAnyStorePurchasedEvent(OtherEntity& entity, const InputEntityRef& inputEntity) override;
 
     bool blinking() const;
+    // The per-frame work: the sell button's timer and state, the ascension button.
+    void updateFrame();
     // The unscaled clock the coin showers are spaced by; the engine's unless set (tests).
     std::function<double()> unscaledNow;
 
   protected:
     void onCreate() override { instance_ = this; }
-    // The sell button's timer and the ascension button.
-    void onUpdate(float dt) override;
+    void onUpdate(float) override { updateFrame(); }
     void onDestroy() override;
 
   private:

@@ -69,13 +69,13 @@ TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
     back->setBorders({24, 24, 24, 24});
     back->setRaycastTarget(false);
     auto* item = o->addComponent<TaskItem>();
-    UiText* text = hud_builder::text(engine, o, "Text", 34, {0.0f, 0.5f}, {400, 100}, {230, 0});
+    UiText* text = hud_builder::text(engine, o, "Text", 28, {0.0f, 0.5f}, {325, 112}, {182, 0});
     text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
     text->setWrap(true);
     text->setRichText(true);
     text->setColor(kInk);
     item->Text = text;
-    UiText* progress = hud_builder::text(engine, o, "TextProgress", 32, {1.0f, 0.5f}, {140, 60}, {-96, 0});
+    UiText* progress = hud_builder::text(engine, o, "TextProgress", 26, {1.0f, 0.5f}, {176, 60}, {-164, 0});
     progress->setAlignment(TextAlign::Right, VerticalAlign::Middle);
     progress->setFixedDigits(true);
     progress->setColor(kInk);
@@ -129,7 +129,7 @@ Tasks* Tasks::create(Engine& engine, GameObject* parent) {
 
     // The tab that stays on screen while the panel is away.
     GameObject* tab = scene.create(std::string(ui_names::kButtonClose), o);
-    hud_builder::placeCentre(rectOf(*tab), {0.0f, 1.0f}, {120, 150}, {-50, -90});
+    hud_builder::placeCentre(rectOf(*tab), {0.0f, 1.0f}, {120, 150}, {-62, -95});
     auto* tabImage = tab->addComponent<vh::Image>(engine.sprites());
     tabImage->setSprite("Sprites/ui/hud/task_tab", 120, 150);
     tasks->ButtonClose = tab->addComponent<vh::Button>();
@@ -169,8 +169,8 @@ Tasks* Tasks::create(Engine& engine, GameObject* parent) {
     tasks->CompletedAll = done;
 
     tasks->taskItemPrefab = [&engine](GameObject* p) { return TaskItem::create(engine, p); };
-    // Drawn on a layer of its own, with pointer input of its own.
-    o->addComponent<Canvas>(engine.uiCamera());
+    // Drawn on a layer of its own, with pointer input of its own, over the shortcut buttons.
+    o->addComponent<Canvas>(engine.uiCamera())->setSortingOrder(kSortingOrder);
     return tasks;
 }
 

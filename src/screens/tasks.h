@@ -55,6 +55,7 @@ class Tasks : public Component, public IAnyCompletedListener {
     static constexpr std::string_view kName = "Tasks";
     static constexpr double kSlideSeconds = 0.25;
     static constexpr float kWidth = 660;
+    static constexpr int kSortingOrder = 5;
 
     // The panel under parent, anchored to its right edge, open.
     static Tasks* create(Engine& engine, GameObject* parent);

@@ -177,7 +177,7 @@ void TutorialDriver::frame() {
 }
 
 void TutorialDriver::showRow() {
-    TutorialOverlay& o = *overlay_.get();
+    TutorialOverlay& o = *overlay_;
     const TutorialRow& row = *tutorial_->current();
     shownRow_ = row.data;
     target_ = {};
@@ -220,7 +220,7 @@ void TutorialDriver::showRow() {
 }
 
 void TutorialDriver::placeObjectTarget() {
-    TutorialOverlay& o = *overlay_.get();
+    TutorialOverlay& o = *overlay_;
     const TutorialRow& row = *tutorial_->current();
     GameObject* target = target_.get();
     if (!target || !target->activeInHierarchy()) {
@@ -260,7 +260,7 @@ void TutorialDriver::placeObjectTarget() {
 }
 
 void TutorialDriver::placeCellTarget() {
-    TutorialOverlay& o = *overlay_.get();
+    TutorialOverlay& o = *overlay_;
     const TutorialRow& row = *tutorial_->current();
     if (cameraMoveAt_ >= 0 && now() >= cameraMoveAt_) {
         cameraMoveAt_ = -1;

@@ -87,6 +87,7 @@ const TextLayout& UiText::layout() {
     options.boxHeight = boxH;
     const Font* font = services_.fonts.get(fontPixels);
     layout_ = font ? layoutText(parsed_, *font, options) : TextLayout{};
+    ++layoutCount_;
     layoutDirty_ = false;
     layoutFontPixels_ = fontPixels;
     layoutBoxW_ = boxW;

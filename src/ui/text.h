@@ -54,6 +54,9 @@ class UiText : public Graphic {
 
     // How many times the text was drawn into its image.
     int renderCount() const { return renderCount_; }
+    // How many times the text was laid out (a change of text, size or density lays it out again
+    // when it is next measured or drawn).
+    int layoutCount() const { return layoutCount_; }
     // The image as last drawn (for tests); null before the first draw.
     const AtlasPage* image() const { return page_.get(); }
 
@@ -80,6 +83,7 @@ class UiText : public Graphic {
     Color imageColor_;
     std::unique_ptr<AtlasPage> page_;
     int renderCount_ = 0;
+    int layoutCount_ = 0;
 };
 
 }  // namespace vh

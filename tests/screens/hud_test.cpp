@@ -4,10 +4,10 @@
 // pool, the ascension and overflow buttons, and the sell button while the train is away.
 #include <gtest/gtest.h>
 
-#include "hud_fixture.h"
 #include "screens/tween_value.h"
 #include "simulation/offline_catch_up.h"
 #include "simulation/time_utils.h"
+#include "support/hud_fixture.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -304,7 +304,17 @@ TEST(Hud, SellButtonWhileTheTrainIsAwayAndWithoutATrain) {
     GameEntity* train = f.m.level.logic().getTrainEntity();
     ASSERT_NE(train, nullptr);
     SellButton2& sell = f.sell();
+    sell.gameObject().setActive(true);
     f.frame();
+    // A tap asks the next step for a sale.
+    const auto sales = [&f] {
+        int n = 0;
+        for (InputEntity* e : f.contexts().input().GetEntities())
+            if (e->isInputSell()) ++n;
+        return n;
+    };
+    ASSERT_TRUE(f.tap("SharedTopUI/SellButton2"));
+    EXPECT_EQ(sales(), 1);
     EXPECT_TRUE(sell.TextSell->gameObject().activeSelf());
     EXPECT_FALSE(sell.TextLeftTime->gameObject().activeSelf());
     EXPECT_TRUE(sell.Button->isEnabled());

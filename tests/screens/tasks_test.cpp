@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/records.h"
-#include "hud_fixture.h"
+#include "support/hud_fixture.h"
 #include "values/utils.h"
 
 namespace vh {

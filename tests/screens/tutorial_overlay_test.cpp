@@ -4,9 +4,9 @@
 // accepted one, do nothing; an accepted tap reaches the target and the row moves on.
 #include <gtest/gtest.h>
 
-#include "hud_fixture.h"
 #include "simulation/systems/tutorial_system.h"
 #include "simulation/tutorial.h"
+#include "support/hud_fixture.h"
 
 namespace vh {
 namespace {

@@ -87,6 +87,16 @@ constexpr const char* kFixedKeys[] = {
     "extend.help",
     "erase.help",
     "Build.SingleBuilding",
+    // the map's bars, task panel and tutorial dialog
+    "hud.sell",
+    "hud.build",
+    "hud.erase",
+    "hud.store",
+    "hud.menu",
+    "hud.map",
+    "hud.tasks",
+    "hud.level_info",
+    "tutorial.next",
 };
 
 // The map popups' texts, each key with the placeholders the popups fill in.
