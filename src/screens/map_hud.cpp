@@ -241,6 +241,7 @@ void MapHud::Deinit() {
             level && level->hasAnyCompletedListener())
             level->RemoveAnyCompletedListener(this, true);
     carriers_.destroy();
+    if (vh::Tasks* t = tasks.get()) t->Deinit();
     stopBlinking();
     if (Tweens* t = tweens()) {
         t->killId("EnergyProgress");

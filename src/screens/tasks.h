@@ -74,6 +74,8 @@ class Tasks : public Component, public IAnyCompletedListener {
     void toggle();
     void close();
     void OnAnyCompleted(OtherEntity& entity) override;
+    // At the map's exit: the listener carrier lives in the level's contexts, which go with it.
+    void Deinit() { carriers_.destroy(); }
 
     const std::vector<Handle<TaskItem>>& items() const { return items_; }
 

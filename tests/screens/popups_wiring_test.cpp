@@ -7,12 +7,12 @@
 
 #include "bus_fixture.h"
 #include "data/static_database.h"
-#include "hud_fixture.h"
 #include "screens/map_hooks.h"
 #include "screens/obstacle_popups.h"
 #include "screens/offer_popups.h"
 #include "simulation/entity_links.h"
 #include "simulation/save/save_store.h"
+#include "support/hud_fixture.h"
 #include "support/screen_harness.h"
 
 namespace vh {
@@ -169,7 +169,8 @@ TEST(PopupsWiring, MapTapsOpenTheRockAndWeedPopupsAndATapBesideClosesThem) {
 
     std::optional<Point> free;
     for (GameEntity* cell : logic.getFreeCellsList()) {
-        if (!free && cell->hasPosition() && !cell->hasObstacle() && logic.IsStationBought(cell->position().station) &&
+        if (!free && cell->hasPosition() && !cell->hasObstacle() &&
+            logic.IsStationBought(cell->position().station) &&
             logic.GetClickedEntityAt(cell->position().value) == nullptr)
             free = cell->position().value;
     }
