@@ -2,8 +2,10 @@
 
 #include "app/startup_hooks.h"
 #include "screens/building_info.h"
+#include "screens/bus_panel.h"
 #include "screens/buy_station.h"
 #include "screens/layout_helpers.h"
+#include "screens/map_extend.h"
 #include "screens/map_window.h"
 #include "screens/menu_window.h"
 #include "screens/obstacle_popups.h"
@@ -33,6 +35,8 @@ void buildMainScene(Engine& engine, TouchInput* input) {
     scene.create("ResumeGameUI")->addComponent<ResumeGameUI>();
     scene.create("BuildingInfoUI")->addComponent<BuildingInfoUI>();
     scene.create("BuyStationUI")->addComponent<BuyStationUI>();
+    scene.create("BusUI")->addComponent<BusUI>();
+    scene.create("MapExtendUI")->addComponent<MapExtendUI>();
     scene.create("StoreUI")->addComponent<StoreUI>();
     scene.create("MenuUI")->addComponent<MenuUI>(engine);
     scene.create("RateGameUI")->addComponent<RateGameUI>(engine);

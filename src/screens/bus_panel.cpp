@@ -17,13 +17,13 @@
 #include "presentation/view_services.h"
 #include "screens/bus_hooks.h"
 #include "screens/map_extend.h"
+#include "screens/map_hooks.h"
 #include "screens/states.h"
 #include "screens/ui_names.h"
 #include "simulation/entity_links.h"
 #include "simulation/entity_service.h"
 #include "simulation/g_ext.h"
 #include "simulation/map_logic.h"
-#include "simulation/save/player_save.h"
 #include "simulation/time_utils.h"
 #include "ui/canvas.h"
 #include "ui/scene_utils.h"
@@ -36,6 +36,9 @@ namespace {
 using presentation::Global;
 
 constexpr Color kLightInk{238, 240, 246, 255};
+
+// The panel whose actions the map's hooks hold.
+const BusUI* hooksOwner = nullptr;
 constexpr double kFrameFade = 0.2;
 
 presentation::SoundPort* sound() {
@@ -489,7 +492,11 @@ void BusBuildingInfo::init() {
 
 void BusBuildingInfo::update(const GBuilding& building) {
     data = &building;
-    if (BusGroupItem* item = Item.get()) item->init(building);
+    if (BusGroupItem* item = Item.get()) {
+        item->init(building);
+        // Only the list's cells carry the building's name: the tutorial taps them by it.
+        item->gameObject().setName("Item");
+    }
     setText(TitleText, Localization::Localize("building." + building.id));
     setText(DescText, Localization::Localize("building." + building.id + ".description"));
     show(ButtonResearch, false);
@@ -684,20 +691,20 @@ void BusState::setUp(BusWindow& w) {
         if (BusUpgradeButton* u = bi->ButtonUpgrade1.get()) {
             Handle<BusUpgradeButton> h(u);
             u->clickHandler = [this, h] {
-                if (const GUpgrade* up = upgradeOf(0); up && h) applyUpgrade(*h.get(), *up);
+                if (const GUpgrade* up = upgradeOf(0); up && h) applyUpgrade(*h, *up);
             };
         }
         if (BusUpgradeButton* u = bi->ButtonUpgrade2.get()) {
             Handle<BusUpgradeButton> h(u);
             u->clickHandler = [this, h] {
-                if (const GUpgrade* up = upgradeOf(1); up && h) applyUpgrade(*h.get(), *up);
+                if (const GUpgrade* up = upgradeOf(1); up && h) applyUpgrade(*h, *up);
             };
         }
     }
     if (ScrollView* scroll = w.scrollRect.get()) {
         Handle<ScrollView> h(scroll);
         scroll->addValueChangedListener([h](Vec2) {
-            if (ScrollView* s = h.get()) BusWindow::ScrollY = s->contentLocalY();
+            if (ScrollView* s = h.get()) BusWindow::ScrollY = BusWindow::scrollOf(*s);
             Shell::activateHighFps();
         });
     }
@@ -729,18 +736,16 @@ void BusState::OnEntered() {
         }
     }
     updateShortDesc();
+    updateVisibility();
+    if (BusBuildingInfo* bi = info()) bi->updateBuildButton();
+    // After the groups have their cells: the list has its full height to stand in.
     if (firstOpen) {
-        // The first entry of a loaded level takes the list's place from the record.
-        if (MapLogic* logic = Logic(); logic && logic->save() && logic->save()->view.initialized)
-            BusWindow::ScrollY = logic->save()->view.busY;
         if (ScrollView* scroll = w->scrollRect.get()) {
             Canvas::updateAll(w->gameObject().scene());
-            scroll->setContentLocalY(BusWindow::ScrollY);
+            BusWindow::setScroll(*scroll, BusWindow::ScrollY);
         }
         firstOpen = false;
     }
-    updateVisibility();
-    if (BusBuildingInfo* bi = info()) bi->updateBuildButton();
 }
 
 BusGroup* BusState::getGroup(const GBuildingType& type) const {
@@ -1092,6 +1097,16 @@ BusUpgradeButton* upgradeButton(Engine& engine, GameObject* parent, std::string_
 
 }  // namespace
 
+float BusWindow::scrollOf(const ScrollView& scroll) {
+    const RectTransform* content = scroll.content();
+    return content ? content->anchoredPosition().y : 0;
+}
+
+void BusWindow::setScroll(ScrollView& scroll, float y) {
+    // The content's local y, from its place under the viewport's top edge.
+    scroll.setContentLocalY(scroll.contentLocalY() - scrollOf(scroll) + y);
+}
+
 BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     GameObject* root = scene.create(std::string(kName), parent);
@@ -1175,6 +1190,24 @@ void BusUI::onCreate() {
     window = BusWindow::create(engine, &gameObject());
     onWindowCreated();
     States::Instance().RegisterState(std::make_unique<BusState>());
+    // The map's taps on free cells open the panel; the map's view record keeps the list's place
+    // (loading one sets it, and the panel's first entry of the scene moves the list there).
+    map_hooks::openBuildPanel = [](Point cell) {
+        States::PopToMapState();
+        BusState::openAt(cell);
+    };
+    map_hooks::getBuildPanelScroll = [] { return BusWindow::ScrollY; };
+    map_hooks::setBuildPanelScroll = [](float y) { BusWindow::ScrollY = y; };
+    hooksOwner = this;
+}
+
+void BusUI::onDestroy() {
+    // A reloaded scene's panel may have installed its own already.
+    if (hooksOwner != this) return;
+    hooksOwner = nullptr;
+    map_hooks::openBuildPanel = nullptr;
+    map_hooks::getBuildPanelScroll = nullptr;
+    map_hooks::setBuildPanelScroll = nullptr;
 }
 
 }  // namespace vh

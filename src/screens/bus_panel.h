@@ -187,7 +187,8 @@ class BusStats : public Component {
 class BusWindow : public BaseWindow {
   public:
     static constexpr std::string_view kName = "BusWindow";
-    // Where the list stood when it last moved; the save's view part keeps it over restarts.
+    // How far the list was scrolled when it last moved (0 at its top, growing downwards); the
+    // save's view part keeps it over restarts.
     static inline float ScrollY = 0;
 
     std::function<BusGroup*(GameObject* parent)> groupPrefab;
@@ -198,11 +199,15 @@ class BusWindow : public BaseWindow {
     Handle<vh::Button> ButtonStats;
 
     static BusWindow* create(Engine& engine, GameObject* parent);
+    // The list's place as ScrollY holds it, and moving the list there.
+    static float scrollOf(const ScrollView& scroll);
+    static void setScroll(ScrollView& scroll, float y);
 };
 
 class BusUI : public IStateGUIWithWindow<BusWindow> {
   protected:
     void onCreate() override;
+    void onDestroy() override;
 };
 
 class BusState : public GameState<BusUI>,

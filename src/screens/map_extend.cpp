@@ -120,38 +120,38 @@ MapExtendWindow* MapExtendWindow::create(Engine& engine, GameObject* parent) {
 
     // Above the bottom bar, across the screen; the map around it keeps its taps.
     GameObject* panel = scene.create("Panel", root);
-    rectOf(*panel).place({0.5f, 0.0f}, {1040, 330}, {0, 440});
+    rectOf(*panel).place({0.5f, 0.0f}, {1040, 300}, {0, 230});
     auto* back = panel->addComponent<vh::Image>(engine.sprites());
     back->setSprite("Sprites/ui/edit_panel", 96, 96);
     back->setType(ImageType::Sliced);
     back->setBorders({36, 36, 36, 36});
 
     auto* window = root->addComponent<MapExtendWindow>();
-    UiText* price = window_builder::label(engine, panel, "TextPrice", "", 56, {0.5f, 1.0f}, {600, 90});
-    rectOf(price->gameObject()).setAnchoredY(-70);
+    UiText* price = window_builder::label(engine, panel, "TextPrice", "", 52, {0.5f, 1.0f}, {600, 76});
+    rectOf(price->gameObject()).setAnchoredY(-14);
     window->TextPrice = price;
 
-    UiText* desc = window_builder::label(engine, panel, "TextDesc", "", 40, {0.5f, 1.0f}, {960, 70});
-    rectOf(desc->gameObject()).setAnchoredY(-150);
+    UiText* desc = window_builder::label(engine, panel, "TextDesc", "", 36, {0.5f, 1.0f}, {960, 56});
+    rectOf(desc->gameObject()).setAnchoredY(-92);
     desc->setColor(kPanelInk);
     desc->setWrap(true);
     window->TextDesc = desc;
 
-    UiText* error = window_builder::label(engine, panel, "TextError", "", 40, {0.5f, 1.0f}, {960, 70});
-    rectOf(error->gameObject()).setAnchoredY(-150);
+    UiText* error = window_builder::label(engine, panel, "TextError", "", 36, {0.5f, 1.0f}, {960, 56});
+    rectOf(error->gameObject()).setAnchoredY(-92);
     error->setColor(Color{255, 154, 138, 255});
     error->setWrap(true);
     error->setAlpha(0);
     window->TextError = error;
 
     SimpleButton2* cancel = window_builder::button(
-        engine, panel, "ButtonCancel", presentation::ButtonColorType::Red, "", {0.0f, 0.0f}, {420, 120});
-    rectOf(cancel->gameObject()).setAnchoredPosition({60, 40});
+        engine, panel, "ButtonCancel", presentation::ButtonColorType::Red, "-", {0.0f, 0.0f}, {420, 104});
+    rectOf(cancel->gameObject()).setAnchoredPosition({60, 26});
     cancel->setAndLocalizeText1("edit.cancel");
     SimpleButton2* ok =
-        window_builder::button(engine, panel, ui_names::kButtonOk, presentation::ButtonColorType::Green, "",
-                               {1.0f, 0.0f}, {420, 120});
-    rectOf(ok->gameObject()).setAnchoredPosition({-60, 40});
+        window_builder::button(engine, panel, ui_names::kButtonOk, presentation::ButtonColorType::Green, "-",
+                               {1.0f, 0.0f}, {420, 104});
+    rectOf(ok->gameObject()).setAnchoredPosition({-60, 26});
     ok->setAndLocalizeText1("edit.ok");
     window->ButtonOk = ok;
     window->ButtonCancel = cancel;
@@ -353,27 +353,22 @@ void MapExtendState::OnEntered() {
         for (Point d : Point::directions8) extCells[e->position().value + d] = e->position().station;
     }
     for (const auto& [k, station] : std::map<Point, const GStation*, PointLess>(extCells)) {
-        if (disabled.count(k)) continue;
-        if (!view || !view->isReadyForNewCell(k)) {
-            disabled.insert(k);
-        } else if (logic->IsStationBought(station)) {
-            for (Point d : Point::directions8) {
-                const auto it = extCells.find(k + d);
-                if (it != extCells.end() && it->second != station) {
-                    disabled.insert(k);
-                    break;
-                }
-            }
-        } else {
-            disabled.insert(k);
+        if (disabled.contains(k)) continue;
+        // Offered only next to a bought area, on a free place, and not between two areas.
+        bool refused = !view || !view->isReadyForNewCell(k) || !logic->IsStationBought(station);
+        for (Point d : Point::directions8) {
+            if (refused) break;
+            const auto it = extCells.find(k + d);
+            refused = it != extCells.end() && it->second != station;
         }
+        if (refused) disabled.insert(k);
     }
     for (GameEntity* e : existing) extCells.erase(e->position().value);
 
     if (view) {
         const Sprite* candidate = globalSprite(&Global::MapExtend);
         for (const auto& entry : extCells) {
-            if (disabled.count(entry.first)) continue;
+            if (disabled.contains(entry.first)) continue;
             presentation::BuildingMarker* marker = view->poolBuildingMarkers.GetActive();
             if (!marker) continue;
             marker->Init(candidate);
@@ -391,7 +386,7 @@ void MapExtendState::OnEntered() {
         if (draw) draw->draw(p, cellWorld(p), globalSprite(&Global::MapExtendSelected));
     };
     draw->mapPositionAction = [this](Point p) -> std::optional<Point> {
-        if (disabled.count(p) || !extCells.count(p)) return std::nullopt;
+        if (disabled.contains(p) || !extCells.contains(p)) return std::nullopt;
         return p;
     };
     draw->onChangeAction = [this] { updatePrice(); };

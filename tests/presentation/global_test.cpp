@@ -150,6 +150,8 @@ TEST_F(GlobalTest, EntriesWithArtAndTemplates) {
         "StoreBackGold", "StoreBackSkin",     "StoreBackTurbo",
     };
     drawn.insert({"npcSprites[0]", "npcSprites[1]", "npcSprites[2]", "npcSprites[3]"});
+    // The build panel's corner badges.
+    drawn.insert({"BusItemIcon1", "BusItemIcon2", "BusItemIcon3"});
     // The buildings' lists: badges and glows per neighbour count, platforms per tier.
     for (const char* list :
          {"neibStarsSprites", "minerGlowSprites", "researchGlowSprites", "batteryGlowSprites"}) {

@@ -3,11 +3,11 @@
 // must fit its box.
 #include <gtest/gtest.h>
 
-#include "bus_fixture.h"
 #include "data/design_data.h"
 #include "data/localization.h"
 #include "simulation/entity_service.h"
 #include "simulation/g_ext.h"
+#include "support/bus_fixture.h"
 
 namespace vh {
 namespace {
@@ -52,7 +52,7 @@ TEST(BusPictures, PanelAndEditModesAtPhoneSizesInBothLanguages) {
             States::Pop();
             f.h.frame();
 
-            const std::vector<Point> cells = f.freeCells();
+            const std::vector<Point> cells = f.tappableCells();
             ASSERT_GE(cells.size(), 2u);
             States::State<MapDrawBuildingsState>()->currentBuilding = &GBuilding::get("Energy1");
             States::Instance().Push(States::State<MapDrawBuildingsState>());
@@ -60,6 +60,7 @@ TEST(BusPictures, PanelAndEditModesAtPhoneSizesInBothLanguages) {
             f.tapMap(cells[0]);
             f.tapMap(cells[1]);
             f.h.advance(0.3);
+            ASSERT_EQ(f.h.currentScreen(), "MapDrawBuildingsState");
             ASSERT_TRUE(f.h.screenshot("edit_draw_" + tag));
             States::Pop();
             f.h.frame();

@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "bus_fixture.h"
 #include "data/design_data.h"
 #include "data/localization.h"
+#include "screens/map_hooks.h"
 #include "simulation/entity_links.h"
 #include "simulation/entity_service.h"
 #include "simulation/g_ext.h"
 #include "simulation/save/save_game_system.h"
+#include "support/bus_fixture.h"
 #include "ui/find.h"
 #include "values/utils.h"
 
@@ -274,6 +275,95 @@ TEST(BusBuild, ResearchByTapChecksTheCostFirst) {
     EXPECT_FALSE(shown(f, "buildingInfo/ButtonResearch"));
     EXPECT_TRUE(shown(f, "buildingInfo/ButtonBuild"));
     EXPECT_TRUE(shown(f, "building:" + lab->id));
+}
+
+TEST(BusVisibility, TrainTiersUniqueBuildingsAndPlates) {
+    BusFixture f;
+    f.logic().PlayerCheatResearchAll();
+    f.setMoney(1e30);
+    f.open();
+    const GBuildingType& trains = *GGlobal::trainBuildingType;
+    ASSERT_GE(trains.buildings.size(), 3u);
+    const GBuilding& t1 = *trains.buildings[0];
+    const GBuilding& t2 = *trains.buildings[1];
+    const GBuilding& t3 = *trains.buildings[2];
+    auto cellShown = [&](const GBuilding& b) { return shown(f, "ScrollRect/building:" + b.id); };
+    struct Row {
+        const GBuilding* building;
+        bool cell, build, built, upgradeButtons;
+    };
+    auto check = [&](const char* when, const std::vector<Row>& rows) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(when) + " " + r.building->id);
+            EXPECT_EQ(cellShown(*r.building), r.cell);
+            f.state().selectBuilding(*r.building);
+            EXPECT_EQ(shown(f, "buildingInfo/ButtonBuild"), r.build);
+            EXPECT_EQ(shown(f, "buildingInfo/ButtonBuilt"), r.built);
+            BusUpgradeButton* u = f.info().ButtonUpgrade1.get();
+            if (!r.building->upgrades.empty()) {
+                EXPECT_EQ(u->Button->gameObject().activeInHierarchy(), r.upgradeButtons);
+            }
+        }
+    };
+    check("no train",
+          {{&t1, true, true, false, true}, {&t2, true, true, false, true}, {&t3, true, true, false, true}});
+    f.logic().PlayerBuild(t2, std::vector<Point>{Point::zeroVector});
+    f.step();
+    ASSERT_TRUE(f.logic().getTrainEntity()->hasBuilding());
+    // Lower tiers go; the same tier is built; a higher one is offered without its upgrades' buttons.
+    check(
+        "tier 2 built",
+        {{&t1, false, false, false, true}, {&t2, true, false, true, true}, {&t3, true, true, false, false}});
+    // The plates are a group of their own, shown off tutorial levels with a build button while
+    // the player has plates.
+    const GBuilding& plate = GBuilding::get("plate");
+    EXPECT_TRUE(shown(f, std::string("group:") + plate._type->id));
+    f.setPlates(0);
+    f.state().selectBuilding(plate);
+    EXPECT_FALSE(f.info().ButtonBuild->Button->isEnabled());
+    EXPECT_TRUE(shown(f, "buildingInfo/YouHaveText"));
+    f.setPlates(2);
+    f.state().selectBuilding(t1);
+    f.state().selectBuilding(plate);
+    EXPECT_TRUE(f.info().ButtonBuild->Button->isEnabled());
+    EXPECT_EQ(textOf(f.info().YouHaveText),
+              Utils::replaceKey(Localization::Localize("you_have_plates"), "{plates}", "2"));
+    ASSERT_TRUE(f.h.tap("buildingInfo/ButtonBuild"));
+    f.h.frame();
+    EXPECT_EQ(f.h.currentScreen(), "MapExtendState");
+}
+
+TEST(BusVisibility, NoPlatesOnTutorialLevels) {
+    BusFixture f("level0");
+    f.open();
+    const GBuilding& plate = GBuilding::get("plate");
+    EXPECT_FALSE(shown(f, std::string("group:") + plate._type->id));
+}
+
+TEST(BusScroll, TheListsPlaceComesFromTheRecordOnTheFirstEntryOnly) {
+    BusFixture f;
+    f.logic().PlayerCheatResearchAll();
+    f.step();
+    // The map screen loaded a record whose view holds the list's place.
+    ASSERT_TRUE(map_hooks::setBuildPanelScroll);
+    map_hooks::setBuildPanelScroll(220);
+    f.open();
+    ScrollView& scroll = *f.window().scrollRect.get();
+    f.h.advance(0.5);
+    EXPECT_NEAR(BusWindow::scrollOf(scroll), 220, 0.5);
+    EXPECT_NEAR(BusWindow::ScrollY, 220, 0.5);
+    // A drag moves the list and writes the place.
+    ASSERT_TRUE(f.h.drag("BusWindow/ScrollRect", {0, -80}));
+    f.h.advance(1);
+    const float dragged = BusWindow::scrollOf(scroll);
+    EXPECT_GT(dragged, 240);
+    EXPECT_NEAR(BusWindow::ScrollY, dragged, 0.5);
+    States::Pop();
+    f.h.frame();
+    // What the map saves is where the list stands; later entries keep it.
+    EXPECT_NEAR(map_hooks::getBuildPanelScroll(), dragged, 0.5);
+    f.open();
+    EXPECT_NEAR(BusWindow::scrollOf(scroll), dragged, 0.5);
 }
 
 }  // namespace

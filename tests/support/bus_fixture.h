@@ -1,5 +1,6 @@
 #pragma once
-// The build panel and the edit modes over a level with its map: the screen harness (touch input
+// The build panel and the edit modes over a level with its map (header-only: the screens' tests
+// and benchmarks include it): the screen harness (touch input
 // through the interface first, then the map camera), a stand-in map screen at the root of the
 // stack, the level's template, camera and map view made in the harness's scene as the map screen
 // makes them, and the panel's and the edit modes' UIs. Cells are tapped and drawn with the mouse
