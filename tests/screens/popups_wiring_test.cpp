@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "bus_fixture.h"
+#include "support/bus_fixture.h"
 #include "data/static_database.h"
 #include "screens/map_hooks.h"
 #include "screens/obstacle_popups.h"
