@@ -11,6 +11,8 @@
 #include "screens/map_hooks.h"
 #include "screens/map_window.h"
 #include "screens/menu_window.h"
+#include "screens/obstacle_popups.h"
+#include "screens/offer_popups.h"
 #include "screens/overlays.h"
 #include "screens/rate_game_window.h"
 #include "screens/resume_game.h"
@@ -46,6 +48,12 @@ void buildMainScene(Engine& engine, TouchInput* input) {
     scene.create("RateGameUI")->addComponent<RateGameUI>(engine);
     scene.create("WorldUI")->addComponent<WorldUI>();
     scene.create("LevelInfoUI")->addComponent<LevelInfoUI>();
+    scene.create("ObstaclesPopupUI")->addComponent<ObstaclesPopupUI>();
+    scene.create("WeedPopupUI")->addComponent<WeedPopupUI>();
+    scene.create("DriverPopupUI")->addComponent<DriverPopupUI>();
+    scene.create("WatchAdUI")->addComponent<WatchAdUI>();
+    scene.create("EconomyWarningUI")->addComponent<EconomyWarningUI>();
+    scene.create("AscensionUI")->addComponent<AscensionUI>();
     for (const auto& build : mainSceneContent()) build(engine);
     if (const auto& services = startupHooks().addMainSceneServices) services(engine);
     scene.create("StatesStarter")->addComponent<StatesStarter>();

@@ -114,6 +114,17 @@ DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec
     return parts;
 }
 
+DialogParts pointedPopup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize) {
+    DialogParts parts = popup(engine, parent, name, panelSize);
+    // Drawn before the panel, so the panel's rim covers the pointer's root.
+    GameObject* pointer = engine.scene().create("Pointer", parts.panel);
+    pointer->setSiblingIndex(0);
+    rectOf(*pointer).place({0.5f, 0.0f}, {120, 80}, {0, -kPointerReach});
+    pointer->addComponent<Image>(engine.sprites())->setSprite("Sprites/ui/popup_pointer", 120, 80);
+    rectOf(*parts.panel).setPivot({0.5f, -kPointerReach / panelSize.y});
+    return parts;
+}
+
 }  // namespace window_builder
 
 }  // namespace vh

@@ -59,6 +59,11 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
 // beside it through to the map (which closes it).
 DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize);
 
+// A map popup that points at the cell it belongs to: the popup with a pointer under its panel,
+// whose pivot is the pointer's tip, so placing the panel at a point puts the tip there.
+inline constexpr float kPointerReach = 66;
+DialogParts pointedPopup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize);
+
 // A label centred in its rectangle.
 UiText* label(Engine& engine, GameObject* parent, std::string_view name, std::string_view text,
               float fontSize, Vec2 anchor, Vec2 size);

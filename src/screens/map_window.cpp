@@ -12,6 +12,7 @@
 #include "screens/map_hooks.h"
 #include "screens/map_hud.h"
 #include "screens/map_state.h"
+#include "screens/offer_popups.h"
 #include "screens/overlays.h"
 #include "screens/states.h"
 #include "screens/tasks.h"
@@ -52,10 +53,7 @@ bool MapWindow::init1(GameObject* root, MapLogic& logic, Contexts& contexts, Sta
     screens.routineHost = &gameObject();
     screens.pooledItems = pooledItemsTransform;
     screens.PopToMapState = [] { States::PopToMapState(); };
-    screens.isDriverPopupCurrent = [] {
-        GameState<>* current = States::Current();
-        return current != nullptr && current->ToString() == "DriverPopupState";
-    };
+    DriverPopupState::bindMapView(screens);
     screens.OnTrainClick = [](Point pos) {
         if (MapState* state = MapState::instance()) state->OnTrainClick(pos);
     };

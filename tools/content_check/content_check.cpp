@@ -106,6 +106,30 @@ constexpr const char* kFixedKeys[] = {
     "levelcompleted.next",
 };
 
+// The map popups' texts, each key with the placeholders the popups fill in.
+const std::map<std::string, std::set<std::string>>& popupKeys() {
+    static const std::map<std::string, std::set<std::string>> keys = {
+        {"obstaclepopup.title", {}},
+        {"weedpopup.title", {}},
+        {"weedpopup.remove", {"{count}"}},
+        {"Upgrade_dialog.title", {}},
+        {"Upgrade_dialog.desc.ad", {"{levels}"}},
+        {"Upgrade_dialog.desc.gold", {"{levels}"}},
+        {"EconomyWarning.Title", {}},
+        {"EconomyWarning.Description", {"{warehouse}", "{lose}"}},
+        {"AscensionDialog.Title", {}},
+        {"AscensionDialog.Description", {"{procent}", "{level}"}},
+        {"AscensionDialog.Button", {"{procent}"}},
+    };
+    return keys;
+}
+
+// The popups' art: the pointer, the engineer's inline sprite, the timer and the pictures.
+constexpr const char* kPopupArt[] = {"Sprites/ui/popup_pointer", "Sprites/worker",
+                                     "Sprites/ui/timer",         "Sprites/ui/driver_portrait",
+                                     "Sprites/ui/upgrade_offer", "Sprites/ui/energy_warning",
+                                     "Sprites/ui/ascension"};
+
 // The inline sprites the store's cards and buttons put into their texts.
 constexpr const char* kStoreTextSprites[] = {"gold", "tool",      "saw",   "plate",
                                              "ad",   "completed", "money", "science"};
@@ -348,6 +372,7 @@ class Checker {
         for (const std::string& skin : skins)
             if (!skin.empty()) needArt("Sprites/store/preview_" + skin, "skin " + skin);
         for (const char* sprite : kStoreTextSprites) needArt(std::string("Sprites/") + sprite, "store texts");
+        for (const char* art : kPopupArt) needArt(art, "the map popups");
     }
 
     // ---- the catalogue against the design document ---------------------------------------------
@@ -582,6 +607,7 @@ class Checker {
         const DesignData& d = *design_;
         for (const char* key : kFixedKeys) need(key, "named by the game");
         for (const auto& [key, filled] : warningKeys()) need(key, "the building info's warnings");
+        for (const auto& [key, filled] : popupKeys()) need(key, "the map popups");
 
         for (const GBuilding* b : d.table<GBuilding>().items) {
             need("building." + b->id, "building " + b->id);
@@ -733,6 +759,8 @@ class Checker {
         if (k == "build.singlebuilding") return Set{"{}"};
         for (const auto& [warning, filled] : warningKeys())
             if (k == asciiLower(warning)) return filled;
+        for (const auto& [popup, filled] : popupKeys())
+            if (k == asciiLower(popup)) return filled;
         static const std::map<std::string, Set> info = {
             {"energy", {"{prod}"}},
             {"research", {"{prod}"}},
