@@ -11,10 +11,10 @@
 
 #include "data/records.h"
 #include "engine/engine_time.h"
-#include "support/hud_fixture.h"
 #include "platform/analytics_backends.h"
 #include "platform/shell.h"
 #include "presentation/global.h"
+#include "support/hud_fixture.h"
 
 namespace vh {
 namespace {

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "support/bus_fixture.h"
 #include "data/static_database.h"
 #include "screens/map_hooks.h"
 #include "screens/obstacle_popups.h"
 #include "screens/offer_popups.h"
 #include "simulation/entity_links.h"
 #include "simulation/save/save_store.h"
+#include "support/bus_fixture.h"
 #include "support/hud_fixture.h"
 #include "support/screen_harness.h"
 
