@@ -56,7 +56,8 @@ void collectImages(GameObject& o, std::vector<Handle<vh::Image>>& out) {
 }
 
 void clearChildren(GameObject& o) {
-    const std::vector<GameObject*> children = o.children();
+    // A copy: destroying a child takes it out of the list.
+    std::vector<GameObject*> children = o.children();
     for (GameObject* c : children) c->scene().destroyNow(c);
 }
 
