@@ -27,9 +27,11 @@ std::unique_ptr<test::BusFixture> panelScene() {
     return f;
 }
 
-// The push, then the frame that lays the panel out and draws it.
+// The push, then the frame that lays the panel out and draws it: the first opening in the map's
+// first frame (first:1), a second after the map came up (first:2: the panel set itself up and
+// rasterised its art meanwhile), and a later opening (first:0).
 void BM_OpenPanel(benchmark::State& state) {
-    const bool first = state.range(0) == 1;
+    const bool first = state.range(0) >= 1;
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -39,6 +41,8 @@ void BM_OpenPanel(benchmark::State& state) {
             States::Pop();
             f->h.frame();
         }
+        if (state.range(0) == 2)
+            for (int i = 0; i < 60; ++i) f->h.frame();
         // A building with two upgrades selected.
         state.ResumeTiming();
         const auto t0 = Clock::now();
@@ -52,7 +56,13 @@ void BM_OpenPanel(benchmark::State& state) {
     }
     state.counters["open_ms"] = total / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_OpenPanel)->Arg(1)->Arg(0)->ArgName("first")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenPanel)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->ArgName("first")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // Frames of the list under a drag and then coasting: the mean and the worst frame.
 void BM_ScrollFrames(benchmark::State& state) {

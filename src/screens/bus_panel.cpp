@@ -711,6 +711,13 @@ void BusState::setUp(BusWindow& w) {
     }
 }
 
+bool BusState::prepare(BusWindow& w) {
+    MapLogic* logic = Logic();
+    if (!logic || !logic->hasContexts()) return false;
+    w.init(this, [this, &w] { setUp(w); });
+    return true;
+}
+
 void BusState::OnEntered() {
     GameState<BusUI>::OnEntered();
     BusWindow* w = ui ? ui->window.get() : nullptr;
@@ -1206,6 +1213,19 @@ void BusUI::onCreate() {
         if (BusState* s = States::State<BusState>()) s->init();
     };
     hooksOwner = this;
+}
+
+void BusUI::onUpdate(float) {
+    BusWindow* w = window.get();
+    if (!w || warmer_.done()) return;
+    if (!w->initialized) {
+        BusState* state = States::State<BusState>();
+        if (!state || !state->prepare(*w)) return;
+        warmer_.start(w->gameObject());
+        return;
+    }
+    if (!warmer_.started()) warmer_.start(w->gameObject());
+    warmer_.step();
 }
 
 void BusUI::onDestroy() {

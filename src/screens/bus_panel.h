@@ -17,6 +17,7 @@
 #include "model/listeners.h"
 #include "presentation/animation_receivers.h"
 #include "presentation/pools.h"
+#include "screens/art_warmer.h"
 #include "screens/base_window.h"
 #include "screens/game_state.h"
 #include "screens/simple_button.h"
@@ -204,10 +205,16 @@ class BusWindow : public BaseWindow {
     static void setScroll(ScrollView& scroll, float y);
 };
 
+// Sets the panel up while it is hidden, once a level runs, and rasterises its art a little in each
+// frame after, so the first opening draws at once.
 class BusUI : public IStateGUIWithWindow<BusWindow> {
   protected:
     void onCreate() override;
+    void onUpdate(float dt) override;
     void onDestroy() override;
+
+  private:
+    ArtWarmer warmer_;
 };
 
 class BusState : public GameState<BusUI>,
@@ -249,6 +256,10 @@ class BusState : public GameState<BusUI>,
     void OnAnyResearch(GameEntity& entity, const GResearch* data) override;
     void OnAnyScience(EconomicEntity& entity, const EngNotation& value) override;
     void OnAnyBuilding(GameEntity& entity, const GBuilding* data) override;
+
+    // The panel's one-time set-up (groups, cells and buttons); the first entry runs it unless the
+    // UI already did while the map was up. False while no level runs.
+    bool prepare(BusWindow& w);
 
   private:
     void setUp(BusWindow& w);

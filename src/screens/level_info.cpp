@@ -1,7 +1,6 @@
 #include "screens/level_info.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "data/design_data.h"
@@ -33,7 +32,6 @@ constexpr Color kInk{28, 32, 40, 255};
 constexpr Color kLightInk{238, 240, 246, 255};
 constexpr Color kInset{42, 36, 56, 110};
 
-constexpr auto kWarmBudget = std::chrono::milliseconds(2);
 constexpr float kPanelWidth = 940;
 constexpr float kPanelHeight = 1500;
 // Up from the centre, clear of the bottom bar that stays over the windows.
@@ -48,11 +46,6 @@ constexpr Vec2 kRewardsSize{kRewardColumns * kRewardCell + (kRewardColumns - 1) 
 
 void show(GameObject* o, bool on) {
     if (o) o->setActive(on);
-}
-
-void collectImages(GameObject& o, std::vector<Handle<vh::Image>>& out) {
-    for (vh::Image* image : o.getComponents<vh::Image>()) out.emplace_back(image);
-    for (GameObject* c : o.children()) collectImages(*c, out);
 }
 
 void clearChildren(GameObject& o) {
@@ -422,16 +415,10 @@ void LevelInfoUI::onUpdate(float) {
     if (!w->initialized) {
         LevelInfoState* state = States::State<LevelInfoState>();
         if (!state || !state->prepare(*w)) return;
-        collectImages(w->gameObject(), unwarmed_);
+        warmer_.start(w->gameObject());
         return;
     }
-    // A few milliseconds of each frame, never more than one image over.
-    const auto start = std::chrono::steady_clock::now();
-    while (!unwarmed_.empty() && std::chrono::steady_clock::now() - start < kWarmBudget) {
-        vh::Image* image = unwarmed_.back().get();
-        unwarmed_.pop_back();
-        if (image) image->prewarm();
-    }
+    warmer_.step();
 }
 
 void LevelInfoUI::onDestroy() {

@@ -13,6 +13,7 @@
 #include "engine/routine.h"
 #include "model/contexts.h"
 #include "model/listeners.h"
+#include "screens/art_warmer.h"
 #include "screens/base_window.h"
 #include "screens/game_state.h"
 #include "screens/simple_button.h"
@@ -121,7 +122,7 @@ class LevelInfoUI : public IStateGUIWithWindow<LevelInfoWindow> {
     void onDestroy() override;
 
   private:
-    std::vector<Handle<vh::Image>> unwarmed_;
+    ArtWarmer warmer_;
 };
 
 }  // namespace vh
