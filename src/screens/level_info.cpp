@@ -20,6 +20,7 @@
 #include "screens/states.h"
 #include "screens/tasks.h"
 #include "simulation/map_logic.h"
+#include "ui/scene_utils.h"
 #include "ui/scroll.h"
 #include "ui/tweens.h"
 #include "values/utils.h"
@@ -46,12 +47,6 @@ constexpr Vec2 kRewardsSize{kRewardColumns * kRewardCell + (kRewardColumns - 1) 
 
 void show(GameObject* o, bool on) {
     if (o) o->setActive(on);
-}
-
-void clearChildren(GameObject& o) {
-    // A copy: destroying a child takes it out of the list.
-    std::vector<GameObject*> children = o.children();
-    for (GameObject* c : children) c->scene().destroyNow(c);
 }
 
 ImageLook lookOf(SpriteVariant v) {
@@ -180,7 +175,7 @@ void LevelInfoState::setUpWindow(LevelInfoWindow& window) {
 
     if (vh::VerticalLayoutGroup* list = w->TasksList.get()) {
         GameObject& o = list->gameObject();
-        clearChildren(o);
+        utils::DestroyChildren(&o, true);
         for (ecs::Entity* e : logic->getOtherContext().GetGroup(OtherMatcher::Goal())) {
             TaskItem* row = w->TaskItemPrefab ? w->TaskItemPrefab(&o) : nullptr;
             if (row) row->init(*static_cast<OtherEntity*>(e));
@@ -200,7 +195,7 @@ void LevelInfoState::setUpWindow(LevelInfoWindow& window) {
     rewards.clear();
     if (vh::GridLayoutGroup* grid = w->ItemsGrid.get()) {
         GameObject& o = grid->gameObject();
-        clearChildren(o);
+        utils::DestroyChildren(&o, true);
         std::vector<GameEntity*> protos;
         for (ecs::Entity* e : logic->getGameContext().GetGroup(GameMatcher::BuildingProto())) {
             auto* p = static_cast<GameEntity*>(e);
