@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The game in a real window on a virtual X display (Xvfb): the intro, the consent window, the map,
 # every screen opened and closed by synthetic taps (tests/window_smoke/steps.taps, through the
-# program's --tap-script), screenshots of the window, then the window closed. It passes when the
-# program exits 0 on the window back-end, logs no error line, has written a save that parses and
-# holds the bought area, and the screenshots are PNGs of the window. Usage: window-smoke.sh BUILD_DIR
+# program's --tap-script), screenshots of the window, then the window closed; then a second start
+# on the same folder, which goes to the map without the consent window. It passes when both runs
+# exit 0 on the window back-end without an error line, the save parses and holds the bought area
+# and the miner, and the screenshots are PNGs of the window. Usage: window-smoke.sh BUILD_DIR
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -28,13 +29,22 @@ for _ in $(seq 100); do
 done
 [ -s "$out/display" ] || fail "Xvfb gave no display"
 
-status=0
-(cd "$out" && env -u SDL_VIDEODRIVER DISPLAY=":$(cat "$out/display")" SDL_AUDIODRIVER=dummy \
-     timeout 180 "$build/src/varnholt" --data-dir "$out/data" --tap-script "$root/tests/window_smoke/steps.taps" \
-     --verbose > "$out/run.log" 2>&1) || status=$?
-[ "$status" = 0 ] || fail "the program exited with $status"
-grep -q 'on the window back-end' "$out/run.log" || fail "the game did not run in a window"
-! grep -q '^\[error\]' "$out/run.log" || fail "the run logged error lines"
+# Runs the game in the window on the data folder with the steps of the script; fails unless it
+# exits 0 on the window back-end without an error line.
+play() {
+    local steps="$1" status=0
+    (cd "$out" && env -u SDL_VIDEODRIVER DISPLAY=":$(cat "$out/display")" SDL_AUDIODRIVER=dummy \
+         timeout 180 "$build/src/varnholt" --data-dir "$out/data" --tap-script "$steps" --verbose \
+         > "$out/run.log" 2>&1) || status=$?
+    [ "$status" = 0 ] || fail "the program exited with $status"
+    grep -q 'on the window back-end' "$out/run.log" || fail "the game did not run in a window"
+    ! grep -q '^\[error\]' "$out/run.log" || fail "the run logged error lines"
+}
+play "$root/tests/window_smoke/steps.taps"
+screens="$(grep -c 'State Enter' "$out/run.log")"
+cp "$out/run.log" "$out/first-run.log"
+# Started again, the game shows the consent window no more.
+play "$root/tests/window_smoke/again.taps"
 python3 - "$out" << 'EOF' || fail "the save or the screenshots are not what the run should leave"
 import json, struct, sys
 out = sys.argv[1]
@@ -49,4 +59,4 @@ for name in ("map.png", "window.png"):
     width, height = struct.unpack(">II", head[16:24])
     assert (width, height) == (540, 960), (name, width, height)
 EOF
-echo "window smoke run: $(grep -c 'State Enter' "$out/run.log") screens entered, screenshots in $out"
+echo "window smoke run: $screens screens entered, then a second start straight to the map; screenshots in $out"
