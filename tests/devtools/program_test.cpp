@@ -184,8 +184,8 @@ TEST(Program, WhereTheDataFolderComesFrom) {
     EXPECT_FALSE(fs::exists(dir / "rel"));
 }
 
-// Without --headless the program is the game, in a window: SDL's offscreen video driver gives it
-// one here, and where no window can be opened it says so rather than running unseen until killed.
+// Without --headless the program is the game, in a window: SDL's dummy video driver gives it one
+// here, and where no window can be opened it says so rather than running unseen until killed.
 TEST(Program, TheGameInAWindowIsTheDefaultAndTheSessionIsBehindHeadless) {
     struct Case {
         const char* name;
@@ -196,7 +196,7 @@ TEST(Program, TheGameInAWindowIsTheDefaultAndTheSessionIsBehindHeadless) {
         const char* neverSays;
     };
     const Case cases[] = {
-        {"a window", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", "--frames 20", 0,
+        {"a window", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--frames 20", 0,
          "on the window back-end", "headless"},
         {"no window to be had", "SDL_VIDEODRIVER=none-here SDL_AUDIODRIVER=dummy", "", 1,
          "no window could be opened", "new game started"},
