@@ -966,7 +966,7 @@ presentation::AnimatorEvent* arrow(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     scene.beginBuild();
     vh::Image* img =
-        image(engine, parent, "Arrow", "Sprites/ui/bus_arrow", 64, 64, {0.0f, 1.0f}, {64, 64}, {112, -60});
+        image(engine, parent, "Arrow", "Sprites/ui/bus_arrow", 64, 64, {0.0f, 1.0f}, {64, 64}, {56, -52});
     GameObject& o = img->gameObject();
     auto* animator = o.addComponent<Animator>();
     animator->alphaWriter = writeAlpha;

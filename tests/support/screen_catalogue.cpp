@@ -17,6 +17,7 @@
 #include "screens/gdpr_window.h"
 #include "screens/level_info.h"
 #include "screens/map_extend.h"
+#include "screens/map_hud.h"
 #include "screens/map_state.h"
 #include "screens/map_window.h"
 #include "screens/menu_window.h"
@@ -459,6 +460,9 @@ bool startGame(ScreenHarness& h, const std::string& levelId) {
         if (!loaded.ok) return false;
     }
     addScreenUIs(h.engine, &h.input);
+    // The interface's event system, which the tutorial overlay routes through, as the game gives it
+    // (the harness takes it back when it goes).
+    MapHud::eventSystem = &h.events;
     std::shared_ptr<PlayerSave> save = SaveStore::createNewGame(nullptr, false);
     save->shared.currentLevel3 = levelId;
     // Weeds would grow at random moments; an entry plants its own.
