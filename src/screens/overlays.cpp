@@ -110,6 +110,13 @@ void ErrorMessageSimpleUI::onCreate() {
     GameObject& root = errorDialog->gameObject();
     root.setParent(&gameObject(), false);
     GameObject* panel = findPath(&root, "Panel");
+    // The game's panel art in place of the toolkit's plain face.
+    if (auto* face = panel->getComponent<Image>()) {
+        face->setSprite("Sprites/ui/panel", 96, 96);
+        face->setType(ImageType::Sliced);
+        face->setBorders({40, 40, 40, 40});
+        face->setColor({255, 255, 255, 255});
+    }
     auto* window = root.addComponent<ErrorMessageWindow>();
     window->errorDialog = errorDialog;
     window_ = window;
