@@ -196,6 +196,8 @@ void UpdateGameSimpleUI::onCreate() {
     canvas->setSortingLayer("dialogs");
     window_builder::DialogParts parts = window_builder::dialog(engine, root, "Dialog", {860, 640});
     parts.dialog->TextTitle->setText(Localization::Localize("UpdateGame.Title"));
+    // Light on the dark panel, as the other dialogs of that panel have it.
+    parts.dialog->TextTitle->setColor({255, 255, 255, 255});
     window_builder::label(engine, parts.panel, "Description", Localization::Localize("UpdateGame.Text"), 42,
                           {0.5f, 0.55f}, {760, 240})
         ->setWrap(true);
