@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ads_service.h"
+#include "app/consent.h"
 #include "app/main_scene.h"
 #include "data/design_data.h"
 #include "data/localization.h"
@@ -391,10 +392,12 @@ std::vector<ScreenEntry> makeCatalogue() {
     c.push_back({"consent",
                  [](ScreenHarness& h) {
                      if (!startStocked(h)) return false;
+                     // As the splash shows it: the start-up step that waits for the acceptance.
                      GDPRWindow* window = GDPRWindow::create(h.engine);
-                     window->show();
+                     h.engine.scene().create("ConsentHost")->startRoutine(coroGdprShow(window));
                      settle(h);
-                     return true;
+                     EXPECT_TRUE(window->isShown());
+                     return window->isShown();
                  },
                  "GDPRWindow"});
     c.push_back({"tutorial_row",
@@ -465,6 +468,11 @@ bool startGame(ScreenHarness& h, const std::string& levelId) {
     MapHud::eventSystem = &h.events;
     std::shared_ptr<PlayerSave> save = SaveStore::createNewGame(nullptr, false);
     save->shared.currentLevel3 = levelId;
+    // A player on a level has completed the ones before it.
+    for (const GLevel* level : GLevel::items()) {
+        if (level->id == levelId) break;
+        save->shared.completedLevels.push_back(level->id);
+    }
     // Weeds would grow at random moments; an entry plants its own.
     save->spawnWeedSecondsLeft = 100 * 24 * 3600;
     const bool running = h.enterMap(save) != nullptr;
