@@ -32,6 +32,10 @@ TEST(Gallery, EveryScreen) {
             ADD_FAILURE() << "did not open";
             continue;
         }
+        // The layout checks walk the widgets under the entry's root.
+        if (!entry.root.empty()) {
+            EXPECT_NE(test::screenRoot(h, entry), nullptr) << "no root " << entry.root;
+        }
         h.engine.runFrame(0);
         const std::optional<std::vector<uint8_t>> png = h.engine.backend().screenshotPng();
         ASSERT_TRUE(png.has_value());

@@ -380,7 +380,7 @@ std::vector<ScreenEntry> makeCatalogue() {
                      EXPECT_TRUE(shown);
                      return shown;
                  },
-                 "ErrorMessageSimpleUI"});
+                 "ErrorDialog"});
     c.push_back({"update_dialog",
                  [](ScreenHarness& h) {
                      if (!startStocked(h)) return false;
