@@ -96,6 +96,12 @@ const std::vector<ValueOption>& valueOptions() {
              if (n && *n <= static_cast<uint64_t>(kMaxFrames)) c.frames = static_cast<int>(*n);
              return n.has_value() && *n <= static_cast<uint64_t>(kMaxFrames);
          }},
+        {"--startup-times", "a file", false, true,
+         [](CommandLine& c, const std::string& v) {
+             if (v.empty()) return false;
+             c.startupTimes = v;
+             return true;
+         }},
         {"--level", "a level id", true, false,
          [](CommandLine& c, const std::string& v) {
              c.bot.level = v;
@@ -208,7 +214,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             return fail(std::string(o->name) + " is an option of the bot (--developer --bot)");
         if (o->playOnly && bot) return fail(std::string(o->name) + " is not an option of the bot");
     }
-    for (const char* gameOnly : {"--deep-link", "--frames"}) {
+    for (const char* gameOnly : {"--deep-link", "--frames", "--startup-times"}) {
         if (isGiven(gameOnly) && c.mode != CommandLine::Mode::Game)
             return fail(std::string(gameOnly) + " goes with --backend");
     }
@@ -226,7 +232,7 @@ const char* commandLineUsage() {
            "               [--backend-base-url URL]\n"
            "       varnholt --backend window|offscreen|null [--data-dir DIR] [--deep-link ADDRESS] [--frames "
            "N]\n"
-           "               [--verbose]\n"
+           "               [--startup-times FILE] [--verbose]\n"
            "       varnholt --developer --bot [--level ID] [--data-dir DIR] [--seed N] [--max-hours H]\n"
            "                [--max-wall-seconds S] [--report FILE] [--verbose]\n"
            "       varnholt --help | -h | --version\n"
@@ -243,6 +249,8 @@ const char* commandLineUsage() {
            "                            from the splash scene on; without it the headless session plays\n"
            "  --deep-link ADDRESS       the address the game was opened with (it is only logged)\n"
            "  --frames N                with --backend: stop after N frames\n"
+           "  --startup-times FILE      with --backend: write the start-up's wall-clock marks to FILE (one\n"
+           "                            line per frame until the map first takes a tap)\n"
            "  --verbose                 show the game's info log lines\n"
            "  --developer --backend B   the game with the developer panel open for this run\n"
            "  --developer --bot         the automatic player on a fresh game of --level (default level1),\n"

@@ -27,6 +27,8 @@ struct CommandLine {
     std::optional<std::string> deepLink;
     // Stop after this many frames (tests, measurements); none: until the window closes.
     std::optional<int> frames;
+    // Where the start-up's wall-clock marks go (measurements of the cold start).
+    std::optional<std::filesystem::path> startupTimes;
     // --developer with --backend: the developer panel is open for this run (nothing is stored).
     bool developerPanel = false;
     // Only read in bot mode; its dataDir is set by the program, never by the parser.

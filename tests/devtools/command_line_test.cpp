@@ -43,6 +43,8 @@ TEST(CommandLine, BadValuesNameTheOptionAndWhatItNeeds) {
         {{"--backend", "vulkan"}, "--backend needs window, offscreen or null, not \"vulkan\""},
         {{"--deep-link", "x://y"}, "--deep-link goes with --backend"},
         {{"--frames", "10"}, "--frames goes with --backend"},
+        {{"--startup-times", "/tmp/t"}, "--startup-times goes with --backend"},
+        {{"--backend", "null", "--startup-times="}, "--startup-times needs a file"},
         {{"--backend", "null", "--frames", "-1"}, "--frames needs a whole number of frames"},
         {{"--backend", "null", "--frames", "9999999999"}, "--frames needs a whole number of frames"},
         {{"--backend", "null", "--session-seconds", "2"}, "--session-seconds is an option of the headless"},
@@ -76,13 +78,15 @@ TEST(CommandLine, ValuesAfterABlankOrAnEqualsSignAndTheShortForms) {
     EXPECT_EQ(bot->bot.reportPath, std::filesystem::path("/dev/stdout"));
     EXPECT_FALSE(bot->dataDir);
 
-    const auto game =
-        parseCommandLine({"--backend=offscreen", "--deep-link", "x://open", "--frames", "120"}, &error);
+    const auto game = parseCommandLine({"--backend=offscreen", "--deep-link", "x://open", "--frames", "120",
+                                        "--startup-times", "/tmp/marks"},
+                                       &error);
     ASSERT_TRUE(game) << error;
     EXPECT_EQ(game->mode, CommandLine::Mode::Game);
     EXPECT_EQ(game->backend, BackendKind::Offscreen);
     EXPECT_EQ(game->deepLink, "x://open");
     EXPECT_EQ(game->frames, 120);
+    EXPECT_EQ(game->startupTimes, std::filesystem::path("/tmp/marks"));
     EXPECT_FALSE(game->developerPanel);
     const auto developer = parseCommandLine({"--developer", "--backend", "null"}, &error);
     ASSERT_TRUE(developer) << error;
