@@ -67,14 +67,20 @@ void StartupTimes::onFrameDrawn() {
 void StartupTimes::write() {
     if (written_) return;
     written_ = true;
-    std::FILE* out = std::fopen(file_.c_str(), "w");
-    if (out == nullptr) {
+    // Whole or not at all: whoever waits for the file reads it as soon as it is there.
+    std::filesystem::path part = file_;
+    part += ".part";
+    std::FILE* out = std::fopen(part.c_str(), "w");
+    bool ok = out != nullptr;
+    for (size_t i = 0; ok && i < marks_.size(); ++i)
+        ok = std::fprintf(out, "frame %zu %.9f %s\n", i, marks_[i].seconds, name(marks_[i].phase)) > 0;
+    if (out != nullptr && std::fclose(out) != 0) ok = false;
+    std::error_code error;
+    if (ok) std::filesystem::rename(part, file_, error);
+    if (!ok || error) {
+        std::filesystem::remove(part, error);
         Log::warningF("start-up times not written to {0}", file_.string());
-        return;
     }
-    for (size_t i = 0; i < marks_.size(); ++i)
-        std::fprintf(out, "frame %zu %.9f %s\n", i, marks_[i].seconds, name(marks_[i].phase));
-    if (std::fclose(out) != 0) Log::warningF("start-up times not written to {0}", file_.string());
 }
 
 }  // namespace vh

@@ -2,7 +2,8 @@
 // The start-up's marks on the wall clock, for measuring a real process start from outside: at the
 // end of every frame's drawing, the frame's scene and how far the start-up has come (the splash,
 // the main scene loading, the map screen shown behind its fade, the map taking taps). Written
-// when the map first takes a tap, or at the end of the run when it never does, as lines
+// whole (through a temporary file) when the map first takes a tap, or at the end of the run when
+// it never does, as lines
 // "frame <n> <seconds> <phase>" on the steady clock. On Linux that is the system-wide monotonic
 // clock, so the process that started the program can set the marks against its own start time.
 #include <filesystem>
