@@ -1087,7 +1087,10 @@ BusUpgradeButton* upgradeButton(Engine& engine, GameObject* parent, std::string_
     line2->setWrap(true);
     line2->setAlignment(TextAlign::Left, VerticalAlign::Top);
     u->Text2 = line2;
-    u->TextUpgrade = text(engine, o, "TextUpgrade", 34, {0.0f, 0.0f}, {250, 70}, {20, 20});
+    // One line: "Upgrade +12%" in Russian takes the whole width at this size.
+    UiText* upgrade = text(engine, o, "TextUpgrade", 30, {0.0f, 0.0f}, {250, 70}, {20, 20});
+    upgrade->setWrap(false);
+    u->TextUpgrade = upgrade;
     u->TextPrice = text(engine, o, "TextPrice", 34, {1.0f, 0.0f}, {190, 70}, {-20, 20}, TextAlign::Right);
     vh::Image* badge =
         image(engine, o, "Level", "Sprites/ui/bus_level_badge", 72, 72, {1.0f, 1.0f}, {72, 72}, {12, 12});

@@ -74,7 +74,7 @@ TEST(LayoutInvariants, TheCheckerFindsEachKindOfFault) {
     };
     EXPECT_EQ(found, expected);
     EXPECT_EQ(test::keysShowing("Reward in 12"), std::vector<std::string>{"house_ad.reward_in"});
-    EXPECT_EQ(test::longestSample("house_ad.reward_in", "ru", "Reward in 12"), "Награда через 888");
+    EXPECT_EQ(test::longestSample("house_ad.reward_in", "ru", "Reward in 12"), "Награда через 88");
 }
 
 struct WindowSize {

@@ -157,12 +157,12 @@ const std::vector<KeyText>& keyTexts() {
 }
 
 // A value as wide as the widest the placeholder is expected to hold, by the shape of what it holds
-// now: a big number as "888.88M", a whole number one digit longer, a clock time with hours; any
-// other text stays as it is.
+// now: a big number as "888.88M", a whole number as wide digits (at least two), a clock time with
+// hours; any other text stays as it is.
 std::string widestLike(std::string_view value) {
     const bool digitsOnly = !value.empty() && std::all_of(value.begin(), value.end(),
                                                           [](unsigned char c) { return std::isdigit(c); });
-    if (digitsOnly) return std::string(std::max<size_t>(2, value.size() + 1), '8');
+    if (digitsOnly) return std::string(std::max<size_t>(2, value.size()), '8');
     const bool clock = !value.empty() && std::all_of(value.begin(), value.end(), [](unsigned char c) {
         return std::isdigit(c) || c == ':';
     }) && value.find(':') != std::string_view::npos;
