@@ -15,6 +15,7 @@
 #include "screens/building_info.h"
 #include "screens/buy_station.h"
 #include "screens/layout_helpers.h"
+#include "screens/map_hud.h"
 #include "screens/map_state.h"
 #include "screens/map_window.h"
 #include "screens/overlays.h"
@@ -66,6 +67,7 @@ ScreenHarness::ScreenHarness(BackendKind kind, int width, int height)
 
 ScreenHarness::~ScreenHarness() {
     // What a full reload forgets, so the next test starts from nothing.
+    if (MapHud::eventSystem == &events) MapHud::eventSystem = nullptr;
     DestroyList::destroy();
     States::reset();
     SafeZoneAnchor3::clear();
@@ -75,7 +77,11 @@ ScreenHarness::~ScreenHarness() {
 }
 
 void ScreenHarness::frame(double seconds) {
-    engine.runFrame(seconds);
+    if (drawFrames) {
+        engine.runFrame(seconds);
+    } else {
+        engine.update(seconds);
+    }
     if (utc) utc->advanceSeconds(seconds);
 }
 
@@ -153,6 +159,8 @@ MapState* ScreenHarness::enterMap(std::shared_ptr<PlayerSave> save) {
     if (!made("BuildingInfoUI")) scene.create("BuildingInfoUI")->addComponent<BuildingInfoUI>();
     if (!made("BuyStationUI")) scene.create("BuyStationUI")->addComponent<BuyStationUI>();
     if (save != nullptr) SaveStore::SetPlayerSave(std::move(save));
+    // The interface's event system, which the tutorial overlay routes through, as the game gives it.
+    MapHud::eventSystem = &events;
     States::Instance().StartFrom("MapState");
     // Until the scene's fade has uncovered the map, which takes taps only then.
     advance(0.6);
