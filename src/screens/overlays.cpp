@@ -152,7 +152,7 @@ void ErrorMessageSimpleUI::onCreate() {
 
     SaveStore::onWriteFailed = [](const std::string& reason) {
         Log::warning("save failed: " + reason);
-        Show("Error", Localization::Localize("Error.DiskFull"));
+        Show(Localization::Localize("Error.Title"), Localization::Localize("Error.DiskFull"));
     };
 }
 
@@ -189,6 +189,8 @@ void UpdateGameSimpleUI::onCreate() {
     canvas->setSortingLayer("dialogs");
     window_builder::DialogParts parts = window_builder::dialog(engine, root, "Dialog", {860, 640});
     parts.dialog->TextTitle->setText(Localization::Localize("UpdateGame.Title"));
+    // Light on the dark panel, as the description below it.
+    parts.dialog->TextTitle->setColor(Color{238, 240, 246, 255});
     window_builder::label(engine, parts.panel, "Description", Localization::Localize("UpdateGame.Text"), 42,
                           {0.5f, 0.55f}, {760, 240})
         ->setWrap(true);

@@ -30,8 +30,12 @@ namespace {
 
 // The keys that code names outright rather than building them from design rows.
 constexpr const char* kFixedKeys[] = {
-    "Error.DiskFull",  // the save file could not be written
-    "Consent.Title",   // the consent window before the first game of a version
+    "Error.Title",       // the error dialog
+    "Error.DiskFull",    // the save file could not be written
+    "UpdateGame.Title",  // the dialog that asks for a newer version
+    "UpdateGame.Text",
+    "UpdateGame.Button",
+    "Consent.Title",  // the consent window before the first game of a version
     "Consent.Text",
     "Consent.Accept",
     // the settings menu and the rate dialog
