@@ -2,6 +2,7 @@
 
 #include "presentation/sound_port.h"
 #include "presentation/view_services.h"
+#include "screens/layout_helpers.h"
 #include "screens/states.h"
 #include "screens/ui_names.h"
 #include "ui/canvas.h"
@@ -98,6 +99,13 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
     d->ButtonClose = close->addComponent<Button>();
     parts.dialog = d;
     return parts;
+}
+
+void keepInSafeArea(Engine& engine, const DialogParts& parts) {
+    GameObject* area = engine.scene().create("SafeArea", parts.window);
+    rectOf(*area).stretch();
+    parts.panel->setParent(area, false);
+    area->addComponent<SafeZoneAnchor3>(SafeZoneAnchor3::Sides{.center = true});
 }
 
 DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize) {

@@ -1123,6 +1123,7 @@ BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
     GameObject* root = scene.create(std::string(kName), parent);
     rectOf(*root).stretch();
     window_builder::DialogParts parts = window_builder::dialog(engine, root, "Dialog", kPanelSize);
+    window_builder::keepInSafeArea(engine, parts);
     parts.dialog->TextTitle->setText(Localization::Localize("bus.title"));
     parts.dialog->TextTitle->setColor(kLightInk);
     auto* window = root->addComponent<BusWindow>();

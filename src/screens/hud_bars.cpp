@@ -53,7 +53,7 @@ TopMenuItem* counter(Engine& engine, GameObject* parent, std::string_view name, 
     rectOf(back->gameObject()).stretch();
     item->IconImage = hud_builder::image(engine, o, "Icon", icon, {96, 96}, {0.0f, 0.5f}, {52, 0});
     UiText* value =
-        hud_builder::text(engine, o, "Value", 44, {0.0f, 0.5f}, {158, 56}, {170, bar ? 26.0f : 20.0f});
+        hud_builder::text(engine, o, "Value", 36, {0.0f, 0.5f}, {158, 56}, {170, bar ? 26.0f : 20.0f});
     value->setFixedDigits(true);
     value->setColor(kLightInk);
     item->ValueText = value;

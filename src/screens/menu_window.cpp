@@ -121,6 +121,7 @@ DeviceDetails deviceDetails() {
 
 MenuWindow* MenuWindow::create(Engine& engine, GameObject* parent) {
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, kPanelSize);
+    window_builder::keepInSafeArea(engine, parts);
     parts.dialog->TextTitle->setText(Localization::Localize("Menu.Title"));
     parts.dialog->TextTitle->setColor(kTitleInk);
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {

@@ -75,7 +75,8 @@ TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
     text->setRichText(true);
     text->setColor(kInk);
     item->Text = text;
-    UiText* progress = hud_builder::text(engine, o, "TextProgress", 26, {1.0f, 0.5f}, {176, 60}, {-164, 0});
+    // Room for a money goal's "12.50K/20.00M".
+    UiText* progress = hud_builder::text(engine, o, "TextProgress", 24, {1.0f, 0.5f}, {200, 60}, {-176, 0});
     progress->setAlignment(TextAlign::Right, VerticalAlign::Middle);
     progress->setFixedDigits(true);
     progress->setColor(kInk);
