@@ -1,14 +1,11 @@
-// Layout rules over the game's screens at phone sizes and a landscape window, in both languages,
-// with simulated safe-area insets.
+// The layout rule checker of the screen tests (support/layout_invariants.h) on a screen made to
+// break each rule once; tests/layout runs it over every screen of the game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "data/localization.h"
-#include "data/static_database.h"
-#include "platform/platform.h"
 #include "screens/base_window.h"
-#include "simulation/save/save_store.h"
 #include "support/layout_invariants.h"
 #include "support/screen_harness.h"
 #include "ui/button.h"
@@ -75,40 +72,6 @@ TEST(LayoutInvariants, TheCheckerFindsEachKindOfFault) {
     EXPECT_EQ(found, expected);
     EXPECT_EQ(test::keysShowing("Reward in 12"), std::vector<std::string>{"house_ad.reward_in"});
     EXPECT_EQ(test::longestSample("house_ad.reward_in", "ru", "Reward in 12"), "Награда через 88");
-}
-
-struct WindowSize {
-    int width, height;
-    // Insets in pixels, as a phone reports them: a notch at the top, the home indicator below.
-    int top, bottom;
-};
-
-// Three phones upright with a notch and a home indicator, and the desktop's landscape window,
-// which has no insets of its own; the 1280 x 720 case with insets stands for a phone on its side.
-const WindowSize kSizes[] = {
-    {720, 1280, 64, 34},
-    {1080, 1920, 96, 51},
-    {1440, 2560, 128, 68},
-    {1280, 720, 0, 0},
-};
-
-TEST(LayoutInvariants, TheMapScreen) {
-    for (const WindowSize& size : kSizes) {
-        for (const char* lang : {"en", "ru"}) {
-            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " + lang);
-            test::ScreenHarness h(BackendKind::Null, size.width, size.height);
-            platform().settings().SetString("lang", lang);
-            Localization::setLanguage(lang);
-            h.engine.screen().setSafeInsets(0, size.top, 0, size.bottom);
-            ASSERT_TRUE(StaticDatabase::init().ok);
-            std::shared_ptr<PlayerSave> save = SaveStore::createNewGame(nullptr, false);
-            save->shared.currentLevel3 = "level1";
-            ASSERT_NE(h.enterMap(save), nullptr);
-            h.advance(2);
-            const auto problems = test::checkLayout(h.engine);
-            EXPECT_TRUE(problems.empty()) << test::describe(problems);
-        }
-    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "data/localization.h"
@@ -17,14 +18,30 @@ namespace vh::test {
 namespace {
 
 const std::vector<LayoutException> kLayoutExceptions = {
+    {ExceptionScope::CoversTheScreen, LayoutRule::InsideSafeArea, "",
+     "a backdrop, a dim or a fade over the whole screen is meant to reach under the insets"},
+    {ExceptionScope::ClippedByMask, LayoutRule::OnScreen, "",
+     "rows of a scrolled list lie outside their viewport; only the part the viewport shows is checked"},
+    {ExceptionScope::ClippedByMask, LayoutRule::InsideSafeArea, "", "likewise"},
+    {ExceptionScope::ClippedByMask, LayoutRule::ButtonsApart, "", "likewise: only shown parts can be tapped"},
+    {ExceptionScope::ClippedByMask, LayoutRule::TextFits, "", "a row scrolled out of sight is not measured"},
     // The bars' backdrops run on past their bar's outer edge by a fixed bleed, so that the bar can
     // move in by any inset and still hide the map behind the notch or the home indicator; with
     // small insets the bleed lies past the screen's edge, where nothing of it is seen.
-    {LayoutRule::InsideSafeArea, "SharedTopUI/Content/Back", "covers the insets beside the notch"},
-    {LayoutRule::OnScreen, "SharedTopUI/Content/Back", "bleeds past the top edge"},
-    {LayoutRule::InsideSafeArea, "SharedBottomUI/Content/Back", "covers the home indicator's inset"},
-    {LayoutRule::OnScreen, "SharedBottomUI/Content/Back", "bleeds past the bottom edge"},
+    {ExceptionScope::Widget, LayoutRule::InsideSafeArea, "SharedTopUI/Content/Back",
+     "covers the insets beside the notch"},
+    {ExceptionScope::Widget, LayoutRule::OnScreen, "SharedTopUI/Content/Back", "bleeds past the top edge"},
+    {ExceptionScope::Widget, LayoutRule::InsideSafeArea, "SharedBottomUI/Content/Back",
+     "covers the home indicator's inset"},
+    {ExceptionScope::Widget, LayoutRule::OnScreen, "SharedBottomUI/Content/Back",
+     "bleeds past the bottom edge"},
 };
+
+// True when the table lets every widget of that kind break the rule.
+bool allowed(ExceptionScope scope, LayoutRule rule) {
+    return std::any_of(kLayoutExceptions.begin(), kLayoutExceptions.end(),
+                       [&](const LayoutException& e) { return e.scope == scope && e.rule == rule; });
+}
 
 // --- rectangles in canvas units
 
@@ -68,7 +85,7 @@ bool endsWithPath(std::string_view path, std::string_view suffix) {
 
 bool excepted(LayoutRule rule, const std::string& path) {
     for (const LayoutException& e : kLayoutExceptions) {
-        if (e.rule != rule) continue;
+        if (e.scope != ExceptionScope::Widget || e.rule != rule) continue;
         const std::string_view p = e.pattern;
         if (!p.empty() && p[0] == '*') {
             if (path.find(p.substr(1)) != std::string::npos) return true;
@@ -268,19 +285,27 @@ struct Walk {
         const bool shown = visibleGraphic(o) || (button && button->isActiveAndEnabled());
         if (shown) {
             const Box seen = own.intersect(clip);
-            const bool clippedAway = seen.empty() && !(own.x1 - own.x0 <= 0 || own.y1 - own.y0 <= 0);
-            if (!clippedAway) {
-                if (own.x1 - own.x0 < slack || own.y1 - own.y0 < slack) {
-                    report(LayoutRule::HasSize, path, "size " + boxText(own));
-                } else if (!screen.containsBox(seen, slack)) {
-                    // A widget over the whole screen (a backdrop, a fade) covers the insets too.
-                    report(LayoutRule::OnScreen, path,
-                           boxText(seen) + " outside the screen " + boxText(screen));
-                } else if (!safe.containsBox(seen, slack) && !seen.containsBox(screen, slack)) {
-                    report(LayoutRule::InsideSafeArea, path,
-                           boxText(seen) + " outside the safe area " + boxText(safe));
-                }
-                if (auto* t = o.getComponent<UiText>(); t && t->enabled()) checkText(*t, path);
+            const bool hasSize = own.x1 - own.x0 >= slack && own.y1 - own.y0 >= slack;
+            // The box a rule looks at: what the masks above leave of the widget, where the table
+            // allows it; nothing left, nothing to check.
+            const auto placed = [&](LayoutRule rule) -> std::optional<Box> {
+                if (!allowed(ExceptionScope::ClippedByMask, rule)) return own;
+                if (seen.empty()) return std::nullopt;
+                return seen;
+            };
+            if (!hasSize) {
+                report(LayoutRule::HasSize, path, "size " + boxText(own));
+            } else if (const auto b = placed(LayoutRule::OnScreen); b && !screen.containsBox(*b, slack)) {
+                report(LayoutRule::OnScreen, path, boxText(*b) + " outside the screen " + boxText(screen));
+            } else if (const auto c = placed(LayoutRule::InsideSafeArea);
+                       c && !safe.containsBox(*c, slack) &&
+                       !(allowed(ExceptionScope::CoversTheScreen, LayoutRule::InsideSafeArea) &&
+                         c->containsBox(screen, slack))) {
+                report(LayoutRule::InsideSafeArea, path,
+                       boxText(*c) + " outside the safe area " + boxText(safe));
+            }
+            if (auto* t = o.getComponent<UiText>(); t && t->enabled() && placed(LayoutRule::TextFits)) {
+                checkText(*t, path);
             }
         }
         if (o.getComponent<RectMask>()) clip = clip.intersect(own);
@@ -292,7 +317,9 @@ struct Walk {
             Button* b = c->getComponent<Button>();
             RectTransform* cr = c->getComponent<RectTransform>();
             if (!b || !b->isActiveAndEnabled() || !cr) continue;
-            const Box seen = boxOf(cr->worldBounds()).intersect(clip);
+            const Box own = boxOf(cr->worldBounds());
+            const Box seen =
+                allowed(ExceptionScope::ClippedByMask, LayoutRule::ButtonsApart) ? own.intersect(clip) : own;
             if (seen.empty()) continue;
             for (const auto& [other, otherBox] : buttons) {
                 const Box both = seen.intersect(otherBox);
@@ -338,7 +365,6 @@ std::vector<LayoutProblem> checkLayout(Engine& engine) {
     const PixelRect area = s.safeArea();
     for (Canvas* canvas : Canvas::all(scene)) {
         if (!canvas->isTop() || !canvas->gameObject().activeInHierarchy()) continue;
-        if (&canvas->camera() != &engine.uiCamera()) continue;  // the map world's own widgets
         const Box screen = screenBox(*canvas, 0, 0, s.width(), s.height());
         const Box safe = screenBox(*canvas, area.x, area.y, area.w, area.h);
         constexpr float kFar = 1e9f;

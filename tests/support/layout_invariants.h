@@ -5,12 +5,14 @@
 // - buttons that share a parent do not overlap;
 // - no label overflows its box, neither with the text it shows nor with the longest text its key
 //   has in either language (numbers in the key's placeholders stand in at a generous width).
-// A widget is visible when it is active, its graphic enabled and not fully transparent (the canvas
-// groups' alpha included), and some of it lies inside every clipping rectangle above it; only that
-// part is checked. Canvases that the map camera draws belong to the map world and are skipped.
+// A widget is visible when it is active and its graphic enabled and not fully transparent (the
+// canvas groups' alpha included), or it is an enabled button.
 //
-// The few widgets that may break a rule are named in kLayoutExceptions (layout_invariants.cpp),
-// each with its reason.
+// The map world (ground, buildings, their markers) is drawn by sprites, not widgets, so the walk
+// over the canvases never meets it.
+//
+// Every exception, general or for one widget, is a row of kLayoutExceptions (layout_invariants.cpp)
+// with its reason.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +31,16 @@ struct LayoutProblem {
     std::string detail;  // what was measured
 };
 
-// One widget allowed to break one rule. The pattern is a path suffix ("Store/Tabs/Close") or, with
-// a leading '*', any widget whose path contains the rest.
+// What an exception covers: one widget (by path), or every widget of a kind.
+enum class ExceptionScope {
+    Widget,           // the pattern: a path suffix, or with a leading '*' any path containing the rest
+    CoversTheScreen,  // a widget over the whole screen (a backdrop, a dim, a fade)
+    ClippedByMask,    // the part of a widget that the masks above cut off (rows of a scrolled list)
+};
+
+// A widget, or a kind of widget, allowed to break one rule, and why.
 struct LayoutException {
+    ExceptionScope scope;
     LayoutRule rule;
     const char* pattern;
     const char* reason;
