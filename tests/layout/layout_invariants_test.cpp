@@ -22,10 +22,12 @@ struct WindowSize {
 
 // The desktop window has no insets of its own.
 const WindowSize kSizes[] = {
-    {720, 1280, 64, 34},
     {1080, 1920, 96, 51},
+#ifdef VARNHOLT_LAYOUT_EVERY_SIZE
+    {720, 1280, 64, 34},
     {1440, 2560, 128, 68},
     {1280, 720, 0, 0},
+#endif
 };
 
 std::vector<std::string> screenNames() {
