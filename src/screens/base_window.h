@@ -59,8 +59,9 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
 // beside it through to the map (which closes it).
 DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize);
 
-// Centres the dialog's panel in the safe area rather than on the whole screen: for panels nearly as
-// tall as the screen, which would otherwise reach under the notch or the home indicator.
+// Hangs the dialog's panel from the top of the safe area rather than centring it on the whole
+// screen: for panels nearly as tall as the screen, which would otherwise reach under the notch or
+// sink behind the bottom bar. dialog() does it for every such panel.
 void keepInSafeArea(Engine& engine, const DialogParts& parts);
 
 // A map popup that points at the cell it belongs to: the popup with a pointer under its panel,

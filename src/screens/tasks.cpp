@@ -69,14 +69,15 @@ TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
     back->setBorders({24, 24, 24, 24});
     back->setRaycastTarget(false);
     auto* item = o->addComponent<TaskItem>();
-    UiText* text = hud_builder::text(engine, o, "Text", 28, {0.0f, 0.5f}, {325, 112}, {182, 0});
+    // The goal's text and its progress share the row; the progress takes two large figures
+    // ("12.50K/20.00M"), the text the longest word of a goal on one line.
+    UiText* text = hud_builder::text(engine, o, "Text", 28, {0.0f, 0.5f}, {280, 112}, {160, 0});
     text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
     text->setWrap(true);
     text->setRichText(true);
     text->setColor(kInk);
     item->Text = text;
-    // Room for a money goal's "12.50K/20.00M".
-    UiText* progress = hud_builder::text(engine, o, "TextProgress", 24, {1.0f, 0.5f}, {200, 60}, {-176, 0});
+    UiText* progress = hud_builder::text(engine, o, "TextProgress", 26, {1.0f, 0.5f}, {228, 60}, {-190, 0});
     progress->setAlignment(TextAlign::Right, VerticalAlign::Middle);
     progress->setFixedDigits(true);
     progress->setColor(kInk);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ads_service.h"
+#include "app/consent.h"
 #include "app/main_scene.h"
 #include "data/design_data.h"
 #include "data/localization.h"
@@ -17,6 +18,7 @@
 #include "screens/gdpr_window.h"
 #include "screens/level_info.h"
 #include "screens/map_extend.h"
+#include "screens/map_hud.h"
 #include "screens/map_state.h"
 #include "screens/map_window.h"
 #include "screens/menu_window.h"
@@ -390,10 +392,12 @@ std::vector<ScreenEntry> makeCatalogue() {
     c.push_back({"consent",
                  [](ScreenHarness& h) {
                      if (!startStocked(h)) return false;
+                     // As the splash shows it: the start-up step that waits for the acceptance.
                      GDPRWindow* window = GDPRWindow::create(h.engine);
-                     window->show();
+                     h.engine.scene().create("ConsentHost")->startRoutine(coroGdprShow(window));
                      settle(h);
-                     return true;
+                     EXPECT_TRUE(window->isShown());
+                     return window->isShown();
                  },
                  "GDPRWindow"});
     c.push_back({"tutorial_row",
@@ -459,8 +463,16 @@ bool startGame(ScreenHarness& h, const std::string& levelId) {
         if (!loaded.ok) return false;
     }
     addScreenUIs(h.engine, &h.input);
+    // The interface's event system, which the tutorial overlay routes through, as the game gives it
+    // (the harness takes it back when it goes).
+    MapHud::eventSystem = &h.events;
     std::shared_ptr<PlayerSave> save = SaveStore::createNewGame(nullptr, false);
     save->shared.currentLevel3 = levelId;
+    // A player on a level has completed the ones before it.
+    for (const GLevel* level : GLevel::items()) {
+        if (level->id == levelId) break;
+        save->shared.completedLevels.push_back(level->id);
+    }
     // Weeds would grow at random moments; an entry plants its own.
     save->spawnWeedSecondsLeft = 100 * 24 * 3600;
     const bool running = h.enterMap(save) != nullptr;

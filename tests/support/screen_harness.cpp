@@ -66,7 +66,8 @@ ScreenHarness::ScreenHarness(BackendKind kind, int width, int height)
 }
 
 ScreenHarness::~ScreenHarness() {
-    // What a full reload forgets, so the next test starts from nothing.
+    // What a full reload forgets, so the next test starts from nothing (a test that gave the map
+    // this harness's event system takes it back).
     if (MapHud::eventSystem == &events) MapHud::eventSystem = nullptr;
     DestroyList::destroy();
     States::reset();
@@ -159,8 +160,6 @@ MapState* ScreenHarness::enterMap(std::shared_ptr<PlayerSave> save) {
     if (!made("BuildingInfoUI")) scene.create("BuildingInfoUI")->addComponent<BuildingInfoUI>();
     if (!made("BuyStationUI")) scene.create("BuyStationUI")->addComponent<BuyStationUI>();
     if (save != nullptr) SaveStore::SetPlayerSave(std::move(save));
-    // The interface's event system, which the tutorial overlay routes through, as the game gives it.
-    MapHud::eventSystem = &events;
     States::Instance().StartFrom("MapState");
     // Until the scene's fade has uncovered the map, which takes taps only then.
     advance(0.6);

@@ -32,7 +32,7 @@ namespace {
 constexpr const char* kFixedKeys[] = {
     "Error.Title",       // the error dialog
     "Error.DiskFull",    // the save file could not be written
-    "UpdateGame.Title",  // the dialog that asks for a newer version
+    "UpdateGame.Title",  // the update window, when the content server asks for a newer version
     "UpdateGame.Text",
     "UpdateGame.Button",
     "Consent.Title",  // the consent window before the first game of a version
