@@ -3,6 +3,7 @@
 #include "presentation/sound_port.h"
 #include "presentation/view_services.h"
 #include "screens/hud_bars.h"
+#include "screens/layout_helpers.h"
 #include "screens/states.h"
 #include "screens/ui_names.h"
 #include "ui/canvas.h"
@@ -37,6 +38,8 @@ constexpr Color kInk{28, 32, 40, 255};
 constexpr float kPanelRim = 40;
 // The bottom bar's height and a margin above it.
 constexpr float kBottomBarClearance = SharedBottomUI::kHeight + 16;
+// Between a panel kept in the safe area and the area's top.
+constexpr float kSafeTopMargin = 16;
 }  // namespace
 
 UiText* label(Engine& engine, GameObject* parent, std::string_view name, std::string_view text,
@@ -81,10 +84,10 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
 
     parts.panel = scene.create("Panel", parts.window);
     rectOf(*parts.panel).place({0.5f, 0.5f}, panelSize);
-    // The bottom bar stays over every window: a tall panel rises until its lower edge clears the
-    // bar on the reference screen, so the buttons along its foot stay in sight and take taps.
+    // The bottom bar stays over every window: a tall panel rises as high as the safe area lets it,
+    // so the buttons along its foot stay clear of the bar wherever the insets leave the room.
     const float room = (Canvas::kReferenceHeight - panelSize.y) / 2;
-    if (room < kBottomBarClearance) rectOf(*parts.panel).setAnchoredY(kBottomBarClearance - room);
+    if (room < kBottomBarClearance) keepInSafeArea(engine, parts);
     auto* back = parts.panel->addComponent<Image>(engine.sprites());
     back->setSprite("Sprites/ui/panel", 96, 96);
     back->setType(ImageType::Sliced);
@@ -105,6 +108,17 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
     d->ButtonClose = close->addComponent<Button>();
     parts.dialog = d;
     return parts;
+}
+
+void keepInSafeArea(Engine& engine, const DialogParts& parts) {
+    GameObject* area = engine.scene().create("SafeArea", parts.window);
+    rectOf(*area).stretch();
+    parts.panel->setParent(area, false);
+    // Just below the safe area's top: as high as it may go, so that its foot clears the bottom
+    // bar wherever the insets leave the room.
+    RectTransform& panel = rectOf(*parts.panel);
+    panel.place({0.5f, 1.0f}, panel.sizeDelta(), {0, -kSafeTopMargin});
+    area->addComponent<SafeZoneAnchor3>(SafeZoneAnchor3::Sides{.center = true});
 }
 
 DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize) {

@@ -59,6 +59,11 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
 // beside it through to the map (which closes it).
 DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize);
 
+// Hangs the dialog's panel from the top of the safe area rather than centring it on the whole
+// screen: for panels nearly as tall as the screen, which would otherwise reach under the notch or
+// sink behind the bottom bar. dialog() does it for every such panel.
+void keepInSafeArea(Engine& engine, const DialogParts& parts);
+
 // A map popup that points at the cell it belongs to: the popup with a pointer under its panel,
 // whose pivot is the pointer's tip, so placing the panel at a point puts the tip there.
 inline constexpr float kPointerReach = 66;

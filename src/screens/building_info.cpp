@@ -556,7 +556,7 @@ BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* paren
     rectOf(boxTitle->gameObject()).setAnchoredY(-30);
     boxTitle->setColor(kInk);
     boxDialog->TextTitle = boxTitle;
-    UiText* boxText = window_builder::label(engine, box, "TextDescription", "", 36, {0.5f, 0.0f}, {780, 180});
+    UiText* boxText = window_builder::label(engine, box, "TextDescription", "", 32, {0.5f, 0.0f}, {780, 180});
     rectOf(boxText->gameObject()).setAnchoredY(30);
     boxText->setWrap(true);
     boxText->setColor(kInk);

@@ -53,7 +53,7 @@ TopMenuItem* counter(Engine& engine, GameObject* parent, std::string_view name, 
     rectOf(back->gameObject()).stretch();
     item->IconImage = hud_builder::image(engine, o, "Icon", icon, {96, 96}, {0.0f, 0.5f}, {52, 0});
     UiText* value =
-        hud_builder::text(engine, o, "Value", 44, {0.0f, 0.5f}, {158, 56}, {170, bar ? 26.0f : 20.0f});
+        hud_builder::text(engine, o, "Value", 36, {0.0f, 0.5f}, {158, 56}, {170, bar ? 26.0f : 20.0f});
     value->setFixedDigits(true);
     value->setColor(kLightInk);
     item->ValueText = value;
@@ -269,7 +269,8 @@ SharedBottomUI* SharedBottomUI::create(Engine& engine, GameObject* parent) {
         GameObject* icon = scene.create("Icon", slot);
         hud_builder::placeCentre(rectOf(*icon), {0.5f, 0.5f}, {176, 176}, {0, 18});
         icon->addComponent<vh::Image>(engine.sprites())->setSprite(s.icon, 176, 176);
-        UiText* caption = hud_builder::text(engine, slot, "Text", 30, {0.5f, 0.0f}, {200, 40}, {0, 22});
+        UiText* caption =
+            hud_builder::text(engine, slot, "Text", 30, {0.5f, 0.0f}, {kSlotWidth, 40}, {0, 22});
         caption->setColor(kLightInk);
         caption->gameObject().addComponent<LocalizedText>(s.key);
         ui->*(s.field) = slot->addComponent<vh::Button>();
@@ -341,25 +342,27 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
         {"ButtonReward", "Sprites/ui/hud/panel_reward", &RightPanelUI::buttonReward},
         {"ButtonRewardScience", "Sprites/ui/hud/panel_reward_science", &RightPanelUI::buttonRewardScience},
     };
+    // As tall as the step between them, so that neighbouring buttons never share a tap.
+    constexpr float kStep = 120;
     float y = 240;
     for (const Entry& e : entries) {
         GameObject* o = scene.create(e.name, column);
-        hud_builder::placeCentre(rectOf(*o), {0.5f, 0.5f}, {128, 128}, {0, y});
-        o->addComponent<vh::Image>(engine.sprites())->setSprite(e.icon, 128, 128);
+        hud_builder::placeCentre(rectOf(*o), {0.5f, 0.5f}, {kStep, kStep}, {0, y});
+        o->addComponent<vh::Image>(engine.sprites())->setSprite(e.icon, kStep, kStep);
         o->addComponent<vh::Button>();
         GameObject* timer = scene.create("Timer", o);
-        hud_builder::placeCentre(rectOf(*timer), {0.5f, 0.0f}, {128, 40}, {0, 20});
+        hud_builder::placeCentre(rectOf(*timer), {0.5f, 0.0f}, {kStep, 40}, {0, 20});
         auto* back = timer->addComponent<vh::Image>(engine.sprites());
         back->setColor(Color{42, 36, 56, 200});
         back->setRaycastTarget(false);
-        UiText* t = hud_builder::text(engine, timer, "TimerText", 26, {0.5f, 0.5f}, {128, 40});
+        UiText* t = hud_builder::text(engine, timer, "TimerText", 26, {0.5f, 0.5f}, {kStep, 40});
         t->setColor(kLightInk);
         auto* pb = o->addComponent<PanelButton>();
         pb->TimerText = t;
         pb->Timer = timer;
         timer->setActive(false);
         ui->*(e.field) = pb;
-        y -= 120;
+        y -= kStep;
     }
     scene.endBuild();
     return ui;

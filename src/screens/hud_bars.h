@@ -78,11 +78,12 @@ class SharedBottomUI : public Component {
   public:
     static constexpr std::string_view kName = "SharedBottomUI";
     static constexpr float kHeight = 250;
-    // Each button takes a wide slot of the row and overlaps its neighbours' empty parts; the
-    // spacing sets how far apart the icons stand.
-    static constexpr float kSlotWidth = 560;
-    static constexpr float kSpacing = -344;
-    static constexpr float kTutorialSpacing = -370;
+    // Each button takes a slot of the row of its own, so a tap on an icon never reaches the
+    // neighbour; the spacing sets how far apart the icons stand (closer on tutorial levels, where
+    // the row has three).
+    static constexpr float kSlotWidth = 190;
+    static constexpr float kSpacing = 26;
+    static constexpr float kTutorialSpacing = 0;
     // The bar's place in the windows' layer: above every screen's window.
     static constexpr int kAboveWindows = 1000;
 

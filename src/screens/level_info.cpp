@@ -35,8 +35,6 @@ constexpr Color kInset{42, 36, 56, 110};
 
 constexpr float kPanelWidth = 940;
 constexpr float kPanelHeight = 1500;
-// Up from the centre, clear of the bottom bar that stays over the windows.
-constexpr float kPanelRaise = 70;
 constexpr int kRewardColumns = 5;
 constexpr float kRewardCell = LevelRewardItem::kSize;
 constexpr float kRewardSpacing = 16;
@@ -347,8 +345,8 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
     auto* window = parts.window->addComponent<LevelInfoWindow>();
     window->dialog = parts.dialog;
     window->ButtonClose = parts.dialog->ButtonClose;
+    // The dialog hangs the tall panel from the safe area's top, clear of the bottom bar.
     GameObject* panel = parts.panel;
-    rectOf(*panel).setAnchoredY(kPanelRaise);
 
     // The goals.
     caption(engine, panel, "TextGoals", {840, 60}, -175)

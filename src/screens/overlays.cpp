@@ -159,7 +159,7 @@ void ErrorMessageSimpleUI::onCreate() {
 
     SaveStore::onWriteFailed = [](const std::string& reason) {
         Log::warning("save failed: " + reason);
-        Show("Error", Localization::Localize("Error.DiskFull"));
+        Show(Localization::Localize("Error.Title"), Localization::Localize("Error.DiskFull"));
     };
 }
 

@@ -70,8 +70,8 @@ TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
     back->setRaycastTarget(false);
     auto* item = o->addComponent<TaskItem>();
     // The goal's text and its progress share the row; the progress takes two large figures
-    // ("12.50K/20.00M").
-    UiText* text = hud_builder::text(engine, o, "Text", 28, {0.0f, 0.5f}, {270, 112}, {155, 0});
+    // ("12.50K/20.00M"), the text the longest word of a goal on one line.
+    UiText* text = hud_builder::text(engine, o, "Text", 28, {0.0f, 0.5f}, {280, 112}, {160, 0});
     text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
     text->setWrap(true);
     text->setRichText(true);

@@ -30,6 +30,7 @@ namespace {
 
 // The keys that code names outright rather than building them from design rows.
 constexpr const char* kFixedKeys[] = {
+    "Error.Title",       // the error dialog
     "Error.DiskFull",    // the save file could not be written
     "UpdateGame.Title",  // the update window, when the content server asks for a newer version
     "UpdateGame.Text",
