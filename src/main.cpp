@@ -24,6 +24,7 @@
 #include "devtools/bot_host.h"
 #include "devtools/dev_panel.h"
 #include "devtools/dev_tools_initializer.h"
+#include "devtools/test_scenes.h"
 #endif
 #include "engine/system_opener.h"
 #include "model/contexts.h"
@@ -243,6 +244,14 @@ bool reportOpened(const std::string& levelId) {
 // The game on an engine back-end until its window closes (or the frames asked for have run).
 int runGame(const vh::CommandLine& line) {
     auto& p = vh::platform();
+#if VARNHOLT_DEV_TOOLS
+    if (line.scene && !vh::isTestScene(*line.scene)) {
+        std::fprintf(stderr, "varnholt: no test scene %s; the scenes are:", line.scene->c_str());
+        for (const std::string& name : vh::testSceneNames()) std::fprintf(stderr, " %s", name.c_str());
+        std::fputc('\n', stderr);
+        return 2;
+    }
+#endif
     if (line.openedFromNotification) vh::openedFromNotification(*line.openedFromNotification);
     if (line.deepLink) vh::GameApp::setStartDeepLink(*line.deepLink);
     vh::GameRuntime game(vh::makeBackend({line.backend, 540, 960, "Varnholt"}));
@@ -273,8 +282,28 @@ int runGame(const vh::CommandLine& line) {
     std::printf("varnholt %s on the %s back-end, data folder %s\n", p.app().version.c_str(),
                 std::string(vh::backendName(game.engine.backend().kind())).c_str(), p.dataDir().c_str());
     vh::installServiceHooks();
+#if VARNHOLT_DEV_TOOLS
+    // A test scene in place of the splash scene.
+    if (line.scene) {
+        vh::registerTestScene(game.engine, *line.scene);
+        vh::GameTest::raycaster = &game.worldEvents;
+        game.engine.loadScene(*line.scene);
+    } else {
+        game.start();
+    }
+#else
     game.start();
+#endif
     const int frames = game.run(line.frames.value_or(-1));
+    if (line.screenshot && !vh::saveScreenshot(game.engine.backend(), *line.screenshot)) {
+        std::fprintf(stderr, "varnholt: the screenshot %s was not written\n", line.screenshot->c_str());
+        return 1;
+    }
+#if VARNHOLT_DEV_TOOLS
+    // The scene's level goes while the engine it ticks on is still there.
+    vh::GameTest::reset();
+    vh::GameTest::raycaster = nullptr;
+#endif
     // Stopped by the frame count rather than by the window: the same quit as a closed window.
     if (!game.engine.quitRequested()) game.engine.quit();
     std::printf("%d frames, scene %s\n", frames, game.engine.sceneName().c_str());

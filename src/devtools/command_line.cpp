@@ -96,6 +96,17 @@ const std::vector<ValueOption>& valueOptions() {
              if (n && *n <= static_cast<uint64_t>(kMaxFrames)) c.frames = static_cast<int>(*n);
              return n.has_value() && *n <= static_cast<uint64_t>(kMaxFrames);
          }},
+        {"--scene", "a scene name", false, true,
+         [](CommandLine& c, const std::string& v) {
+             c.scene = v;
+             return !v.empty();
+         }},
+        {"--screenshot", "a file", false, true,
+         [](CommandLine& c, const std::string& v) {
+             if (v.empty()) return false;
+             c.screenshot = v;
+             return true;
+         }},
         {"--level", "a level id", true, false,
          [](CommandLine& c, const std::string& v) {
              c.bot.level = v;
@@ -153,6 +164,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         for (const ValueOption& o : valueOptions())
             if (name == o.name) option = &o;
         if (option != nullptr) {
+            if (name == "--scene" && !kDevTools) return fail(name + ": this build has no developer tools");
             std::string value;
             if (inlineValue) {
                 value = *inlineValue;
@@ -208,7 +220,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             return fail(std::string(o->name) + " is an option of the bot (--developer --bot)");
         if (o->playOnly && bot) return fail(std::string(o->name) + " is not an option of the bot");
     }
-    for (const char* gameOnly : {"--deep-link", "--frames"}) {
+    if (isGiven("--scene") && !c.developerPanel) return fail("--scene goes with --developer --backend");
+    if (isGiven("--screenshot") && !isGiven("--frames")) return fail("--screenshot goes with --frames");
+    for (const char* gameOnly : {"--deep-link", "--frames", "--screenshot"}) {
         if (isGiven(gameOnly) && c.mode != CommandLine::Mode::Game)
             return fail(std::string(gameOnly) + " goes with --backend");
     }
@@ -227,6 +241,7 @@ const char* commandLineUsage() {
            "       varnholt --backend window|offscreen|null [--data-dir DIR] [--deep-link ADDRESS] [--frames "
            "N]\n"
            "               [--verbose]\n"
+           "       varnholt --developer --scene NAME --backend B [--frames N [--screenshot FILE]]\n"
            "       varnholt --developer --bot [--level ID] [--data-dir DIR] [--seed N] [--max-hours H]\n"
            "                [--max-wall-seconds S] [--report FILE] [--verbose]\n"
            "       varnholt --help | -h | --version\n"
@@ -243,8 +258,11 @@ const char* commandLineUsage() {
            "                            from the splash scene on; without it the headless session plays\n"
            "  --deep-link ADDRESS       the address the game was opened with (it is only logged)\n"
            "  --frames N                with --backend: stop after N frames\n"
+           "  --screenshot FILE         with --frames: write the last frame as a PNG (offscreen back-end)\n"
            "  --verbose                 show the game's info log lines\n"
            "  --developer --backend B   the game with the developer panel open for this run\n"
+           "  --developer --scene NAME  a test scene in place of the splash scene (an unknown NAME lists\n"
+           "                            the known ones)\n"
            "  --developer --bot         the automatic player on a fresh game of --level (default level1),\n"
            "                            headless, until its script has run through, H simulated hours\n"
            "                            (default 48) or S wall seconds (default 600); --report writes what\n"

@@ -29,6 +29,10 @@ struct CommandLine {
     std::optional<int> frames;
     // --developer with --backend: the developer panel is open for this run (nothing is stored).
     bool developerPanel = false;
+    // --developer --scene NAME with --backend: the named test scene in place of the splash scene.
+    std::optional<std::string> scene;
+    // With --backend and --frames: the last frame written as a PNG (offscreen back-end).
+    std::optional<std::filesystem::path> screenshot;
     // Only read in bot mode; its dataDir is set by the program, never by the parser.
     BotHostOptions bot;
 };

@@ -47,6 +47,11 @@ TEST(CommandLine, BadValuesNameTheOptionAndWhatItNeeds) {
         {{"--backend", "null", "--frames", "9999999999"}, "--frames needs a whole number of frames"},
         {{"--backend", "null", "--session-seconds", "2"}, "--session-seconds is an option of the headless"},
         {{"--developer", "--bot", "--backend", "null"}, "--backend is not an option of the bot"},
+        {{"--scene", "Sandbox", "--backend", "null"}, "--scene goes with --developer --backend"},
+        {{"--developer", "--bot", "--scene", "Sandbox"}, "--scene is not an option of the bot"},
+        {{"--developer", "--backend", "null", "--scene="}, "--scene needs a scene name"},
+        {{"--backend", "null", "--screenshot", "a.png"}, "--screenshot goes with --frames"},
+        {{"--frames", "3", "--screenshot", "a.png"}, "--frames goes with --backend"},
     };
     for (const Case& c : cases) {
         std::string error;
