@@ -207,7 +207,7 @@ void SandboxTest::OnAnyBuilding(GameEntity& entity, const GBuilding* data) {
 
 void FlowFieldTest::calc() {
     size = {30, 100};
-    const auto cells = static_cast<size_t>(size.x * size.y);
+    const size_t cells = static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
     costs.assign(cells, 1);
     weights.assign(cells, kBlocked);
     const Point goal{14, 99};

@@ -125,7 +125,9 @@ class FlowFieldTest : public Component {
 
   private:
     bool inside(Point p) const { return p.x >= 0 && p.y >= 0 && p.x < size.x && p.y < size.y; }
-    size_t index(Point p) const { return static_cast<size_t>(p.x + size.x * p.y); }
+    size_t index(Point p) const {
+        return static_cast<size_t>(p.x) + static_cast<size_t>(size.x) * static_cast<size_t>(p.y);
+    }
 };
 
 // A curve through two points with two headings, drawn every frame.
