@@ -295,10 +295,7 @@ int runGame(const vh::CommandLine& line) {
     game.start();
 #endif
     const int frames = game.run(line.frames.value_or(-1));
-    if (line.screenshot && !vh::saveScreenshot(game.engine.backend(), *line.screenshot)) {
-        std::fprintf(stderr, "varnholt: the screenshot %s was not written\n", line.screenshot->c_str());
-        return 1;
-    }
+    const bool shotWritten = !line.screenshot || vh::saveScreenshot(game.engine.backend(), *line.screenshot);
 #if VARNHOLT_DEV_TOOLS
     // The scene's level goes while the engine it ticks on is still there.
     vh::GameTest::reset();
@@ -307,6 +304,10 @@ int runGame(const vh::CommandLine& line) {
     // Stopped by the frame count rather than by the window: the same quit as a closed window.
     if (!game.engine.quitRequested()) game.engine.quit();
     std::printf("%d frames, scene %s\n", frames, game.engine.sceneName().c_str());
+    if (!shotWritten) {
+        std::fprintf(stderr, "varnholt: the screenshot %s was not written\n", line.screenshot->c_str());
+        return 1;
+    }
     return 0;
 }
 
