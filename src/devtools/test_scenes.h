@@ -38,13 +38,20 @@ class GizmoLines;
 class RefillerBuildingView;
 }  // namespace presentation
 
+// The shared boot object of the scenes: the shell's main start-up, the developer panel, and one
+// level, stepped on the engine's fixed step.
 class GameTest {
   public:
+    GameTest() = default;
+    ~GameTest();
+    GameTest(const GameTest&) = delete;
+    GameTest& operator=(const GameTest&) = delete;
+
     static inline std::unique_ptr<GameTest> instance;
     // The record to start from; none: a new game, which then becomes this.
     static inline std::shared_ptr<PlayerSave> save;
-    // The layout to run; none: the one of the record's level ("Maps/<level>"), as the map
-    // screen has it.
+    // The layout to run, handed to the level when it starts; none: the one of the record's level
+    // ("Maps/<level>"), as the map screen has it.
     static inline std::unique_ptr<LevelData> map;
     // Where taps reach the map layer's colliders; the program hands its own in.
     static inline PointerEvents* raycaster = nullptr;
@@ -69,12 +76,6 @@ class GameTest {
     std::unique_ptr<LevelSession> session_ = std::make_unique<LevelSession>(clock_);
     Engine::HookId tick_ = 0;
     Engine* engine_ = nullptr;
-
-  public:
-    GameTest() = default;
-    ~GameTest();
-    GameTest(const GameTest&) = delete;
-    GameTest& operator=(const GameTest&) = delete;
 };
 
 // A level built from the scene: a 20 x 20 station, the buildings the markers stand for, and one
