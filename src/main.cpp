@@ -15,6 +15,7 @@
 #include "app/game_runtime.h"
 #include "app/notifications.h"
 #include "app/service_hooks.h"
+#include "app/startup_times.h"
 #include "data/design_data.h"
 #include "data/level_data.h"
 #include "data/localization.h"
@@ -295,6 +296,8 @@ int runGame(const vh::CommandLine& line) {
     std::printf("varnholt %s on the %s back-end, data folder %s\n", p.app().version.c_str(),
                 std::string(vh::backendName(game.engine.backend().kind())).c_str(), p.dataDir().c_str());
     vh::installServiceHooks();
+    std::optional<vh::StartupTimes> startupTimes;
+    if (line.startupTimes) startupTimes.emplace(game.engine, *line.startupTimes);
 #if VARNHOLT_DEV_TOOLS
     // A test scene in place of the splash scene; its level ends while the engine is still there.
     if (line.scene) {

@@ -933,7 +933,7 @@ void BusState::OnAnyBuilding(GameEntity&, const GBuilding* data) {
 
 namespace {
 
-constexpr Vec2 kPanelSize{1040, 1760};
+constexpr Vec2 kPanelSize{1040, 1620};
 constexpr Vec2 kCellSize{172, 172};
 constexpr float kInfoTop = 170;
 constexpr float kInfoHeight = 760;
@@ -966,7 +966,7 @@ presentation::AnimatorEvent* arrow(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     scene.beginBuild();
     vh::Image* img =
-        image(engine, parent, "Arrow", "Sprites/ui/bus_arrow", 64, 64, {0.0f, 1.0f}, {64, 64}, {112, -60});
+        image(engine, parent, "Arrow", "Sprites/ui/bus_arrow", 64, 64, {0.0f, 1.0f}, {64, 64}, {56, -52});
     GameObject& o = img->gameObject();
     auto* animator = o.addComponent<Animator>();
     animator->alphaWriter = writeAlpha;
@@ -1087,8 +1087,9 @@ BusUpgradeButton* upgradeButton(Engine& engine, GameObject* parent, std::string_
     line2->setWrap(true);
     line2->setAlignment(TextAlign::Left, VerticalAlign::Top);
     u->Text2 = line2;
-    u->TextUpgrade = text(engine, o, "TextUpgrade", 34, {0.0f, 0.0f}, {250, 70}, {20, 20});
-    u->TextPrice = text(engine, o, "TextPrice", 34, {1.0f, 0.0f}, {190, 70}, {-20, 20}, TextAlign::Right);
+    // The caption takes the longer languages' word on one line; the price keeps room for "1.23M".
+    u->TextUpgrade = text(engine, o, "TextUpgrade", 30, {0.0f, 0.0f}, {270, 70}, {20, 20});
+    u->TextPrice = text(engine, o, "TextPrice", 34, {1.0f, 0.0f}, {170, 70}, {-20, 20}, TextAlign::Right);
     vh::Image* badge =
         image(engine, o, "Level", "Sprites/ui/bus_level_badge", 72, 72, {1.0f, 1.0f}, {72, 72}, {12, 12});
     u->Level = &badge->gameObject();

@@ -95,8 +95,9 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
     overlay->TextDescription = text;
     overlay->ImageTutorial = hud_builder::image(engine, dialog, "ImageTutorial", "Sprites/ui/hud/reward_icon",
                                                 {280, 280}, {1.0f, 0.5f}, {-180, 20});
+    // A caption to start with, so the button gets its label; the localised text replaces it.
     SimpleButton2* next = window_builder::button(
-        engine, dialog, "ButtonNext", presentation::ButtonColorType::Green, "", {1.0f, 0.0f}, {300, 110});
+        engine, dialog, "ButtonNext", presentation::ButtonColorType::Green, "-", {1.0f, 0.0f}, {300, 110});
     hud_builder::placeCentre(rectOf(next->gameObject()), {1.0f, 0.0f}, {300, 110}, {-190, 75});
     if (!next->Text.empty())
         if (UiText* caption = next->Text[0].get())
