@@ -26,6 +26,7 @@
 #include "devtools/dev_panel.h"
 #include "devtools/dev_tools_initializer.h"
 #include "devtools/tap_script.h"
+#include "devtools/test_scenes.h"
 #endif
 #include "engine/system_opener.h"
 #include "model/contexts.h"
@@ -245,6 +246,14 @@ bool reportOpened(const std::string& levelId) {
 // The game on an engine back-end until its window closes (or the frames asked for have run).
 int runGame(const vh::CommandLine& line) {
     auto& p = vh::platform();
+#if VARNHOLT_DEV_TOOLS
+    if (line.scene && !vh::isTestScene(*line.scene)) {
+        std::fprintf(stderr, "varnholt: no test scene %s; the scenes are:", line.scene->c_str());
+        for (const std::string& name : vh::testSceneNames()) std::fprintf(stderr, " %s", name.c_str());
+        std::fputc('\n', stderr);
+        return 2;
+    }
+#endif
     if (line.openedFromNotification) vh::openedFromNotification(*line.openedFromNotification);
     if (line.deepLink) vh::GameApp::setStartDeepLink(*line.deepLink);
     vh::GameRuntime game(vh::makeBackend({line.backend, 540, 960, "Varnholt"}));
@@ -289,8 +298,22 @@ int runGame(const vh::CommandLine& line) {
     vh::installServiceHooks();
     std::optional<vh::StartupTimes> startupTimes;
     if (line.startupTimes) startupTimes.emplace(game.engine, *line.startupTimes);
+#if VARNHOLT_DEV_TOOLS
+    // A test scene in place of the splash scene; its level ends while the engine is still there.
+    if (line.scene) {
+        vh::registerTestScene(game.engine, *line.scene);
+        vh::GameTest::raycaster = &game.worldEvents;
+        game.engine.loadScene(*line.scene);
+    } else {
+        game.start();
+    }
+    const int frames = game.run(line.frames.value_or(-1));
+    vh::GameTest::reset();
+    vh::GameTest::raycaster = nullptr;
+#else
     game.start();
     const int frames = game.run(line.frames.value_or(-1));
+#endif
     // Stopped by the frame count rather than by the window: the same quit as a closed window.
     if (!game.engine.quitRequested()) game.engine.quit();
     std::printf("%d frames, scene %s\n", frames, game.engine.sceneName().c_str());

@@ -1,6 +1,7 @@
 # Developer mode as the build has it. With the developer tools, a device unlocked before ("su" = 1)
 # opens the panel at start, and --developer opens it for one run without unlocking the device.
-# Without them, "su" opens nothing and --developer and --tap-script are refused.
+# Without them, "su" opens nothing and --developer, --tap-script and --scene are refused (the test
+# scenes exist only with the developer tools).
 # cmake -DPROGRAM=<varnholt> -DDEV_TOOLS=<0|1> -DDATA_DIR=<folder> -P dev_tools_build.cmake
 function(fresh_folder settings)
     file(REMOVE_RECURSE "${DATA_DIR}")
@@ -53,6 +54,21 @@ else()
     string(FIND "${all}" "--tap-script: this build has no developer tools" refused)
     if(NOT rc EQUAL 2 OR refused EQUAL -1)
         message(FATAL_ERROR "--tap-script was not refused (exit ${rc}):\n${all}")
+    endif()
+    run_game(--scene Aaa)
+    string(FIND "${all}" "--scene: this build has no developer tools" refused)
+    if(NOT rc EQUAL 2 OR refused EQUAL -1)
+        message(FATAL_ERROR "--scene was not refused (exit ${rc}):\n${all}")
+    endif()
+endif()
+if(DEV_TOOLS)
+    # A test scene opens in place of the splash scene.
+    fresh_folder("{\"GDPR_ACCEPT_VERSION\": \"0.1.0\"}")
+    run_game(--developer --scene Aaa)
+    string(FIND "${all}" "scene Aaa loaded" scene)
+    string(FIND "${all}" "scene splash loaded" splash)
+    if(NOT rc EQUAL 0 OR scene EQUAL -1 OR NOT splash EQUAL -1)
+        message(FATAL_ERROR "--scene did not open the scene in place of the splash (exit ${rc}):\n${all}")
     endif()
 endif()
 message(STATUS "developer tools ${DEV_TOOLS}: as expected")

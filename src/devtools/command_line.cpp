@@ -131,6 +131,11 @@ const std::vector<ValueOption>& valueOptions() {
              c.bot.reportPath = v;
              return true;
          }},
+        {"--scene", "a scene name", false, true,
+         [](CommandLine& c, const std::string& v) {
+             c.scene = v;
+             return !v.empty();
+         }},
         {"--tap-script", "a file", false, true,
          [](CommandLine& c, const std::string& v) {
              if (v.empty()) return false;
@@ -166,6 +171,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         for (const ValueOption& o : valueOptions())
             if (name == o.name) option = &o;
         if (option != nullptr) {
+            if (name == "--scene" && !kDevTools) return fail(name + ": this build has no developer tools");
             std::string value;
             if (inlineValue) {
                 value = *inlineValue;
@@ -224,7 +230,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             return fail(std::string(o->name) + " is an option of the bot (--headless --developer --bot)");
         if (o->playOnly && bot) return fail(std::string(o->name) + " is not an option of the bot");
     }
-    for (const char* gameOnly : {"--backend", "--deep-link", "--frames", "--tap-script", "--startup-times"}) {
+    for (const char* gameOnly :
+         {"--backend", "--deep-link", "--frames", "--tap-script", "--startup-times", "--scene"}) {
         if (isGiven(gameOnly) && c.mode != CommandLine::Mode::Game)
             return fail(std::string(gameOnly) + " is an option of the game, not of --headless");
     }
@@ -233,6 +240,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             return fail(std::string(sessionOnly) + " is an option of the headless session (--headless)");
     }
     if (isGiven("--tap-script") && !kDevTools) return fail("--tap-script: this build has no developer tools");
+    if (isGiven("--scene") && !c.developerPanel)
+        return fail("--scene is a developer option: add --developer");
     return c;
 }
 
@@ -240,7 +249,7 @@ const char* commandLineUsage() {
     return "usage: varnholt [--backend window|offscreen|null] [--data-dir DIR] [--clock-offset SECONDS]\n"
            "               [--frames N] [--deep-link ADDRESS] [--opened-from-notification DATA] [--verbose]\n"
            "               [--app-config FILE] [--content-base-url URL] [--backend-base-url URL]\n"
-           "               [--developer] [--tap-script FILE] [--startup-times FILE]\n"
+           "               [--developer [--scene NAME]] [--tap-script FILE] [--startup-times FILE]\n"
            "       varnholt --headless [--data-dir DIR] [--clock-offset SECONDS] [--session-seconds "
            "SECONDS]\n"
            "               [--opened-from-notification DATA] [--verbose]\n"
@@ -261,6 +270,8 @@ const char* commandLineUsage() {
            "  --backend-base-url URL    the game's server (overrides VARNHOLT_BACKEND_BASE_URL)\n"
            "  --verbose                 show the game's info log lines\n"
            "  --developer               the game with the developer panel open for this run\n"
+           "  --developer --scene NAME  a test scene in place of the splash scene (an unknown NAME lists\n"
+           "                            the known ones)\n"
            "  --tap-script FILE         taps the game's widgets by the steps in FILE (tap PATH, screen "
            "NAME,\n"
            "                            wait SECONDS, screenshot FILE, close), then exits 1 if one failed\n"

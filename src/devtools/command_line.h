@@ -36,6 +36,8 @@ struct CommandLine {
     // Taps the game's widgets by a script of steps (devtools/tap_script.h); builds with the
     // developer tools only.
     std::optional<std::filesystem::path> tapScript;
+    // --developer --scene NAME: the named test scene in place of the splash scene.
+    std::optional<std::string> scene;
     // Only read in bot mode; its dataDir is set by the program, never by the parser.
     BotHostOptions bot;
 };

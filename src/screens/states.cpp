@@ -169,6 +169,7 @@ void States::StartFrom(std::string_view name) {
             return;
         }
     }
+    Log::warningF("no screen {0} to start from", name);
 }
 
 void States::StartFrom(Type) {

@@ -30,6 +30,16 @@ bool LevelSession::start(std::shared_ptr<PlayerSave> save, const StartOptions& o
     std::unique_ptr<LevelData> layout = LevelData::fromMap(save->shared.currentLevel3);
     // LevelData::fromMap has said which level and what is wrong with its map.
     if (layout == nullptr) return false;
+    return start(std::move(save), std::move(layout), options);
+}
+
+bool LevelSession::start(std::shared_ptr<PlayerSave> save, std::unique_ptr<LevelData> layout,
+                         const StartOptions& options) {
+    if (running_) stop();
+    if (save == nullptr || layout == nullptr) {
+        Log::error(save == nullptr ? "level: no save record to start from" : "level: no layout to start on");
+        return false;
+    }
     parts().layout = std::move(layout);
     save_ = std::move(save);
     begin(StaticDatabase::instance(), options);

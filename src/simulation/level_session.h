@@ -45,6 +45,10 @@ class LevelSession {
     // when the level has no map; nothing runs then.
     bool start(std::shared_ptr<PlayerSave> save, const StartOptions& options);
     bool start(std::shared_ptr<PlayerSave> save) { return start(std::move(save), StartOptions{}); }
+    // The record on a layout made by hand (developer scenes); false, with an error line, without
+    // one.
+    bool start(std::shared_ptr<PlayerSave> save, std::unique_ptr<LevelData> layout,
+               const StartOptions& options);
     // A new game's record on levelId (the record's own first level when empty), made current in
     // the save store and written, then started.
     bool startNewGame(const std::string& levelId, const StartOptions& options);

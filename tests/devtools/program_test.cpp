@@ -291,5 +291,34 @@ TEST(Program, TheBotPlaysInAFolderOfItsOwnWithoutTheOption) {
     }
 }
 
+// Each scene a developer looks at opens offscreen in place of the splash scene, and a tap script
+// takes its picture; an unknown name lists the known ones.
+TEST(Program, TestScenesOpenOffscreenAndAnUnknownOneListsTheKnown) {
+    test::TempDir dir;
+    for (const char* scene : {"Sandbox", "Curve", "Refiller", "Carousel", "Buttons", "World", "Store"}) {
+        const fs::path png = dir / (std::string(scene) + ".png");
+        const fs::path steps = dir / (std::string(scene) + ".taps");
+        std::ofstream(steps) << "wait 0.5\nscreenshot " << png.string() << "\nclose\n";
+        const ProgramRun r = run(program() + " --developer --scene " + scene +
+                                 " --backend offscreen --frames 300 --verbose --data-dir '" +
+                                 (dir / scene).string() + "' --tap-script '" + steps.string() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find(std::string("scene ") + scene + " loaded"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("scene splash"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+        ASSERT_TRUE(fs::exists(png)) << scene;
+        EXPECT_GT(fs::file_size(png), 1000u) << scene;
+        // Nothing of a scene's level is written as the player's save.
+        EXPECT_FALSE(fs::exists(dir / scene / "save.json")) << scene;
+    }
+    const ProgramRun unknown =
+        run(program() + " --developer --scene Nope --backend null --frames 1 --data-dir '" +
+            dir.path().string() + "'");
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.output.find("no test scene Nope; the scenes are: Sandbox FlowField Curve"),
+              std::string::npos)
+        << unknown.output;
+}
+
 }  // namespace
 }  // namespace vh
