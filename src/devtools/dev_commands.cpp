@@ -20,7 +20,10 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "screens/hud_bars.h"
+#include "screens/map_hud.h"
 #include "screens/rate_game_window.h"
+#include "screens/tasks.h"
 #include "simulation/map_logic.h"
 #include "simulation/save/save_store.h"
 #include "simulation/systems/store_system.h"
@@ -53,6 +56,20 @@ std::vector<E*> entitiesOf(C& context, const M& matcher) {
     std::vector<E*> out;
     for (ecs::Entity* e : context.GetGroup(matcher)) out.push_back(static_cast<E*>(e));
     return out;
+}
+
+// The map screen's HUD, or null with a warning: the HUD commands do nothing without one.
+MapHud* hud(const std::string& command) {
+    MapHud* h = MapHud::instance();
+    if (h == nullptr) Log::warning("dev command needs the map screen: " + command);
+    return h;
+}
+
+// Shows a hidden object and hides a shown one.
+void flipActive(Component* part) {
+    if (part == nullptr) return;
+    GameObject& object = part->gameObject();
+    object.setActive(!object.activeSelf());
 }
 
 // Buys the store item that opens every station with gold, as the store's price button does, then
@@ -107,6 +124,16 @@ void DevPanelController::init() {
     Engine* engine = engine_;
 
     grid->subButton("DEV PANEL", [self](DevSubPanel* p) {
+        // The two bars each flip on their own: one hidden before stays the opposite of the other.
+        p->button(
+            "Show/Hide GAME UI",
+            [] {
+                if (MapHud* h = hud("Show/Hide GAME UI")) {
+                    flipActive(h->TopUI.get());
+                    flipActive(h->bottomUI.get());
+                }
+            },
+            true);
         p->button(
             "Show/Hide DEV Panel",
             [self](DevButton* b) {
@@ -132,6 +159,12 @@ void DevPanelController::init() {
                     instance_ = {};
                     DevMode::setActive(false);
                 }
+            },
+            true);
+        p->button(
+            "show/hide Tasks button",
+            [] {
+                if (MapHud* h = hud("show/hide Tasks button")) flipActive(h->tasks.get());
             },
             true);
     });

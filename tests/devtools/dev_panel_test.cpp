@@ -24,6 +24,11 @@
 #include "platform/log_tracer.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "screens/hud_bars.h"
+#include "screens/map_hud.h"
+#include "screens/map_state.h"
+#include "screens/rate_game_window.h"
+#include "screens/tasks.h"
 #include "simulation/save/save_store.h"
 #include "simulation/tutorial.h"
 #include "support/saved_level.h"
@@ -64,24 +69,46 @@ class DevPanelTest : public ::testing::Test {
         return out;
     }
 
+    // The button labelled label in the grid at the path ("DevPanel/Root/DevSubPanel"); null when
+    // none is there. By label, since labels may hold a slash.
+    GameObject* button(const std::string& at, const std::string& label) {
+        GameObject* panel = findWidget(h.engine.scene(), at);
+        const DevSubPanel* sub = panel != nullptr ? panel->getComponent<DevSubPanel>() : nullptr;
+        if (sub == nullptr || sub->gridLayout.get() == nullptr) return nullptr;
+        for (GameObject* cell : sub->gridLayout.get()->gameObject().children()) {
+            const auto* b = cell->getComponent<DevButton>();
+            if (b != nullptr && (cell->name() == label || b->Text.get()->text() == label)) return cell;
+        }
+        return nullptr;
+    }
+    bool tapButton(const std::string& at, const std::string& label) {
+        GameObject* b = button(at, label);
+        if (b == nullptr) return false;
+        h.tapAt(widgetScreenCentre(h.engine, *b));
+        return true;
+    }
     // Opens the grid and the sub-panels on the way to path ("Root/Resources/x2") and taps its last
     // button; false when a button on the way is missing. Sub-panels are children of the panel that
-    // holds their button.
+    // holds their button. What is left of the path is taken as one label when a button has it.
     bool click(const std::string& path) {
         if (DevPanelController* panel = DevPanelController::instance()) panel->show(true);
         h.frame();
         std::string at = "DevPanel/Root";
         std::string rest = path.substr(5);
-        for (size_t slash = rest.find('/'); slash != std::string::npos; slash = rest.find('/')) {
-            if (!h.tap(at + "/" + rest.substr(0, slash))) return false;
+        for (size_t slash = rest.find('/'); slash != std::string::npos && button(at, rest) == nullptr;
+             slash = rest.find('/')) {
+            if (!tapButton(at, rest.substr(0, slash))) return false;
             h.frame();
             at += "/DevSubPanel";
             rest = rest.substr(slash + 1);
         }
-        const bool tapped = h.tap(at + "/" + rest);
+        const bool tapped = tapButton(at, rest);
+        lastLabel = rest;
         h.frame();
         return tapped;
     }
+    // The label of the button the last click ended on.
+    std::string lastLabel;
     void closeSubPanels() {
         while (GameObject* sub = findWidget(h.engine.scene(), "DevPanel/Root/DevSubPanel"))
             h.engine.scene().destroyNow(sub);
@@ -225,7 +252,11 @@ TEST_F(DevPanelTest, EveryCommandRunsWithoutALevel) {
     struct Case {
         const char* path;
         bool warns;
+        // Commands on the map's HUD warn that they need the map screen.
+        bool needsMap = false;
     } const cases[] = {
+        {"Root/DEV PANEL/Show/Hide GAME UI", false, true},
+        {"Root/DEV PANEL/show/hide Tasks button", false, true},
         {"Root/Save Now", true},
         {"Root/Resources/x100", true},
         {"Root/Resources/x2", true},
@@ -255,9 +286,10 @@ TEST_F(DevPanelTest, EveryCommandRunsWithoutALevel) {
         SCOPED_TRACE(c.path);
         log.clear();
         ASSERT_TRUE(click(c.path));
-        const std::string label = std::string(c.path).substr(std::string(c.path).rfind('/') + 1);
+        const std::string& label = lastLabel;
         EXPECT_TRUE(log.contains(LogLevel::Info, "clicked dev button " + label));
         EXPECT_EQ(log.contains(LogLevel::Warning, "dev command needs a running level: " + label), c.warns);
+        EXPECT_EQ(log.contains(LogLevel::Warning, "dev command needs the map screen: " + label), c.needsMap);
         EXPECT_TRUE(log.errors().empty());
         EXPECT_FALSE(std::filesystem::exists(SaveStore::savePath())) << "no save was written";
         closeSubPanels();
@@ -504,6 +536,102 @@ TEST_F(DevPanelTest, ExitingDeveloperModeEndsItAndForgetsTheUnlock) {
     EXPECT_EQ(sessions[1].param("dev"), std::nullopt);
     EXPECT_EQ(sessions[1].param("version"), platform().app().version);
     AnalyticsTracker::developerMode = nullptr;
+}
+
+// The panel over the map screen of level1 with every tutorial done, and the rate dialog the
+// panel's "Dialogs" opens (closing it resumes the map, which is when an interstitial is due).
+class DevCommandsOnTheMapTest : public DevPanelTest {
+  protected:
+    DevCommandsOnTheMapTest() {
+        const auto loaded = StaticDatabase::init();
+        EXPECT_TRUE(loaded.ok) << loaded.error;
+        h.addUI<RateGameUI>("RateGameUI", h.engine);
+        std::shared_ptr<PlayerSave> save = SaveStore::createNewGame(nullptr, false);
+        save->shared.currentLevel3 = "level1";
+        for (const GTutorial* row : GTutorial::items())
+            if (!row->threadId.empty()) save->tutorial.completed.push_back(row->threadId);
+        map = h.enterMap(save);
+    }
+    bool tapDevPanel(const std::string& label) { return click("Root/DEV PANEL/" + label); }
+    // The rate dialog from the panel, closed once its close button has faded in.
+    bool rateDialogOpenedAndClosed() {
+        DevPanelController* panel = DevPanelController::instance();
+        if (panel != nullptr) {
+            // The command closes its sub-panel; the grid itself is closed by its back button.
+            if (!click("Root/Dialogs/RateGame") || !h.tap("DevPanel/Root/BackClick")) return false;
+        } else {
+            RateGameState::Show(false);
+        }
+        h.frame();
+        if (h.currentScreen() != "RateGameState") return false;
+        h.advance(3.5);
+        const bool closed = h.tap("RateGameWindow/ButtonClose");
+        h.frame();
+        return closed && h.current() == map;
+    }
+    size_t interstitials() const { return h.analytics->withId("interstitial").size(); }
+
+    MapState* map = nullptr;
+};
+
+TEST_F(DevCommandsOnTheMapTest, TheGameUiAndTheTaskPanelFlipEachPartOnItsOwn) {
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(open(), nullptr);
+    MapHud* hud = MapHud::instance();
+    ASSERT_NE(hud, nullptr);
+    GameObject& top = hud->TopUI.get()->gameObject();
+    GameObject& bottom = hud->bottomUI.get()->gameObject();
+    GameObject& tasks = hud->tasks.get()->gameObject();
+    ASSERT_TRUE(top.activeSelf() && bottom.activeSelf() && tasks.activeSelf());
+    ASSERT_TRUE(click("Root/DEV PANEL"));
+    EXPECT_EQ(labels(*findWidget(h.engine.scene(), "DevPanel/Root/DevSubPanel")->getComponent<DevSubPanel>()),
+              (std::vector<std::string>{"Show/Hide GAME UI", "Show/Hide DEV Panel", "Exit Developer Mode",
+                                        "show/hide Tasks button"}));
+    closeSubPanels();
+
+    ASSERT_TRUE(tapDevPanel("Show/Hide GAME UI"));
+    EXPECT_FALSE(top.activeSelf());
+    EXPECT_FALSE(bottom.activeSelf());
+    EXPECT_TRUE(tasks.activeSelf()) << "the task panel is a command of its own";
+    EXPECT_EQ(findWidget(h.engine.scene(), "DevPanel/Root/DevSubPanel"), nullptr) << "the command closes";
+    // One bar shown by other means: each bar flips, so they change places.
+    top.setActive(true);
+    ASSERT_TRUE(tapDevPanel("Show/Hide GAME UI"));
+    EXPECT_FALSE(top.activeSelf());
+    EXPECT_TRUE(bottom.activeSelf());
+
+    ASSERT_TRUE(tapDevPanel("show/hide Tasks button"));
+    EXPECT_FALSE(tasks.activeSelf());
+    EXPECT_TRUE(bottom.activeSelf());
+    ASSERT_TRUE(tapDevPanel("show/hide Tasks button"));
+    EXPECT_TRUE(tasks.activeSelf());
+}
+
+TEST_F(DevCommandsOnTheMapTest, InterstitialsReturnOnceDeveloperModeIsLeft) {
+    ASSERT_NE(map, nullptr);
+    LogCapture log;
+    platform().settings().SetInt("su", 1);
+    ASSERT_NE(open(), nullptr);
+    const double period = GGlobal::config->adInterstitialPeriodMinutes * 60;
+
+    // Due, but developer mode holds it back and starts its period over.
+    Ads::lastInterstitialTime = h.engine.time().unscaledTime() - period - 1;
+    ASSERT_TRUE(rateDialogOpenedAndClosed());
+    EXPECT_TRUE(log.contains(LogLevel::Info, "showInterstitial disabled for developer"));
+    EXPECT_EQ(interstitials(), 0u);
+    EXPECT_NEAR(Ads::lastInterstitialTime, h.engine.time().unscaledTime(), 1);
+
+    ASSERT_TRUE(tapDevPanel("Exit Developer Mode"));
+    ASSERT_FALSE(DevMode::isActive());
+    log.clear();
+    // Not yet due: nothing.
+    ASSERT_TRUE(rateDialogOpenedAndClosed());
+    EXPECT_EQ(interstitials(), 0u);
+    // Due again: shown.
+    Ads::lastInterstitialTime = h.engine.time().unscaledTime() - period - 1;
+    ASSERT_TRUE(rateDialogOpenedAndClosed());
+    EXPECT_EQ(interstitials(), 1u);
+    EXPECT_FALSE(log.contains(LogLevel::Info, "showInterstitial disabled for developer"));
 }
 
 // Two save files with different records; save.json is in use.
