@@ -290,9 +290,8 @@ consteval const char* textSprite(const char* name) {
 // A clip of kClips; made only from a listed name while compiling.
 class ClipName {
   public:
-    consteval ClipName(const char* name) : name_(name) {  // NOLINT(google-explicit-constructor)
-        detail::require(detail::listed(kClips, name_));
-    }
+    // Implicit, so that a listed name passes as it is written: addClip(engine, o, "fx/ship_dust").
+    consteval ClipName(const char* name) : name_(name) { detail::require(detail::listed(kClips, name_)); }
     std::string_view view() const { return name_; }
     std::string str() const { return std::string(name_); }
 

@@ -88,8 +88,9 @@ consteval void require(bool registered) {
 // name their sounds through this list and the content check finds every one of them.
 class Name {
   public:
-    consteval Name(const char* name) : name_(name) { detail::require(detail::listed(name_)); }       // NOLINT
-    consteval Name(std::string_view name) : name_(name) { detail::require(detail::listed(name_)); }  // NOLINT
+    // Implicit, so that a listed name passes as it is written: play("tab") or play(kTab).
+    consteval Name(const char* name) : name_(name) { detail::require(detail::listed(name_)); }
+    consteval Name(std::string_view name) : name_(name) { detail::require(detail::listed(name_)); }
     constexpr std::string_view view() const { return name_; }
 
   private:
