@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it. Arguments go to the program.
+# Installs what is missing, builds the game and starts it in a window. Arguments go to the program
+# (--help lists them; --headless runs the scripted session without a window).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # The same build folder and configuration as the test command's first tree (scripts/configure.sh).

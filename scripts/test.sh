@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing and checks the formatting; builds everything (benchmarks included) and
-# runs every test, then clang-tidy over the sources; then builds the program alone without the
+# runs every test, then the windowed smoke run under Xvfb, then clang-tidy over the sources; then builds the program alone without the
 # developer tools and checks that developer mode cannot be reached in it; then builds the unit tests once more with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them again; last builds the fuzz targets
 # with clang and runs each briefly over its committed corpus.
@@ -27,6 +27,8 @@ find "$root/src" "$root/tests" "$root/bench" "$root/tools" "$root/fuzz" -type f 
 "$root/scripts/configure.sh" "$prefix"
 cmake --build "$prefix" -j "$jobs"
 ctest --test-dir "$prefix" --output-on-failure -j "$jobs"
+# The game in a real window under Xvfb, driven by synthetic taps through every screen.
+"$root/scripts/window-smoke.sh" "$prefix"
 
 python3 -B "$root/tools/checks/tidy.py" "$prefix" --jobs "$jobs" --folders "${tidy_folders[@]}"
 drop_tree "$prefix"

@@ -1,7 +1,7 @@
-// The varnholt program. With --backend it runs the game itself on that engine back-end, from the
-// splash scene on. Without it, it plays headless: it opens the save of the data folder (or starts
-// a new game), catches up the time since the last run, plays a short scripted session through the
-// player's commands, saves and reports.
+// The varnholt program. It runs the game itself from the splash scene on, in a window unless
+// --backend names another engine back-end. With --headless it plays without one: it opens the save
+// of the data folder (or starts a new game), catches up the time since the last run, plays a short
+// scripted session through the player's commands, saves and reports.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -24,6 +24,7 @@
 #include "devtools/bot_host.h"
 #include "devtools/dev_panel.h"
 #include "devtools/dev_tools_initializer.h"
+#include "devtools/tap_script.h"
 #endif
 #include "engine/system_opener.h"
 #include "model/contexts.h"
@@ -261,7 +262,7 @@ int runGame(const vh::CommandLine& line) {
         // Nobody could close it: without a window the game would run until it is killed.
         std::fprintf(stderr,
                      "varnholt: no window could be opened (see the warning above); give --frames N to "
-                     "run on the offscreen target instead\n");
+                     "run on the offscreen target, or --headless for the scripted session\n");
         return 1;
     }
     if (game.engine.backend().kind() != vh::BackendKind::Window) {
@@ -270,6 +271,18 @@ int runGame(const vh::CommandLine& line) {
         auto frame = std::make_shared<long>(0);
         game.engine.setFrameClock([frame] { return static_cast<double>((*frame)++) / 60.0; });
     }
+#if VARNHOLT_DEV_TOOLS
+    std::unique_ptr<vh::TapScriptRunner> script;
+    if (line.tapScript) {
+        std::string why;
+        std::optional<std::vector<vh::TapStep>> steps = vh::loadTapScript(*line.tapScript, &why);
+        if (!steps) {
+            std::fprintf(stderr, "varnholt: the tap script %s\n", why.c_str());
+            return 2;
+        }
+        script = std::make_unique<vh::TapScriptRunner>(game.engine, game.events, std::move(*steps));
+    }
+#endif
     std::printf("varnholt %s on the %s back-end, data folder %s\n", p.app().version.c_str(),
                 std::string(vh::backendName(game.engine.backend().kind())).c_str(), p.dataDir().c_str());
     vh::installServiceHooks();
@@ -278,6 +291,16 @@ int runGame(const vh::CommandLine& line) {
     // Stopped by the frame count rather than by the window: the same quit as a closed window.
     if (!game.engine.quitRequested()) game.engine.quit();
     std::printf("%d frames, scene %s\n", frames, game.engine.sceneName().c_str());
+#if VARNHOLT_DEV_TOOLS
+    if (script && !script->finished()) {
+        const vh::TapStep* left = script->current();
+        std::fprintf(stderr, "varnholt: the tap script did not run through: %s\n",
+                     script->failed()  ? script->failure().c_str()
+                     : left != nullptr ? ("the game ended at line " + std::to_string(left->line)).c_str()
+                                       : "");
+        return 1;
+    }
+#endif
     return 0;
 }
 
@@ -319,7 +342,7 @@ int run(int argc, char** argv) {
     vh::Log::setConsoleLevel(line.verbose ? vh::LogLevel::Info : vh::LogLevel::Warning);
     if (line.mode == vh::CommandLine::Mode::Game) return runGame(line);
 
-    std::printf("varnholt %s (headless: the map screen is not built yet)\n", p.app().version.c_str());
+    std::printf("varnholt %s (headless scripted session)\n", p.app().version.c_str());
     std::printf("data folder: %s\n", p.dataDir().c_str());
 
     const auto loaded = vh::StaticDatabase::init();

@@ -1,6 +1,6 @@
 # Developer mode as the build has it. With the developer tools, a device unlocked before ("su" = 1)
 # opens the panel at start, and --developer opens it for one run without unlocking the device.
-# Without them, "su" opens nothing and --developer is refused.
+# Without them, "su" opens nothing and --developer and --tap-script are refused.
 # cmake -DPROGRAM=<varnholt> -DDEV_TOOLS=<0|1> -DDATA_DIR=<folder> -P dev_tools_build.cmake
 function(fresh_folder settings)
     file(REMOVE_RECURSE "${DATA_DIR}")
@@ -47,6 +47,12 @@ else()
     string(FIND "${all}" "--developer: this build has no developer tools" refused)
     if(NOT rc EQUAL 2 OR refused EQUAL -1)
         message(FATAL_ERROR "--developer was not refused (exit ${rc}):\n${all}")
+    endif()
+    # Nor can a script of taps drive a player's game.
+    run_game(--tap-script "${DATA_DIR}/steps.taps")
+    string(FIND "${all}" "--tap-script: this build has no developer tools" refused)
+    if(NOT rc EQUAL 2 OR refused EQUAL -1)
+        message(FATAL_ERROR "--tap-script was not refused (exit ${rc}):\n${all}")
     endif()
 endif()
 message(STATUS "developer tools ${DEV_TOOLS}: as expected")

@@ -1,9 +1,9 @@
-# The program's headless run: a fresh data folder starts a new game and saves it; a run a minute
-# later (the UTC clock moved on by the option) opens that save and catches up the minute.
+# The program's headless run (--headless): a fresh data folder starts a new game and saves it; a
+# run a minute later (the UTC clock moved on by the option) opens that save and catches up the minute.
 # cmake -DPROGRAM=<varnholt> -DDATA_DIR=<folder> -P headless_run.cmake
 file(REMOVE_RECURSE "${DATA_DIR}")
 
-execute_process(COMMAND "${PROGRAM}" --data-dir "${DATA_DIR}"
+execute_process(COMMAND "${PROGRAM}" --headless --data-dir "${DATA_DIR}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message(STATUS "first run:\n${out}${err}")
 if(NOT rc EQUAL 0)
@@ -18,7 +18,7 @@ if(NOT EXISTS "${DATA_DIR}/save.json")
     message(FATAL_ERROR "the first run left no save file")
 endif()
 
-execute_process(COMMAND "${PROGRAM}" --data-dir "${DATA_DIR}" --clock-offset 60
+execute_process(COMMAND "${PROGRAM}" --headless --data-dir "${DATA_DIR}" --clock-offset 60
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message(STATUS "second run:\n${out}${err}")
 if(NOT rc EQUAL 0)

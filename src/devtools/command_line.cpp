@@ -125,6 +125,12 @@ const std::vector<ValueOption>& valueOptions() {
              c.bot.reportPath = v;
              return true;
          }},
+        {"--tap-script", "a file", false, true,
+         [](CommandLine& c, const std::string& v) {
+             if (v.empty()) return false;
+             c.tapScript = v;
+             return true;
+         }},
     };
     return options;
 }
@@ -139,6 +145,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     CommandLine c;
     bool developer = false;
     bool bot = false;
+    bool headless = false;
     bool help = false;
     bool version = false;
     std::vector<const ValueOption*> given;
@@ -170,6 +177,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         if (inlineValue) return fail(name + " takes no value");
         if (arg == "--verbose") {
             c.verbose = true;
+        } else if (arg == "--headless") {
+            headless = true;
         } else if (arg == "--developer" || arg == "--bot") {
             if (!kDevTools) return fail(arg + ": this build has no developer tools");
             if (arg == "--bot") {
@@ -194,59 +203,66 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         return c;
     }
     if (bot && !developer) return fail("--bot is a developer option: add --developer");
-    c.mode = bot ? CommandLine::Mode::Bot : CommandLine::Mode::Play;
+    if (bot && !headless) return fail("--bot plays headless: add --headless");
+    // The game unless --headless asks for the scripted session or the automatic player.
+    c.mode = !headless ? CommandLine::Mode::Game : bot ? CommandLine::Mode::Bot : CommandLine::Mode::Play;
     const auto isGiven = [&given](std::string_view name) {
         return std::any_of(given.begin(), given.end(),
                            [name](const ValueOption* o) { return o->name == name; });
     };
-    if (!bot && isGiven("--backend")) c.mode = CommandLine::Mode::Game;
     if (developer && c.mode == CommandLine::Mode::Play)
-        return fail("--developer goes with --bot or --backend");
+        return fail("--developer goes with --bot under --headless");
     c.developerPanel = developer && c.mode == CommandLine::Mode::Game;
     for (const ValueOption* o : given) {
         if (o->botOnly && !bot)
-            return fail(std::string(o->name) + " is an option of the bot (--developer --bot)");
+            return fail(std::string(o->name) + " is an option of the bot (--headless --developer --bot)");
         if (o->playOnly && bot) return fail(std::string(o->name) + " is not an option of the bot");
     }
-    for (const char* gameOnly : {"--deep-link", "--frames"}) {
+    for (const char* gameOnly : {"--backend", "--deep-link", "--frames", "--tap-script"}) {
         if (isGiven(gameOnly) && c.mode != CommandLine::Mode::Game)
-            return fail(std::string(gameOnly) + " goes with --backend");
+            return fail(std::string(gameOnly) + " is an option of the game, not of --headless");
     }
     for (const char* sessionOnly : {"--session-seconds"}) {
         if (isGiven(sessionOnly) && c.mode == CommandLine::Mode::Game)
-            return fail(std::string(sessionOnly) + " is an option of the headless session, not of --backend");
+            return fail(std::string(sessionOnly) + " is an option of the headless session (--headless)");
     }
+    if (isGiven("--tap-script") && !kDevTools) return fail("--tap-script: this build has no developer tools");
     return c;
 }
 
 const char* commandLineUsage() {
-    return "usage: varnholt [--data-dir DIR] [--clock-offset SECONDS] [--session-seconds SECONDS] "
-           "[--verbose]\n"
-           "               [--opened-from-notification DATA] [--app-config FILE] [--content-base-url URL]\n"
-           "               [--backend-base-url URL]\n"
-           "       varnholt --backend window|offscreen|null [--data-dir DIR] [--deep-link ADDRESS] [--frames "
-           "N]\n"
-           "               [--verbose]\n"
-           "       varnholt --developer --bot [--level ID] [--data-dir DIR] [--seed N] [--max-hours H]\n"
-           "                [--max-wall-seconds S] [--report FILE] [--verbose]\n"
+    return "usage: varnholt [--backend window|offscreen|null] [--data-dir DIR] [--clock-offset SECONDS]\n"
+           "               [--frames N] [--deep-link ADDRESS] [--opened-from-notification DATA] [--verbose]\n"
+           "               [--app-config FILE] [--content-base-url URL] [--backend-base-url URL]\n"
+           "               [--developer] [--tap-script FILE]\n"
+           "       varnholt --headless [--data-dir DIR] [--clock-offset SECONDS] [--session-seconds "
+           "SECONDS]\n"
+           "               [--opened-from-notification DATA] [--verbose]\n"
+           "       varnholt --headless --developer --bot [--level ID] [--data-dir DIR] [--seed N]\n"
+           "               [--max-hours H] [--max-wall-seconds S] [--report FILE] [--verbose]\n"
            "       varnholt --help | -h | --version\n"
            "  options take their value after a blank or after \"=\" (--seed=7)\n"
+           "  without --headless the game itself runs, from the splash scene on, in a window\n"
+           "  --backend NAME            the game's target: window (default), offscreen or null\n"
            "  --data-dir DIR            the per-user data folder (save file, settings)\n"
            "  --clock-offset SECONDS    run as if the UTC clock were that many seconds ahead (tests of the\n"
            "                            catch-up)\n"
-           "  --session-seconds SECONDS how long the scripted session plays (default 10)\n"
+           "  --frames N                stop the game after N frames\n"
+           "  --deep-link ADDRESS       the address the game was opened with (it is only logged)\n"
+           "  --opened-from-notification DATA  the game was opened from a notification carrying DATA\n"
            "  --app-config FILE         the app configuration instead of the packed one\n"
            "  --content-base-url URL    the content server (overrides VARNHOLT_CONTENT_BASE_URL)\n"
            "  --backend-base-url URL    the game's server (overrides VARNHOLT_BACKEND_BASE_URL)\n"
-           "  --opened-from-notification DATA  the game was opened from a notification carrying DATA\n"
-           "  --backend NAME            the game itself, in a window or on an offscreen or null target,\n"
-           "                            from the splash scene on; without it the headless session plays\n"
-           "  --deep-link ADDRESS       the address the game was opened with (it is only logged)\n"
-           "  --frames N                with --backend: stop after N frames\n"
            "  --verbose                 show the game's info log lines\n"
-           "  --developer --backend B   the game with the developer panel open for this run\n"
-           "  --developer --bot         the automatic player on a fresh game of --level (default level1),\n"
-           "                            headless, until its script has run through, H simulated hours\n"
+           "  --developer               the game with the developer panel open for this run\n"
+           "  --tap-script FILE         taps the game's widgets by the steps in FILE (tap PATH, screen "
+           "NAME,\n"
+           "                            wait SECONDS, screenshot FILE, close), then exits 1 if one failed\n"
+           "  --headless                the scripted session instead of the game: opens the save, catches\n"
+           "                            up, builds, upgrades, plays and saves, printing what it did\n"
+           "  --session-seconds SECONDS how long the scripted session plays (default 10)\n"
+           "  --headless --developer --bot  the automatic player on a fresh game of --level (default\n"
+           "                            level1), until its script has run through, H simulated hours\n"
            "                            (default 48) or S wall seconds (default 600); --report writes what\n"
            "                            it did as JSON. Without --data-dir it plays in a new temporary\n"
            "                            folder, never in the player's own.\n";

@@ -1,5 +1,6 @@
 #pragma once
-// The program's command line: the headless game's options and the developer's automatic player's.
+// The program's command line: the game's options, the headless session's and the developer's
+// automatic player's.
 // Kept apart from the program so that every bad value a user can type is tried by the tests.
 #include <filesystem>
 #include <optional>
@@ -12,9 +13,10 @@
 namespace vh {
 
 struct CommandLine {
-    // Game: the game on an engine back-end (--backend); Play: the headless scripted session.
+    // Game: the game on an engine back-end (a window unless --backend names another); Play: the
+    // headless scripted session (--headless).
     enum class Mode { Play, Game, Bot, Help, Version };
-    Mode mode = Mode::Play;
+    Mode mode = Mode::Game;
     std::optional<std::filesystem::path> dataDir;
     double clockOffset = 0;
     double sessionSeconds = 10;
@@ -27,8 +29,11 @@ struct CommandLine {
     std::optional<std::string> deepLink;
     // Stop after this many frames (tests, measurements); none: until the window closes.
     std::optional<int> frames;
-    // --developer with --backend: the developer panel is open for this run (nothing is stored).
+    // --developer in the game: the developer panel is open for this run (nothing is stored).
     bool developerPanel = false;
+    // Taps the game's widgets by a script of steps (devtools/tap_script.h); builds with the
+    // developer tools only.
+    std::optional<std::filesystem::path> tapScript;
     // Only read in bot mode; its dataDir is set by the program, never by the parser.
     BotHostOptions bot;
 };

@@ -35,18 +35,26 @@ TEST(CommandLine, BadValuesNameTheOptionAndWhatItNeeds) {
         {{"--developer", "--bot", "--report"}, "--report needs a file"},
         {{"--developer", "--bot", "--level="}, "--level needs a level id"},
         {{"--seed", "7"}, "--seed is an option of the bot"},
-        {{"--developer", "--bot", "--clock-offset", "5"}, "--clock-offset is not an option of the bot"},
+        {{"--headless", "--developer", "--bot", "--clock-offset", "5"},
+         "--clock-offset is not an option of the bot"},
         {{"--bot"}, "--bot is a developer option: add --developer"},
-        {{"--developer"}, "--developer goes with --bot or --backend"},
+        {{"--developer", "--bot"}, "--bot plays headless: add --headless"},
+        {{"--headless", "--developer"}, "--developer goes with --bot under --headless"},
+        {{"--headless=yes"}, "--headless takes no value"},
         {{"--verbose=yes"}, "--verbose takes no value"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"--backend", "vulkan"}, "--backend needs window, offscreen or null, not \"vulkan\""},
-        {{"--deep-link", "x://y"}, "--deep-link goes with --backend"},
-        {{"--frames", "10"}, "--frames goes with --backend"},
+        {{"--headless", "--backend", "window"}, "--backend is an option of the game, not of --headless"},
+        {{"--headless", "--deep-link", "x://y"}, "--deep-link is an option of the game, not of --headless"},
+        {{"--headless", "--frames", "10"}, "--frames is an option of the game, not of --headless"},
+        {{"--headless", "--tap-script", "steps"}, "--tap-script is an option of the game, not of --headless"},
+        {{"--tap-script="}, "--tap-script needs a file, not \"\""},
+        {{"--session-seconds", "2"}, "--session-seconds is an option of the headless session (--headless)"},
         {{"--backend", "null", "--frames", "-1"}, "--frames needs a whole number of frames"},
         {{"--backend", "null", "--frames", "9999999999"}, "--frames needs a whole number of frames"},
         {{"--backend", "null", "--session-seconds", "2"}, "--session-seconds is an option of the headless"},
-        {{"--developer", "--bot", "--backend", "null"}, "--backend is not an option of the bot"},
+        {{"--headless", "--developer", "--bot", "--backend", "null"},
+         "--backend is not an option of the bot"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -55,17 +63,46 @@ TEST(CommandLine, BadValuesNameTheOptionAndWhatItNeeds) {
     }
 }
 
+// The game in a window is what the program runs unless --headless asks for the scripted session
+// or, with the developer options, the automatic player; --backend only picks the game's target.
+TEST(CommandLine, TheGameInAWindowUnlessHeadless) {
+    struct Case {
+        Args args;
+        CommandLine::Mode mode;
+        BackendKind backend = BackendKind::Window;
+        bool developerPanel = false;
+    };
+    const Case cases[] = {
+        {{}, CommandLine::Mode::Game},
+        {{"--data-dir", "/tmp/x", "--clock-offset", "60"}, CommandLine::Mode::Game},
+        {{"--backend", "null", "--frames", "5"}, CommandLine::Mode::Game, BackendKind::Null},
+        {{"--developer"}, CommandLine::Mode::Game, BackendKind::Window, true},
+        {{"--tap-script", "steps"}, CommandLine::Mode::Game},
+        {{"--headless"}, CommandLine::Mode::Play},
+        {{"--verbose", "--headless", "--session-seconds", "0"}, CommandLine::Mode::Play},
+        {{"--bot", "--headless", "--developer"}, CommandLine::Mode::Bot},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto line = parseCommandLine(c.args, &error);
+        ASSERT_TRUE(line) << error;
+        EXPECT_EQ(line->mode, c.mode) << testing::PrintToString(c.args);
+        EXPECT_EQ(line->backend, c.backend) << testing::PrintToString(c.args);
+        EXPECT_EQ(line->developerPanel, c.developerPanel) << testing::PrintToString(c.args);
+    }
+}
+
 TEST(CommandLine, ValuesAfterABlankOrAnEqualsSignAndTheShortForms) {
     std::string error;
-    const auto play =
-        parseCommandLine({"--data-dir=/tmp/x", "--clock-offset", "-60", "--session-seconds=2.5"}, &error);
+    const auto play = parseCommandLine(
+        {"--headless", "--data-dir=/tmp/x", "--clock-offset", "-60", "--session-seconds=2.5"}, &error);
     ASSERT_TRUE(play) << error;
     EXPECT_EQ(play->mode, CommandLine::Mode::Play);
     EXPECT_EQ(play->dataDir, std::filesystem::path("/tmp/x"));
     EXPECT_EQ(play->clockOffset, -60);
     EXPECT_EQ(play->sessionSeconds, 2.5);
 
-    const auto bot = parseCommandLine({"--developer", "--bot", "--seed=8", "--level", "level2",
+    const auto bot = parseCommandLine({"--headless", "--developer", "--bot", "--seed=8", "--level", "level2",
                                        "--max-hours=0.5", "--report", "/dev/stdout"},
                                       &error);
     ASSERT_TRUE(bot) << error;
@@ -84,6 +121,8 @@ TEST(CommandLine, ValuesAfterABlankOrAnEqualsSignAndTheShortForms) {
     EXPECT_EQ(game->deepLink, "x://open");
     EXPECT_EQ(game->frames, 120);
     EXPECT_FALSE(game->developerPanel);
+    EXPECT_EQ(parseCommandLine({"--tap-script=/tmp/steps"}, &error)->tapScript,
+              std::filesystem::path("/tmp/steps"));
     const auto developer = parseCommandLine({"--developer", "--backend", "null"}, &error);
     ASSERT_TRUE(developer) << error;
     EXPECT_EQ(developer->mode, CommandLine::Mode::Game);

@@ -97,7 +97,7 @@ TEST(Program, ADataFolderItCannotUseGivesOneLineAndANonZeroExit) {
         }
         test::TempDir dir;
         const fs::path data = c.make(dir.path());
-        const ProgramRun r = run(program() + " --data-dir '" + data.string() + "'");
+        const ProgramRun r = run(program() + " --headless --data-dir '" + data.string() + "'");
         std::error_code ec;
         fs::permissions(dir.path() / "data", fs::perms::owner_all, fs::perm_options::replace, ec);
         EXPECT_EQ(r.exitCode, 1) << r.output;
@@ -116,7 +116,7 @@ TEST(Program, AnUnreadableSaveSurvivesEveryRunByteForByte) {
     test::writeFile(dir / "save.json", text);
     fs::permissions(dir / "save.json", fs::perms::none);
     for (int i = 0; i < 3; ++i) {
-        const ProgramRun r = run(program() + " --data-dir '" + dir.path().string() + "'");
+        const ProgramRun r = run(program() + " --headless --data-dir '" + dir.path().string() + "'");
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_NE(r.output.find("is left as it is"), std::string::npos) << r.output;
     }
@@ -126,7 +126,7 @@ TEST(Program, AnUnreadableSaveSurvivesEveryRunByteForByte) {
 
 TEST(Program, ASettingsFileThatCannotBeReadIsLeftAndTheFolderNotPlayed) {
     // A folder in the settings file's place cannot be read, even by root.
-    for (const char* mode : {"", " --developer --bot --max-hours 0.01"}) {
+    for (const char* mode : {" --headless", " --headless --developer --bot --max-hours 0.01"}) {
         SCOPED_TRACE(mode);
         test::TempDir dir;
         fs::create_directories(dir / "settings.json" / "inside");
@@ -145,7 +145,8 @@ TEST(Program, ASettingsFileThatCannotBeReadIsLeftAndTheFolderNotPlayed) {
 TEST(Program, ACorruptSaveIsSaidToBeCopiedAsideAndANewGameStarted) {
     test::TempDir dir;
     test::writeFile(dir / "save.json", R"({"version":3,"shared":{"goldCoins":5)");
-    const ProgramRun r = run(program() + " --data-dir '" + dir.path().string() + "' --session-seconds 0");
+    const ProgramRun r =
+        run(program() + " --headless --data-dir '" + dir.path().string() + "' --session-seconds 0");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("the save could not be used (it does not read as a save); it was copied to " +
                             (dir / "save.json.bad-").string()),
@@ -175,12 +176,42 @@ TEST(Program, WhereTheDataFolderComesFrom) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramRun r = run("cd '" + home + "' && " + c.env + " " + program() + " " + c.args);
+        const ProgramRun r = run("cd '" + home + "' && " + c.env + " " + program() + " --headless " + c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
     EXPECT_FALSE(fs::exists(dir / ".varnholt"));
     EXPECT_FALSE(fs::exists(dir / "rel"));
+}
+
+// Without --headless the program is the game, in a window: SDL's dummy video driver gives it one
+// here, and where no window can be opened it says so rather than running unseen until killed.
+TEST(Program, TheGameInAWindowIsTheDefaultAndTheSessionIsBehindHeadless) {
+    struct Case {
+        const char* name;
+        std::string env;
+        std::string args;
+        int exitCode;
+        const char* says;
+        const char* neverSays;
+    };
+    const Case cases[] = {
+        {"a window", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--frames 20", 0,
+         "on the window back-end", "headless"},
+        {"no window to be had", "SDL_VIDEODRIVER=none-here SDL_AUDIODRIVER=dummy", "", 1,
+         "no window could be opened", "new game started"},
+        {"the scripted session", "", "--headless --session-seconds 0", 0, "(headless scripted session)",
+         "back-end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const ProgramRun r =
+            run("env " + c.env + " " + program() + " --data-dir '" + dir.path().string() + "' " + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(c.neverSays), std::string::npos) << r.output;
+    }
 }
 
 TEST(Program, TheShortFormsAndTheVersion) {
@@ -200,7 +231,7 @@ TEST(Program, TheShortFormsAndTheVersion) {
 // address is said and left empty, the game plays on offline; an option without its value stops.
 TEST(Program, TheServerOptionsAreTheConfigurations) {
     test::TempDir dir;
-    const std::string folder = " --data-dir '" + dir.path().string() + "' --session-seconds 0";
+    const std::string folder = " --headless --data-dir '" + dir.path().string() + "' --session-seconds 0";
     const ProgramRun bad = run(program() + " --verbose --content-base-url=ftp://example.org" + folder);
     EXPECT_EQ(bad.exitCode, 0) << bad.output;
     EXPECT_NE(bad.output.find("bad content base"), std::string::npos) << bad.output;
@@ -212,7 +243,7 @@ TEST(Program, TheServerOptionsAreTheConfigurations) {
 TEST(Program, TheBotPlaysInAFolderOfItsOwnWithoutTheOption) {
     test::TempDir home;
     const ProgramRun r = run("env -u VARNHOLT_DATA_DIR -u XDG_DATA_HOME HOME='" + home.path().string() +
-                             "' " + program() + " --developer --bot --max-hours 0.01");
+                             "' " + program() + " --headless --developer --bot --max-hours 0.01");
     const std::string said = "bot data folder: " + fs::temp_directory_path().string() + "/varnholt-bot-";
     EXPECT_NE(r.output.find(said), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(home / ".local")) << r.output;

@@ -23,6 +23,7 @@ def run_commands():
         root = Path(tmp) / "checkout"
         shutil.copytree(SCRIPTS, root / "scripts")
         (root / "scripts/install-deps.sh").write_text("#!/bin/sh\n")
+        (root / "scripts/window-smoke.sh").write_text(RECORDER)
         for folder in ("src", "tests", "bench", "tools", "fuzz"):
             (root / folder).mkdir()
         tools = Path(tmp) / "bin"
@@ -89,6 +90,17 @@ class TwoCommandsTest(unittest.TestCase):
         runs = [args for tool, args in calls if tool == "ctest" and folders[0] in args]
         self.assertEqual(len(runs), 1)
         self.assertIn("^varnholt_dev_tools_build$", runs[0])
+
+    def test_the_window_smoke_run_uses_the_first_tree_after_its_tests_before_it_is_dropped(self):
+        calls = self.calls["test.sh"]
+        tools = [tool for tool, args in calls]
+        smoke = [args for tool, args in calls if tool == "window-smoke.sh"]
+        self.assertEqual(smoke, [["<root>/build"]])
+        first_tests = next(i for i, (tool, args) in enumerate(calls) if tool == "ctest" and "<root>/build" in args)
+        self.assertLess(first_tests, tools.index("window-smoke.sh"))
+        # The test command drops the tree (VARNHOLT_DROP_TREES=1) right after clang-tidy reads it.
+        tidy = next(i for i, (tool, args) in enumerate(calls) if tool == "python3" and any("tidy.py" in a for a in args))
+        self.assertLess(tools.index("window-smoke.sh"), tidy)
 
     def test_formatting_is_checked_before_anything_is_built(self):
         tools = [tool for tool, args in self.calls["test.sh"]]
