@@ -212,6 +212,10 @@ inline constexpr std::string_view kTextSpritePrefix = "Sprites/";
 inline constexpr std::string_view kTextSprites[] = {"ad",    "completed", "crystals", "gold", "money",
                                                     "plate", "saw",       "science",  "tool", "worker"};
 
+// Large icons of the local notifications, named relative to "Sprites/" as well.
+inline constexpr std::string_view kNotificationIcons[] = {"notification_miner", "notifications_miner",
+                                                          "notifications_research"};
+
 // Clips ("Clips/<name>").
 inline constexpr std::string_view kClips[] = {
     "buildings/battery",
@@ -284,6 +288,12 @@ consteval const char* sprite(const char* name) {
 // An inline sprite of kTextSprites, checked while compiling.
 consteval const char* textSprite(const char* name) {
     detail::require(detail::listed(kTextSprites, name));
+    return name;
+}
+
+// A notification icon of kNotificationIcons, checked while compiling.
+consteval const char* notificationIcon(const char* name) {
+    detail::require(detail::listed(kNotificationIcons, name));
     return name;
 }
 

@@ -410,6 +410,9 @@ class Checker {
             for (int n = family->first; n <= family->last; ++n) needArt(family->name(n), because);
         for (std::string_view sprite : art::kTextSprites)
             needArt(std::string(art::kTextSpritePrefix) + std::string(sprite), "an inline sprite " + because);
+        for (std::string_view icon : art::kNotificationIcons)
+            needArt(std::string(art::kTextSpritePrefix) + std::string(icon),
+                    "a notification icon " + because);
         for (std::string_view name : art::kClips) checkClip(std::string(name));
         auto sound = [&](std::string_view name) {
             for (const char* folder : {"Sounds/", "Sounds2/"})

@@ -215,6 +215,8 @@ CASES = [
      "Sprites/buildings/robot_platform_07.svg: missing (named by the game)"),
     ("an inline sprite the code puts into texts is missing", remove_file("Sprites/tool.svg"),
      "Sprites/tool.svg: missing (an inline sprite named by the game)"),
+    ("a notification's large icon is missing", remove_file("Sprites/notifications_research.svg"),
+     "Sprites/notifications_research.svg: missing (a notification icon named by the game)"),
     ("a clip the code plays is missing", remove_file("Clips/map/weed"), "Clips/map/weed: missing (named by the game)"),
     ("a clip the code plays is malformed", write_file("Clips/fx/ship_dust", "{"), "Clips/fx/ship_dust: does not load"),
     ("a sprite a clip shows is missing", remove_file("Sprites/units/drone_hose.svg"),
