@@ -15,6 +15,7 @@
 #include "app/game_runtime.h"
 #include "app/notifications.h"
 #include "app/service_hooks.h"
+#include "app/startup_times.h"
 #include "data/design_data.h"
 #include "data/level_data.h"
 #include "data/localization.h"
@@ -286,6 +287,8 @@ int runGame(const vh::CommandLine& line) {
     std::printf("varnholt %s on the %s back-end, data folder %s\n", p.app().version.c_str(),
                 std::string(vh::backendName(game.engine.backend().kind())).c_str(), p.dataDir().c_str());
     vh::installServiceHooks();
+    std::optional<vh::StartupTimes> startupTimes;
+    if (line.startupTimes) startupTimes.emplace(game.engine, *line.startupTimes);
     game.start();
     const int frames = game.run(line.frames.value_or(-1));
     // Stopped by the frame count rather than by the window: the same quit as a closed window.

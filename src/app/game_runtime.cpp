@@ -75,6 +75,8 @@ GameRuntime::~GameRuntime() {
     presentation::StrategicCameraControl::activateHighFps = nullptr;
     AnalyticsTracker::developerMode = nullptr;
     Shell::uninstall();
+    // The scene's views hold the level's entities: they go while the contexts are still there.
+    engine.scene().destroyAllButSurvivors();
     DestroyList::destroy();
     States::reset();
     SceneTransition::reset();

@@ -183,7 +183,9 @@ void HouseAdMediation::build() {
     back->setBorders({40, 40, 40, 40});
 
     GameObject* art = s.create("Art", card);
-    rectOf(*art).place({0.5f, 0.645f}, {840, 720});
+    // From the top: the countdown, the art, the title, the text (room for three lines in the
+    // longer languages), the button.
+    rectOf(*art).place({0.5f, 1.0f}, {840, 720}, {0, -190});
     auto* artImage = art->addComponent<Image>(engine_.sprites());
     artImage->setSprite(art::sprite("Sprites/ui/house_ad"), 840, 720);
     artImage->setRaycastTarget(false);
@@ -191,13 +193,16 @@ void HouseAdMediation::build() {
     UiText* tag = label(engine_, root, "Tag", text("house_ad.label"), 36, {0.5f, 1.0f}, {600, 60});
     rectOf(tag->gameObject()).setAnchoredY(-120);
     tag->setColor(kBody);
-    label(engine_, card, "Title", text("house_ad.title"), 80, {0.5f, 0.262f}, {840, 110})->setColor(kTitle);
-    UiText* body = label(engine_, card, "Text", text("house_ad.text"), 40, {0.5f, 0.178f}, {800, 150});
+    UiText* title = label(engine_, card, "Title", text("house_ad.title"), 72, {0.5f, 0.0f}, {840, 100});
+    rectOf(title->gameObject()).setAnchoredY(384);
+    title->setColor(kTitle);
+    UiText* body = label(engine_, card, "Text", text("house_ad.text"), 38, {0.5f, 0.0f}, {800, 176});
+    rectOf(body->gameObject()).setAnchoredY(202);
     body->setWrap(true);
     body->setColor(kBody);
 
     GameObject* open = s.create("Open", card);
-    rectOf(*open).place({0.5f, 0.07f}, {560, 128});
+    rectOf(*open).place({0.5f, 0.0f}, {560, 128}, {0, 56});
     auto* openImage = open->addComponent<Image>(engine_.sprites());
     openImage->setSprite(art::sprite("Sprites/ui/button_green"), 320, 128);
     openImage->setType(ImageType::Simple);

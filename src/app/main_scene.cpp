@@ -27,16 +27,14 @@ std::vector<std::function<void(Engine&)>>& mainSceneContent() {
     return content;
 }
 
-void buildMainScene(Engine& engine, TouchInput* input) {
-    SceneSetup::create(engine);
-    // The update window, which a content server's minimum version opens.
-    engine.scene().create("UpdateGameSimpleUI")->addComponent<UpdateGameSimpleUI>(engine);
+void addScreenUIs(Engine& engine, TouchInput* input) {
+    Scene& scene = engine.scene();
+    // The update window, which a content server's minimum version opens, and the error dialog,
+    // which a failed save opens.
+    scene.create("UpdateGameSimpleUI")->addComponent<UpdateGameSimpleUI>(engine);
+    scene.create("ErrorMessageSimpleUI")->addComponent<ErrorMessageSimpleUI>(engine);
     // The screens: the map first, since the stack starts from it, then every screen opened
     // over it.
-    Scene& scene = engine.scene();
-    map_hooks::initNotifications = [] { Notifications::init(); };
-    map_hooks::cancelNotifications = [] { Notifications::cancelAll(); };
-    map_hooks::scheduleNotifications = [] { Notifications::schedule(); };
     scene.create("MapUI")->addComponent<MapUI>(input);
     scene.create("ResumeGameUI")->addComponent<ResumeGameUI>();
     scene.create("BuildingInfoUI")->addComponent<BuildingInfoUI>();
@@ -54,9 +52,17 @@ void buildMainScene(Engine& engine, TouchInput* input) {
     scene.create("WatchAdUI")->addComponent<WatchAdUI>();
     scene.create("EconomyWarningUI")->addComponent<EconomyWarningUI>();
     scene.create("AscensionUI")->addComponent<AscensionUI>();
+}
+
+void buildMainScene(Engine& engine, TouchInput* input) {
+    SceneSetup::create(engine);
+    map_hooks::initNotifications = [] { Notifications::init(); };
+    map_hooks::cancelNotifications = [] { Notifications::cancelAll(); };
+    map_hooks::scheduleNotifications = [] { Notifications::schedule(); };
+    addScreenUIs(engine, input);
     for (const auto& build : mainSceneContent()) build(engine);
     if (const auto& services = startupHooks().addMainSceneServices) services(engine);
-    scene.create("StatesStarter")->addComponent<StatesStarter>();
+    engine.scene().create("StatesStarter")->addComponent<StatesStarter>();
 }
 
 }  // namespace vh

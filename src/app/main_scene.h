@@ -13,6 +13,10 @@ namespace vh {
 // after the main canvas and before the starter.
 std::vector<std::function<void(Engine&)>>& mainSceneContent();
 
+// The UIs of every screen, popup and dialog the game opens over the main canvas (the map's camera
+// reads input; without it the map hears no taps).
+void addScreenUIs(Engine& engine, TouchInput* input);
+
 // The main canvas, the screens' UIs (the map's camera reads input; without it the map hears no
 // taps), the further content and the starter.
 void buildMainScene(Engine& engine, TouchInput* input = nullptr);

@@ -96,6 +96,12 @@ const std::vector<ValueOption>& valueOptions() {
              if (n && *n <= static_cast<uint64_t>(kMaxFrames)) c.frames = static_cast<int>(*n);
              return n.has_value() && *n <= static_cast<uint64_t>(kMaxFrames);
          }},
+        {"--startup-times", "a file", false, true,
+         [](CommandLine& c, const std::string& v) {
+             if (v.empty()) return false;
+             c.startupTimes = v;
+             return true;
+         }},
         {"--level", "a level id", true, false,
          [](CommandLine& c, const std::string& v) {
              c.bot.level = v;
@@ -218,7 +224,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             return fail(std::string(o->name) + " is an option of the bot (--headless --developer --bot)");
         if (o->playOnly && bot) return fail(std::string(o->name) + " is not an option of the bot");
     }
-    for (const char* gameOnly : {"--backend", "--deep-link", "--frames", "--tap-script"}) {
+    for (const char* gameOnly : {"--backend", "--deep-link", "--frames", "--tap-script", "--startup-times"}) {
         if (isGiven(gameOnly) && c.mode != CommandLine::Mode::Game)
             return fail(std::string(gameOnly) + " is an option of the game, not of --headless");
     }
@@ -234,7 +240,7 @@ const char* commandLineUsage() {
     return "usage: varnholt [--backend window|offscreen|null] [--data-dir DIR] [--clock-offset SECONDS]\n"
            "               [--frames N] [--deep-link ADDRESS] [--opened-from-notification DATA] [--verbose]\n"
            "               [--app-config FILE] [--content-base-url URL] [--backend-base-url URL]\n"
-           "               [--developer] [--tap-script FILE]\n"
+           "               [--developer] [--tap-script FILE] [--startup-times FILE]\n"
            "       varnholt --headless [--data-dir DIR] [--clock-offset SECONDS] [--session-seconds "
            "SECONDS]\n"
            "               [--opened-from-notification DATA] [--verbose]\n"
@@ -258,6 +264,8 @@ const char* commandLineUsage() {
            "  --tap-script FILE         taps the game's widgets by the steps in FILE (tap PATH, screen "
            "NAME,\n"
            "                            wait SECONDS, screenshot FILE, close), then exits 1 if one failed\n"
+           "  --startup-times FILE      writes the start-up's wall-clock marks to FILE (one line per drawn\n"
+           "                            frame until the map first takes a tap)\n"
            "  --headless                the scripted session instead of the game: opens the save, catches\n"
            "                            up, builds, upgrades, plays and saves, printing what it did\n"
            "  --session-seconds SECONDS how long the scripted session plays (default 10)\n"

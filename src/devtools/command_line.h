@@ -29,6 +29,8 @@ struct CommandLine {
     std::optional<std::string> deepLink;
     // Stop after this many frames (tests, measurements); none: until the window closes.
     std::optional<int> frames;
+    // Where the start-up's wall-clock marks go (measurements of the cold start).
+    std::optional<std::filesystem::path> startupTimes;
     // --developer in the game: the developer panel is open for this run (nothing is stored).
     bool developerPanel = false;
     // Taps the game's widgets by a script of steps (devtools/tap_script.h); builds with the

@@ -34,7 +34,12 @@ std::optional<std::string_view> quotedValue(std::string_view body, std::string_v
 
 class Parser {
   public:
-    RichText run(std::string_view s) {
+    explicit Parser(RichText& out) : out_(out) {
+        out_.runs.clear();
+        out_.links.clear();
+    }
+
+    void run(std::string_view s) {
         size_t i = 0;
         while (i < s.size()) {
             if (s[i] == '<') {
@@ -53,7 +58,6 @@ class Parser {
             addText(s.substr(i, end - i));
             i = end;
         }
-        return std::move(out_);
     }
 
   private:
@@ -123,7 +127,7 @@ class Parser {
         out_.runs.push_back(std::move(r));
     }
 
-    RichText out_;
+    RichText& out_;
     std::vector<Color> colors_;
     int underline_ = 0;
     int link_ = -1;
@@ -132,14 +136,26 @@ class Parser {
 }  // namespace
 
 RichText parseRichText(std::string_view source) {
-    return Parser().run(source);
+    RichText out;
+    parseRichText(source, out);
+    return out;
+}
+
+void parseRichText(std::string_view source, RichText& out) {
+    Parser(out).run(source);
 }
 
 RichText plainText(std::string_view source) {
-    RichText t;
+    RichText out;
+    plainText(source, out);
+    return out;
+}
+
+void plainText(std::string_view source, RichText& out) {
+    out.links.clear();
+    out.runs.clear();
     if (!source.empty())
-        t.runs.push_back({RichRun::Kind::Text, std::string(source), std::nullopt, false, -1});
-    return t;
+        out.runs.push_back({RichRun::Kind::Text, std::string(source), std::nullopt, false, -1});
 }
 
 }  // namespace vh

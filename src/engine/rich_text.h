@@ -31,5 +31,8 @@ struct RichText {
 RichText parseRichText(std::string_view source);
 // The whole source as one plain run, for labels that show text as it is.
 RichText plainText(std::string_view source);
+// The same into out, whose lists are reused.
+void parseRichText(std::string_view source, RichText& out);
+void plainText(std::string_view source, RichText& out);
 
 }  // namespace vh

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -22,6 +23,16 @@ int nextPageId() {
 
 std::string keyOf(std::string_view name, int w, int h) {
     return std::string(name) + "@" + std::to_string(w) + "x" + std::to_string(h);
+}
+
+// The same key in a buffer kept for lookups: every frame looks sprites up by name and size.
+const std::string& lookupKey(std::string_view name, int w, int h) {
+    thread_local std::string key;
+    char digits[32];
+    const int n = std::snprintf(digits, sizeof digits, "@%dx%d", w, h);
+    key.assign(name);
+    key.append(digits, n > 0 ? static_cast<size_t>(n) : 0);
+    return key;
 }
 
 SDL_Surface* makeSurface(int w, int h) {
@@ -91,7 +102,7 @@ SpriteAtlas::SpriteAtlas(int pageSize) : pageSize_(pageSize) {}
 SpriteAtlas::~SpriteAtlas() = default;
 
 const Sprite* SpriteAtlas::find(std::string_view name, int width, int height) const {
-    auto it = byKey_.find(keyOf(name, width, height));
+    auto it = byKey_.find(lookupKey(name, width, height));
     return it == byKey_.end() ? nullptr : &sprites_[it->second];
 }
 

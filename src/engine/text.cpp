@@ -102,8 +102,9 @@ int wordWidth(const Font& font, std::string_view word, bool fixedDigits) {
     return w;
 }
 
-std::vector<Atom> atomsOf(const RichText& text, const Font& font, bool fixedDigits, int iconSize) {
-    std::vector<Atom> atoms;
+void atomsOf(const RichText& text, const Font& font, bool fixedDigits, int iconSize,
+             std::vector<Atom>& atoms) {
+    atoms.clear();
     for (const RichRun& run : text.runs) {
         if (run.kind == RichRun::Kind::Sprite) {
             atoms.push_back({Atom::Kind::Sprite, &run, run.text, iconSize});
@@ -132,7 +133,6 @@ std::vector<Atom> atomsOf(const RichText& text, const Font& font, bool fixedDigi
             }
         }
     }
-    return atoms;
 }
 
 struct Placed {
@@ -140,22 +140,49 @@ struct Placed {
     int x;
 };
 
+// The lists of one layout, kept from call to call: a label whose text changes every frame (a
+// counting number) is laid out again without a heap allocation.
+struct LayoutScratch {
+    std::vector<Atom> atoms;
+    std::vector<std::vector<Placed>> lines;  // the first lineCount are in use
+    size_t lineCount = 0;
+    std::vector<int> lineWidths;
+    std::vector<const Atom*> pendingSpaces;
+
+    std::vector<Placed>& line() { return lines[lineCount - 1]; }
+    void addLine() {
+        if (lineCount == lines.size()) lines.emplace_back();
+        lines[lineCount++].clear();
+        lineWidths.push_back(0);
+    }
+};
+
 }  // namespace
 
 TextLayout layoutText(const RichText& text, const Font& font, const TextLayoutOptions& options) {
+    TextLayout out;
+    layoutText(text, font, options, out);
+    return out;
+}
+
+void layoutText(const RichText& text, const Font& font, const TextLayoutOptions& options, TextLayout& out) {
+    thread_local LayoutScratch scratch;
     const int iconSize = std::max(1, font.ascent());
-    const std::vector<Atom> atoms = atomsOf(text, font, options.fixedDigits, iconSize);
+    std::vector<Atom>& atoms = scratch.atoms;
+    atomsOf(text, font, options.fixedDigits, iconSize, atoms);
     const bool wrapping = options.wrap && options.boxWidth > 0;
 
-    std::vector<std::vector<Placed>> lines(1);
-    std::vector<int> lineWidths(1, 0);
-    std::vector<const Atom*> pendingSpaces;
+    std::vector<int>& lineWidths = scratch.lineWidths;
+    std::vector<const Atom*>& pendingSpaces = scratch.pendingSpaces;
+    scratch.lineCount = 0;
+    lineWidths.clear();
+    pendingSpaces.clear();
+    scratch.addLine();
     bool lineHasContent = false;
     bool lineFromWrap = false;
     int x = 0;
     auto newLine = [&](bool fromWrap) {
-        lines.emplace_back();
-        lineWidths.push_back(0);
+        scratch.addLine();
         pendingSpaces.clear();
         lineHasContent = false;
         lineFromWrap = fromWrap;
@@ -189,13 +216,13 @@ TextLayout layoutText(const RichText& text, const Font& font, const TextLayoutOp
         }
         if (!(lineFromWrap && !lineHasContent)) {
             for (const Atom* s : pendingSpaces) {
-                lines.back().push_back({s, x});
+                scratch.line().push_back({s, x});
                 x += s->width;
             }
         }
         pendingSpaces.clear();
         for (size_t k = i; k < end; ++k) {
-            lines.back().push_back({&atoms[k], x});
+            scratch.line().push_back({&atoms[k], x});
             x += atoms[k].width;
         }
         lineWidths.back() = x;
@@ -203,9 +230,12 @@ TextLayout layoutText(const RichText& text, const Font& font, const TextLayoutOp
         i = end;
     }
 
-    TextLayout out;
-    if (atoms.empty()) return out;
-    out.lines = static_cast<int>(lines.size());
+    out.pieces.clear();
+    out.links.clear();
+    out.width = out.height = out.textWidth = out.textHeight = out.lines = 0;
+    out.overflowing = false;
+    if (atoms.empty()) return;
+    out.lines = static_cast<int>(scratch.lineCount);
     out.textWidth = *std::max_element(lineWidths.begin(), lineWidths.end());
     out.textHeight = out.lines * font.lineHeight();
     out.width = options.boxWidth > 0 ? options.boxWidth : out.textWidth;
@@ -217,13 +247,13 @@ TextLayout layoutText(const RichText& text, const Font& font, const TextLayoutOp
     const int offsetY = options.verticalAlign == VerticalAlign::Top      ? 0
                         : options.verticalAlign == VerticalAlign::Middle ? freeY / 2
                                                                          : freeY;
-    for (size_t l = 0; l < lines.size(); ++l) {
+    for (size_t l = 0; l < scratch.lineCount; ++l) {
         const int freeX = out.width - lineWidths[l];
         const int offsetX = options.align == TextAlign::Left     ? 0
                             : options.align == TextAlign::Center ? freeX / 2
                                                                  : freeX;
         const int top = offsetY + static_cast<int>(l) * font.lineHeight();
-        for (const Placed& p : lines[l]) {
+        for (const Placed& p : scratch.lines[l]) {
             const Atom& a = *p.atom;
             const int left = offsetX + p.x;
             if (a.kind == Atom::Kind::Sprite) {
@@ -270,7 +300,6 @@ TextLayout layoutText(const RichText& text, const Font& font, const TextLayoutOp
             }
         }
     }
-    return out;
 }
 
 // --- label

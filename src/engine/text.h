@@ -123,6 +123,8 @@ struct TextLayoutOptions {
 
 // The pieces point into text, which must outlive the layout.
 TextLayout layoutText(const RichText& text, const Font& font, const TextLayoutOptions& options);
+// The same into out, whose lists are reused (a label laid out again allocates nothing).
+void layoutText(const RichText& text, const Font& font, const TextLayoutOptions& options, TextLayout& out);
 
 // Draws a layout into an image of its size (reusing page when it has that size already; reset
 // when the layout is empty): untagged runs in color (opaque), inline sprites from the services'

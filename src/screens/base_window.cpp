@@ -3,6 +3,7 @@
 #include "presentation/art_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/view_services.h"
+#include "screens/hud_bars.h"
 #include "screens/states.h"
 #include "screens/ui_names.h"
 #include "ui/canvas.h"
@@ -35,6 +36,8 @@ namespace {
 constexpr Color kDim{0, 0, 0, 140};
 constexpr Color kInk{28, 32, 40, 255};
 constexpr float kPanelRim = 40;
+// The bottom bar's height and a margin above it.
+constexpr float kBottomBarClearance = SharedBottomUI::kHeight + 16;
 }  // namespace
 
 UiText* label(Engine& engine, GameObject* parent, std::string_view name, std::string_view text,
@@ -79,6 +82,10 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
 
     parts.panel = scene.create("Panel", parts.window);
     rectOf(*parts.panel).place({0.5f, 0.5f}, panelSize);
+    // The bottom bar stays over every window: a tall panel rises until its lower edge clears the
+    // bar on the reference screen, so the buttons along its foot stay in sight and take taps.
+    const float room = (Canvas::kReferenceHeight - panelSize.y) / 2;
+    if (room < kBottomBarClearance) rectOf(*parts.panel).setAnchoredY(kBottomBarClearance - room);
     auto* back = parts.panel->addComponent<Image>(engine.sprites());
     back->setSprite(art::sprite("Sprites/ui/panel"), 96, 96);
     back->setType(ImageType::Sliced);

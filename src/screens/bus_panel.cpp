@@ -253,7 +253,7 @@ void BusSparks::onUpdate(float dt) {
             GameObject* o = e->scene().create("Spark", &gameObject());
             rectOf(*o).place({0.5f, 0.5f}, {28, 28});
             img = o->addComponent<vh::Image>(e->sprites());
-            img->setSprite(art::sprite("Sprites/fx/spark"), 32, 32);
+            img->setSprite(art::sprite(art::sprite("Sprites/fx/spark")), 32, 32);
             img->setRaycastTarget(false);
         }
         img->gameObject().setActive(true);
@@ -936,7 +936,7 @@ void BusState::OnAnyBuilding(GameEntity&, const GBuilding* data) {
 
 namespace {
 
-constexpr Vec2 kPanelSize{1040, 1760};
+constexpr Vec2 kPanelSize{1040, 1620};
 constexpr Vec2 kCellSize{172, 172};
 constexpr float kInfoTop = 170;
 constexpr float kInfoHeight = 760;
@@ -969,7 +969,7 @@ presentation::AnimatorEvent* arrow(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     scene.beginBuild();
     vh::Image* img = image(engine, parent, "Arrow", art::sprite("Sprites/ui/bus_arrow"), 64, 64, {0.0f, 1.0f},
-                           {64, 64}, {112, -60});
+                           {64, 64}, {56, -52});
     GameObject& o = img->gameObject();
     auto* animator = o.addComponent<Animator>();
     animator->alphaWriter = writeAlpha;
@@ -1008,14 +1008,14 @@ BusGroupItem* cell(Engine& engine, GameObject* parent) {
     GameObject* o = scene.create("building:", parent);
     rectOf(*o).place({0.0f, 1.0f}, kCellSize);
     auto* back = o->addComponent<vh::Image>(engine.sprites());
-    back->setSprite(art::sprite("Sprites/ui/bus_cell"), 172, 172);
+    back->setSprite(art::sprite(art::sprite("Sprites/ui/bus_cell")), 172, 172);
     auto* item = o->addComponent<BusGroupItem>();
     item->Button = o->addComponent<vh::Button>();
     item->Image = image(engine, o, "Image", nullptr, 0, 0, {0.5f, 0.5f}, {140, 140}, {0, -4});
-    item->TopImage = image(engine, o, "TopImage", art::sprite("Sprites/ui/bus_item_1"), 56, 56, {1.0f, 1.0f},
-                           {56, 56}, {4, 4});
-    vh::Image* frame = image(engine, o, "Selected", art::sprite("Sprites/ui/bus_selected"), 172, 172,
-                             {0.5f, 0.5f}, kCellSize);
+    item->TopImage = image(engine, o, "TopImage", art::sprite(art::sprite("Sprites/ui/bus_item_1")), 56, 56,
+                           {1.0f, 1.0f}, {56, 56}, {4, 4});
+    vh::Image* frame = image(engine, o, "Selected", art::sprite(art::sprite("Sprites/ui/bus_selected")), 172,
+                             172, {0.5f, 0.5f}, kCellSize);
     frame->setAlpha(0);
     item->Selected = frame;
     return item;
@@ -1033,8 +1033,8 @@ BusGroup* group(Engine& engine, GameObject* parent) {
     fitter->setVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
     auto* g = o->addComponent<BusGroup>();
 
-    vh::Image* header = image(engine, o, "Header", art::sprite("Sprites/ui/bus_group_header"), 960, 72,
-                              {0.0f, 1.0f}, {kPanelSize.x - 80, 72});
+    vh::Image* header = image(engine, o, "Header", art::sprite(art::sprite("Sprites/ui/bus_group_header")),
+                              960, 72, {0.0f, 1.0f}, {kPanelSize.x - 80, 72});
     header->setType(ImageType::Sliced);
     header->setBorders({36, 20, 36, 20});
     g->text = text(engine, &header->gameObject(), "Text", 40, {0.0f, 0.5f}, {kPanelSize.x - 140, 72}, {30, 0},
@@ -1081,8 +1081,8 @@ BusUpgradeButton* upgradeButton(Engine& engine, GameObject* parent, std::string_
     }
     b->gameObject().addComponent<BusUpgradePress>()->owner = u;
     u->Button = b;
-    vh::Image* glow =
-        image(engine, o, "GlowImage", art::sprite("Sprites/ui/bus_glow"), 470, 330, {0.5f, 0.5f}, kSize);
+    vh::Image* glow = image(engine, o, "GlowImage", art::sprite(art::sprite("Sprites/ui/bus_glow")), 470, 330,
+                            {0.5f, 0.5f}, kSize);
     glow->setAlpha(0);
     u->GlowImage = glow;
     u->IconImage = image(engine, o, "IconImage", nullptr, 0, 0, {0.0f, 1.0f}, {96, 96}, {20, -20});
@@ -1091,8 +1091,9 @@ BusUpgradeButton* upgradeButton(Engine& engine, GameObject* parent, std::string_
     line2->setWrap(true);
     line2->setAlignment(TextAlign::Left, VerticalAlign::Top);
     u->Text2 = line2;
-    u->TextUpgrade = text(engine, o, "TextUpgrade", 34, {0.0f, 0.0f}, {250, 70}, {20, 20});
-    u->TextPrice = text(engine, o, "TextPrice", 34, {1.0f, 0.0f}, {190, 70}, {-20, 20}, TextAlign::Right);
+    // The caption takes the longer languages' word on one line; the price keeps room for "1.23M".
+    u->TextUpgrade = text(engine, o, "TextUpgrade", 30, {0.0f, 0.0f}, {270, 70}, {20, 20});
+    u->TextPrice = text(engine, o, "TextPrice", 34, {1.0f, 0.0f}, {170, 70}, {-20, 20}, TextAlign::Right);
     vh::Image* badge = image(engine, o, "Level", art::sprite("Sprites/ui/bus_level_badge"), 72, 72,
                              {1.0f, 1.0f}, {72, 72}, {12, 12});
     u->Level = &badge->gameObject();
@@ -1133,7 +1134,7 @@ BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
     GameObject* infoObject = scene.create(std::string(ui_names::kBuildingInfo), parts.panel);
     rectOf(*infoObject).place({0.5f, 1.0f}, {kPanelSize.x - 60, kInfoHeight}, {0, -kInfoTop});
     auto* infoBack = infoObject->addComponent<vh::Image>(engine.sprites());
-    infoBack->setSprite(art::sprite("Sprites/ui/bus_info_back"), 96, 96);
+    infoBack->setSprite(art::sprite(art::sprite("Sprites/ui/bus_info_back")), 96, 96);
     infoBack->setType(ImageType::Sliced);
     infoBack->setBorders({36, 36, 36, 36});
     auto* bi = infoObject->addComponent<BusBuildingInfo>();
@@ -1178,7 +1179,7 @@ BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
     GameObject* statsButton = scene.create("ButtonStats", parts.panel);
     rectOf(*statsButton).place({0.0f, 1.0f}, {112, 112}, {36, -36});
     statsButton->addComponent<vh::Image>(engine.sprites())
-        ->setSprite(art::sprite("Sprites/ui/button"), 96, 96);
+        ->setSprite(art::sprite(art::sprite("Sprites/ui/button")), 96, 96);
     window_builder::label(engine, statsButton, "Text", "i", 56, {0.5f, 0.5f}, {112, 112});
     window->ButtonStats = statsButton->addComponent<vh::Button>();
     GameObject* statsObject = scene.create("Stats", root);
@@ -1192,7 +1193,7 @@ BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
     GameObject* statsClose = scene.create(std::string(ui_names::kButtonClose), statsObject);
     rectOf(*statsClose).place({1.0f, 1.0f}, {96, 96}, {-12, -12});
     statsClose->addComponent<vh::Image>(engine.sprites())
-        ->setSprite(art::sprite("Sprites/ui/button"), 96, 96);
+        ->setSprite(art::sprite(art::sprite("Sprites/ui/button")), 96, 96);
     window_builder::label(engine, statsClose, "Text", "X", 48, {0.5f, 0.5f}, {96, 96});
     stats->ButtonClose = statsClose->addComponent<vh::Button>();
     window->Stats = stats;

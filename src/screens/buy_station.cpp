@@ -237,7 +237,7 @@ void BuyStationState::OnAnyStorePurchasedEvent(OtherEntity&, const InputEntityRe
 
 BuyStationWindow* BuyStationWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
-    const Vec2 panelSize{900, 942};
+    const Vec2 panelSize{900, 1062};
     window_builder::DialogParts parts = window_builder::popup(engine, parent, kName, panelSize);
     auto* window = parts.window->addComponent<BuyStationWindow>();
     window->dialog = parts.dialog;
@@ -270,12 +270,13 @@ BuyStationWindow* BuyStationWindow::create(Engine& engine, GameObject* parent) {
     badge->setActive(false);
 
     GameObject* separator = scene.create("Separator", parts.panel);
-    rectOf(*separator).place({0.5f, 0.0f}, {760, 6}, {0, 162});
+    rectOf(*separator).place({0.5f, 0.0f}, {760, 6}, {0, 232});
     separator->addComponent<vh::Image>(engine.sprites())->setColor(Color{42, 36, 56, 90});
     window->Separator = separator;
 
-    UiText* tip = window_builder::label(engine, parts.panel, "TooltipText", "", 36, {0.5f, 0.0f}, {780, 111});
-    rectOf(tip->gameObject()).setAnchoredY(39);
+    // Room for four lines, which the longer languages need.
+    UiText* tip = window_builder::label(engine, parts.panel, "TooltipText", "", 34, {0.5f, 0.0f}, {800, 196});
+    rectOf(tip->gameObject()).setAnchoredY(22);
     tip->setWrap(true);
     tip->setColor(kLightInk);
     window->TooltipText = tip;

@@ -30,7 +30,7 @@ constexpr Color kQuietInk{168, 178, 196, 255};
 
 // Placed on whole pixels at the phone sizes (two thirds and four thirds of the layout), so the
 // sliced panel shows no seams.
-constexpr Vec2 kPanelSize{960, 1752};
+constexpr Vec2 kPanelSize{960, 1620};
 constexpr float kPanelRim = 36;
 constexpr float kToggleSize = 200;
 constexpr Vec2 kButtonSize{420, 128};
@@ -166,8 +166,8 @@ MenuWindow* MenuWindow::create(Engine& engine, GameObject* parent) {
     w->buttonMusicBy = button(engine, panel, "ButtonMusicBy", ButtonColorType::Green, "Menu.MusicBy",
                               kWideButtonSize, 0, 1200);
     w->buttonResetProgress = button(engine, panel, "ButtonResetProgress", ButtonColorType::Red,
-                                    "Menu.ResetProgress", kWideButtonSize, 0, 1420);
-    w->versionText = caption(engine, panel, "VersionText", "", 36, 1640, 800, kQuietInk);
+                                    "Menu.ResetProgress", kWideButtonSize, 0, 1360);
+    w->versionText = caption(engine, panel, "VersionText", "", 36, 1520, 800, kQuietInk);
     return w;
 }
 

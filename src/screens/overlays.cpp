@@ -111,6 +111,13 @@ void ErrorMessageSimpleUI::onCreate() {
     GameObject& root = errorDialog->gameObject();
     root.setParent(&gameObject(), false);
     GameObject* panel = findPath(&root, "Panel");
+    // The game's panel art in place of the toolkit's plain face.
+    if (auto* face = panel->getComponent<Image>()) {
+        face->setSprite(art::sprite("Sprites/ui/panel"), 96, 96);
+        face->setType(ImageType::Sliced);
+        face->setBorders({40, 40, 40, 40});
+        face->setColor({255, 255, 255, 255});
+    }
     auto* window = root.addComponent<ErrorMessageWindow>();
     window->errorDialog = errorDialog;
     window_ = window;
@@ -190,6 +197,8 @@ void UpdateGameSimpleUI::onCreate() {
     canvas->setSortingLayer("dialogs");
     window_builder::DialogParts parts = window_builder::dialog(engine, root, "Dialog", {860, 640});
     parts.dialog->TextTitle->setText(Localization::Localize("UpdateGame.Title"));
+    // Light on the dark panel, as the other dialogs of that panel have it.
+    parts.dialog->TextTitle->setColor({255, 255, 255, 255});
     window_builder::label(engine, parts.panel, "Description", Localization::Localize("UpdateGame.Text"), 42,
                           {0.5f, 0.55f}, {760, 240})
         ->setWrap(true);

@@ -24,7 +24,7 @@ namespace {
 using presentation::ButtonColorType;
 using presentation::SpriteAsset;
 
-constexpr Vec2 kPanelSize{1000, 1720};
+constexpr Vec2 kPanelSize{1000, 1620};
 constexpr Vec2 kTabSize{176, 150};
 constexpr float kTabSpacing = 15;
 constexpr float kTabsTop = 285;  // centre of the strip below the panel's top edge

@@ -70,13 +70,15 @@ TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
     back->setBorders({24, 24, 24, 24});
     back->setRaycastTarget(false);
     auto* item = o->addComponent<TaskItem>();
-    UiText* text = hud_builder::text(engine, o, "Text", 28, {0.0f, 0.5f}, {325, 112}, {182, 0});
+    // The goal's text and its progress share the row; the progress takes two large figures
+    // ("12.50K/20.00M").
+    UiText* text = hud_builder::text(engine, o, "Text", 28, {0.0f, 0.5f}, {270, 112}, {155, 0});
     text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
     text->setWrap(true);
     text->setRichText(true);
     text->setColor(kInk);
     item->Text = text;
-    UiText* progress = hud_builder::text(engine, o, "TextProgress", 26, {1.0f, 0.5f}, {176, 60}, {-164, 0});
+    UiText* progress = hud_builder::text(engine, o, "TextProgress", 26, {1.0f, 0.5f}, {228, 60}, {-190, 0});
     progress->setAlignment(TextAlign::Right, VerticalAlign::Middle);
     progress->setFixedDigits(true);
     progress->setColor(kInk);

@@ -77,13 +77,14 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
     rectOf(*catcher).stretch();
     catcher->addComponent<vh::Image>(engine.sprites())->setColor(Color{0, 0, 0, 0});
 
-    overlay->Arrow = hud_builder::image(engine, root, "Arrow", art::sprite("Sprites/ui/hud/tutorial_arrow"),
-                                        {120, 140}, {0.5f, 0.5f});
+    overlay->Arrow =
+        hud_builder::image(engine, root, "Arrow", art::sprite(art::sprite("Sprites/ui/hud/tutorial_arrow")),
+                           {120, 140}, {0.5f, 0.5f});
 
     GameObject* dialog = scene.create("Dialog", root);
     rectOf(*dialog).place({0.5f, 0.5f}, {kDialogWidth, kDialogHeight});
     auto* back = dialog->addComponent<vh::Image>(engine.sprites());
-    back->setSprite(art::sprite("Sprites/ui/hud/tutorial_dialog"), 96, 96);
+    back->setSprite(art::sprite(art::sprite("Sprites/ui/hud/tutorial_dialog")), 96, 96);
     back->setType(ImageType::Sliced);
     back->setBorders({36, 36, 36, 36});
     overlay->Dialog = &rectOf(*dialog);
@@ -97,8 +98,9 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
     overlay->ImageTutorial =
         hud_builder::image(engine, dialog, "ImageTutorial", art::sprite("Sprites/ui/hud/reward_icon"),
                            {280, 280}, {1.0f, 0.5f}, {-180, 20});
+    // A caption to start with, so the button gets its label; the localised text replaces it.
     SimpleButton2* next = window_builder::button(
-        engine, dialog, "ButtonNext", presentation::ButtonColorType::Green, "", {1.0f, 0.0f}, {300, 110});
+        engine, dialog, "ButtonNext", presentation::ButtonColorType::Green, "-", {1.0f, 0.0f}, {300, 110});
     hud_builder::placeCentre(rectOf(next->gameObject()), {1.0f, 0.0f}, {300, 110}, {-190, 75});
     if (!next->Text.empty())
         if (UiText* caption = next->Text[0].get())
@@ -108,7 +110,8 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
     // The map arrow is a sprite of the map's world, over the cells.
     GameObject* arrowMap = scene.create("TutorialArrowMap");
     arrowMap->setLayer("fly");
-    const Sprite& arrowSprite = engine.sprites().load(art::sprite("Sprites/ui/hud/tutorial_arrow"), 120, 140);
+    const Sprite& arrowSprite =
+        engine.sprites().load(art::sprite(art::sprite("Sprites/ui/hud/tutorial_arrow")), 120, 140);
     auto* renderer = arrowMap->addComponent<SpriteRenderer>(&arrowSprite, Vec2{0.9f, 1.05f});
     renderer->setPivot({0.5f, 0.0f});
     arrowMap->setActive(false);

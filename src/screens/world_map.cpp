@@ -151,7 +151,7 @@ void WorldState::OnAnyCompleted(OtherEntity& entity) {
 
 WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
-    const Vec2 panelSize{980, 1700};
+    const Vec2 panelSize{980, 1620};
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, panelSize);
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
         back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
@@ -163,7 +163,7 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
 
     GameObject* scrollRoot = scene.create("ScrollRect", parts.panel);
     ScrollView* scroll = buildVerticalScrollView(*scrollRoot);
-    rectOf(*scrollRoot).stretch(40, 40, 40, 170);
+    rectOf(*scrollRoot).stretch(40, 40, 40, 190);
     window->ScrollRect = scroll;
     RectTransform* content = scroll->content();
     GameObject& contentObject = content->gameObject();

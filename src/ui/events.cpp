@@ -49,11 +49,7 @@ bool groupLetsThrough(const GameObject& o) {
     return g && g->enabled() && !g->blocksRaycasts();
 }
 
-struct Entry {
-    Canvas* canvas;
-    size_t walk;  // position in the scene walk, for canvases of one layer and order
-};
-
+template <typename Entry>
 void collectCanvases(GameObject* o, std::vector<Entry>& out) {
     if (!o->activeInHierarchy()) return;
     if (auto* c = o->getComponent<Canvas>(); c && c->enabled()) out.push_back({c, out.size()});
@@ -66,9 +62,9 @@ void collectHits(GameObject* o, const GameObject* root, Vec2 world, std::vector<
     if (o != root && o->getComponent<Canvas>()) return;  // tested as a canvas of its own
     const auto& children = o->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) collectHits(*it, root, world, out);
-    const std::vector<Graphic*> graphics = o->getComponents<Graphic>();
-    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
-        if ((*it)->raycast(world)) out.push_back(*it);
+    const auto& components = o->components();
+    for (auto it = components.rbegin(); it != components.rend(); ++it) {
+        if (auto* g = dynamic_cast<Graphic*>(it->get()); g && g->raycast(world)) out.push_back(g);
     }
 }
 
@@ -103,9 +99,17 @@ UiEventSystem::~UiEventSystem() {
 }
 
 std::vector<Graphic*> UiEventSystem::raycastAll(Vec2 screen) const {
-    std::vector<Entry> canvases;
+    std::vector<Graphic*> out;
+    collect(screen, out);
+    return out;
+}
+
+void UiEventSystem::collect(Vec2 screen, std::vector<Graphic*>& out) const {
+    out.clear();
+    std::vector<CanvasEntry>& canvases = canvases_;
+    canvases.clear();
     for (GameObject* root : engine_.scene().roots()) collectCanvases(root, canvases);
-    std::sort(canvases.begin(), canvases.end(), [](const Entry& a, const Entry& b) {
+    std::sort(canvases.begin(), canvases.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
         if (a.canvas->layerIndex() != b.canvas->layerIndex()) {
             return a.canvas->layerIndex() > b.canvas->layerIndex();
         }
@@ -114,18 +118,16 @@ std::vector<Graphic*> UiEventSystem::raycastAll(Vec2 screen) const {
         }
         return a.walk > b.walk;
     });
-    std::vector<Graphic*> out;
-    for (const Entry& e : canvases) {
+    for (const CanvasEntry& e : canvases) {
         GameObject& root = e.canvas->gameObject();
         if (ancestorsLetThrough(root)) continue;
         collectHits(&root, &root, e.canvas->screenToWorld(screen), out);
     }
-    return out;
 }
 
 Graphic* UiEventSystem::raycast(Vec2 screen) const {
-    const std::vector<Graphic*> hits = raycastAll(screen);
-    return hits.empty() ? nullptr : hits.front();
+    collect(screen, hits_);
+    return hits_.empty() ? nullptr : hits_.front();
 }
 
 GameObject* UiEventSystem::handlerObject(GameObject* object) {

@@ -151,6 +151,16 @@ class UiEventSystem {
     int hook_ = 0;
     std::vector<Press> presses_;
     std::vector<Hover> hovers_;
+
+    // Every frame raycasts the mouse for its hover: the walk's lists are kept, so that a steady
+    // frame allocates nothing.
+    struct CanvasEntry {
+        Canvas* canvas;
+        size_t walk;  // position in the scene walk, for canvases of one layer and order
+    };
+    void collect(Vec2 screen, std::vector<Graphic*>& out) const;
+    mutable std::vector<CanvasEntry> canvases_;
+    mutable std::vector<Graphic*> hits_;
 };
 
 }  // namespace vh

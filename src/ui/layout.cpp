@@ -103,18 +103,29 @@ void forceLayout(GameObject& object) {
 
 // --- groups
 
-std::vector<RectTransform*> LayoutGroup::layoutChildren() const {
-    std::vector<RectTransform*> out;
+namespace {
+
+bool takesPart(const GameObject& c) {
+    // A row destroyed this frame is still a child until the frame ends; callers that clear and
+    // refill a list measure it at once.
+    if (!c.activeSelf() || c.destroying() || !c.getComponent<RectTransform>()) return false;
+    const LayoutElement* e = enabledComponent<LayoutElement>(c);
+    return !(e && e->ignoreLayout());
+}
+
+}  // namespace
+
+size_t LayoutGroup::layoutChildCount() const {
+    size_t n = 0;
+    for (const GameObject* c : gameObject().children()) n += takesPart(*c) ? 1 : 0;
+    return n;
+}
+
+void LayoutGroup::layoutChildren(std::vector<RectTransform*>& out) const {
+    out.clear();
     for (GameObject* c : gameObject().children()) {
-        // A row destroyed this frame is still a child until the frame ends; callers that clear and
-        // refill a list measure it at once.
-        if (!c->activeSelf() || c->destroying()) continue;
-        auto* r = c->getComponent<RectTransform>();
-        if (!r) continue;
-        if (const LayoutElement* e = enabledComponent<LayoutElement>(*c); e && e->ignoreLayout()) continue;
-        out.push_back(r);
+        if (takesPart(*c)) out.push_back(c->getComponent<RectTransform>());
     }
-    return out;
 }
 
 float LayoutGroup::alignmentFraction(UiAxis axis) const {
@@ -149,9 +160,11 @@ void LayoutGroup::applyLayout() {
 
 void LayoutGroup::arrange() {
     rectOf(gameObject());
-    const std::vector<RectTransform*> children = layoutChildren();
+    std::vector<RectTransform*>& children = arranged_;
+    layoutChildren(children);
     prepareChildren(children);
-    const std::vector<Slot> slots = computeSlots(children);
+    std::vector<Slot>& slots = slots_;
+    computeSlots(children, slots);
     for (size_t i = 0; i < children.size(); ++i) {
         RectTransform& child = *children[i];
         const Vec2 before = child.size();
@@ -194,7 +207,8 @@ void HorizontalOrVerticalLayoutGroup::prepareChildren(const std::vector<RectTran
 }
 
 UiLayoutSizes HorizontalOrVerticalLayoutGroup::contentSizes(UiAxis axis) const {
-    const std::vector<RectTransform*> children = layoutChildren();
+    const std::vector<RectTransform*>& children = measured_;
+    layoutChildren(measured_);
     const float pad = paddingTotal(axis);
     const bool across = vertical_ != (axis == UiAxis::Vertical);
     UiLayoutSizes total{pad, pad, 0};
@@ -220,9 +234,9 @@ UiLayoutSizes HorizontalOrVerticalLayoutGroup::contentSizes(UiAxis axis) const {
     return total;
 }
 
-std::vector<LayoutGroup::Slot> HorizontalOrVerticalLayoutGroup::computeSlots(
-    const std::vector<RectTransform*>& children) const {
-    std::vector<Slot> slots(children.size());
+void HorizontalOrVerticalLayoutGroup::computeSlots(const std::vector<RectTransform*>& children,
+                                                   std::vector<Slot>& slots) const {
+    slots.assign(children.size(), Slot{});
     const UiAxis mainAxis = vertical_ ? UiAxis::Vertical : UiAxis::Horizontal;
     const UiAxis crossAxis = vertical_ ? UiAxis::Horizontal : UiAxis::Vertical;
 
@@ -281,14 +295,13 @@ std::vector<LayoutGroup::Slot> HorizontalOrVerticalLayoutGroup::computeSlots(
             }
         }
     }
-    return slots;
 }
 
 // --- grids
 
 int GridLayoutGroup::columnsThatFit() const {
     const float step = cellSize_.x + spacing_.x;
-    const int n = static_cast<int>(layoutChildren().size());
+    const int n = static_cast<int>(layoutChildCount());
     if (step <= 0) return std::max(1, n);
     const float room = ownSize(UiAxis::Horizontal) - paddingTotal(UiAxis::Horizontal) + spacing_.x;
     return std::max(1, static_cast<int>(std::floor((room + kSettled) / step)));
@@ -296,14 +309,14 @@ int GridLayoutGroup::columnsThatFit() const {
 
 int GridLayoutGroup::rowsThatFit() const {
     const float step = cellSize_.y + spacing_.y;
-    const int n = static_cast<int>(layoutChildren().size());
+    const int n = static_cast<int>(layoutChildCount());
     if (step <= 0) return std::max(1, n);
     const float room = ownSize(UiAxis::Vertical) - paddingTotal(UiAxis::Vertical) + spacing_.y;
     return std::max(1, static_cast<int>(std::floor((room + kSettled) / step)));
 }
 
 UiLayoutSizes GridLayoutGroup::contentSizes(UiAxis axis) const {
-    const int n = static_cast<int>(layoutChildren().size());
+    const int n = static_cast<int>(layoutChildCount());
     const float pad = paddingTotal(axis);
     const float cell = along(cellSize_, axis);
     const float gap = along(spacing_, axis);
@@ -338,11 +351,11 @@ UiLayoutSizes GridLayoutGroup::contentSizes(UiAxis axis) const {
     return {span(rows), span(rows), 0};
 }
 
-std::vector<LayoutGroup::Slot> GridLayoutGroup::computeSlots(
-    const std::vector<RectTransform*>& children) const {
+void GridLayoutGroup::computeSlots(const std::vector<RectTransform*>& children,
+                                   std::vector<Slot>& slots) const {
     const int n = static_cast<int>(children.size());
-    std::vector<Slot> slots(children.size());
-    if (n == 0) return slots;
+    slots.assign(children.size(), Slot{});
+    if (n == 0) return;
     int cols = 1, rows = 1;
     switch (constraint_) {
         case Constraint::FixedColumnCount:
@@ -376,7 +389,6 @@ std::vector<LayoutGroup::Slot> GridLayoutGroup::computeSlots(
         s.size[0] = cellSize_.x;
         s.size[1] = cellSize_.y;
     }
-    return slots;
 }
 
 // --- fitters

@@ -109,7 +109,10 @@ class LayoutGroup : public Component, public UiLayoutController {
         float size[2]{};  // width, height
     };
 
-    std::vector<RectTransform*> layoutChildren() const;
+    // The children that take part, in order, into out (cleared first): the lists are the
+    // group's own, kept from frame to frame, so that a layout pass allocates nothing.
+    void layoutChildren(std::vector<RectTransform*>& out) const;
+    size_t layoutChildCount() const;
     // Where content of that size (padding left out) starts from the left or top edge.
     float startOffset(UiAxis axis, float contentSize) const;
     float alignmentFraction(UiAxis axis) const;
@@ -117,13 +120,21 @@ class LayoutGroup : public Component, public UiLayoutController {
     float paddingStart(UiAxis axis) const;
     float ownSize(UiAxis axis) const;
 
-    virtual std::vector<Slot> computeSlots(const std::vector<RectTransform*>& children) const = 0;
+    // One slot per child into slots (resized to the children's count).
+    virtual void computeSlots(const std::vector<RectTransform*>& children,
+                              std::vector<Slot>& slots) const = 0;
     // Runs before the children are measured for arranging.
     virtual void prepareChildren(const std::vector<RectTransform*>& /*children*/) {}
 
   private:
     UiPadding padding_;
     UiAlignment childAlignment_ = UiAlignment::UpperLeft;
+    std::vector<RectTransform*> arranged_;
+    std::vector<Slot> slots_;
+
+  protected:
+    // For measuring while arranging (the content's sizes read the children again).
+    mutable std::vector<RectTransform*> measured_;
 };
 
 // A row or a column. Spacing goes between neighbours and may be negative (the children then
@@ -154,7 +165,7 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 
   protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
-    std::vector<Slot> computeSlots(const std::vector<RectTransform*>& children) const override;
+    void computeSlots(const std::vector<RectTransform*>& children, std::vector<Slot>& slots) const override;
     void prepareChildren(const std::vector<RectTransform*>& children) override;
 
   private:
@@ -195,7 +206,7 @@ class GridLayoutGroup final : public LayoutGroup {
     UiLayoutSizes contentSizes(UiAxis axis) const override;
 
   protected:
-    std::vector<Slot> computeSlots(const std::vector<RectTransform*>& children) const override;
+    void computeSlots(const std::vector<RectTransform*>& children, std::vector<Slot>& slots) const override;
 
   private:
     // Columns that fit the group's current width (flexible grids).

@@ -79,14 +79,18 @@ const TextLayout& UiText::layout() {
         return layout_;
     }
     if (parsedDirty_) {
-        parsed_ = rich_ ? parseRichText(text_) : plainText(text_);
+        rich_ ? parseRichText(text_, parsed_) : plainText(text_, parsed_);
         parsedDirty_ = false;
     }
     TextLayoutOptions options = options_;
     options.boxWidth = boxW;
     options.boxHeight = boxH;
     const Font* font = services_.fonts.get(fontPixels);
-    layout_ = font ? layoutText(parsed_, *font, options) : TextLayout{};
+    if (font) {
+        layoutText(parsed_, *font, options, layout_);
+    } else {
+        layout_ = TextLayout{};
+    }
     ++layoutCount_;
     layoutDirty_ = false;
     layoutFontPixels_ = fontPixels;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,11 @@
 #include "presentation/global.h"
 #include "presentation/sound_manager.h"
 #include "screens/states.h"
+#include "simulation/map_logic.h"
 #include "simulation/save/save_store.h"
 #include "startup_fixture.h"
+#include "support/late_game_fixture.h"
+#include "support/saved_level.h"
 
 namespace vh {
 namespace {
@@ -223,6 +227,29 @@ TEST_F(Startup, AFullReloadRebuildsTheGameOnceFromTheKeptSave) {
     advance(1);
     EXPECT_FALSE(delayedRan);  // pending actions ended with the old object
     startupHooks() = {};
+}
+
+// The end of the program on a level whose views listen to the level's entities (the train's
+// listens to the bank): the views go before the contexts, so none reads a freed entity.
+TEST_F(Startup, TheGameEndsCleanlyOverTheLateGameLevel) {
+    std::string text;
+    {
+        ScopedPlatform own;
+        test::SavedLevel level;
+        test::LateGameFixture::boot(level);
+        level.saveNow();
+        text = platform().files().readWhole(level.savePath()).value_or(std::string());
+    }
+    ASSERT_FALSE(text.empty());
+    std::ofstream(dataDir / SaveStore::SAVE_PATH) << text;
+    start();
+    ASSERT_TRUE(runUntil([&] { return onMapScreen(); }));
+    advance(1);
+    ASSERT_NE(MapLogic::instance, nullptr);
+    ASSERT_NE(MapLogic::instance->getTrainEntity(), nullptr);
+    game->engine.quit();
+    game.reset();
+    EXPECT_EQ(linesWith(log, "State Exit MapState"), 1u);
 }
 
 TEST_F(Startup, DelayedActionsCountGameTimeAndCanBeStopped) {

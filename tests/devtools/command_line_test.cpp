@@ -50,6 +50,9 @@ TEST(CommandLine, BadValuesNameTheOptionAndWhatItNeeds) {
         {{"--headless", "--tap-script", "steps"}, "--tap-script is an option of the game, not of --headless"},
         {{"--tap-script="}, "--tap-script needs a file, not \"\""},
         {{"--session-seconds", "2"}, "--session-seconds is an option of the headless session (--headless)"},
+        {{"--headless", "--startup-times", "/tmp/t"},
+         "--startup-times is an option of the game, not of --headless"},
+        {{"--startup-times="}, "--startup-times needs a file"},
         {{"--backend", "null", "--frames", "-1"}, "--frames needs a whole number of frames"},
         {{"--backend", "null", "--frames", "9999999999"}, "--frames needs a whole number of frames"},
         {{"--backend", "null", "--session-seconds", "2"}, "--session-seconds is an option of the headless"},
@@ -113,13 +116,15 @@ TEST(CommandLine, ValuesAfterABlankOrAnEqualsSignAndTheShortForms) {
     EXPECT_EQ(bot->bot.reportPath, std::filesystem::path("/dev/stdout"));
     EXPECT_FALSE(bot->dataDir);
 
-    const auto game =
-        parseCommandLine({"--backend=offscreen", "--deep-link", "x://open", "--frames", "120"}, &error);
+    const auto game = parseCommandLine({"--backend=offscreen", "--deep-link", "x://open", "--frames", "120",
+                                        "--startup-times", "/tmp/marks"},
+                                       &error);
     ASSERT_TRUE(game) << error;
     EXPECT_EQ(game->mode, CommandLine::Mode::Game);
     EXPECT_EQ(game->backend, BackendKind::Offscreen);
     EXPECT_EQ(game->deepLink, "x://open");
     EXPECT_EQ(game->frames, 120);
+    EXPECT_EQ(game->startupTimes, std::filesystem::path("/tmp/marks"));
     EXPECT_FALSE(game->developerPanel);
     EXPECT_EQ(parseCommandLine({"--tap-script=/tmp/steps"}, &error)->tapScript,
               std::filesystem::path("/tmp/steps"));

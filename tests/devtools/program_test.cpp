@@ -7,9 +7,12 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/app_info.h"
 #include "support/test_support.h"
 
 #ifndef VARNHOLT_PROGRAM
@@ -238,6 +241,38 @@ TEST(Program, TheServerOptionsAreTheConfigurations) {
     const ProgramRun missing = run(program() + folder + " --backend-base-url");
     EXPECT_EQ(missing.exitCode, 2) << missing.output;
     EXPECT_NE(missing.output.find("--backend-base-url needs a value"), std::string::npos) << missing.output;
+}
+
+// The marks a cold-start measurement reads: one per drawn frame, in the order of the start-up,
+// on a clock that never goes back, ending with the first frame in which the map takes a tap.
+TEST(Program, TheStartUpMarksEndAtTheFirstFrameTheMapTakesATap) {
+    test::TempDir dir;
+    // The consent given before, so the start-up waits for nobody.
+    {
+        std::ofstream settings(dir / "settings.json");
+        settings << R"({"GDPR_ACCEPT_VERSION": ")" << AppInfo::fromEnvironment().version << "\"}";
+    }
+    const fs::path marks = dir / "marks.txt";
+    const ProgramRun r = run(program() + " --backend null --frames 600 --data-dir '" + dir.path().string() +
+                             "' --startup-times '" + marks.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(marks);
+    const std::vector<std::string> order = {"splash", "loading", "map_shown", "map_takes_taps"};
+    std::vector<std::string> phases;
+    std::string word, phase;
+    size_t n = 0, expected = 0;
+    double seconds = 0, last = 0;
+    while (in >> word >> n >> seconds >> phase) {
+        EXPECT_EQ(word, "frame");
+        EXPECT_EQ(n, expected++);
+        EXPECT_GE(seconds, last);
+        last = seconds;
+        if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+    }
+    // The main scene may show the map in its first frame, so "loading" need not appear.
+    std::vector<std::string> seen = phases;
+    if (seen.size() == 3 && seen[1] == "map_shown") seen.insert(seen.begin() + 1, "loading");
+    EXPECT_EQ(seen, order) << r.output;
 }
 
 TEST(Program, TheBotPlaysInAFolderOfItsOwnWithoutTheOption) {

@@ -132,6 +132,49 @@ TEST_F(TextFixture, MalformedTagsAreMeasuredAsText) {
     EXPECT_EQ(lay("<#ff>x").textWidth, font.width("<#ff>x"));
 }
 
+// A label laid out again reuses its lists: each layout must equal a fresh one, whatever the
+// text before it held (more lines, links, fixed digits, nothing at all).
+TEST_F(TextFixture, ALayoutIntoReusedListsEqualsAFreshOne) {
+    struct Step {
+        std::string text;
+        TextLayoutOptions options;
+    };
+    TextLayoutOptions wrapped;
+    wrapped.boxWidth = 90;
+    TextLayoutOptions digits;
+    digits.fixedDigits = true;
+    const std::vector<Step> steps = {
+        {"three words wrapped over lines <link=\"a\">here</link>", wrapped},
+        {"1.25E+12 credits", digits},
+        {"", {}},
+        {"<#ff0000>red</#> and plain", {}},
+        {"one", wrapped},
+    };
+    RichText reusedText;
+    TextLayout reused;
+    for (const Step& step : steps) {
+        parseRichText(step.text, reusedText);
+        layoutText(reusedText, font, step.options, reused);
+        const RichText freshText = parseRichText(step.text);
+        const TextLayout fresh = layoutText(freshText, font, step.options);
+        ASSERT_EQ(reusedText.runs.size(), freshText.runs.size()) << step.text;
+        EXPECT_EQ(reusedText.links, freshText.links) << step.text;
+        ASSERT_EQ(reused.pieces.size(), fresh.pieces.size()) << step.text;
+        for (size_t i = 0; i < fresh.pieces.size(); ++i) {
+            EXPECT_EQ(reused.pieces[i].text, fresh.pieces[i].text) << step.text;
+            EXPECT_EQ(reused.pieces[i].box.x, fresh.pieces[i].box.x) << step.text;
+            EXPECT_EQ(reused.pieces[i].box.y, fresh.pieces[i].box.y) << step.text;
+            EXPECT_EQ(reused.pieces[i].drawX, fresh.pieces[i].drawX) << step.text;
+        }
+        EXPECT_EQ(reused.links.size(), fresh.links.size()) << step.text;
+        EXPECT_EQ(reused.lines, fresh.lines) << step.text;
+        EXPECT_EQ(reused.width, fresh.width) << step.text;
+        EXPECT_EQ(reused.height, fresh.height) << step.text;
+        EXPECT_EQ(reused.textWidth, fresh.textWidth) << step.text;
+        EXPECT_EQ(reused.overflowing, fresh.overflowing) << step.text;
+    }
+}
+
 TEST_F(TextFixture, CyrillicIsMeasured) {
     const int w = font.width("Золото");
     EXPECT_GT(w, font.width("Зол"));

@@ -15,6 +15,7 @@
 #include "screens/building_info.h"
 #include "screens/buy_station.h"
 #include "screens/layout_helpers.h"
+#include "screens/map_hud.h"
 #include "screens/map_state.h"
 #include "screens/map_window.h"
 #include "screens/overlays.h"
@@ -65,7 +66,9 @@ ScreenHarness::ScreenHarness(BackendKind kind, int width, int height)
 }
 
 ScreenHarness::~ScreenHarness() {
-    // What a full reload forgets, so the next test starts from nothing.
+    // What a full reload forgets, so the next test starts from nothing (a test that gave the map
+    // this harness's event system takes it back).
+    if (MapHud::eventSystem == &events) MapHud::eventSystem = nullptr;
     DestroyList::destroy();
     States::reset();
     SafeZoneAnchor3::clear();
@@ -75,7 +78,11 @@ ScreenHarness::~ScreenHarness() {
 }
 
 void ScreenHarness::frame(double seconds) {
-    engine.runFrame(seconds);
+    if (drawFrames) {
+        engine.runFrame(seconds);
+    } else {
+        engine.update(seconds);
+    }
     if (utc) utc->advanceSeconds(seconds);
 }
 

@@ -95,6 +95,10 @@ class ScreenHarness {
     void closeWindow();
     bool paused() const { return paused_; }
 
+    // Whether each frame is drawn too. Off, frames only update (an offscreen harness draws a
+    // tall window in software, which is most of a frame's time) and the screenshot draws.
+    bool drawFrames = true;
+
     // Renders one frame and writes it to <build>/png/<name>.png; the path, or none without an
     // offscreen backend.
     std::optional<std::filesystem::path> screenshot(const std::string& name);

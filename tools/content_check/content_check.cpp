@@ -41,8 +41,11 @@ namespace {
 
 // The keys that code names outright rather than building them from design rows.
 constexpr const char* kFixedKeys[] = {
-    "Error.DiskFull",  // the save file could not be written
-    "Consent.Title",   // the consent window before the first game of a version
+    "Error.DiskFull",    // the save file could not be written
+    "UpdateGame.Title",  // the update window, when the content server asks for a newer version
+    "UpdateGame.Text",
+    "UpdateGame.Button",
+    "Consent.Title",  // the consent window before the first game of a version
     "Consent.Text",
     "Consent.Accept",
     // the settings menu and the rate dialog
