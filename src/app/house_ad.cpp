@@ -5,6 +5,7 @@
 #include "data/localization.h"
 #include "engine/engine.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "screens/base_window.h"
 #include "ui/button.h"
 #include "ui/canvas.h"
@@ -177,7 +178,7 @@ void HouseAdMediation::build() {
     GameObject* card = s.create("Card", root);
     rectOf(*card).place({0.5f, 0.5f}, kCard);
     auto* back = card->addComponent<Image>(engine_.sprites());
-    back->setSprite("Sprites/ui/panel", 96, 96);
+    back->setSprite(art::sprite("Sprites/ui/panel"), 96, 96);
     back->setType(ImageType::Sliced);
     back->setBorders({40, 40, 40, 40});
 
@@ -186,7 +187,7 @@ void HouseAdMediation::build() {
     // longer languages), the button.
     rectOf(*art).place({0.5f, 1.0f}, {840, 720}, {0, -190});
     auto* artImage = art->addComponent<Image>(engine_.sprites());
-    artImage->setSprite("Sprites/ui/house_ad", 840, 720);
+    artImage->setSprite(art::sprite("Sprites/ui/house_ad"), 840, 720);
     artImage->setRaycastTarget(false);
 
     UiText* tag = label(engine_, root, "Tag", text("house_ad.label"), 36, {0.5f, 1.0f}, {600, 60});
@@ -203,7 +204,7 @@ void HouseAdMediation::build() {
     GameObject* open = s.create("Open", card);
     rectOf(*open).place({0.5f, 0.0f}, {560, 128}, {0, 56});
     auto* openImage = open->addComponent<Image>(engine_.sprites());
-    openImage->setSprite("Sprites/ui/button_green", 320, 128);
+    openImage->setSprite(art::sprite("Sprites/ui/button_green"), 320, 128);
     openImage->setType(ImageType::Simple);
     open->addComponent<Button>()->addListener([this] { click(); });
     label(engine_, open, "Text", text("house_ad.open"), 46, {0.5f, 0.5f}, {540, 128})->setColor(kWhite);
@@ -217,7 +218,7 @@ void HouseAdMediation::build() {
 
     GameObject* closeButton = s.create("Close", card);
     rectOf(*closeButton).place({1.0f, 1.0f}, {112, 112}, {-40, -40});
-    closeButton->addComponent<Image>(engine_.sprites())->setSprite("Sprites/ui/button", 96, 96);
+    closeButton->addComponent<Image>(engine_.sprites())->setSprite(art::sprite("Sprites/ui/button"), 96, 96);
     label(engine_, closeButton, "Text", "X", 56, {0.5f, 0.5f}, {112, 112})->setColor(kWhite);
     closeButton->addComponent<Button>()->addListener([this] { close(); });
     close_ = closeButton;

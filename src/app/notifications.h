@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/notification_center.h"
+#include "presentation/art_names.h"
 
 namespace vh {
 
@@ -23,8 +24,8 @@ class GResearch;
 
 class Notifications {
   public:
-    static constexpr const char* ICON_RESEARCH = "notifications_research";
-    static constexpr const char* ICON_BACK = "notification_miner";
+    static constexpr const char* ICON_RESEARCH = art::notificationIcon("notifications_research");
+    static constexpr const char* ICON_BACK = art::notificationIcon("notification_miner");
     static constexpr const char* kChannelId = "vh_common";
     static constexpr const char* kOpenedEvent = "opened_notification";
 

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "presentation/art_names.h"
 #include "presentation/sound_manager.h"
 #include "screens/overlays.h"
 #include "ui/canvas.h"
@@ -152,7 +153,8 @@ void buildSplashScene(Engine& engine, std::function<bool()> skipInput, std::opti
 
     GameObject* logo = scene.create("Logo", root);
     rectOf(*logo).place({0.5f, 0.58f}, {720, 720});
-    logo->addComponent<Image>(engine.sprites(), "Sprites/ui/splash_logo", 720, 720)->setRaycastTarget(false);
+    logo->addComponent<Image>(engine.sprites(), art::sprite("Sprites/ui/splash_logo"), 720, 720)
+        ->setRaycastTarget(false);
 
     GameObject* titleObject = scene.create("Title", root);
     rectOf(*titleObject).place({0.5f, 0.3f}, {1000, 160});
@@ -171,7 +173,7 @@ void buildSplashScene(Engine& engine, std::function<bool()> skipInput, std::opti
     version->setRaycastTarget(false);
 
     GameObject* playerObject = stretchedChild(scene, "VideoPlayer", root);
-    playerObject->addComponent<Image>(engine.sprites(), "Sprites/ui/splash_clip", 1080, 1920)
+    playerObject->addComponent<Image>(engine.sprites(), art::sprite("Sprites/ui/splash_clip"), 1080, 1920)
         ->setRaycastTarget(false);
     auto* player = playerObject->addComponent<StillClipPlayer>();
     // Nobody watches a clip without a window.

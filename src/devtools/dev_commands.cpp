@@ -20,6 +20,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "presentation/art_names.h"
 #include "screens/hud_bars.h"
 #include "screens/map_hud.h"
 #include "screens/rate_game_window.h"
@@ -221,8 +222,10 @@ void DevPanelController::init() {
             "Notifications test",
             [] {
                 const int64_t now = platform().clock().localTicks();
-                Notifications::send("hello1", now + 15 * kTicksPerSecond, "notifications_miner", "hello1");
-                Notifications::send("hello2", now + 25 * kTicksPerSecond, "notifications_research", "hello2");
+                Notifications::send("hello1", now + 15 * kTicksPerSecond,
+                                    art::notificationIcon("notifications_miner"), "hello1");
+                Notifications::send("hello2", now + 25 * kTicksPerSecond,
+                                    art::notificationIcon("notifications_research"), "hello2");
             },
             false);
         p->button(

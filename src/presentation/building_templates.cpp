@@ -11,6 +11,7 @@
 #include "engine/sorting.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text.h"
+#include "presentation/art_names.h"
 #include "presentation/building_view.h"
 #include "presentation/ore_sales_building_view.h"
 #include "presentation/refiller_building_view.h"
@@ -52,9 +53,9 @@ SpriteRenderer* addSprite(Engine& engine, GameObject& object, const std::string&
     return renderer;
 }
 
-ClipController* addClip(Engine& engine, GameObject& object, const std::string& clipName) {
-    auto clip = Clip::load(clipName);
-    if (!clip) throw std::runtime_error("no clip " + clipName);
+ClipController* addClip(Engine& engine, GameObject& object, art::ClipName clipName) {
+    auto clip = Clip::load(clipName.view());
+    if (!clip) throw std::runtime_error("no clip " + clipName.str());
     auto* controller = object.addComponent<ClipController>(std::move(clip), &engine.sprites());
     controller->setSortingLayer("objects");
     controller->setLoopMode(LoopMode::Loop);
@@ -66,19 +67,19 @@ void addConnectors(Engine& engine, GameObject& root, BuildingView& view) {
     Scene& scene = root.scene();
     GameObject* left = scene.create("NeibLeft", &root);
     left->setLocalPosition({-0.5f, -0.12f, 0});
-    view.NeibLeftSprite =
-        addSprite(engine, *left, "Sprites/buildings/connector_left", {0.5f, 0.25f}, kConnectorOrder);
+    view.NeibLeftSprite = addSprite(engine, *left, art::sprite("Sprites/buildings/connector_left"),
+                                    {0.5f, 0.25f}, kConnectorOrder);
     left->setActive(false);
     GameObject* down = scene.create("NeibDown", &root);
     down->setLocalPosition({-0.44f, -0.57f, 0});
-    view.NeibDownSprite =
-        addSprite(engine, *down, "Sprites/buildings/connector_down", {0.25f, 0.75f}, kConnectorOrder);
+    view.NeibDownSprite = addSprite(engine, *down, art::sprite("Sprites/buildings/connector_down"),
+                                    {0.25f, 0.75f}, kConnectorOrder);
     down->setActive(false);
 }
 
 // A view whose clip the view plays by the building's tier and stage.
 template <typename View>
-void addKindTemplate(Engine& engine, const std::string& name, const std::string& clipName, bool connectors) {
+void addKindTemplate(Engine& engine, const std::string& name, art::ClipName clipName, bool connectors) {
     engine.templates().add(name, [&engine, clipName, connectors](GameObject& root) {
         auto* view = root.addComponent<View>();
         addClip(engine, *root.scene().create("body", &root), clipName);
@@ -88,7 +89,7 @@ void addKindTemplate(Engine& engine, const std::string& name, const std::string&
 
 // A catalogue template: one look, which its clip plays from the start.
 template <typename View = BuildingView>
-void addFixedLookTemplate(Engine& engine, const std::string& name, const std::string& clipName,
+void addFixedLookTemplate(Engine& engine, const std::string& name, art::ClipName clipName,
                           const std::string& sequence) {
     engine.templates().add(name, [&engine, clipName, sequence](GameObject& root) {
         root.addComponent<View>();
@@ -163,13 +164,14 @@ void addShipBarTemplate(Engine& engine, const std::string& name) {
     engine.templates().add(name, [&engine](GameObject& root) {
         auto* bar = root.addComponent<ShipBar>();
         Scene& scene = root.scene();
-        addSprite(engine, *scene.create("back", &root), "Sprites/buildings/fuel_bar_back", {0.625f, 0.125f},
-                  kFuelBarOrder);
+        addSprite(engine, *scene.create("back", &root), art::sprite("Sprites/buildings/fuel_bar_back"),
+                  {0.625f, 0.125f}, kFuelBarOrder);
         GameObject* foreground = scene.create("foreground", &root);
         foreground->setLocalPosition({-0.28125f, 0, 0});
         GameObject* fill = scene.create("fill", foreground);
         fill->setLocalPosition({0.28125f, 0, 0});
-        addSprite(engine, *fill, "Sprites/buildings/fuel_bar_fill", {0.5625f, 0.078125f}, kFuelBarOrder + 1);
+        addSprite(engine, *fill, art::sprite("Sprites/buildings/fuel_bar_fill"), {0.5625f, 0.078125f},
+                  kFuelBarOrder + 1);
         bar->foreground = foreground;
     });
 }
@@ -183,7 +185,8 @@ void addFactoryTemplate(Engine& engine, const std::string& name) {
         GameObject* full = scene.create("FullEnergy", &root);
         full->setLocalPosition({0.3f, 0.35f, 0});
         GameObject* marker = scene.create("marker", full);
-        addSprite(engine, *marker, "Sprites/markers/converter_full", {0.45f, 0.45f}, kBadgeOrder);
+        addSprite(engine, *marker, art::sprite("Sprites/markers/converter_full"), {0.45f, 0.45f},
+                  kBadgeOrder);
         auto* animator = full->addComponent<Animator>();
         view->FullEnergy = full;
         view->FullEnergyAnimator = animator;
@@ -221,11 +224,12 @@ void addPlatformTemplate(Engine& engine, const std::string& name) {
         const Vec2 units{1.25f, 1.75f};
         GameObject* back = scene.create("platform", &root);
         back->setLocalPosition({0, 0.33f, 0});
-        view->sprite = addSprite(engine, *back, "Sprites/buildings/robot_platform_01", units, 0);
+        view->sprite = addSprite(engine, *back, art::sprite("Sprites/buildings/robot_platform_01"), units, 0);
         GameObject* front = scene.create("platform_front", &root);
         front->setLocalPosition({0, 0.33f, 0});
-        view->spriteFront = addSprite(engine, *front, "Sprites/buildings/robot_platform_front_01", units,
-                                      kPlatformFrontOrder);
+        view->spriteFront =
+            addSprite(engine, *front, art::sprite("Sprites/buildings/robot_platform_front_01"), units,
+                      kPlatformFrontOrder);
     });
 }
 
@@ -235,12 +239,12 @@ void addStarBadge(Engine& engine, const std::string& name) {
         Scene& scene = root.scene();
         GameObject* glow = scene.create("Glow", &root);
         glow->setLocalPosition({0, 0.2f, 0});
-        badge->GlowSpriteRenderer =
-            addSprite(engine, *glow, "Sprites/buildings/miner_glow_1", {1.4f, 1.4f}, kGlowOrder, {1, 1});
+        badge->GlowSpriteRenderer = addSprite(engine, *glow, art::sprite("Sprites/buildings/miner_glow_1"),
+                                              {1.4f, 1.4f}, kGlowOrder, {1, 1});
         GameObject* stars = scene.create("Stars", &root);
         stars->setLocalPosition({0.3f, 0.78f, 0});
-        badge->StarsSpriteRenderer =
-            addSprite(engine, *stars, "Sprites/buildings/neib_stars_1", {0.5f, 0.5f}, kBadgeOrder);
+        badge->StarsSpriteRenderer = addSprite(engine, *stars, art::sprite("Sprites/buildings/neib_stars_1"),
+                                               {0.5f, 0.5f}, kBadgeOrder);
     });
 }
 
@@ -281,11 +285,11 @@ void addNoFuelTemplate(Engine& engine, const std::string& name) {
 }  // namespace
 
 void registerBuildingTemplates(Engine& engine) {
-    addStatusTemplate(engine, "status/zzz", "Sprites/status/zzz", true);
-    addStatusTemplate(engine, "status/sparks", "Sprites/status/sparks", true);
-    addStatusTemplate(engine, "status/exclamation", "Sprites/status/exclamation", true);
-    addStatusTemplate(engine, "status/lightning", "Sprites/status/lightning", false);
-    addStatusTemplate(engine, "status/smoke", "Sprites/status/smoke", false);
+    addStatusTemplate(engine, "status/zzz", art::sprite("Sprites/status/zzz"), true);
+    addStatusTemplate(engine, "status/sparks", art::sprite("Sprites/status/sparks"), true);
+    addStatusTemplate(engine, "status/exclamation", art::sprite("Sprites/status/exclamation"), true);
+    addStatusTemplate(engine, "status/lightning", art::sprite("Sprites/status/lightning"), false);
+    addStatusTemplate(engine, "status/smoke", art::sprite("Sprites/status/smoke"), false);
     addNoFuelTemplate(engine, "status/no_fuel");
     addStarBadge(engine, "views/neib_star_level");
 

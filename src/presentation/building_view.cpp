@@ -12,6 +12,7 @@
 #include "engine/templates.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "presentation/art_names.h"
 #include "presentation/clip_ext.h"
 #include "presentation/global.h"
 #include "presentation/view_services.h"
@@ -104,7 +105,7 @@ void BuildingView::init(const GBuilding& data, GameEntity& entity) {
 void BuildingView::showTier() {
     if (!_data || _data->type != BuildingType::Energy) return;
     if (ClipController* clip = mainClip.get())
-        clip->setPartSprite("accent", "Sprites/buildings/miner_accent_" + twoDigits(_data->tier));
+        clip->setPartSprite("accent", art::kMinerAccents.name(_data->tier));
 }
 
 void BuildingView::xupgraded() {

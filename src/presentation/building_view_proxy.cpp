@@ -34,7 +34,8 @@ bool usableDenominator(const EngNotation& v) {
     return !v.isZero() && std::isfinite(v.m);
 }
 
-// The fixed template of a kind, in place of the catalogue's.
+}  // namespace
+
 const std::string* fixedTemplate(const Global& g, BuildingType type) {
     switch (type) {
         case BuildingType::Ship:
@@ -51,8 +52,6 @@ const std::string* fixedTemplate(const Global& g, BuildingType type) {
             return nullptr;
     }
 }
-
-}  // namespace
 
 void BuildingViewProxy::init(const GBuilding& data, GameEntity& entity) {
     _data = &data;

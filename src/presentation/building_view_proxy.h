@@ -7,6 +7,7 @@
 // together in the draw order.
 #include <string>
 
+#include "data/records.h"
 #include "engine/animator.h"
 #include "engine/clip_controller.h"
 #include "engine/game_object.h"
@@ -99,5 +100,10 @@ class BuildingViewProxy : public Component,
 // The proxy on the object of the entity's GameObjectLink; none without a link or proxy. Unless
 // couldBeNull, none also logs a warning naming the entity.
 BuildingViewProxy* getBuildingViewProxy(GameEntity& entity, bool couldBeNull);
+
+class Global;
+// The template every building of a kind is drawn with, in place of the catalogue's; null for
+// the kinds drawn with their catalogue templates.
+const std::string* fixedTemplate(const Global& g, BuildingType type);
 
 }  // namespace vh::presentation

@@ -11,6 +11,7 @@
 #include "engine/clip_controller.h"
 #include "engine/routine.h"
 #include "engine/tween.h"
+#include "presentation/art_names.h"
 
 namespace vh::presentation {
 
@@ -19,7 +20,7 @@ namespace vh::presentation {
 // clip cannot be read (a template without its art is a packing fault).
 class ClipSource {
   public:
-    explicit ClipSource(std::string name) : name_(std::move(name)) {}
+    explicit ClipSource(art::ClipName name) : name_(name.str()) {}
     std::shared_ptr<const Clip> get();
 
   private:
@@ -27,8 +28,8 @@ class ClipSource {
     std::shared_ptr<const Clip> clip_;
 };
 using SharedClip = std::shared_ptr<ClipSource>;
-inline SharedClip clipSource(std::string name) {
-    return std::make_shared<ClipSource>(std::move(name));
+inline SharedClip clipSource(art::ClipName name) {
+    return std::make_shared<ClipSource>(name);
 }
 
 struct ClipExt {

@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/templates.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "presentation/style.h"
 #include "presentation/view_services.h"
 
@@ -28,14 +29,10 @@ SpriteAsset uiSprite(std::string name, int w, int h) {
 SpriteAsset icon(std::string name) {
     return uiSprite(std::move(name), style::kIconPixels, style::kIconPixels);
 }
-std::vector<SpriteAsset> numbered(const std::string& prefix, int count, bool twoDigitNumbers, float unitsX,
-                                  float unitsY) {
+std::vector<SpriteAsset> numbered(const art::Numbered& family, float unitsX, float unitsY) {
     std::vector<SpriteAsset> out;
-    for (int i = 1; i <= count; ++i) {
-        std::string n = std::to_string(i);
-        if (twoDigitNumbers && i < 10) n.insert(0, "0");
-        out.push_back(mapSprite(prefix + n, unitsX, unitsY));
-    }
+    for (int i = family.first; i <= family.last; ++i)
+        out.push_back(mapSprite(family.name(i), unitsX, unitsY));
     return out;
 }
 
@@ -51,45 +48,46 @@ void fill(Global& g) {
     g.font2RedRed = {kRed, false};
     g.ColorGold = kGold;
 
-    g.StoreBackGold = uiSprite("Sprites/ui/store_back_gold", 300, 300);
-    g.StoreBackSkin = uiSprite("Sprites/ui/store_back_skin", 300, 300);
-    g.StoreBackTurbo = uiSprite("Sprites/ui/store_back_turbo", 300, 300);
-    g.StoreBack = uiSprite("Sprites/ui/store_back", 300, 300);
-    g.MapExtend = mapSprite("Sprites/markers/extend");
-    g.MapExtendSelected = mapSprite("Sprites/markers/extend_selected");
-    g.BuildSprite = mapSprite("Sprites/markers/build");
-    g.Build2Sprite = mapSprite("Sprites/markers/build_2x", 2 * style::kCellWidth);
-    g.EraseSprite = mapSprite("Sprites/markers/erase");
-    g.Erase2Sprite = mapSprite("Sprites/markers/erase_2x", 2 * style::kCellWidth);
-    g.CellUnlockedSprite = mapSprite("Sprites/map/cell_unlocked");
-    g.CellLockedSprite = mapSprite("Sprites/map/cell_locked");
-    g.BusItemIcon1 = icon("Sprites/ui/bus_item_1");
-    g.BusItemIcon2 = icon("Sprites/ui/bus_item_2");
-    g.BusItemIcon3 = icon("Sprites/ui/bus_item_3");
-    g.moneyIcon = icon("Sprites/icons/money");
-    g.scienceIcon = icon("Sprites/icons/science");
-    g.toWagonIcon = icon("Sprites/icons/to_wagon");
-    g.toEnergyBoxIcon = icon("Sprites/icons/to_energy_box");
-    g.energyIcon = icon("Sprites/icons/energy");
-    g.iconOre = icon("Sprites/icons/ore");
-    g.iconWarehouse = icon("Sprites/icons/warehouse");
-    g.timeIcon = icon("Sprites/icons/time");
-    g.iconWorker = icon("Sprites/icons/worker");
+    g.StoreBackGold = uiSprite(art::sprite("Sprites/ui/store_back_gold"), 300, 300);
+    g.StoreBackSkin = uiSprite(art::sprite("Sprites/ui/store_back_skin"), 300, 300);
+    g.StoreBackTurbo = uiSprite(art::sprite("Sprites/ui/store_back_turbo"), 300, 300);
+    g.StoreBack = uiSprite(art::sprite("Sprites/ui/store_back"), 300, 300);
+    g.MapExtend = mapSprite(art::sprite("Sprites/markers/extend"));
+    g.MapExtendSelected = mapSprite(art::sprite("Sprites/markers/extend_selected"));
+    g.BuildSprite = mapSprite(art::sprite("Sprites/markers/build"));
+    g.Build2Sprite = mapSprite(art::sprite("Sprites/markers/build_2x"), 2 * style::kCellWidth);
+    g.EraseSprite = mapSprite(art::sprite("Sprites/markers/erase"));
+    g.Erase2Sprite = mapSprite(art::sprite("Sprites/markers/erase_2x"), 2 * style::kCellWidth);
+    g.CellUnlockedSprite = mapSprite(art::sprite("Sprites/map/cell_unlocked"));
+    g.CellLockedSprite = mapSprite(art::sprite("Sprites/map/cell_locked"));
+    g.BusItemIcon1 = icon(art::sprite("Sprites/ui/bus_item_1"));
+    g.BusItemIcon2 = icon(art::sprite("Sprites/ui/bus_item_2"));
+    g.BusItemIcon3 = icon(art::sprite("Sprites/ui/bus_item_3"));
+    g.moneyIcon = icon(art::sprite("Sprites/icons/money"));
+    g.scienceIcon = icon(art::sprite("Sprites/icons/science"));
+    g.toWagonIcon = icon(art::sprite("Sprites/icons/to_wagon"));
+    g.toEnergyBoxIcon = icon(art::sprite("Sprites/icons/to_energy_box"));
+    g.energyIcon = icon(art::sprite("Sprites/icons/energy"));
+    g.iconOre = icon(art::sprite("Sprites/icons/ore"));
+    g.iconWarehouse = icon(art::sprite("Sprites/icons/warehouse"));
+    g.timeIcon = icon(art::sprite("Sprites/icons/time"));
+    g.iconWorker = icon(art::sprite("Sprites/icons/worker"));
 
     // One per neighbour count (1 to 4) and one per ship tier (1 to 14).
     // Platforms are drawn on the canvas of every building body, 1.25 x 1.75 units.
-    g.neibStarsSprites = numbered("Sprites/buildings/neib_stars_", 4, false, 0.5f, 0.5f);
-    g.minerGlowSprites = numbered("Sprites/buildings/miner_glow_", 4, false, 1, 1);
-    g.researchGlowSprites = numbered("Sprites/buildings/research_glow_", 4, false, 1, 1);
-    g.batteryGlowSprites = numbered("Sprites/buildings/battery_glow_", 4, false, 1, 1);
-    g.robotPlatformSprites = numbered("Sprites/buildings/robot_platform_", 14, true, 1.25f, 1.75f);
-    g.robotPlatformFrontSprites = numbered("Sprites/buildings/robot_platform_front_", 14, true, 1.25f, 1.75f);
-    for (const char* name : {"npc_seller_1", "npc_seller_2", "npc_seller_3", "npc_driver"})
-        g.npcSprites.push_back(
-            mapSprite(std::string("Sprites/units/") + name, style::kNpcWidth, style::kNpcHeight));
+    g.neibStarsSprites = numbered(art::kNeibStars, 0.5f, 0.5f);
+    g.minerGlowSprites = numbered(art::kMinerGlows, 1, 1);
+    g.researchGlowSprites = numbered(art::kResearchGlows, 1, 1);
+    g.batteryGlowSprites = numbered(art::kBatteryGlows, 1, 1);
+    g.robotPlatformSprites = numbered(art::kRobotPlatforms, 1.25f, 1.75f);
+    g.robotPlatformFrontSprites = numbered(art::kRobotPlatformFronts, 1.25f, 1.75f);
+    for (const char* name :
+         {art::sprite("Sprites/units/npc_seller_1"), art::sprite("Sprites/units/npc_seller_2"),
+          art::sprite("Sprites/units/npc_seller_3"), art::sprite("Sprites/units/npc_driver")})
+        g.npcSprites.push_back(mapSprite(name, style::kNpcWidth, style::kNpcHeight));
 
-    g.StoreIconAtlas = "Sprites/store/";
-    g.BuildingIconsAtlas = "Sprites/building_icons/";
+    g.StoreIconAtlas = art::kStoreIcons;
+    g.BuildingIconsAtlas = art::kBuildingIcons;
 
     g.CellBuildErrorPrefab = "fx/cell_build_error";
     g.ShipBarPrefab = "views/ship_bar";
@@ -131,13 +129,13 @@ void fill(Global& g) {
     g.npcDriverPrefab = "npc/driver";
 
     const int bx = style::kButtonPixelsX, by = style::kButtonPixelsY;
-    g.ButtonRed = {{kWhite}, uiSprite("Sprites/ui/button_red", bx, by)};
-    g.ButtonGreen = {{kWhite}, uiSprite("Sprites/ui/button_green", bx, by)};
-    g.ButtonPurple = {{kWhite}, uiSprite("Sprites/ui/button_purple", bx, by)};
-    g.ButtonSuperGreen = {{kWhite}, uiSprite("Sprites/ui/button_supergreen", bx, by)};
-    g.ButtonGray = {{{238, 240, 244, 255}}, uiSprite("Sprites/ui/button_gray", bx, by)};
-    g.ButtonYellow = {{kInk}, uiSprite("Sprites/ui/button_yellow", bx, by)};
-    g.ButtonBlue = {{kWhite}, uiSprite("Sprites/ui/button_blue", bx, by)};
+    g.ButtonRed = {{kWhite}, uiSprite(art::sprite("Sprites/ui/button_red"), bx, by)};
+    g.ButtonGreen = {{kWhite}, uiSprite(art::sprite("Sprites/ui/button_green"), bx, by)};
+    g.ButtonPurple = {{kWhite}, uiSprite(art::sprite("Sprites/ui/button_purple"), bx, by)};
+    g.ButtonSuperGreen = {{kWhite}, uiSprite(art::sprite("Sprites/ui/button_supergreen"), bx, by)};
+    g.ButtonGray = {{{238, 240, 244, 255}}, uiSprite(art::sprite("Sprites/ui/button_gray"), bx, by)};
+    g.ButtonYellow = {{kInk}, uiSprite(art::sprite("Sprites/ui/button_yellow"), bx, by)};
+    g.ButtonBlue = {{kWhite}, uiSprite(art::sprite("Sprites/ui/button_blue"), bx, by)};
 }
 
 // Outlines in the building's own units: the footprint of one cell, or of two side by side

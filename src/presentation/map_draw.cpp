@@ -16,8 +16,8 @@ namespace vh::presentation {
 
 namespace {
 
-void play(std::string_view sound) {
-    if (ViewServices* services = ViewServices::current()) services->sound().play2d(sound);
+void play(sounds::Name sound) {
+    if (ViewServices* services = ViewServices::current()) services->sound().play2d(sound.view());
 }
 
 // The world size of a marker sprite: map art is drawn cell for cell, so a two-cell sprite covers

@@ -7,6 +7,7 @@
 #include "engine/templates.h"
 #include "engine/tween.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "presentation/global.h"
 #include "presentation/style.h"
 #include "presentation/view_services.h"
@@ -30,8 +31,7 @@ const Vec2 kTileSize{style::kCellWidth * (1 + 2 * kBleedX), style::kCellHeight*(
 // Tiles by index: the four flags as a binary number a b c d, and "center" at 0 (no node has all
 // flags clear).
 constexpr int kCenter = 0;
-constexpr const char* kTileNames[16] = {"center", "0001", "0010", "0011", "0100", "0101", "0110", "0111",
-                                        "1000",   "1001", "1010", "1011", "1100", "1101", "1110", "1111"};
+constexpr const auto& kTileNames = art::kSkinTiles;
 
 Vec2 offsetOf(int tile) {
     switch (tile) {
@@ -82,7 +82,7 @@ std::vector<std::string> tilesOfNode(bool a, bool b, bool c, bool d) {
         out.push_back("1101");
         out.push_back("1011");
     } else {
-        out.push_back(kTileNames[f]);
+        out.emplace_back(kTileNames[f]);
     }
     return out;
 }
@@ -185,7 +185,7 @@ void MapField::build(GameContext& game) {
 }
 
 void MapField::OnAnyCurrentSkin(EconomicEntity& /*entity*/, const std::string& value) {
-    atlas = "Sprites/skins/" + value + "/";
+    atlas = std::string(art::kSkins) + value + "/";
     loadSkinSprites();
     while (!dirtyList.empty()) map[dirtyList.pop()].dirty = false;
     for (auto& [p, node] : map) {
@@ -200,8 +200,8 @@ void MapField::loadSkinSprites() {
     SpriteAtlas& sprites = services->engine().sprites();
     for (int i = 0; i < 16; ++i) {
         // The two diagonal names are drawn as two tiles each and have no art of their own.
-        if (i == 0b0110 || i == 0b1001) continue;
-        tiles_[i] = &sprites.load(atlas + kTileNames[i], kTilePixelsX, kTilePixelsY);
+        if (kTileNames[i].empty()) continue;
+        tiles_[i] = &sprites.load(atlas + std::string(kTileNames[i]), kTilePixelsX, kTilePixelsY);
     }
 }
 
@@ -221,7 +221,7 @@ void MapField::addTile(MapFieldCell& node, int tile, Vec3 at) {
     r->setSprite(tiles_[tile]);
     r->setPivot(pivotOf(tile));
     r->setSize(kTileSize);
-    o.setName(kTileNames[tile]);
+    o.setName(std::string(kTileNames[tile]));
     r->setAlpha(0);
     o.setActive(true);
     if (ViewServices* services = ViewServices::current()) services->tweens().alphaTo(r, 1, kFadeInSeconds);

@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "engine/sorting.h"
 #include "engine/sprite_renderer.h"
+#include "presentation/art_names.h"
 #include "presentation/building_view.h"
 #include "presentation/clip_ext.h"
 #include "presentation/global.h"
@@ -55,7 +56,7 @@ SpriteRenderer* addSprite(Engine& engine, GameObject& object, const std::string&
 
 // A dot back drawn for that many dots.
 std::string barBack(int dots) {
-    return "Sprites/obstacles/bar_back_" + std::to_string(std::clamp(dots, 1, kBarBacks));
+    return art::kObstacleBarBacks.name(std::clamp(dots, 1, kBarBacks));
 }
 
 // The rock: its clip on a child (mirrored half the time), blocking the walkers' way and taken by
@@ -85,8 +86,9 @@ void addObstacleBarTemplate(Engine& engine, const std::string& name) {
         GameObject* back = root.scene().create("back", &root);
         const float width = kDotStep * kBarBacks + 0.06f;
         bar->back = addSprite(engine, *back, barBack(kBarBacks), {width, kBarHeight}, 20);
-        bar->dotSprite = &engine.sprites().load("Sprites/obstacles/dot", style::mapPixels(bar->dotSize.x),
-                                                style::mapPixels(bar->dotSize.y));
+        bar->dotSprite =
+            &engine.sprites().load(art::sprite("Sprites/obstacles/dot"), style::mapPixels(bar->dotSize.x),
+                                   style::mapPixels(bar->dotSize.y));
         bar->dotStep = kDotStep;
         bar->backSprite = [&engine](int dots) {
             const float w = kDotStep * static_cast<float>(std::clamp(dots, 1, kBarBacks)) + 0.06f;

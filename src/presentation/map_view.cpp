@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "presentation/art_names.h"
 #include "presentation/clip_ext.h"
 #include "presentation/global.h"
 #include "presentation/map.h"
@@ -844,7 +845,8 @@ void MapView::playIngameReward(GameEntity& entity, const EngNotation& value) {
     const Handle<MapView> self(this);
     if (IngameReward* reward = poolRewards.GetActive()) {
         reward->gameObject().setPosition(at);
-        if (reward->Text) reward->Text->setText(value.ToString() + Utils::createTMPSprite("money"));
+        if (reward->Text)
+            reward->Text->setText(value.ToString() + Utils::createTMPSprite(art::textSprite("money")));
         reward->onDone = [self](IngameReward& r) {
             r.gameObject().setActive(false);
             if (MapView* view = self.get()) view->poolRewards.Put(&r);
@@ -872,7 +874,8 @@ void MapView::OnAnyRefillEvent(GameEntity& /*entity*/, const GameEntityRef& targ
     const Handle<MapView> self(this);
     if (RobotRefilled* text = poolRefilled.GetActive()) {
         text->gameObject().setPosition(proxy->gameObject().position());
-        if (text->Text) text->Text->setText("-" + price.ToString() + Utils::createTMPSprite("money"));
+        if (text->Text)
+            text->Text->setText("-" + price.ToString() + Utils::createTMPSprite(art::textSprite("money")));
         text->onDone = [self](RobotRefilled& r) {
             if (MapView* view = self.get()) view->poolRefilled.Put(&r);
         };

@@ -10,6 +10,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text.h"
 #include "presentation/animation_receivers.h"
+#include "presentation/art_names.h"
 #include "presentation/building_marker.h"
 #include "presentation/building_templates.h"
 #include "presentation/building_view.h"
@@ -47,10 +48,10 @@ void writeAlpha(GameObject& o, float alpha) {
 
 // A clip effect: the clip drawn in the fx layer, the behaviour given its controller.
 template <typename Behaviour>
-void addClipTemplate(Engine& engine, const std::string& name, const std::string& clipName) {
+void addClipTemplate(Engine& engine, const std::string& name, art::ClipName clipName) {
     engine.templates().add(name, [&engine, clipName](GameObject& root) {
-        auto clip = Clip::load(clipName);
-        if (!clip) throw std::runtime_error("no clip " + clipName);
+        auto clip = Clip::load(clipName.view());
+        if (!clip) throw std::runtime_error("no clip " + clipName.str());
         auto* controller = root.addComponent<ClipController>(std::move(clip), &engine.sprites());
         controller->setSortingLayer("fx");
         controller->setLoopMode(LoopMode::Once);
@@ -98,7 +99,8 @@ void addTextTemplate(Engine& engine, const std::string& name, Color colour, floa
 
 void addBuildErrorFlash(Engine& engine, const std::string& name) {
     engine.templates().add(name, [&engine](GameObject& root) {
-        const SpriteAsset art{"Sprites/markers/error_flash", style::kCellPixelsX, style::kCellPixelsY};
+        const SpriteAsset art{art::sprite("Sprites/markers/error_flash"), style::kCellPixelsX,
+                              style::kCellPixelsY};
         auto* sprite = root.addComponent<SpriteRenderer>(&art.load(engine.sprites()),
                                                          Vec2{style::kCellWidth, style::kCellHeight});
         sprite->setSortingLayer("markers");
@@ -123,7 +125,8 @@ void addBuildErrorFlash(Engine& engine, const std::string& name) {
 // ground tile renderer of the field's pool, which starts transparent.
 void addMapCellTemplates(Engine& engine) {
     engine.templates().add("map/cell", [&engine](GameObject& root) {
-        const SpriteAsset art{"Sprites/map/cell_unlocked", style::kCellPixelsX, style::kCellPixelsY};
+        const SpriteAsset art{art::sprite("Sprites/map/cell_unlocked"), style::kCellPixelsX,
+                              style::kCellPixelsY};
         auto* sprite = root.addComponent<SpriteRenderer>(&art.load(engine.sprites()),
                                                          Vec2{style::kCellWidth, style::kCellHeight});
         sprite->setSortingLayer("ground");
@@ -131,7 +134,7 @@ void addMapCellTemplates(Engine& engine) {
     });
     // A cell marker: the build look until the taker gives it its own sprite.
     engine.templates().add("map/building_marker", [&engine](GameObject& root) {
-        const SpriteAsset art{"Sprites/markers/build", style::kCellPixelsX, style::kCellPixelsY};
+        const SpriteAsset art{art::sprite("Sprites/markers/build"), style::kCellPixelsX, style::kCellPixelsY};
         auto* sprite = root.addComponent<SpriteRenderer>(&art.load(engine.sprites()),
                                                          Vec2{style::kCellWidth, style::kCellHeight});
         sprite->setSortingLayer("markers");
@@ -154,10 +157,10 @@ class PlayWhenShown : public Component {
     }
 };
 
-void addCellClipTemplate(Engine& engine, const std::string& name) {
-    engine.templates().add(name, [&engine, name](GameObject& root) {
-        auto clip = Clip::load(name);
-        if (!clip) throw std::runtime_error("no clip " + name);
+void addCellClipTemplate(Engine& engine, art::ClipName name) {
+    engine.templates().add(name.str(), [&engine, name](GameObject& root) {
+        auto clip = Clip::load(name.view());
+        if (!clip) throw std::runtime_error("no clip " + name.str());
         auto* controller = root.addComponent<ClipController>(std::move(clip), &engine.sprites());
         controller->setSortingLayer("fx");
         controller->setLoopMode(LoopMode::Once);
@@ -175,7 +178,7 @@ void registerPresentationTemplates(Engine& engine) {
     addClipTemplate<Destructing>(engine, "fx/destructing_2x", "fx/destructing_2x");
     addClipTemplate<CollectMoney>(engine, "fx/collect_money", "fx/collect_money");
     engine.templates().add("fx/neib_level_changed", [&engine](GameObject& root) {
-        auto clip = Clip::load("fx/neib_level_changed");
+        auto clip = Clip::load(art::ClipName("fx/neib_level_changed").view());
         if (!clip) throw std::runtime_error("no clip fx/neib_level_changed");
         auto* controller = root.addComponent<ClipController>(std::move(clip), &engine.sprites());
         controller->setSortingLayer("fx");

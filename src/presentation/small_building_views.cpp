@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/templates.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "presentation/global.h"
 #include "presentation/map_view.h"
 #include "presentation/view_services.h"
@@ -98,7 +99,7 @@ void FactoryBuildingView::onLateUpdate(float /*dt*/) {
     if (!hasShown_ || collected.m != shownCollected_.m || collected.o != shownCollected_.o) {
         hasShown_ = true;
         shownCollected_ = collected;
-        collectedText_ = Utils::createTMPSprite("crystals") + collected.ToString();
+        collectedText_ = Utils::createTMPSprite(art::textSprite("crystals")) + collected.ToString();
     }
     // The label lays itself out again only when its text changes.
     if (Label* label = TextCollected.get()) label->setText(collectedText_);

@@ -11,6 +11,7 @@
 #include "engine/tween.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "presentation/sound_names.h"
 #include "simulation/map_logic.h"
 
 namespace vh::presentation {
@@ -346,7 +347,7 @@ Handle<PlayedSound> SoundManager2::play3d(std::string_view name, const GameObjec
 }
 
 void SoundManager2::playClick() {
-    play2d("tab", true);
+    play2d(sounds::kTab, true);
 }
 
 bool SoundManager2::isPlaying(std::string_view name) {

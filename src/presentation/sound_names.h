@@ -70,4 +70,31 @@ inline constexpr std::array<std::string_view, 29> kEffects = {kTab,
 // The music, in playing order (the playlist repeats it).
 inline constexpr std::array<std::string_view, 1> kMusicTracks = {"music_colony"};
 
+namespace detail {
+consteval bool listed(std::string_view name) {
+    for (std::string_view s : kEffects)
+        if (s == name) return true;
+    for (std::string_view s : kMusicTracks)
+        if (s == name) return true;
+    return false;
+}
+// Reaching the throw while compiling fails the build: the sound is not listed here.
+consteval void require(bool registered) {
+    if (!registered) throw "sound not registered in presentation/sound_names.h";
+}
+}  // namespace detail
+
+// A sound the code plays: a name of the lists above, checked while compiling, so that screens
+// name their sounds through this list and the content check finds every one of them.
+class Name {
+  public:
+    // Implicit, so that a listed name passes as it is written: play("tab") or play(kTab).
+    consteval Name(const char* name) : name_(name) { detail::require(detail::listed(name_)); }
+    consteval Name(std::string_view name) : name_(name) { detail::require(detail::listed(name_)); }
+    constexpr std::string_view view() const { return name_; }
+
+  private:
+    std::string_view name_;
+};
+
 }  // namespace vh::presentation::sounds

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/templates.h"
+#include "presentation/art_names.h"
 #include "presentation/clip_ext.h"
 #include "presentation/robot_ship_object_view.h"
 #include "presentation/unit.h"
@@ -21,7 +22,7 @@ constexpr int kUnitOrder = 1;
 
 // A unit of a kind on its clip, which the unit steps itself (the controller stays stopped).
 template <typename Kind>
-void addUnitTemplate(Engine& engine, const std::string& name, const std::string& clipName, Vec3 place) {
+void addUnitTemplate(Engine& engine, const std::string& name, art::ClipName clipName, Vec3 place) {
     engine.templates().add(name, [&engine, clip = clipSource(clipName), place](GameObject& root) {
         root.setLocalPosition(place);
         GameObject* art = root.scene().create("clip", &root);

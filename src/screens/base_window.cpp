@@ -1,5 +1,6 @@
 #include "screens/base_window.h"
 
+#include "presentation/art_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/view_services.h"
 #include "screens/hud_bars.h"
@@ -89,7 +90,7 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
     const float room = (Canvas::kReferenceHeight - panelSize.y) / 2;
     if (room < kBottomBarClearance) keepInSafeArea(engine, parts);
     auto* back = parts.panel->addComponent<Image>(engine.sprites());
-    back->setSprite("Sprites/ui/panel", 96, 96);
+    back->setSprite(art::sprite("Sprites/ui/panel"), 96, 96);
     back->setType(ImageType::Sliced);
     back->setBorders({kPanelRim, kPanelRim, kPanelRim, kPanelRim});
 
@@ -103,7 +104,7 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
     // A plain button: the close sound is the window's, not the click of the game's buttons.
     GameObject* close = scene.create(std::string(ui_names::kButtonClose), parts.panel);
     rectOf(*close).place({1.0f, 1.0f}, {112, 112}, {-36, -36});
-    close->addComponent<Image>(engine.sprites())->setSprite("Sprites/ui/button", 96, 96);
+    close->addComponent<Image>(engine.sprites())->setSprite(art::sprite("Sprites/ui/button"), 96, 96);
     label(engine, close, "Text", "X", 56, {0.5f, 0.5f}, {112, 112});
     d->ButtonClose = close->addComponent<Button>();
     parts.dialog = d;
@@ -127,7 +128,7 @@ DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec
         if (auto* img = dim->getComponent<vh::Image>()) img->setRaycastTarget(false);
     }
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
-        back->setSprite("Sprites/ui/popup_panel", 96, 96);
+        back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
         // A rim that stays whole pixels at two thirds and four thirds of the layout's size.
         back->setBorders({30, 30, 30, 30});
     }
@@ -141,7 +142,8 @@ DialogParts pointedPopup(Engine& engine, GameObject* parent, std::string_view na
     GameObject* pointer = engine.scene().create("Pointer", parts.panel);
     pointer->setSiblingIndex(0);
     rectOf(*pointer).place({0.5f, 0.0f}, {120, 80}, {0, -kPointerReach});
-    pointer->addComponent<Image>(engine.sprites())->setSprite("Sprites/ui/popup_pointer", 120, 80);
+    pointer->addComponent<Image>(engine.sprites())
+        ->setSprite(art::sprite("Sprites/ui/popup_pointer"), 120, 80);
     rectOf(*parts.panel).setPivot({0.5f, -kPointerReach / panelSize.y});
     return parts;
 }

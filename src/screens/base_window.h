@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "presentation/sound_names.h"
 #include "screens/simple_button.h"
 #include "ui/button.h"
 #include "ui/image.h"
@@ -25,7 +26,7 @@ class BaseDialog : public Component {
 
 class BaseWindow : public Component {
   public:
-    static constexpr std::string_view kCloseSound = "quit_button";
+    static constexpr std::string_view kCloseSound = presentation::sounds::kQuitButton;
 
     Handle<BaseDialog> dialog;
     std::function<void()> updateAction;

@@ -8,6 +8,7 @@
 #include "data/localization.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "presentation/art_names.h"
 #include "presentation/global.h"
 #include "presentation/view_services.h"
 #include "screens/states.h"
@@ -517,7 +518,8 @@ BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* paren
     // The icon on a round back, the neighbour block beside it.
     GameObject* iconBack = scene.create("IconBack", parts.panel);
     rectOf(*iconBack).place({0.5f, 1.0f}, {260, 260}, {-190, -230});
-    iconBack->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/icon_back", 260, 260);
+    iconBack->addComponent<vh::Image>(engine.sprites())
+        ->setSprite(art::sprite("Sprites/ui/icon_back"), 260, 260);
     GameObject* icon = scene.create("Image", iconBack);
     rectOf(*icon).place({0.5f, 0.5f}, {192, 192});
     window->image = icon->addComponent<vh::Image>(engine.sprites());
@@ -563,8 +565,8 @@ BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* paren
     auto* warning = box->addComponent<BuildingWarning>();
     warning->dialog = boxDialog;
     warning->textDescription = boxText;
-    warning->redBackgroundSprite = {"Sprites/ui/warning_red", 96, 96};
-    warning->yellowBackgroundSprite = {"Sprites/ui/warning_yellow", 96, 96};
+    warning->redBackgroundSprite = {art::sprite("Sprites/ui/warning_red"), 96, 96};
+    warning->yellowBackgroundSprite = {art::sprite("Sprites/ui/warning_yellow"), 96, 96};
     warning->reset();
     window->warningDialog = warning;
 

@@ -10,7 +10,9 @@
 #include "model/contexts.h"
 #include "platform/log.h"
 #include "platform/shell.h"
+#include "presentation/art_names.h"
 #include "presentation/global.h"
+#include "presentation/sound_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/strategic_camera_control.h"
 #include "presentation/style.h"
@@ -46,8 +48,8 @@ presentation::SoundPort* sound() {
     presentation::ViewServices* s = presentation::ViewServices::current();
     return s ? &s->sound() : nullptr;
 }
-void play(std::string_view name) {
-    if (presentation::SoundPort* s = sound()) s->play2d(name);
+void play(presentation::sounds::Name name) {
+    if (presentation::SoundPort* s = sound()) s->play2d(name.view());
 }
 Tweens* tweens() {
     presentation::ViewServices* s = presentation::ViewServices::current();
@@ -251,7 +253,7 @@ void BusSparks::onUpdate(float dt) {
             GameObject* o = e->scene().create("Spark", &gameObject());
             rectOf(*o).place({0.5f, 0.5f}, {28, 28});
             img = o->addComponent<vh::Image>(e->sprites());
-            img->setSprite("Sprites/fx/spark", 32, 32);
+            img->setSprite(art::sprite(art::sprite("Sprites/fx/spark")), 32, 32);
             img->setRaycastTarget(false);
         }
         img->gameObject().setActive(true);
@@ -390,7 +392,7 @@ void BusUpgradeButton::updateState1(const GUpgrade& data) {
 }
 
 void BusUpgradeButton::showPrice(const EngNotation& price) {
-    setText(TextPrice, Utils::createTMPSprite("money") + price.ToString());
+    setText(TextPrice, Utils::createTMPSprite(art::textSprite("money")) + price.ToString());
 }
 
 void BusUpgradeButton::tweenPrice(const EngNotation& to, bool anim) {
@@ -523,9 +525,10 @@ void BusBuildingInfo::update(const GBuilding& building) {
             const GResearch& r = *building.research;
             if (BusButtonResearch* research = ButtonResearch.get()) {
                 if (SimpleButton2* b = research->Button.get()) {
-                    b->setText1(Localization::Localize("research") + " " +
-                                Utils::createTMPSprite(r.currency ? r.currency->id : "science") +
-                                r.cost.ToString());
+                    b->setText1(
+                        Localization::Localize("research") + " " +
+                        Utils::createTMPSprite(r.currency ? r.currency->id : art::textSprite("science")) +
+                        r.cost.ToString());
                 }
             }
             updateResearchButton();
@@ -580,8 +583,8 @@ void BusBuildingInfo::updateBuildButton() {
         return;
     }
     if (build)
-        build->setText1(Localization::Localize("build") + " " + Utils::createTMPSprite("money") +
-                        data->cost.ToString());
+        build->setText1(Localization::Localize("build") + " " +
+                        Utils::createTMPSprite(art::textSprite("money")) + data->cost.ToString());
     if (data->_type && data->_type->unique) {
         GameContext* g = game();
         const auto* set = g ? &GetEntitiesWithBuildingType(*g, data->_type) : nullptr;
@@ -871,7 +874,7 @@ void BusState::applyUpgrade(BusUpgradeButton& btn, const GUpgrade& data) {
         pitch = s && s->isPlaying(ClipUpgradeButton) ? pitch + 1 : 0;
         if (s) {
             s->play2dPitched(ClipUpgradeButton, 1.0f + 0.2f * static_cast<float>(pitch));
-            s->play2d("coins_mini_" + std::to_string(pitch % 4 + 1));
+            s->play2d(presentation::sounds::kCoinsMini[static_cast<size_t>(pitch % 4)]);
         }
         btn.playClick();
         return;
@@ -965,8 +968,8 @@ void writeAlpha(GameObject& o, float a) {
 presentation::AnimatorEvent* arrow(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     scene.beginBuild();
-    vh::Image* img =
-        image(engine, parent, "Arrow", "Sprites/ui/bus_arrow", 64, 64, {0.0f, 1.0f}, {64, 64}, {56, -52});
+    vh::Image* img = image(engine, parent, "Arrow", art::sprite("Sprites/ui/bus_arrow"), 64, 64, {0.0f, 1.0f},
+                           {64, 64}, {56, -52});
     GameObject& o = img->gameObject();
     auto* animator = o.addComponent<Animator>();
     animator->alphaWriter = writeAlpha;
@@ -1005,14 +1008,14 @@ BusGroupItem* cell(Engine& engine, GameObject* parent) {
     GameObject* o = scene.create("building:", parent);
     rectOf(*o).place({0.0f, 1.0f}, kCellSize);
     auto* back = o->addComponent<vh::Image>(engine.sprites());
-    back->setSprite("Sprites/ui/bus_cell", 172, 172);
+    back->setSprite(art::sprite(art::sprite("Sprites/ui/bus_cell")), 172, 172);
     auto* item = o->addComponent<BusGroupItem>();
     item->Button = o->addComponent<vh::Button>();
     item->Image = image(engine, o, "Image", nullptr, 0, 0, {0.5f, 0.5f}, {140, 140}, {0, -4});
-    item->TopImage =
-        image(engine, o, "TopImage", "Sprites/ui/bus_item_1", 56, 56, {1.0f, 1.0f}, {56, 56}, {4, 4});
-    vh::Image* frame =
-        image(engine, o, "Selected", "Sprites/ui/bus_selected", 172, 172, {0.5f, 0.5f}, kCellSize);
+    item->TopImage = image(engine, o, "TopImage", art::sprite(art::sprite("Sprites/ui/bus_item_1")), 56, 56,
+                           {1.0f, 1.0f}, {56, 56}, {4, 4});
+    vh::Image* frame = image(engine, o, "Selected", art::sprite(art::sprite("Sprites/ui/bus_selected")), 172,
+                             172, {0.5f, 0.5f}, kCellSize);
     frame->setAlpha(0);
     item->Selected = frame;
     return item;
@@ -1030,8 +1033,8 @@ BusGroup* group(Engine& engine, GameObject* parent) {
     fitter->setVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
     auto* g = o->addComponent<BusGroup>();
 
-    vh::Image* header = image(engine, o, "Header", "Sprites/ui/bus_group_header", 960, 72, {0.0f, 1.0f},
-                              {kPanelSize.x - 80, 72});
+    vh::Image* header = image(engine, o, "Header", art::sprite(art::sprite("Sprites/ui/bus_group_header")),
+                              960, 72, {0.0f, 1.0f}, {kPanelSize.x - 80, 72});
     header->setType(ImageType::Sliced);
     header->setBorders({36, 20, 36, 20});
     g->text = text(engine, &header->gameObject(), "Text", 40, {0.0f, 0.5f}, {kPanelSize.x - 140, 72}, {30, 0},
@@ -1078,7 +1081,8 @@ BusUpgradeButton* upgradeButton(Engine& engine, GameObject* parent, std::string_
     }
     b->gameObject().addComponent<BusUpgradePress>()->owner = u;
     u->Button = b;
-    vh::Image* glow = image(engine, o, "GlowImage", "Sprites/ui/bus_glow", 470, 330, {0.5f, 0.5f}, kSize);
+    vh::Image* glow = image(engine, o, "GlowImage", art::sprite(art::sprite("Sprites/ui/bus_glow")), 470, 330,
+                            {0.5f, 0.5f}, kSize);
     glow->setAlpha(0);
     u->GlowImage = glow;
     u->IconImage = image(engine, o, "IconImage", nullptr, 0, 0, {0.0f, 1.0f}, {96, 96}, {20, -20});
@@ -1090,8 +1094,8 @@ BusUpgradeButton* upgradeButton(Engine& engine, GameObject* parent, std::string_
     // The caption takes the longer languages' word on one line; the price keeps room for "1.23M".
     u->TextUpgrade = text(engine, o, "TextUpgrade", 30, {0.0f, 0.0f}, {270, 70}, {20, 20});
     u->TextPrice = text(engine, o, "TextPrice", 34, {1.0f, 0.0f}, {170, 70}, {-20, 20}, TextAlign::Right);
-    vh::Image* badge =
-        image(engine, o, "Level", "Sprites/ui/bus_level_badge", 72, 72, {1.0f, 1.0f}, {72, 72}, {12, 12});
+    vh::Image* badge = image(engine, o, "Level", art::sprite("Sprites/ui/bus_level_badge"), 72, 72,
+                             {1.0f, 1.0f}, {72, 72}, {12, 12});
     u->Level = &badge->gameObject();
     u->TextLevel = text(engine, &badge->gameObject(), "TextLevel", 32, {0.5f, 0.5f}, {72, 72}, {0, 0},
                         TextAlign::Center);
@@ -1130,7 +1134,7 @@ BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
     GameObject* infoObject = scene.create(std::string(ui_names::kBuildingInfo), parts.panel);
     rectOf(*infoObject).place({0.5f, 1.0f}, {kPanelSize.x - 60, kInfoHeight}, {0, -kInfoTop});
     auto* infoBack = infoObject->addComponent<vh::Image>(engine.sprites());
-    infoBack->setSprite("Sprites/ui/bus_info_back", 96, 96);
+    infoBack->setSprite(art::sprite(art::sprite("Sprites/ui/bus_info_back")), 96, 96);
     infoBack->setType(ImageType::Sliced);
     infoBack->setBorders({36, 36, 36, 36});
     auto* bi = infoObject->addComponent<BusBuildingInfo>();
@@ -1174,7 +1178,8 @@ BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
     // The developer statistics.
     GameObject* statsButton = scene.create("ButtonStats", parts.panel);
     rectOf(*statsButton).place({0.0f, 1.0f}, {112, 112}, {36, -36});
-    statsButton->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/button", 96, 96);
+    statsButton->addComponent<vh::Image>(engine.sprites())
+        ->setSprite(art::sprite(art::sprite("Sprites/ui/button")), 96, 96);
     window_builder::label(engine, statsButton, "Text", "i", 56, {0.5f, 0.5f}, {112, 112});
     window->ButtonStats = statsButton->addComponent<vh::Button>();
     GameObject* statsObject = scene.create("Stats", root);
@@ -1187,7 +1192,8 @@ BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
     stats->Text = statsText;
     GameObject* statsClose = scene.create(std::string(ui_names::kButtonClose), statsObject);
     rectOf(*statsClose).place({1.0f, 1.0f}, {96, 96}, {-12, -12});
-    statsClose->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/button", 96, 96);
+    statsClose->addComponent<vh::Image>(engine.sprites())
+        ->setSprite(art::sprite(art::sprite("Sprites/ui/button")), 96, 96);
     window_builder::label(engine, statsClose, "Text", "X", 48, {0.5f, 0.5f}, {96, 96});
     stats->ButtonClose = statsClose->addComponent<vh::Button>();
     window->Stats = stats;

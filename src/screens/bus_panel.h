@@ -17,6 +17,7 @@
 #include "model/listeners.h"
 #include "presentation/animation_receivers.h"
 #include "presentation/pools.h"
+#include "presentation/sound_names.h"
 #include "screens/art_warmer.h"
 #include "screens/base_window.h"
 #include "screens/game_state.h"
@@ -225,7 +226,7 @@ class BusState : public GameState<BusUI>,
                  public IAnyScienceListener,
                  public IAnyBuildingListener {
   public:
-    static constexpr std::string_view ClipUpgradeButton = "upgrade_button";
+    static constexpr std::string_view ClipUpgradeButton = presentation::sounds::kUpgradeButton;
 
     std::vector<Handle<BusGroup>> groups;
     Handle<BusGroupItem> selectedItem;

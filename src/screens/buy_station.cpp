@@ -6,6 +6,7 @@
 #include "data/design_data.h"
 #include "data/localization.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "presentation/view_services.h"
 #include "screens/states.h"
 #include "screens/store_hooks.h"
@@ -45,7 +46,7 @@ void GoldButton::init(int price, std::function<void()> action) {
 
 void GoldButton::updateText() {
     if (SimpleButton2* b = getButton())
-        b->setText1(std::to_string(_price) + " " + Utils::createTMPSprite("gold"));
+        b->setText1(std::to_string(_price) + " " + Utils::createTMPSprite(art::textSprite("gold")));
 }
 
 void GoldButton::refresh() {
@@ -82,7 +83,7 @@ void CreditsButton::init(const EngNotation& price, std::function<void()> action)
     _price = price;
     _action = std::move(action);
     if (SimpleButton2* b = _button.get())
-        b->setText1(_price.ToString() + " " + Utils::createTMPSprite("money"));
+        b->setText1(_price.ToString() + " " + Utils::createTMPSprite(art::textSprite("money")));
     refresh();
 }
 
@@ -243,7 +244,8 @@ BuyStationWindow* BuyStationWindow::create(Engine& engine, GameObject* parent) {
 
     GameObject* art = scene.create("StationImage", parts.panel);
     rectOf(*art).place({0.5f, 1.0f}, {270, 180}, {0, -219});
-    art->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/station_flag", 270, 180);
+    art->addComponent<vh::Image>(engine.sprites())
+        ->setSprite(art::sprite("Sprites/ui/station_flag"), 270, 180);
 
     SimpleButton2* credits =
         window_builder::button(engine, parts.panel, ui_names::kCreditsButton,
@@ -259,7 +261,8 @@ BuyStationWindow* BuyStationWindow::create(Engine& engine, GameObject* parent) {
 
     GameObject* badge = scene.create("DiscountImage", &gold->gameObject());
     rectOf(*badge).place({1.0f, 1.0f}, {150, 150}, {-6, -8});
-    badge->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/discount_badge", 150, 150);
+    badge->addComponent<vh::Image>(engine.sprites())
+        ->setSprite(art::sprite("Sprites/ui/discount_badge"), 150, 150);
     UiText* discount = window_builder::label(engine, badge, "DiscountText", "", 34, {0.5f, 0.5f}, {126, 60});
     discount->setColor(kBadgeInk);
     window->DiscountImage = badge;

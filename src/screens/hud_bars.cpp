@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "screens/base_window.h"
 #include "screens/game_state.h"
 #include "screens/hud_hooks.h"
@@ -49,7 +50,7 @@ TopMenuItem* counter(Engine& engine, GameObject* parent, std::string_view name, 
     GameObject* o = scene.create(std::string(name), parent);
     hud_builder::placeCentre(rectOf(*o), {0.5f, 1.0f}, {252, 124}, {x, -86});
     auto* item = o->addComponent<TopMenuItem>();
-    vh::Image* back = sliced(engine, o, "Back", "Sprites/ui/hud/counter", 30);
+    vh::Image* back = sliced(engine, o, "Back", art::sprite("Sprites/ui/hud/counter"), 30);
     rectOf(back->gameObject()).stretch();
     item->IconImage = hud_builder::image(engine, o, "Icon", icon, {96, 96}, {0.0f, 0.5f}, {52, 0});
     UiText* value =
@@ -62,10 +63,10 @@ TopMenuItem* counter(Engine& engine, GameObject* parent, std::string_view name, 
     income->setColor(kIncomeInk);
     item->IncomeText = income;
     if (bar) {
-        vh::Image* track = sliced(engine, o, "Track", "Sprites/ui/hud/fill_track", 8);
+        vh::Image* track = sliced(engine, o, "Track", art::sprite("Sprites/ui/hud/fill_track"), 8);
         hud_builder::placeCentre(rectOf(track->gameObject()), {0.0f, 0.0f}, {150, 22}, {170, 26});
         vh::Image* fill = hud_builder::image(engine, &track->gameObject(), "Progress",
-                                             "Sprites/ui/hud/fill_energy", {150, 22});
+                                             art::sprite("Sprites/ui/hud/fill_energy"), {150, 22});
         fill->setType(ImageType::Filled);
         fill->setFillAmount(0);
         item->ProgressImage = fill;
@@ -160,17 +161,19 @@ SharedTopUI* SharedTopUI::create(Engine& engine, GameObject* parent) {
     c.setPivot({0.5f, 1});
     c.setSizeDelta({0, kHeight});
     c.setAnchoredPosition({0, 0});
-    vh::Image* back = sliced(engine, content, "Back", "Sprites/ui/hud/top_bar", 40);
+    vh::Image* back = sliced(engine, content, "Back", art::sprite("Sprites/ui/hud/top_bar"), 40);
     RectTransform& b = rectOf(back->gameObject());
     b.setAnchors({0, 0}, {1, 1});
     b.setSizeDelta({0, kBleed});
     b.setPivot({0.5f, 0});
     b.setAnchoredPosition({0, 0});
 
-    ui->CreditsItem = counter(engine, content, "CreditsItem", "Sprites/icons/money", -399, false);
-    ui->ScienceItem = counter(engine, content, "ScienceItem", "Sprites/icons/science", -133, false);
-    ui->EnergyItem = counter(engine, content, "EnergyItem", "Sprites/icons/energy", 133, true);
-    ui->GoldItem = counter(engine, content, "GoldItem", "Sprites/icons/gold", 399, false);
+    ui->CreditsItem =
+        counter(engine, content, "CreditsItem", art::sprite("Sprites/icons/money"), -399, false);
+    ui->ScienceItem =
+        counter(engine, content, "ScienceItem", art::sprite("Sprites/icons/science"), -133, false);
+    ui->EnergyItem = counter(engine, content, "EnergyItem", art::sprite("Sprites/icons/energy"), 133, true);
+    ui->GoldItem = counter(engine, content, "GoldItem", art::sprite("Sprites/icons/gold"), 399, false);
 
     SimpleButton2* sell = window_builder::button(
         engine, content, "SellButton2", presentation::ButtonColorType::Yellow, "", {0.5f, 1.0f}, {500, 136});
@@ -183,10 +186,10 @@ SharedTopUI* SharedTopUI::create(Engine& engine, GameObject* parent) {
     sb->TextLeftTime = hud_builder::text(engine, so, "TextLeftTime", 30, {0.0f, 0.5f}, {170, 80}, {96, 4});
     sb->TextLeftTime->setFixedDigits(true);
     sb->TextLeftTime->gameObject().setActive(false);
-    vh::Image* track = sliced(engine, so, "Track", "Sprites/ui/hud/fill_track", 8);
+    vh::Image* track = sliced(engine, so, "Track", art::sprite("Sprites/ui/hud/fill_track"), 8);
     hud_builder::placeCentre(rectOf(track->gameObject()), {1.0f, 0.5f}, {300, 50}, {-174, 26});
-    vh::Image* fill =
-        hud_builder::image(engine, &track->gameObject(), "Progress", "Sprites/ui/hud/fill_sell", {300, 50});
+    vh::Image* fill = hud_builder::image(engine, &track->gameObject(), "Progress",
+                                         art::sprite("Sprites/ui/hud/fill_sell"), {300, 50});
     fill->setType(ImageType::Filled);
     fill->setFillAmount(0.014f);
     sb->ProgressImage = fill;
@@ -197,10 +200,10 @@ SharedTopUI* SharedTopUI::create(Engine& engine, GameObject* parent) {
     sb->TextProduction->setColor(Color{42, 36, 56, 255});
     ui->sellButton2 = sb;
 
-    ui->OverflowButton =
-        iconButton(engine, content, "OverflowButton", "Sprites/ui/hud/overflow", {116, 116}, {250, -226});
-    ui->ascensionButton =
-        iconButton(engine, content, "AscensionButton", "Sprites/ui/hud/ascension", {116, 116}, {396, -226});
+    ui->OverflowButton = iconButton(engine, content, "OverflowButton", art::sprite("Sprites/ui/hud/overflow"),
+                                    {116, 116}, {250, -226});
+    ui->ascensionButton = iconButton(engine, content, "AscensionButton",
+                                     art::sprite("Sprites/ui/hud/ascension"), {116, 116}, {396, -226});
     content->addComponent<SafeZoneAnchor3>(SafeZoneAnchor3::Sides{.top = true});
     scene.endBuild();
     return ui;
@@ -231,15 +234,15 @@ SharedBottomUI* SharedBottomUI::create(Engine& engine, GameObject* parent) {
     c.setPivot({0.5f, 0});
     c.setSizeDelta({0, kHeight});
     c.setAnchoredPosition({0, 0});
-    vh::Image* back = sliced(engine, content, "Back", "Sprites/ui/hud/bottom_bar", 40);
+    vh::Image* back = sliced(engine, content, "Back", art::sprite("Sprites/ui/hud/bottom_bar"), 40);
     RectTransform& b = rectOf(back->gameObject());
     b.setAnchors({0, 0}, {1, 1});
     b.setSizeDelta({0, kBleed});
     b.setPivot({0.5f, 1});
     b.setAnchoredPosition({0, 0});
 
-    vh::Image* fade = hud_builder::image(engine, content, "BuildFadeImage", "Sprites/ui/hud/build_fade",
-                                         {300, 250}, {0.5f, 0.5f});
+    vh::Image* fade = hud_builder::image(engine, content, "BuildFadeImage",
+                                         art::sprite("Sprites/ui/hud/build_fade"), {300, 250}, {0.5f, 0.5f});
     ui->BuildFadeImage = fade;
 
     // As wide as the five slots, centred: the group lines its children up from its left edge.
@@ -257,11 +260,14 @@ SharedBottomUI* SharedBottomUI::create(Engine& engine, GameObject* parent) {
         Handle<vh::Button> SharedBottomUI::*field;
     };
     const Slot slots[] = {
-        {ui_names::kButtonBuild, "Sprites/ui/hud/bottom_build", "hud.build", &SharedBottomUI::ButtonBuild},
-        {ui_names::kButtonErase, "Sprites/ui/hud/bottom_erase", "hud.erase", &SharedBottomUI::ButtonErase},
-        {"ButtonStore", "Sprites/ui/hud/bottom_store", "hud.store", &SharedBottomUI::ButtonStore},
-        {"ButtonMenu", "Sprites/ui/hud/bottom_menu", "hud.menu", &SharedBottomUI::ButtonMenu},
-        {"ButtonMap", "Sprites/ui/hud/bottom_map", "hud.map", &SharedBottomUI::ButtonMap},
+        {ui_names::kButtonBuild, art::sprite("Sprites/ui/hud/bottom_build"), "hud.build",
+         &SharedBottomUI::ButtonBuild},
+        {ui_names::kButtonErase, art::sprite("Sprites/ui/hud/bottom_erase"), "hud.erase",
+         &SharedBottomUI::ButtonErase},
+        {"ButtonStore", art::sprite("Sprites/ui/hud/bottom_store"), "hud.store",
+         &SharedBottomUI::ButtonStore},
+        {"ButtonMenu", art::sprite("Sprites/ui/hud/bottom_menu"), "hud.menu", &SharedBottomUI::ButtonMenu},
+        {"ButtonMap", art::sprite("Sprites/ui/hud/bottom_map"), "hud.map", &SharedBottomUI::ButtonMap},
     };
     for (const Slot& s : slots) {
         GameObject* slot = scene.create(std::string(s.name), row);
@@ -275,8 +281,9 @@ SharedBottomUI* SharedBottomUI::create(Engine& engine, GameObject* parent) {
         caption->gameObject().addComponent<LocalizedText>(s.key);
         ui->*(s.field) = slot->addComponent<vh::Button>();
     }
-    vh::Image* done = hud_builder::image(engine, &ui->ButtonMap->gameObject(), "ButtonMapCompleted",
-                                         "Sprites/ui/hud/completed_mark", {72, 72}, {0.5f, 0.5f}, {64, 80});
+    vh::Image* done =
+        hud_builder::image(engine, &ui->ButtonMap->gameObject(), "ButtonMapCompleted",
+                           art::sprite("Sprites/ui/hud/completed_mark"), {72, 72}, {0.5f, 0.5f}, {64, 80});
     ui->ButtonMapCompleted = done;
     content->addComponent<SafeZoneAnchor3>(SafeZoneAnchor3::Sides{.bottomAnchoredPosition = true});
     scene.endBuild();
@@ -336,11 +343,12 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
         Handle<PanelButton> RightPanelUI::*field;
     };
     const Entry entries[] = {
-        {"ButtonShop", "Sprites/ui/hud/panel_shop", &RightPanelUI::buttonShop},
-        {"ButtonBoost", "Sprites/ui/hud/panel_boost", &RightPanelUI::buttonBoost},
-        {"ButtonUpgrades", "Sprites/ui/hud/panel_upgrades", &RightPanelUI::buttonUpgrades},
-        {"ButtonReward", "Sprites/ui/hud/panel_reward", &RightPanelUI::buttonReward},
-        {"ButtonRewardScience", "Sprites/ui/hud/panel_reward_science", &RightPanelUI::buttonRewardScience},
+        {"ButtonShop", art::sprite("Sprites/ui/hud/panel_shop"), &RightPanelUI::buttonShop},
+        {"ButtonBoost", art::sprite("Sprites/ui/hud/panel_boost"), &RightPanelUI::buttonBoost},
+        {"ButtonUpgrades", art::sprite("Sprites/ui/hud/panel_upgrades"), &RightPanelUI::buttonUpgrades},
+        {"ButtonReward", art::sprite("Sprites/ui/hud/panel_reward"), &RightPanelUI::buttonReward},
+        {"ButtonRewardScience", art::sprite("Sprites/ui/hud/panel_reward_science"),
+         &RightPanelUI::buttonRewardScience},
     };
     // As tall as the step between them, so that neighbouring buttons never share a tap.
     constexpr float kStep = 120;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/sprite_atlas.h"
+#include "presentation/art_names.h"
 #include "screens/hud_bars.h"
 
 namespace vh {
@@ -70,7 +71,8 @@ void hideOnFirstEvent(presentation::AnimatorEvent* event, GameObject& object) {
 }  // namespace
 
 CoinShowerFx* CoinShowerFx::create(Engine& engine, GameObject* parent) {
-    Shower s = makeShower(engine, parent, kName, "Sprites/ui/hud/coin_shower", 14, kSeconds, 110);
+    Shower s =
+        makeShower(engine, parent, kName, art::sprite("Sprites/ui/hud/coin_shower"), 14, kSeconds, 110);
     auto* fx = s.root->addComponent<CoinShowerFx>();
     fx->Event = s.event;
     return fx;
@@ -90,7 +92,7 @@ void CoinShowerFx::restart() {
 }
 
 GoldRain* GoldRain::create(Engine& engine, GameObject* parent) {
-    Shower s = makeShower(engine, parent, kName, "Sprites/ui/hud/gold_rain", 18, kSeconds, 96);
+    Shower s = makeShower(engine, parent, kName, art::sprite("Sprites/ui/hud/gold_rain"), 18, kSeconds, 96);
     auto* fx = s.root->addComponent<GoldRain>();
     fx->Event = s.event;
     return fx;
@@ -115,7 +117,8 @@ RewardFxUI* RewardFxUI::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     GameObject* o = scene.create(std::string(kName), parent);
     rectOf(*o).place({0.5f, 0.5f}, {96, 96});
-    vh::Image* icon = hud_builder::image(engine, o, "Icon", "Sprites/ui/hud/reward_icon", {96, 96});
+    vh::Image* icon =
+        hud_builder::image(engine, o, "Icon", art::sprite("Sprites/ui/hud/reward_icon"), {96, 96});
     AnimatorState state;
     state.name = "Default";
     state.length = kSeconds;

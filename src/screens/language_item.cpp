@@ -1,5 +1,6 @@
 #include "screens/language_item.h"
 
+#include "presentation/art_names.h"
 #include "ui/rect.h"
 
 namespace vh {
@@ -13,7 +14,7 @@ LanguageItem* LanguageItem::create(Engine& engine, GameObject* parent) {
     GameObject* mark = scene.create("SelectionMark", root);
     rectOf(*mark).stretch();
     auto* markImage = mark->addComponent<vh::Image>(engine.sprites());
-    markImage->setSprite("Sprites/ui/selection_mark", 220, 170);
+    markImage->setSprite(art::sprite("Sprites/ui/selection_mark"), 220, 170);
     markImage->setRaycastTarget(false);
 
     GameObject* flag = scene.create("Icon", root);

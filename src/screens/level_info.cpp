@@ -9,7 +9,9 @@
 #include "platform/analytics.h"
 #include "platform/analytics_backends.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "presentation/global.h"
+#include "presentation/sound_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/view_services.h"
 #include "screens/hud_effects.h"
@@ -124,20 +126,20 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
     GameObject* burst = scene.create("Burst", root);
     rectOf(*burst).place({0.5f, 0.5f}, {1000, 1000}, {0, 120});
     auto* burstImage = burst->addComponent<vh::Image>(engine.sprites());
-    burstImage->setSprite("Sprites/ui/level_completed_burst", 500, 500);
+    burstImage->setSprite(art::sprite("Sprites/ui/level_completed_burst"), 500, 500);
     burstImage->setRaycastTarget(false);
 
     GameObject* panel = scene.create("Panel", root);
     rectOf(*panel).place({0.5f, 0.5f}, {900, 900}, {0, 0});
     auto* back = panel->addComponent<vh::Image>(engine.sprites());
-    back->setSprite("Sprites/ui/popup_panel", 96, 96);
+    back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
     back->setType(ImageType::Sliced);
     back->setBorders({30, 30, 30, 30});
 
     GameObject* ribbon = scene.create("Ribbon", panel);
     rectOf(*ribbon).place({0.5f, 1.0f}, {820, 220}, {0, 90});
     auto* ribbonImage = ribbon->addComponent<vh::Image>(engine.sprites());
-    ribbonImage->setSprite("Sprites/ui/level_completed_ribbon", 820, 220);
+    ribbonImage->setSprite(art::sprite("Sprites/ui/level_completed_ribbon"), 820, 220);
     ribbonImage->setRaycastTarget(false);
     UiText* title = window_builder::label(engine, ribbon, "TextTitle", "", 60, {0.5f, 0.5f}, {640, 110});
     rectOf(title->gameObject()).setAnchoredY(20);
@@ -298,7 +300,7 @@ Routine LevelInfoState::coroNextLevel(const GLevel* next) {
             }
         }
         if (presentation::ViewServices* s = presentation::ViewServices::current())
-            s->sound().play2d("purchase");
+            s->sound().play2d(presentation::sounds::kPurchase);
         co_await waitSeconds(kStepSeconds);
         show(button ? &button->gameObject() : nullptr, true);
     }
@@ -338,7 +340,7 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
     window_builder::DialogParts parts =
         window_builder::dialog(engine, parent, kName, {kPanelWidth, kPanelHeight});
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
-        back->setSprite("Sprites/ui/popup_panel", 96, 96);
+        back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
         back->setBorders({30, 30, 30, 30});
     }
     parts.dialog->TextTitle->setColor(kInk);

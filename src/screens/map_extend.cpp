@@ -8,9 +8,11 @@
 #include "engine/tween.h"
 #include "model/contexts.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "presentation/building_marker.h"
 #include "presentation/global.h"
 #include "presentation/map_view.h"
+#include "presentation/sound_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/style.h"
 #include "presentation/view_services.h"
@@ -32,8 +34,8 @@ using presentation::Global;
 
 constexpr Color kPanelInk{238, 240, 246, 255};
 
-void play(std::string_view name) {
-    if (presentation::ViewServices* s = presentation::ViewServices::current()) s->sound().play2d(name);
+void play(presentation::sounds::Name name) {
+    if (presentation::ViewServices* s = presentation::ViewServices::current()) s->sound().play2d(name.view());
 }
 Tweens* tweens() {
     presentation::ViewServices* s = presentation::ViewServices::current();
@@ -124,7 +126,7 @@ MapExtendWindow* MapExtendWindow::create(Engine& engine, GameObject* parent) {
     GameObject* panel = scene.create("Panel", root);
     rectOf(*panel).place({0.5f, 0.0f}, {1040, 300}, {0, 230});
     auto* back = panel->addComponent<vh::Image>(engine.sprites());
-    back->setSprite("Sprites/ui/edit_panel", 96, 96);
+    back->setSprite(art::sprite("Sprites/ui/edit_panel"), 96, 96);
     back->setType(ImageType::Sliced);
     back->setBorders({36, 36, 36, 36});
 
@@ -313,7 +315,8 @@ void MapDrawBuildingsState::updatePrice() {
     MapLogic* logic = Logic();
     if (!w || !logic) return;
     const EngNotation c = cost();
-    w->setPrice(Utils::createTMPSprite("money") + c.ToString(), logic->GetPlayerMoney() >= c);
+    w->setPrice(Utils::createTMPSprite(art::textSprite("money")) + c.ToString(),
+                logic->GetPlayerMoney() >= c);
 }
 
 void MapDrawBuildingsState::ok() {
@@ -410,7 +413,8 @@ void MapExtendState::updatePrice() {
     GameContext& game = screens_detail::levelContexts().game();
     const int plates = game.hasPlates() ? game.plates().value : 0;
     const int selected = draw->getSelectedCount();
-    w->setPrice(Utils::createTMPSprite("plate") + std::to_string(selected) + "/" + std::to_string(plates),
+    w->setPrice(Utils::createTMPSprite(art::textSprite("plate")) + std::to_string(selected) + "/" +
+                    std::to_string(plates),
                 plates >= selected);
 }
 

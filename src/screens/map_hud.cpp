@@ -6,8 +6,10 @@
 #include "data/records.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "presentation/art_names.h"
 #include "presentation/auto_move_camera.h"
 #include "presentation/global.h"
+#include "presentation/sound_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/view_services.h"
 #include "screens/hud_bars.h"
@@ -35,8 +37,8 @@ Tweens* tweens() {
     return s ? &s->tweens() : nullptr;
 }
 
-void play2d(std::string_view name) {
-    if (presentation::ViewServices* s = presentation::ViewServices::current()) s->sound().play2d(name);
+void play2d(presentation::sounds::Name name) {
+    if (presentation::ViewServices* s = presentation::ViewServices::current()) s->sound().play2d(name.view());
 }
 
 template <typename T>
@@ -419,7 +421,7 @@ void MapHud::OnAnyStorePurchasedEvent(OtherEntity&, const InputEntityRef& inputE
         const GStore* item = command->inputPurchaseStore().data;
         if (!item || !fxPool) return;
         presentation::Global* global = presentation::Global::instance();
-        const std::string atlas = global ? global->StoreIconAtlas : std::string("Sprites/store/");
+        const std::string atlas = global ? global->StoreIconAtlas : std::string(art::kStoreIcons);
         const presentation::SpriteAsset asset{atlas + item->icon, 480, 480};
         if (item->icon.empty() || !asset.exists()) return;
         Engine* engine = States::exists() ? States::Instance().engine() : nullptr;
@@ -438,9 +440,9 @@ void MapHud::OnAnyStorePurchasedEvent(OtherEntity&, const InputEntityRef& inputE
         }(this, Handle<vh::RewardFxUI>(icon), flight));
         if (item->type == "gold") {
             if (GoldRain* fx = GoldRainFx.get()) fx->restart();
-            play2d("coins_max");
+            play2d(presentation::sounds::kCoinsMax);
         } else {
-            play2d("purchase");
+            play2d(presentation::sounds::kPurchase);
         }
     } catch (const std::exception& e) {
         Log::error(std::string("OnAnyStorePurchasedEvent failed: ") + e.what());

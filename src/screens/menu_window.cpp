@@ -7,6 +7,7 @@
 #include "platform/analytics.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "presentation/art_names.h"
 #include "presentation/sound_manager.h"
 #include "screens/menu_hooks.h"
 #include "screens/rate_game_window.h"
@@ -41,7 +42,7 @@ constexpr std::string_view kGameName = "Varnholt";
 constexpr std::string_view kStar = "\xE2\x98\x85";
 
 SpriteAsset icon(std::string_view name) {
-    return {"Sprites/ui/" + std::string(name), static_cast<int>(kToggleSize), static_cast<int>(kToggleSize)};
+    return {std::string(name), static_cast<int>(kToggleSize), static_cast<int>(kToggleSize)};
 }
 
 // Places o with its top edge `top` units below the top of its parent, centred at x.
@@ -124,19 +125,22 @@ MenuWindow* MenuWindow::create(Engine& engine, GameObject* parent) {
     parts.dialog->TextTitle->setText(Localization::Localize("Menu.Title"));
     parts.dialog->TextTitle->setColor(kTitleInk);
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
-        back->setSprite("Sprites/ui/menu_panel", 96, 96);
+        back->setSprite(art::sprite("Sprites/ui/menu_panel"), 96, 96);
         back->setBorders({kPanelRim, kPanelRim, kPanelRim, kPanelRim});
     }
     GameObject* panel = parts.panel;
     auto* w = parts.window->addComponent<MenuWindow>();
     w->dialog = parts.dialog;
 
-    w->SoundButton = toggle(engine, panel, "SoundButton", "sound_on", "Menu.Sound", -280);
-    w->MusicButton = toggle(engine, panel, "MusicButton", "music_on", "Menu.Music", 0);
-    w->VibrationButton = toggle(engine, panel, "VibrationButton", "vibration_on", "Menu.Vibration", 280);
-    w->SoundDisabledSprite = icon("sound_off");
-    w->MusicDisabledSprite = icon("music_off");
-    w->VibrationDisabledSprite = icon("vibration_off");
+    w->SoundButton =
+        toggle(engine, panel, "SoundButton", art::sprite("Sprites/ui/sound_on"), "Menu.Sound", -280);
+    w->MusicButton =
+        toggle(engine, panel, "MusicButton", art::sprite("Sprites/ui/music_on"), "Menu.Music", 0);
+    w->VibrationButton = toggle(engine, panel, "VibrationButton", art::sprite("Sprites/ui/vibration_on"),
+                                "Menu.Vibration", 280);
+    w->SoundDisabledSprite = icon(art::sprite("Sprites/ui/sound_off"));
+    w->MusicDisabledSprite = icon(art::sprite("Sprites/ui/music_off"));
+    w->VibrationDisabledSprite = icon(art::sprite("Sprites/ui/vibration_off"));
 
     caption(engine, panel, "LanguageCaption", "Menu.Language", 44, 500, 800, kQuietInk);
     GameObject* content = engine.scene().create("Languages", panel);
@@ -147,8 +151,8 @@ MenuWindow* MenuWindow::create(Engine& engine, GameObject* parent) {
     w->languageContent = content;
     w->languageItemPrefab = [&engine](GameObject* p) { return LanguageItem::create(engine, p); };
     w->languageText = caption(engine, panel, "LanguageText", "", 48, 760, 800, kTextInk);
-    w->langEn = {"Sprites/ui/flag_en", 160, 112};
-    w->langRu = {"Sprites/ui/flag_ru", 160, 112};
+    w->langEn = {art::sprite("Sprites/ui/flag_en"), 160, 112};
+    w->langRu = {art::sprite("Sprites/ui/flag_ru"), 160, 112};
 
     constexpr float kLeft = -230, kRight = 230;
     w->buttonRateGame = button(engine, panel, "ButtonRateGame", ButtonColorType::Yellow, "Menu.RateGame",

@@ -7,6 +7,7 @@
 #include "data/records.h"
 #include "platform/ads.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "presentation/view_services.h"
 #include "screens/map_hooks.h"
 #include "screens/states.h"
@@ -169,7 +170,8 @@ void ObstaclesPopupState::updateToolsButton() {
     GameContext& game = logic->getGameContext();
     const int n = game.hasTools() ? game.tools().value : 0;
     if (SimpleButton2* b = w->ButtonUseTools.get()) {
-        if (n != shownTools_) b->setText1(Utils::createTMPSprite("tool") + " " + std::to_string(n));
+        if (n != shownTools_)
+            b->setText1(Utils::createTMPSprite(art::textSprite("tool")) + " " + std::to_string(n));
         b->SetEnabled1(n > 0);
         b->gameObject().setActive(n != 0);
     }
@@ -191,7 +193,7 @@ void ObstaclesPopupState::updateObstacleState() {
     shownHp_ = o.hp;
     shownTotalHp_ = o.totalHp;
     if (UiText* t = w->TextObstacleState.get())
-        t->setText(Utils::createTMPSprite("tool") + " " + std::to_string(o.hp) + "/" +
+        t->setText(Utils::createTMPSprite(art::textSprite("tool")) + " " + std::to_string(o.hp) + "/" +
                    std::to_string(o.totalHp));
 }
 
@@ -216,7 +218,8 @@ void ObstaclesPopupState::updateWorkers() {
     const int m = logic->GetMaxEngineers();
     b->SetEnabled2(f != 0);
     if (f != shownFree_ || m != shownMax_ || shownWork_ != -1)
-        b->setText1(Utils::createTMPSprite("worker") + std::to_string(f) + "/" + std::to_string(m));
+        b->setText1(Utils::createTMPSprite(art::textSprite("worker")) + std::to_string(f) + "/" +
+                    std::to_string(m));
     shownFree_ = f;
     shownMax_ = m;
     shownWork_ = -1;
@@ -247,8 +250,9 @@ ObstaclesPopupWindow* ObstaclesPopupWindow::create(Engine& engine, GameObject* p
     rectOf(buy->gameObject()).setAnchoredPosition({-300, rowY});
     w->ButtonBuyTools = buy;
 
-    SimpleButton2* ad = window_builder::button(engine, parts.panel, "ButtonAd", ButtonColorType::Blue,
-                                               Utils::createTMPSprite("ad"), {0.5f, 1.0f}, kRowButton);
+    SimpleButton2* ad =
+        window_builder::button(engine, parts.panel, "ButtonAd", ButtonColorType::Blue,
+                               Utils::createTMPSprite(art::textSprite("ad")), {0.5f, 1.0f}, kRowButton);
     rectOf(ad->gameObject()).setAnchoredPosition({0, rowY});
     w->ButtonAd = ad->gameObject().addComponent<AdButton>();
     ad->Text[0]->setFontSize(kAdIconSize);
@@ -382,8 +386,9 @@ WeedPopupWindow* WeedPopupWindow::create(Engine& engine, GameObject* parent) {
     rectOf(use->gameObject()).setAnchoredPosition({-225, -215});
     w->ButtonUseTools = use;
 
-    SimpleButton2* ad = window_builder::button(engine, parts.panel, "ButtonAd", ButtonColorType::Blue,
-                                               Utils::createTMPSprite("ad"), {0.5f, 1.0f}, size);
+    SimpleButton2* ad =
+        window_builder::button(engine, parts.panel, "ButtonAd", ButtonColorType::Blue,
+                               Utils::createTMPSprite(art::textSprite("ad")), {0.5f, 1.0f}, size);
     rectOf(ad->gameObject()).setAnchoredPosition({225, -215});
     w->ButtonAd = ad->gameObject().addComponent<AdButton>();
     ad->Text[0]->setFontSize(kAdIconSize);

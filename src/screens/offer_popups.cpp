@@ -7,6 +7,7 @@
 #include "data/localization.h"
 #include "data/records.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "presentation/map_view.h"
 #include "presentation/npc.h"
 #include "presentation/view_services.h"
@@ -135,7 +136,7 @@ DriverPopupWindow* DriverPopupWindow::create(Engine& engine, GameObject* parent)
     w->Panel = &rectOf(*parts.panel);
 
     vh::Image* portrait =
-        picture(engine, parts.panel, "Portrait", "Sprites/ui/driver_portrait", {192, 192}, -205);
+        picture(engine, parts.panel, "Portrait", art::sprite("Sprites/ui/driver_portrait"), {192, 192}, -205);
     rectOf(portrait->gameObject()).setAnchoredX(-290);
 
     // Under the advertisement offer: the clock and the time the hired driver has left.
@@ -143,7 +144,7 @@ DriverPopupWindow* DriverPopupWindow::create(Engine& engine, GameObject* parent)
     rectOf(*timer).place({0.5f, 1.0f}, {300, 80}, {150, -378});
     GameObject* icon = engine.scene().create("TimerIcon", timer);
     rectOf(*icon).place({0.0f, 0.5f}, {72, 72}, {0, 0});
-    icon->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/timer", 72, 72);
+    icon->addComponent<vh::Image>(engine.sprites())->setSprite(art::sprite("Sprites/ui/timer"), 72, 72);
     UiText* left = window_builder::label(engine, timer, "TextTimeLeft", "", 44, {1.0f, 0.5f}, {220, 80});
     left->setColor(kLightInk);
     w->TextTimeLeft = left;
@@ -229,7 +230,7 @@ WatchAdWindow* WatchAdWindow::create(Engine& engine, GameObject* parent) {
         w->BackFadeButton = back;
     }
 
-    picture(engine, parts.panel, "Image", "Sprites/ui/upgrade_offer", {420, 260}, -200);
+    picture(engine, parts.panel, "Image", art::sprite("Sprites/ui/upgrade_offer"), {420, 260}, -200);
     w->DescTextAd = body(engine, parts.panel, "DescTextAd", 34, {390, 220}, -470);
     rectOf(w->DescTextAd->gameObject()).setAnchoredX(-215);
     w->DescTextGold = body(engine, parts.panel, "DescTextGold", 34, {390, 220}, -470);
@@ -293,7 +294,7 @@ EconomyWarningWindow* EconomyWarningWindow::create(Engine& engine, GameObject* p
     window_builder::DialogParts parts = window_builder::popup(engine, parent, kName, panelSize);
     auto* w = parts.window->addComponent<EconomyWarningWindow>();
     w->dialog = parts.dialog;
-    picture(engine, parts.panel, "Image", "Sprites/ui/energy_warning", {420, 260}, -200);
+    picture(engine, parts.panel, "Image", art::sprite("Sprites/ui/energy_warning"), {420, 260}, -200);
     w->descriptionText = body(engine, parts.panel, "descriptionText", 40, {780, 250}, -480);
     return w;
 }
@@ -353,7 +354,7 @@ AscensionWindow* AscensionWindow::create(Engine& engine, GameObject* parent) {
     window_builder::DialogParts parts = window_builder::popup(engine, parent, kName, panelSize);
     auto* w = parts.window->addComponent<AscensionWindow>();
     w->dialog = parts.dialog;
-    picture(engine, parts.panel, "Image", "Sprites/ui/ascension", {360, 300}, -200);
+    picture(engine, parts.panel, "Image", art::sprite("Sprites/ui/ascension"), {360, 300}, -200);
     w->DescriptionText = body(engine, parts.panel, "DescriptionText", 36, {780, 290}, -510);
     SimpleButton2* b =
         window_builder::button(engine, parts.panel, "ButtonAscension",

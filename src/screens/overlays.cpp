@@ -4,6 +4,7 @@
 #include "platform/destroy_list.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "presentation/art_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/view_services.h"
 #include "simulation/map_logic.h"
@@ -112,7 +113,7 @@ void ErrorMessageSimpleUI::onCreate() {
     GameObject* panel = findPath(&root, "Panel");
     // The game's panel art in place of the toolkit's plain face.
     if (auto* face = panel->getComponent<Image>()) {
-        face->setSprite("Sprites/ui/panel", 96, 96);
+        face->setSprite(art::sprite("Sprites/ui/panel"), 96, 96);
         face->setType(ImageType::Sliced);
         face->setBorders({40, 40, 40, 40});
         face->setColor({255, 255, 255, 255});
@@ -129,7 +130,7 @@ void ErrorMessageSimpleUI::onCreate() {
     dialog->BackgroundImage = panel->getComponent<Image>();
     GameObject* close = engine_->scene().create("ButtonClose", panel);
     rectOf(*close).place({1.0f, 1.0f}, {100, 100}, {-30, -30});
-    close->addComponent<Image>(engine_->sprites())->setSprite("Sprites/ui/button", 96, 96);
+    close->addComponent<Image>(engine_->sprites())->setSprite(art::sprite("Sprites/ui/button"), 96, 96);
     window_builder::label(*engine_, close, "Text", "X", 52, {0.5f, 0.5f}, {100, 100});
     Button* closeButton = close->addComponent<Button>();
     dialog->ButtonClose = closeButton;
@@ -148,7 +149,7 @@ void ErrorMessageSimpleUI::onCreate() {
     // OK wears the game's green button (its button tints the plain face white).
     if (GameObject* okObject = findPath(&root, "Panel/OkButton")) {
         if (auto* face = okObject->getComponent<Image>())
-            face->setSprite("Sprites/ui/button_green", 320, 128);
+            face->setSprite(art::sprite("Sprites/ui/button_green"), 320, 128);
     }
     // OK (the dialog's own button closes it first) saves at once.
     if (Button* ok = errorDialog->okButton()) {

@@ -4,6 +4,7 @@
 #include "platform/analytics.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "presentation/art_names.h"
 #include "presentation/view_services.h"
 #include "screens/menu_window.h"
 #include "screens/overlays.h"
@@ -32,11 +33,11 @@ Button* starTemplate(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     GameObject* o = scene.create("ButtonStar", parent);
     rectOf(*o).place({0.5f, 0.5f}, {kStarSize, kStarSize});
-    o->addComponent<vh::Image>(engine.sprites())->setSprite("Sprites/ui/star_off", 150, 150);
+    o->addComponent<vh::Image>(engine.sprites())->setSprite(art::sprite("Sprites/ui/star_off"), 150, 150);
     GameObject* lit = scene.create("Star", o);
     rectOf(*lit).stretch();
     auto* litImage = lit->addComponent<vh::Image>(engine.sprites());
-    litImage->setSprite("Sprites/ui/star_on", 150, 150);
+    litImage->setSprite(art::sprite("Sprites/ui/star_on"), 150, 150);
     litImage->setRaycastTarget(false);
     return o->addComponent<Button>();
 }
@@ -57,7 +58,7 @@ RateGameWindow* RateGameWindow::create(Engine& engine, GameObject* parent) {
     parts.dialog->TextTitle->setText(Localization::Localize("Menu.RateTitle"));
     parts.dialog->TextTitle->setColor(kTitleInk);
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
-        back->setSprite("Sprites/ui/menu_panel", 96, 96);
+        back->setSprite(art::sprite("Sprites/ui/menu_panel"), 96, 96);
         back->setBorders({kPanelRim, kPanelRim, kPanelRim, kPanelRim});
     }
     GameObject* panel = parts.panel;

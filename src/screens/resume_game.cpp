@@ -6,6 +6,7 @@
 #include "data/localization.h"
 #include "platform/ads.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "presentation/view_services.h"
 #include "screens/states.h"
 #include "simulation/map_logic.h"
@@ -51,7 +52,7 @@ std::string multiplierText(const StoreButton* button, bool used) {
     if (!item) return {};
     std::string text =
         Utils::replaceKey(Localization::Localize("income_x"), "{value}", std::to_string(item->value));
-    if (used) text += " " + Utils::createTMPSprite("completed");
+    if (used) text += " " + Utils::createTMPSprite(art::textSprite("completed"));
     return text;
 }
 
@@ -261,7 +262,7 @@ ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
     const Vec2 panelSize{940, 1600};
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, panelSize);
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
-        back->setSprite("Sprites/ui/popup_panel", 96, 96);
+        back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
         back->setBorders({30, 30, 30, 30});
     }
     parts.dialog->TextTitle->setColor(kInk);
@@ -270,7 +271,8 @@ ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
     GameObject* panel = parts.panel;
 
     // Time away. Positions are of the edge at the anchor: the top edge for the rows below.
-    picture(engine, panel, "ImageClock", "Sprites/icons/time", {0.5f, 1.0f}, {96, 96}, {0, -205}, {96, 96});
+    picture(engine, panel, "ImageClock", art::sprite("Sprites/icons/time"), {0.5f, 1.0f}, {96, 96}, {0, -205},
+            {96, 96});
     UiText* duration = window_builder::label(engine, panel, "TextDuration", "", 40, {0.5f, 1.0f}, {840, 110});
     rectOf(duration->gameObject()).setAnchoredY(-310);
     duration->setWrap(true);
@@ -279,15 +281,16 @@ ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
 
     // Earnings.
     GameObject* earned = inset(engine, panel, "Earned", {840, 250}, {0, -440});
-    picture(engine, earned, "ImageMoney", "Sprites/icons/money", {0.0f, 0.5f}, {96, 96}, {60, 58}, {96, 96});
+    picture(engine, earned, "ImageMoney", art::sprite("Sprites/icons/money"), {0.0f, 0.5f}, {96, 96},
+            {60, 58}, {96, 96});
     UiText* credits = leftLabel(engine, earned, "TextCredits", 64, {600, 96}, {190, 58});
     window->TextCredits = credits;
     window->Credits = credits->gameObject().addComponent<TweenedAmount>();
     window->Credits->text = credits;
     GameObject* scienceRow = scene.create("ScienceRow", earned);
     rectOf(*scienceRow).stretch();
-    picture(engine, scienceRow, "ImageScience", "Sprites/icons/science", {0.0f, 0.5f}, {96, 96}, {60, -58},
-            {96, 96});
+    picture(engine, scienceRow, "ImageScience", art::sprite("Sprites/icons/science"), {0.0f, 0.5f}, {96, 96},
+            {60, -58}, {96, 96});
     UiText* science = leftLabel(engine, scienceRow, "TextSicence", 64, {600, 96}, {190, -58});
     window->TextSicence = science;
     window->Science = science->gameObject().addComponent<TweenedAmount>();
@@ -295,7 +298,8 @@ ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
 
     // Weeds and the pesticide.
     GameObject* weeds = inset(engine, panel, "Weeds", {840, 170}, {0, -715});
-    picture(engine, weeds, "ImageWeed", "Sprites/icons/weed", {0.0f, 0.5f}, {96, 96}, {60, 0}, {96, 96});
+    picture(engine, weeds, "ImageWeed", art::sprite("Sprites/icons/weed"), {0.0f, 0.5f}, {96, 96}, {60, 0},
+            {96, 96});
     window->TextWeed1 = leftLabel(engine, weeds, "TextWeed1", 60, {180, 96}, {190, 0});
     window->TextWeed2 = leftLabel(engine, weeds, "TextWeed2", 60, {100, 96}, {300, 0});
     window->ButtonWeeds = store_builder::priceButton(engine, weeds, "ButtonWeeds", {1.0f, 0.5f}, {420, 130});
@@ -316,15 +320,15 @@ ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
         Handle<StoreButton>* slot;
     };
     const Offer list[] = {
-        {"Button2x", "Sprites/store/store_income_ad_x", "x2", -210, &window->Button2x},
-        {"Button3x", "Sprites/store/store_income_x", "x3", 210, &window->Button3x},
+        {"Button2x", art::sprite("Sprites/store/store_income_ad_x"), "x2", -210, &window->Button2x},
+        {"Button3x", art::sprite("Sprites/store/store_income_x"), "x3", 210, &window->Button3x},
     };
     for (const Offer& o : list) {
         GameObject* column = scene.create(std::string(o.name) + "Offer", offers);
         rectOf(*column).place({0.5f, 1.0f}, {380, 370}, {o.x, -80});
         picture(engine, column, "Image", o.icon, {0.5f, 1.0f}, {200, 200}, {0, 0}, {220, 220});
-        vh::Image* badge = picture(engine, column, "Badge", "Sprites/ui/multiplier_badge", {0.5f, 1.0f},
-                                   {120, 120}, {110, 10}, {120, 120});
+        vh::Image* badge = picture(engine, column, "Badge", art::sprite("Sprites/ui/multiplier_badge"),
+                                   {0.5f, 1.0f}, {120, 120}, {110, 10}, {120, 120});
         UiText* badgeText = window_builder::label(engine, &badge->gameObject(), "TextBadge", o.badge, 46,
                                                   {0.5f, 0.5f}, {110, 70});
         badgeText->setColor(Color{255, 255, 255, 255});

@@ -12,6 +12,7 @@
 #include "engine/game_object.h"
 #include "presentation/assets.h"
 #include "presentation/button_color.h"
+#include "presentation/sound_names.h"
 #include "ui/button.h"
 #include "ui/image.h"
 #include "ui/text.h"
@@ -40,7 +41,7 @@ class SimpleButton2 : public Component {
     explicit SimpleButton2(ButtonColorType color) : Color(color) {}
 
     // The sound every click plays.
-    static constexpr std::string_view kClickSound = "tab";
+    static constexpr std::string_view kClickSound = presentation::sounds::kTab;
 
     // --- set before the button is first used (or made in a build scope)
     ButtonColorType Color = ButtonColorType::Green;

@@ -7,6 +7,7 @@
 #include "data/localization.h"
 #include "platform/log.h"
 #include "platform/shell.h"
+#include "presentation/art_names.h"
 #include "presentation/global.h"
 #include "presentation/map_view.h"
 #include "presentation/view_services.h"
@@ -63,8 +64,8 @@ Tab* buildTab(Engine& engine, GameObject* parent) {
     auto* hit = o->addComponent<vh::Image>(engine.sprites());
     hit->setColor(kTransparent);
     auto* tab = o->addComponent<Tab>();
-    tab->Back = image(engine, o, "Back", "Sprites/ui/store_tab_back", kTabSize);
-    tab->Front = image(engine, o, "Front", "Sprites/ui/store_tab_front", kTabSize);
+    tab->Back = image(engine, o, "Back", art::sprite("Sprites/ui/store_tab_back"), kTabSize);
+    tab->Front = image(engine, o, "Front", art::sprite("Sprites/ui/store_tab_front"), kTabSize);
     vh::Image* icon = image(engine, o, "Icon", "", {kTabIconPixels, kTabIconPixels});
     rectOf(icon->gameObject()).setAnchoredY(4);
     tab->IconImage = icon;
@@ -109,7 +110,7 @@ StoreWindow* StoreWindow::create(Engine& engine, GameObject* parent) {
     GameObject* frame = scene.create("Frame", parts.panel);
     rectOf(*frame).stretch(kSide, kSide, kSide, kFrameTop);
     auto* frameArt = frame->addComponent<vh::Image>(engine.sprites());
-    frameArt->setSprite("Sprites/ui/store_frame", 96, 96);
+    frameArt->setSprite(art::sprite("Sprites/ui/store_frame"), 96, 96);
     frameArt->setType(ImageType::Sliced);
     frameArt->setBorders({36, 36, 36, 36});
     frameArt->setRaycastTarget(false);
@@ -144,9 +145,10 @@ StoreWindow* StoreWindow::create(Engine& engine, GameObject* parent) {
     window->storeItemPrefab = [e](GameObject* p) { return store_builder::card(*e, p, false); };
     for (int seller = 1; seller <= StoreState::kSkinsSeller; ++seller) {
         window->TabIcons.push_back(
-            {"Sprites/ui/store_tab_" + std::to_string(seller), kTabIconPixels, kTabIconPixels});
+            {std::string(art::kStoreTabIcons) + std::to_string(seller), kTabIconPixels, kTabIconPixels});
     }
-    window->TabIconPlaceholder = {"Sprites/ui/store_tab_unknown", kTabIconPixels, kTabIconPixels};
+    window->TabIconPlaceholder = {art::sprite("Sprites/ui/store_tab_unknown"), kTabIconPixels,
+                                  kTabIconPixels};
     return window;
 }
 
@@ -407,9 +409,9 @@ void StoreState::updateValues() {
         if (!card || !card->data) continue;
         const double seconds = card->data->durationMinuts * 60.0;
         if (card->data->type == StoreItemTypes::RewindMoney && economic.hasMinersProduction()) {
-            card->showRewindValue("money", economic.minersProduction().value * seconds);
+            card->showRewindValue(art::textSprite("money"), economic.minersProduction().value * seconds);
         } else if (card->data->type == StoreItemTypes::RewindScience && economic.hasScienceStats()) {
-            card->showRewindValue("science", economic.scienceStats().production * seconds);
+            card->showRewindValue(art::textSprite("science"), economic.scienceStats().production * seconds);
         }
     }
 }
@@ -427,7 +429,8 @@ void StoreState::updateSkinsState() {
         if (!sb) continue;
         const bool selected = card->gameObject().name() == current;
         sb->SetEnabled1(!selected);
-        sb->setText1(selected ? Localization::Localize("Selected") + " " + Utils::createTMPSprite("completed")
+        sb->setText1(selected ? Localization::Localize("Selected") + " " +
+                                    Utils::createTMPSprite(art::textSprite("completed"))
                               : Localization::Localize("Select"));
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/shell.h"
+#include "presentation/art_names.h"
 #include "presentation/global.h"
 #include "presentation/view_services.h"
 #include "screens/base_window.h"
@@ -85,7 +86,7 @@ void setText(const Handle<C>& label, std::string_view text) {
 void setStoreIcon(vh::Image* image, std::string_view icon, int pixels) {
     if (!image) return;
     Global* global = Global::instance();
-    const std::string atlas = global ? global->StoreIconAtlas : std::string("Sprites/store/");
+    const std::string atlas = global ? global->StoreIconAtlas : std::string(art::kStoreIcons);
     image->setSprite(atlas + std::string(icon), pixels, pixels);
 }
 
@@ -180,7 +181,7 @@ void StoreButton::refresh() {
     if (item->goldPrice <= 0) {
         if (shown_ != Shown::Ad) {
             shown_ = Shown::Ad;
-            b->setText1(sprite("ad"));
+            b->setText1(sprite(art::textSprite("ad")));
         }
         b->setEnabled(SimpleButtonFlags::AdState, Ads::IsRewardedReady(Ads::STORE));
         return;
@@ -188,7 +189,7 @@ void StoreButton::refresh() {
     b->setEnabled(SimpleButtonFlags::NotEnoughResources, playerGold() >= item->goldPrice);
     if (shown_ != Shown::Gold) {
         shown_ = Shown::Gold;
-        b->setText1(std::to_string(item->goldPrice) + " " + sprite("gold"));
+        b->setText1(std::to_string(item->goldPrice) + " " + sprite(art::textSprite("gold")));
     }
 }
 
@@ -295,22 +296,22 @@ void StoreItem::init(const GStore* item, bool isMini) {
     } else if (type == StoreItemTypes::Gold) {
         updateAction = [this] {
             GameContext* g = game();
-            setCount("gold", g && g->hasGold() ? g->gold().value : 0, data->value);
+            setCount(art::textSprite("gold"), g && g->hasGold() ? g->gold().value : 0, data->value);
         };
     } else if (type == StoreItemTypes::Tools) {
         updateAction = [this] {
             GameContext* g = game();
-            setCount("tool", g && g->hasTools() ? g->tools().value : 0, data->value);
+            setCount(art::textSprite("tool"), g && g->hasTools() ? g->tools().value : 0, data->value);
         };
     } else if (type == StoreItemTypes::Chainsaw) {
         updateAction = [this] {
             GameContext* g = game();
-            setCount("saw", g && g->hasWeedTools() ? g->weedTools().value : 0, data->value);
+            setCount(art::textSprite("saw"), g && g->hasWeedTools() ? g->weedTools().value : 0, data->value);
         };
     } else if (type == StoreItemTypes::Plates) {
         updateAction = [this] {
             GameContext* g = game();
-            setCount("plate", g && g->hasPlates() ? g->plates().value : 0, data->value);
+            setCount(art::textSprite("plate"), g && g->hasPlates() ? g->plates().value : 0, data->value);
         };
     }
     setEntity();
@@ -669,19 +670,21 @@ StoreItem* card(Engine& engine, GameObject* parent, bool mini) {
     rectOf(*o).place({0.5f, 0.5f}, size);
     auto* item = o->addComponent<StoreItem>();
 
-    vh::Image* back = art(engine, o, "ImageBack", "Sprites/ui/store_back", {0.5f, 0.5f}, size);
+    vh::Image* back = art(engine, o, "ImageBack", art::sprite("Sprites/ui/store_back"), {0.5f, 0.5f}, size);
     rectOf(back->gameObject()).stretch();
-    back->setSprite("Sprites/ui/store_back", 300, 300);
+    back->setSprite(art::sprite("Sprites/ui/store_back"), 300, 300);
     back->setType(ImageType::Sliced);
     back->setBorders({64, 64, 64, 64});
     item->ImageBack = back;
 
     if (mini) {
         item->Image = art(engine, o, "Image", "", {0.5f, 0.5f}, {200, 200});
-        item->ImageNoAds = art(engine, o, "ImageNoAds", "Sprites/store/no_ads", {0, 1}, {88, 88}, {6, -6});
+        item->ImageNoAds =
+            art(engine, o, "ImageNoAds", art::sprite("Sprites/store/no_ads"), {0, 1}, {88, 88}, {6, -6});
     } else {
         item->Image = art(engine, o, "Image", "", {0, 0.5f}, {210, 210}, {24, 0});
-        item->ImageNoAds = art(engine, o, "ImageNoAds", "Sprites/store/no_ads", {0, 1}, {88, 88}, {12, -12});
+        item->ImageNoAds =
+            art(engine, o, "ImageNoAds", art::sprite("Sprites/store/no_ads"), {0, 1}, {88, 88}, {12, -12});
         item->TextTitle = text(engine, o, "TextTitle", 38, {0, 1}, {440, 60}, {252, -20}, TextAlign::Left,
                                VerticalAlign::Middle);
         UiText* desc = text(engine, o, "TextDescription", 26, {0, 1}, {640, 112}, {252, -84}, TextAlign::Left,
@@ -715,7 +718,7 @@ StoreItem* card(Engine& engine, GameObject* parent, bool mini) {
     }
     vh::Image* frame = art(engine, o, "ImageSelected", "", {0.5f, 0.5f}, size);
     rectOf(frame->gameObject()).stretch(-10, -10, -10, -10);
-    frame->setSprite("Sprites/ui/store_highlight", 300, 300);
+    frame->setSprite(art::sprite("Sprites/ui/store_highlight"), 300, 300);
     frame->setType(ImageType::Sliced);
     frame->setBorders({70, 70, 70, 70});
     frame->gameObject().setActive(false);
@@ -737,8 +740,10 @@ CarouselStore* carousel(Engine& engine, GameObject* parent, std::string_view nam
     c->MovableParent = &rectOf(*view);
     c->Movable = &rectOf(*strip);
 
-    c->ButtonLeft = arrow(engine, o, "ButtonLeft", "Sprites/ui/carousel_arrow_left", {0, 1}, {0, -90});
-    c->ButtonRight = arrow(engine, o, "ButtonRight", "Sprites/ui/carousel_arrow_right", {1, 1}, {0, -90});
+    c->ButtonLeft =
+        arrow(engine, o, "ButtonLeft", art::sprite("Sprites/ui/carousel_arrow_left"), {0, 1}, {0, -90});
+    c->ButtonRight =
+        arrow(engine, o, "ButtonRight", art::sprite("Sprites/ui/carousel_arrow_right"), {1, 1}, {0, -90});
 
     GameObject* dots = scene.create("GridPoints", o);
     rectOf(*dots).place({0.5f, 1}, {kCarouselSize.x, 32}, {0, -318});
@@ -760,7 +765,7 @@ CarouselStore* carousel(Engine& engine, GameObject* parent, std::string_view nam
     Engine* e = &engine;
     c->ItemMiniPrefab = [e](GameObject* p) { return card(*e, p, true); };
     c->ImagePointPrefab = [e](GameObject* p) {
-        return art(*e, p, "Point", "Sprites/ui/carousel_dot", {0.5f, 0.5f}, {30, 30});
+        return art(*e, p, "Point", art::sprite("Sprites/ui/carousel_dot"), {0.5f, 0.5f}, {30, 30});
     };
     return c;
 }

@@ -5,6 +5,7 @@
 #include "data/localization.h"
 #include "data/records.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "presentation/view_services.h"
 #include "screens/base_window.h"
 #include "screens/hud_bars.h"
@@ -64,7 +65,7 @@ TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
     GameObject* o = scene.create("TaskItem", parent);
     rectOf(*o).place({0.5f, 1.0f}, {kWidth, kHeight});
     auto* back = o->addComponent<vh::Image>(engine.sprites());
-    back->setSprite("Sprites/ui/hud/task_row", 96, 96);
+    back->setSprite(art::sprite("Sprites/ui/hud/task_row"), 96, 96);
     back->setType(ImageType::Sliced);
     back->setBorders({24, 24, 24, 24});
     back->setRaycastTarget(false);
@@ -82,8 +83,8 @@ TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
     progress->setFixedDigits(true);
     progress->setColor(kInk);
     item->TextProgress = progress;
-    vh::Image* tick = hud_builder::image(engine, o, "CompletedImage", "Sprites/ui/hud/task_tick", {72, 72},
-                                         {1.0f, 0.5f}, {-46, 0});
+    vh::Image* tick = hud_builder::image(engine, o, "CompletedImage", art::sprite("Sprites/ui/hud/task_tick"),
+                                         {72, 72}, {1.0f, 0.5f}, {-46, 0});
     tick->gameObject().setActive(false);
     item->CompletedImage = tick;
     return item;
@@ -133,13 +134,13 @@ Tasks* Tasks::create(Engine& engine, GameObject* parent) {
     GameObject* tab = scene.create(std::string(ui_names::kButtonClose), o);
     hud_builder::placeCentre(rectOf(*tab), {0.0f, 1.0f}, {120, 150}, {-62, -95});
     auto* tabImage = tab->addComponent<vh::Image>(engine.sprites());
-    tabImage->setSprite("Sprites/ui/hud/task_tab", 120, 150);
+    tabImage->setSprite(art::sprite("Sprites/ui/hud/task_tab"), 120, 150);
     tasks->ButtonClose = tab->addComponent<vh::Button>();
 
     GameObject* frame = scene.create("TasksRect", o);
     rectOf(*frame).stretch();
     auto* back = frame->addComponent<vh::Image>(engine.sprites());
-    back->setSprite("Sprites/ui/hud/task_frame", 96, 96);
+    back->setSprite(art::sprite("Sprites/ui/hud/task_frame"), 96, 96);
     back->setType(ImageType::Sliced);
     back->setBorders({32, 32, 32, 32});
     tasks->TasksRect = &rectOf(*frame);
@@ -158,15 +159,16 @@ Tasks* Tasks::create(Engine& engine, GameObject* parent) {
     SimpleButton2* info =
         window_builder::button(engine, list, ui_names::kButtonInfo, presentation::ButtonColorType::Blue, "",
                                {0.5f, 1.0f}, {600, 110});
-    hud_builder::image(engine, &info->gameObject(), "Icon", "Sprites/ui/hud/info", {72, 72}, {0.0f, 0.5f},
-                       {60, 0});
+    hud_builder::image(engine, &info->gameObject(), "Icon", art::sprite("Sprites/ui/hud/info"), {72, 72},
+                       {0.0f, 0.5f}, {60, 0});
     UiText* infoText =
         hud_builder::text(engine, &info->gameObject(), "Text", 38, {0.5f, 0.5f}, {420, 100}, {30, 0});
     infoText->gameObject().addComponent<LocalizedText>("hud.level_info");
     tasks->ButtonInfo = info;
 
-    vh::Image* done = hud_builder::image(engine, frame, "CompletedAll", "Sprites/ui/hud/completed_mark",
-                                         {96, 96}, {1.0f, 1.0f}, {-60, -56});
+    vh::Image* done =
+        hud_builder::image(engine, frame, "CompletedAll", art::sprite("Sprites/ui/hud/completed_mark"),
+                           {96, 96}, {1.0f, 1.0f}, {-60, -56});
     done->gameObject().setActive(false);
     tasks->CompletedAll = done;
 

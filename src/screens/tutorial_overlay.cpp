@@ -6,6 +6,7 @@
 #include "engine/camera.h"
 #include "engine/sprite_atlas.h"
 #include "platform/log.h"
+#include "presentation/art_names.h"
 #include "presentation/strategic_camera_control.h"
 #include "presentation/view_services.h"
 #include "screens/base_window.h"
@@ -77,12 +78,13 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
     catcher->addComponent<vh::Image>(engine.sprites())->setColor(Color{0, 0, 0, 0});
 
     overlay->Arrow =
-        hud_builder::image(engine, root, "Arrow", "Sprites/ui/hud/tutorial_arrow", {120, 140}, {0.5f, 0.5f});
+        hud_builder::image(engine, root, "Arrow", art::sprite(art::sprite("Sprites/ui/hud/tutorial_arrow")),
+                           {120, 140}, {0.5f, 0.5f});
 
     GameObject* dialog = scene.create("Dialog", root);
     rectOf(*dialog).place({0.5f, 0.5f}, {kDialogWidth, kDialogHeight});
     auto* back = dialog->addComponent<vh::Image>(engine.sprites());
-    back->setSprite("Sprites/ui/hud/tutorial_dialog", 96, 96);
+    back->setSprite(art::sprite(art::sprite("Sprites/ui/hud/tutorial_dialog")), 96, 96);
     back->setType(ImageType::Sliced);
     back->setBorders({36, 36, 36, 36});
     overlay->Dialog = &rectOf(*dialog);
@@ -93,8 +95,9 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
     text->setRichText(true);
     text->setColor(kInk);
     overlay->TextDescription = text;
-    overlay->ImageTutorial = hud_builder::image(engine, dialog, "ImageTutorial", "Sprites/ui/hud/reward_icon",
-                                                {280, 280}, {1.0f, 0.5f}, {-180, 20});
+    overlay->ImageTutorial =
+        hud_builder::image(engine, dialog, "ImageTutorial", art::sprite("Sprites/ui/hud/reward_icon"),
+                           {280, 280}, {1.0f, 0.5f}, {-180, 20});
     // A caption to start with, so the button gets its label; the localised text replaces it.
     SimpleButton2* next = window_builder::button(
         engine, dialog, "ButtonNext", presentation::ButtonColorType::Green, "-", {1.0f, 0.0f}, {300, 110});
@@ -107,7 +110,8 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
     // The map arrow is a sprite of the map's world, over the cells.
     GameObject* arrowMap = scene.create("TutorialArrowMap");
     arrowMap->setLayer("fly");
-    const Sprite& arrowSprite = engine.sprites().load("Sprites/ui/hud/tutorial_arrow", 120, 140);
+    const Sprite& arrowSprite =
+        engine.sprites().load(art::sprite(art::sprite("Sprites/ui/hud/tutorial_arrow")), 120, 140);
     auto* renderer = arrowMap->addComponent<SpriteRenderer>(&arrowSprite, Vec2{0.9f, 1.05f});
     renderer->setPivot({0.5f, 0.0f});
     arrowMap->setActive(false);
@@ -193,7 +197,7 @@ void TutorialDriver::showRow() {
     }
     if (vh::Image* img = o.ImageTutorial.get()) {
         img->gameObject().setActive(!row.image.empty());
-        if (!row.image.empty()) img->setSprite("Tutorial/" + row.image, 280, 280);
+        if (!row.image.empty()) img->setSprite(std::string(art::kTutorialPictures) + row.image, 280, 280);
     }
     if (RectTransform* d = o.Dialog.get()) {
         d->gameObject().setActive(row.dialogShown);

@@ -7,6 +7,7 @@
 #include "ecs/scene_link.h"
 #include "platform/log.h"
 #include "platform/shell.h"
+#include "presentation/art_names.h"
 #include "presentation/view_services.h"
 #include "screens/states.h"
 #include "simulation/map_logic.h"
@@ -153,7 +154,7 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
     const Vec2 panelSize{980, 1620};
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, panelSize);
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
-        back->setSprite("Sprites/ui/popup_panel", 96, 96);
+        back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
         back->setBorders({30, 30, 30, 30});
     }
     parts.dialog->TextTitle->setColor(kInk);
@@ -175,7 +176,7 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
     GameObject* art = scene.create("Picture", &contentObject);
     rectOf(*art).stretch();
     auto* artImage = art->addComponent<vh::Image>(engine.sprites());
-    artImage->setSprite("Sprites/map/world", static_cast<int>(kPictureWidth),
+    artImage->setSprite(art::sprite("Sprites/map/world"), static_cast<int>(kPictureWidth),
                         static_cast<int>(kPictureHeight));
     artImage->setRaycastTarget(false);
 
@@ -188,22 +189,25 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
         rectOf(*o).setPivot({0.5f, 0.5f});
         rectOf(*o).setAnchoredPosition({spot.x, -spot.y});
         auto* point = o->addComponent<WorldPoint>();
-        point->BlueBackImage = picture(engine, o, "BlueBackImage", "Sprites/ui/world_point_blue", {180, 180});
+        point->BlueBackImage =
+            picture(engine, o, "BlueBackImage", art::sprite("Sprites/ui/world_point_blue"), {180, 180});
         point->GreenBackImage =
-            picture(engine, o, "GreenBackImage", "Sprites/ui/world_point_green", {180, 180});
+            picture(engine, o, "GreenBackImage", art::sprite("Sprites/ui/world_point_green"), {180, 180});
         point->GreenGlowBackImage =
-            picture(engine, o, "GreenGlowBackImage", "Sprites/ui/world_point_glow", {200, 200});
+            picture(engine, o, "GreenGlowBackImage", art::sprite("Sprites/ui/world_point_glow"), {200, 200});
         GameObject* unlocked = scene.create("Unlocked", o);
         rectOf(*unlocked).stretch();
         point->Unlocked = unlocked;
-        point->Image = picture(engine, unlocked, "Image", "Sprites/ui/station_flag", {120, 80}, {0, 40});
+        point->Image =
+            picture(engine, unlocked, "Image", art::sprite("Sprites/ui/station_flag"), {120, 80}, {0, 40});
         UiText* number = window_builder::label(engine, unlocked, "TextNumber", std::to_string(i + 1), 60,
                                                {0.5f, 0.5f}, {120, 80});
         rectOf(number->gameObject()).setAnchoredY(-25);
         number->setColor(kLightInk);
         point->CompletedImage =
-            picture(engine, o, "CompletedImage", "Sprites/completed", {80, 80}, {60, -60});
-        point->LockedImage = picture(engine, o, "LockedImage", "Sprites/ui/world_lock", {96, 96});
+            picture(engine, o, "CompletedImage", art::sprite("Sprites/completed"), {80, 80}, {60, -60});
+        point->LockedImage =
+            picture(engine, o, "LockedImage", art::sprite("Sprites/ui/world_lock"), {96, 96});
         // A tap on a point does nothing: the next level is opened from the level info.
         point->Button = o->addComponent<vh::Button>();
         window->Points.emplace_back(point);
@@ -213,7 +217,7 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
     rectOf(*marker).place({0, 1}, {110, 140});
     rectOf(*marker).setPivot({0.5f, 0.5f});
     auto* markerArt = marker->addComponent<vh::Image>(engine.sprites());
-    markerArt->setSprite("Sprites/ui/world_marker", 110, 140);
+    markerArt->setSprite(art::sprite("Sprites/ui/world_marker"), 110, 140);
     markerArt->setRaycastTarget(false);
     window->YouAreHereRect = &rectOf(*marker);
     return window;

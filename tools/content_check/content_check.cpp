@@ -18,11 +18,22 @@
 #include "data/loader.h"
 #include "data/localization.h"
 #include "data/static_database.h"
+#include "engine/backend.h"
+#include "engine/clip.h"
+#include "engine/engine.h"
+#include "engine/rich_text.h"
+#include "engine/templates.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "presentation/art_names.h"
+#include "presentation/building_view_proxy.h"
+#include "presentation/global.h"
+#include "presentation/presentation_templates.h"
+#include "presentation/sound_names.h"
 #include "simulation/systems/store_system.h"
 #include "values/cell_position_utils.h"
 #include "values/station_cell.h"
+#include "values/utils.h"
 
 namespace vh {
 
@@ -128,16 +139,6 @@ const std::map<std::string, std::set<std::string>>& popupKeys() {
     return keys;
 }
 
-// The popups' art: the pointer, the engineer's inline sprite, the timer and the pictures.
-constexpr const char* kPopupArt[] = {"Sprites/ui/popup_pointer", "Sprites/worker",
-                                     "Sprites/ui/timer",         "Sprites/ui/driver_portrait",
-                                     "Sprites/ui/upgrade_offer", "Sprites/ui/energy_warning",
-                                     "Sprites/ui/ascension"};
-
-// The inline sprites the store's cards and buttons put into their texts.
-constexpr const char* kStoreTextSprites[] = {"gold", "tool",      "saw",   "plate",
-                                             "ad",   "completed", "money", "science"};
-
 // The building info's warning boxes, each key with the placeholders the popup fills in.
 const std::map<std::string, std::set<std::string>>& warningKeys() {
     static const std::map<std::string, std::set<std::string>> keys = {
@@ -215,6 +216,7 @@ class Checker {
         loadDesign();
         loadLocalization();
         loadMaps();
+        checkCodeArt();
         if (design_) {
             checkDesignRows();
             checkCatalogueAgainstDesign();
@@ -226,6 +228,8 @@ class Checker {
             if (local_) checkImpliedKeys();
         }
         if (local_) checkLocalizationRows();
+        if (design_) checkBuildingArt();
+        checkTextSprites();
         return std::move(problems_);
     }
 
@@ -301,6 +305,9 @@ class Checker {
                 continue;
             }
             for (std::string& p : checkMapScene(name, *text, *map)) problem(std::move(p));
+            const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+            if (doc.is_object() && doc.contains("scene") && doc["scene"].is_object())
+                scenes_[name] = doc["scene"];
             maps_.emplace(name, std::move(*map));
         }
     }
@@ -354,7 +361,9 @@ class Checker {
     // ---- the store's rows and art ---------------------------------------------------------------
 
     void needArt(const std::string& sprite, const std::string& because) {
+        // One line per file, naming the first thing that needs it.
         const std::string resource = sprite + ".svg";
+        if (!checkedArt_.insert(resource).second) return;
         if (!Resources::isValidName(resource) || !platform().resources().exists(resource))
             problem(resource + ": missing (" + because + ")");
     }
@@ -373,10 +382,169 @@ class Checker {
             }
             needArt("Sprites/store/" + s->icon, "store item " + s->id);
         }
-        for (const std::string& skin : skins)
-            if (!skin.empty()) needArt("Sprites/store/preview_" + skin, "skin " + skin);
-        for (const char* sprite : kStoreTextSprites) needArt(std::string("Sprites/") + sprite, "store texts");
-        for (const char* art : kPopupArt) needArt(art, "the map popups");
+        std::set<int> tabs(std::begin(kFixedStoreTabs), std::end(kFixedStoreTabs));
+        for (const GStore* s : d.table<GStore>().items)
+            if (s->seller != 0) tabs.insert(s->seller);
+        for (int tab : tabs)
+            needArt(std::string(art::kStoreTabIcons) + std::to_string(tab),
+                    "store tab " + std::to_string(tab));
+        for (const std::string& skin : skins) {
+            if (skin.empty()) continue;
+            needArt(std::string(art::kSkinPreviews) + skin, "skin " + skin);
+            for (std::string_view tile : art::kSkinTiles)
+                if (!tile.empty())
+                    needArt(std::string(art::kSkins) + skin + "/" + std::string(tile), "skin " + skin);
+        }
+        for (const GTutorial* step : d.table<GTutorial>().items)
+            if (!step->image.empty())
+                needArt(std::string(art::kTutorialPictures) + step->image, "tutorial " + step->id);
+        // The research list shows a research's price with its currency's inline sprite.
+        for (const GResearch* r : d.table<GResearch>().items)
+            if (r->currency)
+                needArt(std::string(art::kTextSpritePrefix) + r->currency->id,
+                        "research " + r->id + "'s currency");
+    }
+
+    // ---- the art, clips and sounds the code names ------------------------------------------------
+
+    void checkCodeArt() {
+        const std::string because = "named by the game";
+        for (std::string_view sprite : art::kSprites) needArt(std::string(sprite), because);
+        for (const art::Numbered* family : art::kNumbered)
+            for (int n = family->first; n <= family->last; ++n) needArt(family->name(n), because);
+        for (std::string_view sprite : art::kTextSprites)
+            needArt(std::string(art::kTextSpritePrefix) + std::string(sprite), "an inline sprite " + because);
+        for (std::string_view icon : art::kNotificationIcons)
+            needArt(std::string(art::kTextSpritePrefix) + std::string(icon),
+                    "a notification icon " + because);
+        for (std::string_view name : art::kClips) checkClip(std::string(name));
+        auto sound = [&](std::string_view name) {
+            for (const char* folder : {"Sounds/", "Sounds2/"})
+                for (const char* suffix : {".ogg", ".wav"})
+                    if (platform().resources().exists(folder + std::string(name) + suffix)) return;
+            problem("Sounds/" + std::string(name) + ".ogg: missing (played by the game)");
+        };
+        for (std::string_view name : presentation::sounds::kEffects) sound(name);
+        for (std::string_view name : presentation::sounds::kMusicTracks) sound(name);
+    }
+
+    // A clip the code plays: it loads, and every sprite it shows is packed.
+    void checkClip(const std::string& name) {
+        const std::string resource = "Clips/" + name;
+        if (!platform().resources().exists(resource)) {
+            problem(resource + ": missing (named by the game)");
+            return;
+        }
+        std::shared_ptr<const Clip> clip;
+        {
+            LogCapture log;
+            clip = Clip::load(name);
+            if (!clip) {
+                problem(resource + ": does not load" +
+                        (log.errors().empty() ? std::string() : ": " + log.errors().front()));
+                return;
+            }
+        }
+        std::set<std::string> sprites;
+        for (const ClipPart& part : clip->parts()) sprites.insert(part.sprite);
+        for (const ClipSequence& sequence : clip->sequences())
+            for (const ClipTrack& track : sequence.tracks)
+                for (const ClipKey<std::string>& key : track.sprite) sprites.insert(key.value);
+        for (const std::string& sprite : sprites)
+            if (!sprite.empty()) needArt(sprite, "clip " + name);
+    }
+
+    // ---- every building's view templates and icons ---------------------------------------------
+
+    void checkBuildingArt() {
+        const DesignData& d = *design_;
+        // The templates as the game registers them, on an engine that draws nothing.
+        BackendConfig config;
+        config.kind = BackendKind::Null;
+        Engine engine(makeBackend(config));
+        const presentation::Global* global = nullptr;
+        {
+            LogCapture quiet;
+            presentation::registerPresentationTemplates(engine);
+            if (GameObject* o = engine.templates().instantiate(engine.scene(), "GlobalObject"))
+                global = o->getComponent<presentation::Global>();
+        }
+        if (!global) problem("the game's templates: no GlobalObject");
+        checkSceneArt(engine.templates());
+        for (const GBuilding* b : d.table<GBuilding>().items) {
+            if (!b->_type) continue;
+            const std::string because = "building " + b->id;
+            if (!b->_type->notBuilding) {
+                const std::string* fixed = global ? presentation::fixedTemplate(*global, b->type) : nullptr;
+                if (fixed) {
+                    if (!engine.templates().has(*fixed))
+                        problem("the game's templates: " + *fixed + " is not registered (" + because + ")");
+                } else if (const NewBuildingData* entry = b->assetsNew) {
+                    for (const std::string& t : entry->prefabs)
+                        if (!engine.templates().has(t))
+                            problem("NewBuildings: entry " + entry->id + " names the template " + t +
+                                    ", which the game does not register");
+                }
+            }
+            if (b->type == BuildingType::Energy) needArt(art::kMinerAccents.name(b->tier), because);
+            if (b->_type->icon.empty()) {
+                problem("Data/data: building type " + b->_type->id + " has no icon");
+                continue;
+            }
+            for (int stage = 1; stage <= art::kBuildingIconStages; ++stage)
+                needArt(std::string(art::kBuildingIcons) +
+                            presentation::Global::formatTierUpgradeName(b->_type->icon, b->tier, stage),
+                        because);
+        }
+    }
+
+    // The sprites and templates a level's scene part names: the backdrop, the parallax, the
+    // drivers, the sellers and the train.
+    void checkSceneArt(const Templates& templates) {
+        for (const auto& [name, scene] : scenes_) {
+            const std::string because = "Maps/" + name;
+            auto sprite = [&](const nlohmann::json& o) {
+                if (o.is_object() && o.contains("sprite") && o["sprite"].is_string())
+                    needArt(o["sprite"].get<std::string>(), because);
+            };
+            auto registered = [&](const nlohmann::json& o) {
+                if (!o.is_object() || !o.contains("template") || !o["template"].is_string()) return;
+                const std::string t = o["template"].get<std::string>();
+                if (!templates.has(t))
+                    problem(because + ": the scene names the template " + t +
+                            ", which the game does not register");
+            };
+            if (scene.contains("background")) sprite(scene["background"]);
+            if (scene.contains("parallax") && scene["parallax"].is_array())
+                for (const nlohmann::json& p : scene["parallax"]) sprite(p);
+            if (scene.contains("drivers") && scene["drivers"].is_object() &&
+                scene["drivers"].contains("driver"))
+                registered(scene["drivers"]["driver"]);
+            if (scene.contains("sellers") && scene["sellers"].is_array())
+                for (const nlohmann::json& s : scene["sellers"]) registered(s);
+            if (scene.contains("train")) registered(scene["train"]);
+        }
+    }
+
+    // ---- the inline sprites of the texts ---------------------------------------------------------
+
+    // Every sprite a shown text puts inline ("[name]" as the texts write it, prepared the way
+    // the game prepares it) is packed: the localisation table's texts and the tutorial's.
+    void needTextSprites(const std::string& text, const std::string& because) {
+        if (text.find('[') == std::string::npos && text.find("<sprite") == std::string::npos) return;
+        for (const RichRun& run : parseRichText(Utils::prepare4TmpSprite(text)).runs)
+            if (run.kind == RichRun::Kind::Sprite)
+                needArt(std::string(art::kTextSpritePrefix) + run.text, because);
+    }
+
+    void checkTextSprites() {
+        if (local_)
+            for (const GDItem* r : local_->items)
+                for (const std::string* text : {&r->en, &r->ru}) needTextSprites(*text, "key " + r->id);
+        if (design_)
+            for (const GTutorial* step : design_->table<GTutorial>().items)
+                for (const std::string* text : {&step->text, &step->textEn})
+                    needTextSprites(*text, "tutorial " + step->id);
     }
 
     // ---- the catalogue against the design document ---------------------------------------------
@@ -872,10 +1040,12 @@ class Checker {
     };
 
     std::vector<std::string> problems_;
+    std::set<std::string> checkedArt_;
     std::optional<NewBuildings> catalogue_;
     std::shared_ptr<DesignData> design_;
     std::shared_ptr<LocalTable> local_;
     std::map<std::string, LevelMap> maps_;
+    std::map<std::string, nlohmann::json> scenes_;  // each map's scene part
     std::vector<std::pair<std::string, std::string>> needed_;
     std::vector<Either> either_;
 };

@@ -100,6 +100,37 @@ def shrink_area(doc):
     doc["scene"]["area"]["size"] = [1, 1]
 
 
+def remove_file(name):
+    def apply(assets):
+        (assets / name).unlink()
+    return apply
+
+
+def write_file(name, text):
+    def apply(assets):
+        (assets / name).write_text(text, encoding="utf-8")
+    return apply
+
+
+def picture_for_first_tutorial_row(root):
+    step = next(iter(root.find("tutorial")))
+    step.set("id", "broken_step")
+    step.set("image", "nowhere")
+
+
+def retemplate_office(doc):
+    entry = next(e for e in doc["oreSales"] if e["id"] == "Office1")
+    entry["templates"][0] = "buildings/office9_9"
+
+
+def rename_backdrop(doc):
+    doc["scene"]["background"]["sprite"] = "Sprites/map/nowhere"
+
+
+def rename_train_template(doc):
+    doc["scene"]["train"]["template"] = "train/nowhere"
+
+
 def drop_store_row(row_id):
     def change(root):
         table = root.find("store")
@@ -177,6 +208,38 @@ CASES = [
     ("a store row's icon is not drawn", set_design("store", "tools_10", icon="store_nowhere"),
      "Sprites/store/store_nowhere.svg: missing (store item tools_10)"),
     ("a price button's caption is missing", remove_key("purchased"), "Data/local: missing key purchased "),
+    # the art, clips and sounds the code names, and the art the content names
+    ("a sprite the code names is missing", remove_file("Sprites/ui/popup_panel.svg"),
+     "Sprites/ui/popup_panel.svg: missing (named by the game)"),
+    ("a member of a numbered sprite family is missing", remove_file("Sprites/buildings/robot_platform_07.svg"),
+     "Sprites/buildings/robot_platform_07.svg: missing (named by the game)"),
+    ("an inline sprite the code puts into texts is missing", remove_file("Sprites/tool.svg"),
+     "Sprites/tool.svg: missing (an inline sprite named by the game)"),
+    ("a notification's large icon is missing", remove_file("Sprites/notifications_research.svg"),
+     "Sprites/notifications_research.svg: missing (a notification icon named by the game)"),
+    ("a clip the code plays is missing", remove_file("Clips/map/weed"), "Clips/map/weed: missing (named by the game)"),
+    ("a clip the code plays is malformed", write_file("Clips/fx/ship_dust", "{"), "Clips/fx/ship_dust: does not load"),
+    ("a sprite a clip shows is missing", remove_file("Sprites/units/drone_hose.svg"),
+     "Sprites/units/drone_hose.svg: missing (clip units/refiller_drone)"),
+    ("a sound the code plays is missing", remove_file("Sounds/tab.ogg"), "Sounds/tab.ogg: missing (played by the game)"),
+    ("a ground tile of a skin is missing", remove_file("Sprites/skins/skin_2/1011.svg"),
+     "Sprites/skins/skin_2/1011.svg: missing (skin skin_2)"),
+    ("a skin's store picture is missing", remove_file("Sprites/store/preview_skin_1.svg"),
+     "Sprites/store/preview_skin_1.svg: missing (skin skin_1)"),
+    ("a store tab's icon is missing", remove_file("Sprites/ui/store_tab_2.svg"),
+     "Sprites/ui/store_tab_2.svg: missing (store tab 2)"),
+    ("a building's list icon is missing", remove_file("Sprites/building_icons/icon_ship_14_05.svg"),
+     "Sprites/building_icons/icon_ship_14_05.svg: missing (building Ship14)"),
+    ("a catalogue template is not one the game registers", edit_json("NewBuildings", retemplate_office),
+     "NewBuildings: entry Office1 names the template buildings/office9_9, which the game does not register"),
+    ("a text names an inline sprite that is not drawn", set_local("building.Energy1", "en", "Drill [nowhere]"),
+     "Sprites/nowhere.svg: missing (key building.Energy1)"),
+    ("a level's backdrop is not drawn", edit_json("Maps/level1", rename_backdrop),
+     "Sprites/map/nowhere.svg: missing (Maps/level1)"),
+    ("a level's scene names a template the game does not register", edit_json("Maps/level2", rename_train_template),
+     "Maps/level2: the scene names the template train/nowhere, which the game does not register"),
+    ("a tutorial row's picture is missing", edit_design(picture_for_first_tutorial_row),
+     "Tutorial/nowhere.svg: missing (tutorial broken_step)"),
 ]
 
 
@@ -190,6 +253,8 @@ def main():
             shutil.copytree(packed / "Maps", assets / "Maps")
             shutil.copy(packed / "NewBuildings", assets / "NewBuildings")
             shutil.copytree(packed / "Sprites", assets / "Sprites")
+            shutil.copytree(packed / "Clips", assets / "Clips")
+            shutil.copytree(packed / "Sounds", assets / "Sounds")
             change(assets)
             run = subprocess.run([check, "--assets", str(assets)], capture_output=True, text=True)
             if run.returncode != 1 or fragment not in run.stdout:
