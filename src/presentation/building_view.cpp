@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/templates.h"
+#include "simulation/map_logic.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "presentation/clip_ext.h"
@@ -17,6 +18,11 @@
 #include "presentation/view_services.h"
 
 namespace vh::presentation {
+
+bool levelRunning() {
+    return MapLogic::instance != nullptr && MapLogic::instance->hasContexts();
+}
+
 
 namespace {
 
