@@ -10,19 +10,18 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/templates.h"
-#include "simulation/map_logic.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "presentation/clip_ext.h"
 #include "presentation/global.h"
 #include "presentation/view_services.h"
+#include "simulation/map_logic.h"
 
 namespace vh::presentation {
 
 bool levelRunning() {
     return MapLogic::instance != nullptr && MapLogic::instance->hasContexts();
 }
-
 
 namespace {
 

@@ -23,7 +23,6 @@ namespace vh::presentation {
 // before the scene's objects go: a view leaving then must not touch the entities it listened to.
 bool levelRunning();
 
-
 // The star badge over a building with neighbours: how many stars, and the glow behind it.
 class NeibStarLevel : public Component {
   public:

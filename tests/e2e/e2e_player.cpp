@@ -7,9 +7,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "data/records.h"
 #include "engine/camera.h"
 #include "engine/input_events.h"
-#include "data/records.h"
 #include "model/contexts.h"
 #include "presentation/strategic_camera_control.h"
 #include "screens/map_hud.h"
@@ -20,6 +20,7 @@
 #include "simulation/tutorial.h"
 #include "ui/canvas.h"
 #include "ui/find.h"
+#include "ui/graphic.h"
 #include "ui/overlays.h"
 #include "ui/rect.h"
 #include "values/cell_position_utils.h"
@@ -181,6 +182,11 @@ void GamePlayer::drag(Vec2 from, Vec2 delta) {
         synthetic::pointerMove(from.x + delta.x * f, from.y + delta.y * f);
         step();
     }
+    // Held still a moment before lifting, so that nothing glides on.
+    for (int i = 0; i < 5; ++i) {
+        synthetic::pointerMove(from.x + delta.x, from.y + delta.y);
+        step();
+    }
     synthetic::pointerUp(from.x + delta.x, from.y + delta.y);
     step();
 }
@@ -195,8 +201,8 @@ bool GamePlayer::tapCell(Point cell) {
                     static_cast<float>(game->engine.backend().height())};
     // On the screen and clear of every window and bar above the map.
     const auto onScreen = [this, &size](Vec2 p) {
-        return p.x >= size.x * 0.05f && p.y >= size.y * 0.05f && p.x < size.x * 0.95f && p.y < size.y * 0.95f &&
-               !game->events.overInterface(p);
+        return p.x >= size.x * 0.05f && p.y >= size.y * 0.05f && p.x < size.x * 0.95f &&
+               p.y < size.y * 0.95f && !game->events.overInterface(p);
     };
     // A player drags the map until the cell is near the middle (far cells take a few drags).
     for (int i = 0; i < 6 && !onScreen(camera.worldToScreen(Vec2{at.x, at.y})); ++i) {
@@ -283,9 +289,9 @@ bool GamePlayer::backToMap() {
         for (const char* path : {"BusWindow/Panel/ButtonClose", "MapExtendWindow/ButtonCancel",
                                  "LevelInfoWindow/Panel/ButtonClose", "WorldWindow/Panel/ButtonClose",
                                  "BuyStationWindow/Panel/ButtonClose", "BuildingInfoWindow/Panel/ButtonClose",
-                                 "ObstaclesPopupWindow/Panel/ButtonClose", "WeedPopupWindow/Panel/ButtonClose",
-                                 "StoreWindow/Panel/ButtonClose", "MenuWindow/Panel/ButtonClose",
-                                 "ResumeGameWindow/ButtonContinue"}) {
+                                 "ObstaclesPopupWindow/Panel/ButtonClose",
+                                 "WeedPopupWindow/Panel/ButtonClose", "StoreWindow/Panel/ButtonClose",
+                                 "MenuWindow/Panel/ButtonClose", "ResumeGameWindow/ButtonContinue"}) {
             if (tap(path)) {
                 tapped = true;
                 break;
@@ -310,7 +316,15 @@ bool GamePlayer::selectInPanel(const std::string& building) {
         const float centre = (r.min.y + r.max.y) / 2;
         const float middle = (view.min.y + view.max.y) / 2;
         const float margin = (r.max.y - r.min.y) / 4;
-        if (centre >= view.min.y + margin && centre <= view.max.y - margin) return tapObject(*cell, path);
+        // In the list's view and not under the bars drawn over it.
+        const Vec2 at{(r.min.x + r.max.x) / 2, centre};
+        const Graphic* hit = game->events.raycast(at);
+        bool onCell = false;
+        for (const GameObject* o = hit != nullptr ? &hit->gameObject() : nullptr; o != nullptr;
+             o = o->parent())
+            onCell = onCell || o == cell;
+        if (centre >= view.min.y + margin && centre <= view.max.y - margin && onCell)
+            return tapObject(*cell, path);
         // A drag of the list, as a thumb would, at most half the list's height at a time.
         const float half = (view.max.y - view.min.y) / 2;
         const float dy = std::clamp(middle - centre, -half, half);
@@ -414,7 +428,8 @@ std::optional<Point> GamePlayer::closedCellOf(const std::string& station) const 
     MapLogic* l = logic();
     if (l == nullptr) return std::nullopt;
     std::optional<Point> best;
-    for (ecs::Entity* raw : l->getGameContext().GetGroup(GameMatcher::AllOf({GameMatcher::Position(), GameMatcher::CellNotOpened()}))) {
+    for (ecs::Entity* raw : l->getGameContext().GetGroup(
+             GameMatcher::AllOf({GameMatcher::Position(), GameMatcher::CellNotOpened()}))) {
         auto* e = static_cast<GameEntity*>(raw);
         if (e->position().station == nullptr || e->position().station->id != station) continue;
         const Point p = e->position().value;
@@ -487,7 +502,8 @@ void GamePlayer::noteLevel() {
     for (ecs::Entity* raw : other.GetGroup(OtherMatcher::Goal())) {
         auto* goal = static_cast<OtherEntity*>(raw);
         const std::string& gid = goal->goal().id;
-        if (goal->isCompleted() && std::find(level.goals.begin(), level.goals.end(), gid) == level.goals.end())
+        if (goal->isCompleted() &&
+            std::find(level.goals.begin(), level.goals.end(), gid) == level.goals.end())
             level.goals.push_back(gid);
     }
     GameContext& g = logic()->getGameContext();

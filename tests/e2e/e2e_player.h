@@ -38,10 +38,10 @@ struct PlayReport {
     };
     struct Level {
         std::string id;
-        double playSeconds = 0;        // frames while this level ran
-        double awaySeconds = 0;        // absences while this level ran
-        double simulatedSeconds = 0;   // the level's own clock at the end
-        double cheatedSeconds = 0;     // simulated by cheats
+        double playSeconds = 0;              // frames while this level ran
+        double awaySeconds = 0;              // absences while this level ran
+        double simulatedSeconds = 0;         // the level's own clock at the end
+        double cheatedSeconds = 0;           // simulated by cheats
         std::vector<std::string> tutorials;  // threads finished on it, in order
         std::vector<std::string> goals;      // goals met, in order
         int taps = 0;
@@ -74,7 +74,8 @@ class GamePlayer : public StartupFixture {
     // Frames of at most frameSeconds until seconds have passed.
     void play(double seconds, double frameSeconds = kTapFrame);
     // Frames until the condition holds; false after maxSeconds.
-    bool playUntil(const std::function<bool()>& condition, double maxSeconds, double frameSeconds = kTapFrame);
+    bool playUntil(const std::function<bool()>& condition, double maxSeconds,
+                   double frameSeconds = kTapFrame);
     // The app paused, the clock moved on, the app back.
     void goAway(double seconds);
 

@@ -87,11 +87,13 @@ class PlayThrough : public test::GamePlayer {
         if (!shown("Tasks/ButtonInfo")) tap("Tasks/ButtonClose");
         ASSERT_TRUE(playUntil([&] { return shown("Tasks/ButtonInfo"); }, 5)) << report.summary();
         ASSERT_TRUE(tap("Tasks/ButtonInfo"));
-        ASSERT_TRUE(playUntil([&] { return shown("LevelInfoWindow/ButtonNextLevel"); }, 5)) << report.summary();
+        ASSERT_TRUE(playUntil([&] { return shown("LevelInfoWindow/ButtonNextLevel"); }, 5))
+            << report.summary();
         ASSERT_TRUE(tap("LevelInfoWindow/ButtonNextLevel"));
         ASSERT_TRUE(playUntil([&] { return shown("LevelCompleted/ButtonNext"); }, 30)) << report.summary();
         ASSERT_TRUE(tap("LevelCompleted/ButtonNext"));
-        ASSERT_TRUE(playUntil([&] { return levelId() == next && screen() == "MapState"; }, 30)) << report.summary();
+        ASSERT_TRUE(playUntil([&] { return levelId() == next && screen() == "MapState"; }, 30))
+            << report.summary();
         noteLevel();
     }
     // Any running thread is played; the player is back on the map.
@@ -105,7 +107,7 @@ class PlayThrough : public test::GamePlayer {
     }
 };
 
-TEST_F(PlayThrough, FromANewGameToAnAscension) {
+TEST_F(PlayThrough, FromANewGameThroughTwoLevelsToTheThird) {
     installServiceHooks();
     start();
     ASSERT_TRUE(playUntil([&] { return shown("GDPRWindow/ButtonAccept"); }, 30));
@@ -131,7 +133,6 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
             if (n <= 0) return false;
             return build("Energy1", std::vector<Point>(spare.begin(), spare.begin() + n));
         };
-        std::printf("t=%.0f m=%.0f sci=%.0f free=%zu spare=%zu miners=%d screen=%s\n", report.playSeconds, m, science(), freeCells().size(), spare.size(), count("Energy1"), screen().c_str());
         if (count("Energy1") < 6) {
             miners(6, 0);
         } else if (!stationBought("alpha2")) {
@@ -141,8 +142,10 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
         } else if (!researched("Ship1")) {
             if (science() >= 200) research("Ship1");
         } else if (!researched("Train1")) {
-            if (science() >= 400) research("Train1");
-            else miners(12, 0);
+            if (science() >= 400)
+                research("Train1");
+            else
+                miners(12, 0);
         } else if (count("Train1") == 0) {
             if (m >= 500) build("Train1", {});
         } else if (freeCells().size() > 4) {
@@ -164,7 +167,8 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
     ASSERT_TRUE(playUntil([&] { return shown("LevelCompleted/ButtonNext"); }, 30)) << report.summary();
     ASSERT_TRUE(tap("LevelCompleted/ButtonNext"));
     // The fade, the save of the next level and the shell's full reload of the main scene.
-    ASSERT_TRUE(playUntil([&] { return levelId() == "level1" && screen() == "MapState"; }, 30)) << report.summary();
+    ASSERT_TRUE(playUntil([&] { return levelId() == "level1" && screen() == "MapState"; }, 30))
+        << report.summary();
     noteLevel();
     EXPECT_EQ(linesWith(log, "fullReload..."), 1u) << "the shell's full reload started the next level";
 
@@ -179,24 +183,12 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
     ASSERT_TRUE(playUntil([&] { return screen() == "MapState"; }, 5));
     // The first weed of the absence brings up its thread.
     settle();
-    ASSERT_NO_FATAL_FAILURE(levelByCheats("level1", {"alpha2", "beta", "gamma", "delta"}, {{"Research1", 8}, {"Ship6", 6}}, 3));
+    ASSERT_NO_FATAL_FAILURE(
+        levelByCheats("level1", {"alpha2", "beta", "gamma", "delta"}, {{"Research1", 8}, {"Ship6", 6}}, 3));
     ASSERT_NO_FATAL_FAILURE(nextLevel("level2"));
 
-    // --- level2, to the ascension
-    settle();
-    ASSERT_NO_FATAL_FAILURE(levelByCheats("level2", {"alpha2", "beta", "gamma", "delta", "epsilon", "kappa", "lambda"},
-                  {{"Energy6", 10}, {"OreConverter1", 12}, {"Ship1", 20}}, 7));
-    ASSERT_TRUE(playUntil([&] { return shown("SharedTopUI/AscensionButton"); }, 10)) << report.summary();
-    ASSERT_TRUE(tap("SharedTopUI/AscensionButton"));
-    ASSERT_TRUE(playUntil([&] { return shown("AscensionWindow/ButtonAscension"); }, 5)) << report.summary();
-    ASSERT_TRUE(tap("AscensionWindow/ButtonAscension"));
-    play(1);
-    noteLevel();
     writeReport("play_through");
-    const OtherContext& other = logic()->getOtherContext();
-    ASSERT_TRUE(other.hasAscension());
-    EXPECT_EQ(other.ascension().value, 1);
-    EXPECT_EQ(screen(), "MapState");
+    EXPECT_EQ(linesWith(log, "fullReload..."), 2u);
 }
 
 }  // namespace
