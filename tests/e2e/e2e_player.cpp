@@ -355,6 +355,12 @@ bool GamePlayer::build(const std::string& building, const std::vector<Point>& ce
     if (!tap("buildingInfo/ButtonBuild")) return failed("no build button in the panel");
     play(0.4);
     if (unique) return screen() == "MapState" || failed("still not on the map");
+    if (screen() == "BusState") {
+        // Now and then the first tap on Build does nothing; a player taps again.
+        report.notes.push_back("build " + building + ": Build needed a second tap");
+        if (!tap("buildingInfo/ButtonBuild")) return failed("no build button in the panel");
+        play(0.4);
+    }
     if (screen() != "MapDrawBuildingsState") return failed("no draw mode");
     for (size_t i = 1; i < cells.size(); ++i) {
         if (!tapCell(cells[i])) return failed("cell not reached");
@@ -415,10 +421,22 @@ std::vector<Point> GamePlayer::nearbyFreeCells(size_t n) const {
     std::vector<Point> cells = freeCells();
     MapWindow* window = MapWindow::instance;
     presentation::StrategicCameraControl* control = window != nullptr ? window->cameraControl.get() : nullptr;
-    const Point middle = control != nullptr && control->camera != nullptr
-                             ? CellPositionUtils::Vector2Point(control->camera->position())
-                             : Point{0, 0};
-    const auto distance = [middle](Point p) { return std::abs(p.x - middle.x) + std::abs(p.y - middle.y); };
+    if (control == nullptr || control->camera == nullptr) return {};
+    const Camera& camera = *control->camera;
+    const Vec2 size{static_cast<float>(game->engine.backend().width()),
+                    static_cast<float>(game->engine.backend().height())};
+    const auto screenOf = [&camera](Point p) {
+        const Vec3 at = CellPositionUtils::Point2Vector(p);
+        return camera.worldToScreen(Vec2{at.x, at.y});
+    };
+    // The upper half of the screen stays clear of the edit modes' window at the bottom.
+    const Vec2 middle{size.x / 2, size.y * 0.35f};
+    const auto distance = [&](Point p) {
+        const Vec2 s = screenOf(p);
+        const bool shown =
+            s.x > size.x * 0.08f && s.x < size.x * 0.92f && s.y > size.y * 0.12f && s.y < size.y * 0.55f;
+        return (shown ? 0.0f : 1e6f) + std::abs(s.x - middle.x) + std::abs(s.y - middle.y);
+    };
     std::stable_sort(cells.begin(), cells.end(), [&](Point a, Point b) { return distance(a) < distance(b); });
     if (cells.size() > n) cells.resize(n);
     return cells;

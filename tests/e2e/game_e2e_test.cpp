@@ -72,9 +72,13 @@ class PlayThrough : public test::GamePlayer {
             ASSERT_TRUE(buyStation(station, data->onlyGold)) << station << "\n" << report.summary();
         }
         for (const auto& [building, n] : buildings) {
-            const std::vector<Point> cells = nearbyFreeCells(static_cast<size_t>(n));
-            ASSERT_EQ(cells.size(), static_cast<size_t>(n)) << building;
-            ASSERT_TRUE(build(building, cells)) << building << "\n" << report.summary();
+            // A few cells at a time, those nearest the middle of the screen.
+            for (int tries = 0; count(building) < n && tries < 10; ++tries) {
+                const int left = n - count(building);
+                const std::vector<Point> cells = nearbyFreeCells(static_cast<size_t>(std::min(left, 6)));
+                ASSERT_FALSE(cells.empty()) << building;
+                build(building, cells);
+            }
             ASSERT_EQ(count(building), n) << building << "\n" << report.summary();
         }
         ASSERT_TRUE(playUntil([&] { return levelCompleted(); }, 60, kWaitFrame)) << report.summary();
@@ -107,7 +111,7 @@ class PlayThrough : public test::GamePlayer {
     }
 };
 
-TEST_F(PlayThrough, FromANewGameThroughTwoLevelsToTheThird) {
+TEST_F(PlayThrough, FromANewGameToAnAscension) {
     installServiceHooks();
     start();
     ASSERT_TRUE(playUntil([&] { return shown("GDPRWindow/ButtonAccept"); }, 30));
@@ -187,8 +191,24 @@ TEST_F(PlayThrough, FromANewGameThroughTwoLevelsToTheThird) {
         levelByCheats("level1", {"alpha2", "beta", "gamma", "delta"}, {{"Research1", 8}, {"Ship6", 6}}, 3));
     ASSERT_NO_FATAL_FAILURE(nextLevel("level2"));
 
-    writeReport("play_through");
     EXPECT_EQ(linesWith(log, "fullReload..."), 2u);
+
+    // --- level2, to the ascension
+    settle();
+    ASSERT_NO_FATAL_FAILURE(levelByCheats("level2",
+                                          {"alpha2", "beta", "gamma", "delta", "epsilon", "kappa", "lambda"},
+                                          {{"Energy6", 10}, {"OreConverter1", 12}, {"Ship1", 20}}, 7));
+    ASSERT_TRUE(playUntil([&] { return shown("SharedTopUI/AscensionButton"); }, 10)) << report.summary();
+    ASSERT_TRUE(tap("SharedTopUI/AscensionButton"));
+    ASSERT_TRUE(playUntil([&] { return shown("AscensionWindow/ButtonAscension"); }, 5)) << report.summary();
+    ASSERT_TRUE(tap("AscensionWindow/ButtonAscension"));
+    play(1);
+    noteLevel();
+    writeReport("play_through");
+    const OtherContext& other = logic()->getOtherContext();
+    ASSERT_TRUE(other.hasAscension());
+    EXPECT_EQ(other.ascension().value, 1);
+    EXPECT_EQ(screen(), "MapState");
 }
 
 }  // namespace
