@@ -62,7 +62,6 @@ std::string PlayReport::json() const {
                      {"play_seconds", level.playSeconds},
                      {"away_seconds", level.awaySeconds},
                      {"simulated_seconds", level.simulatedSeconds},
-                     {"cheated_seconds", level.cheatedSeconds},
                      {"taps", level.taps},
                      {"tutorials", level.tutorials},
                      {"goals", level.goals}});
@@ -79,7 +78,7 @@ std::string PlayReport::summary() const {
     for (const Level& level : levels) {
         out += "  " + level.id + ": " + std::to_string(level.taps) + " taps, " + hours(level.playSeconds) +
                " played, " + hours(level.awaySeconds) + " away, " + hours(level.simulatedSeconds) +
-               " on its clock (" + hours(level.cheatedSeconds) + " by cheats)\n";
+               " on its clock\n";
         out += "    tutorials:";
         for (const std::string& id : level.tutorials) out += " " + id;
         out += "\n    goals:";
@@ -477,11 +476,10 @@ double GamePlayer::science() const {
 }
 
 void GamePlayer::cheat(const std::string& name, const std::string& why,
-                       const std::function<void(MapLogic&)>& action, double simulatedSeconds) {
+                       const std::function<void(MapLogic&)>& action) {
     MapLogic* l = logic();
     ASSERT_NE(l, nullptr) << "cheat " << name << " needs a running level";
     report.cheats.push_back({name, levelId(), why, report.playSeconds});
-    if (PlayReport::Level* level = currentLevel()) level->cheatedSeconds += simulatedSeconds;
     action(*l);
     step();
 }
@@ -512,10 +510,15 @@ void GamePlayer::noteLevel() {
     }
     PlayReport::Level& level = report.levels.back();
     OtherContext& other = logic()->getOtherContext();
+    // The record keeps the threads of every level: each is noted on the level it was played on.
+    const auto noted = [this](const std::string& t) {
+        for (const PlayReport::Level& l : report.levels)
+            if (std::find(l.tutorials.begin(), l.tutorials.end(), t) != l.tutorials.end()) return true;
+        return false;
+    };
     if (other.hasTutorial() && other.tutorial().completed) {
         for (const std::string& t : *other.tutorial().completed)
-            if (std::find(level.tutorials.begin(), level.tutorials.end(), t) == level.tutorials.end())
-                level.tutorials.push_back(t);
+            if (!noted(t)) level.tutorials.push_back(t);
     }
     for (ecs::Entity* raw : other.GetGroup(OtherMatcher::Goal())) {
         auto* goal = static_cast<OtherEntity*>(raw);

@@ -41,7 +41,6 @@ struct PlayReport {
         double playSeconds = 0;              // frames while this level ran
         double awaySeconds = 0;              // absences while this level ran
         double simulatedSeconds = 0;         // the level's own clock at the end
-        double cheatedSeconds = 0;           // simulated by cheats
         std::vector<std::string> tutorials;  // threads finished on it, in order
         std::vector<std::string> goals;      // goals met, in order
         int taps = 0;
@@ -123,8 +122,7 @@ class GamePlayer : public StartupFixture {
     double science() const;
 
     // --- cheats (a developer's shortcut for play that would take hours), each noted with why
-    void cheat(const std::string& name, const std::string& why, const std::function<void(MapLogic&)>& action,
-               double simulatedSeconds = 0);
+    void cheat(const std::string& name, const std::string& why, const std::function<void(MapLogic&)>& action);
 
     // --- what is on screen
     std::string screen() const;
