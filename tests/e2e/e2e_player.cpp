@@ -354,12 +354,6 @@ bool GamePlayer::build(const std::string& building, const std::vector<Point>& ce
     if (!tap("buildingInfo/ButtonBuild")) return failed("no build button in the panel");
     play(0.4);
     if (unique) return screen() == "MapState" || failed("still not on the map");
-    if (screen() == "BusState") {
-        // Now and then the first tap on Build does nothing; a player taps again.
-        report.notes.push_back("build " + building + ": Build needed a second tap");
-        if (!tap("buildingInfo/ButtonBuild")) return failed("no build button in the panel");
-        play(0.4);
-    }
     if (screen() != "MapDrawBuildingsState") return failed("no draw mode");
     for (size_t i = 1; i < cells.size(); ++i) {
         if (!tapCell(cells[i])) return failed("cell not reached");
