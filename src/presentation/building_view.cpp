@@ -16,8 +16,13 @@
 #include "presentation/clip_ext.h"
 #include "presentation/global.h"
 #include "presentation/view_services.h"
+#include "simulation/map_logic.h"
 
 namespace vh::presentation {
+
+bool levelRunning() {
+    return MapLogic::instance != nullptr && MapLogic::instance->hasContexts();
+}
 
 namespace {
 

@@ -19,6 +19,10 @@ class GBuilding;
 
 namespace vh::presentation {
 
+// Whether the level the map's objects show still runs. A full reload frees the level's contexts
+// before the scene's objects go: a view leaving then must not touch the entities it listened to.
+bool levelRunning();
+
 // The star badge over a building with neighbours: how many stars, and the glow behind it.
 class NeibStarLevel : public Component {
   public:

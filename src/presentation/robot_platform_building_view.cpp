@@ -203,6 +203,7 @@ Routine RobotPlatformBuildingView::coroUnitOnBase() {
 }
 
 void RobotPlatformBuildingView::stopListening() {
+    if (!levelRunning()) listenedTo_ = nullptr;
     if (GameEntity* e = listenedTo_.get(); e && e->hasLinkedBuildingsListener())
         e->RemoveLinkedBuildingsListener(this, true);
     listenedTo_ = nullptr;

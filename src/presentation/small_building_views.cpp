@@ -194,6 +194,7 @@ void EngineersBuildingViewProxy::dropWorkers() {
 }
 
 void EngineersBuildingViewProxy::onDestroy() {
+    if (!levelRunning()) listening_ = nullptr;
     if (GameEntity* e = listening_.get(); e && e->hasAnyUpgradeListener())
         e->RemoveAnyUpgradeListener(this, true);
     listening_ = nullptr;

@@ -114,6 +114,10 @@ void TrainBuildingViewProxy::xinit() {
 
 void TrainBuildingViewProxy::onDestroy() {
     // The bank and the train entity may outlive the proxy: nothing of theirs may call a freed one.
+    if (!levelRunning()) {
+        bank_ = nullptr;
+        train_ = nullptr;
+    }
     if (EconomicEntity* bank = bank_.get()) {
         if (bank->hasEnergyListener()) bank->RemoveEnergyListener(this, true);
         if (bank->hasEnergyProductionListener()) bank->RemoveEnergyProductionListener(this, true);

@@ -564,23 +564,30 @@ void BusBuildingInfo::updateResearchButton() {
 }
 
 void BusBuildingInfo::updateBuildButton() {
-    show(ButtonBuild, false);
-    show(ButtonBuilt, false);
+    // Each button is shown or hidden once, at the end: hiding a button that is held down cancels
+    // the press, and this runs at every change of the credits, so a hide-and-show would swallow a
+    // tap on Build whenever the credits ticked during it.
+    bool buildShown = false;
+    bool builtShown = false;
+    const auto apply = [&] {
+        show(ButtonBuild, buildShown);
+        show(ButtonBuilt, builtShown);
+    };
     MapLogic* logic = MapLogic::instance;
-    if (!data || !logic) return;
+    if (!data || !logic) return apply();
     SimpleButton2* build = ButtonBuild ? ButtonBuild->Button.get() : nullptr;
     if (data->_type && data->_type->notBuilding) {
-        show(ButtonBuild, true);
+        buildShown = true;
         if (build) {
             build->SetEnabled1(plates() > 0);
             build->setText1(Localization::Localize("build"));
         }
-        return;
+        return apply();
     }
-    if (!isUnlocked(*data)) return;
+    if (!isUnlocked(*data)) return apply();
     if (data->type == BuildingType::Engineers && logic->HasEngineers()) {
-        show(ButtonBuilt, true);
-        return;
+        builtShown = true;
+        return apply();
     }
     if (build)
         build->setText1(Localization::Localize("build") + " " +
@@ -592,14 +599,15 @@ void BusBuildingInfo::updateBuildButton() {
         if (single && single->hasBuilding() && single->building().data) {
             const int builtTier = single->building().data->tier;
             if (builtTier == data->tier) {
-                show(ButtonBuilt, true);
-                return;
+                builtShown = true;
+                return apply();
             }
-            if (data->tier < builtTier) return;
+            if (data->tier < builtTier) return apply();
         }
     }
-    show(ButtonBuild, true);
+    buildShown = true;
     if (build) build->SetEnabled1(logic->GetPlayerMoney() >= data->cost);
+    apply();
 }
 
 // --- developer statistics

@@ -154,7 +154,11 @@ class MapLogic final : public IAnySaveGameListener {
     // The cells the build would have to clear; nullopt when there is nothing to clear or no place.
     std::optional<std::vector<Point>> FindPlacesToEraseForBuilding(Point cameraPos, const GBuilding& data,
                                                                    bool shouldAttach) const;
+    // A rock (small: of one hit point; else a larger one) on the ring of radius r round pos, in an
+    // area the player has bought: the rock the tutorial points at must be one a tap opens the rock's
+    // popup for, not the purchase dialog of a closed area.
     GameEntity* FindCellWithObstacleRad(Point pos, int r, bool small) const;
+    // The nearest such rock; false when there is none.
     bool FindObstacle(Point camPos, Point& place, bool small) const;
     GameEntity* findBuildingEntity(Point pos, int r, const std::function<bool(GameEntity&)>& pred) const;
     GameEntity* findClosestBuildingEntity(Point camPos, const std::function<bool(GameEntity&)>& fn) const;

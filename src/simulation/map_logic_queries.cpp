@@ -295,6 +295,8 @@ GameEntity* MapLogic::FindCellWithObstacleRad(Point pos, int r, bool small) cons
     GameEntity* found = nullptr;
     walkRing(pos, r, RingWalk::Obstacle, [&](Point p) {
         found = GetObstacle(p, small);
+        if (found != nullptr && (!found->hasPosition() || !IsStationBought(found->position().station)))
+            found = nullptr;
         return found != nullptr;
     });
     return found;

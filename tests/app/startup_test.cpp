@@ -11,6 +11,7 @@
 #include "app/game_app.h"
 #include "app/splash.h"
 #include "app/startup_hooks.h"
+#include "data/records.h"
 #include "engine/input_events.h"
 #include "platform/destroy_list.h"
 #include "platform/shell.h"
@@ -250,6 +251,29 @@ TEST_F(Startup, TheGameEndsCleanlyOverTheLateGameLevel) {
     game->engine.quit();
     game.reset();
     EXPECT_EQ(linesWith(log, "State Exit MapState"), 1u);
+}
+
+// The views of the train and of the platforms listen to the level's entities; a full reload frees
+// the level before the scene's objects go, and their leaving must not reach the freed entities.
+TEST_F(Startup, AFullReloadWithTheTrainAndPlatformsOnTheMapStartsTheLevelAgain) {
+    start();
+    ASSERT_TRUE(runUntil([&] { return onMapScreen(); }));
+    MapLogic* logic = MapLogic::instance;
+    ASSERT_NE(logic, nullptr);
+    logic->PlayerCheatResearchAll();
+    logic->PlayerCheat(CheatType::AddResources);
+    logic->PlayerCheat(CheatType::AddResources);
+    logic->PlayerBuild(GBuilding::get("Train1"), std::vector<Point>{Point::zeroVector});
+    logic->PlayerBuild(GBuilding::get("OreConverter1"), std::vector<Point>{Point(0, 1)});
+    logic->PlayerBuild(GBuilding::get("Ship1"), std::vector<Point>{Point(-1, 1), Point(1, 1)});
+    advance(1);
+    ASSERT_NE(logic->getTrainEntity(), nullptr);
+
+    Shell::fullReload();
+    frame();
+    ASSERT_TRUE(runUntil([&] { return onMapScreen() && MapLogic::instance != nullptr; }));
+    EXPECT_NE(MapLogic::instance->getTrainEntity(), nullptr) << "the train came back from the save";
+    advance(1);
 }
 
 TEST_F(Startup, DelayedActionsCountGameTimeAndCanBeStopped) {

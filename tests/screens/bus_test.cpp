@@ -240,6 +240,20 @@ TEST(BusBuild, FromTheBarDrawsFreelyFromATappedCellPreselectsIt) {
     EXPECT_EQ(f.buildingsOf("Energy1"), 0);
 }
 
+// The block is brought up to date at every change of the credits, which come in at every step of a
+// running level: a tap on Build that one falls into must still build.
+TEST(BusBuild, ATapOnBuildHoldsThroughAChangeOfTheCredits) {
+    BusFixture f;
+    f.setMoney(1000);
+    f.open();
+    ASSERT_TRUE(f.tapCell("Energy1"));
+    ASSERT_TRUE(f.h.press("buildingInfo/ButtonBuild"));
+    f.setMoney(1100);
+    f.h.release();
+    f.h.frame();
+    EXPECT_EQ(f.h.currentScreen(), "MapDrawBuildingsState");
+}
+
 TEST(BusBuild, ResearchByTapChecksTheCostFirst) {
     BusFixture f;
     f.open();

@@ -73,6 +73,15 @@ TEST(RingSearch, NearestPlacementIsTheFirstValidCellOfTheSmallestRing) {
     EXPECT_EQ(place, Point(2, 1)) << "the large rock next to the origin";
     ASSERT_TRUE(level.logic.FindObstacle(Point(0, 0), place, true));
     EXPECT_EQ(place, Point(-2, 1));
+    // Rocks of a closed area are passed over: a tap there opens the area's purchase, not the rock.
+    ASSERT_TRUE(level.logic.FindObstacle(Point(6, -1), place, false));
+    EXPECT_EQ(place, Point(3, 0)) << "the nearest large rock of the open area";
+    const GStation& second = GStation::get("alpha2");
+    level.setMoney(1e9);
+    level.logic.playerBuyNextStation(level.logic.getNextStationPrice(second), second);
+    ASSERT_TRUE(level.logic.IsStationBought(&second));
+    ASSERT_TRUE(level.logic.FindObstacle(Point(6, -1), place, false));
+    EXPECT_TRUE(place == Point(5, -2) || place == Point(7, -1)) << place.x << "," << place.y;
 }
 
 TEST(CanBuildAtPosition, DependsOnWhatStandsOnTheCell) {
