@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -188,33 +189,14 @@ class RendererBackend : public Backend {
         if (quadCount == 0) return;
         SDL_Texture* texture = textureFor(page);
         if (!texture) return;
-        // The colour goes with each corner; what an older sprite draw left on the texture must not.
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-        vertices_.resize(quadCount * 4);
-        for (size_t i = 0; i < quadCount * 4; ++i) {
-            const QuadVertex& q = corners[i];
-            vertices_[i] = {
-                {q.position.x, q.position.y}, {q.color.r, q.color.g, q.color.b, q.color.a}, {q.uv.x, q.uv.y}};
-        }
-        if (indices_.size() < quadCount * 6) {
-            const size_t from = indices_.size() / 6;
-            indices_.resize(quadCount * 6);
-            for (size_t k = from; k < quadCount; ++k) {
-                const int v = static_cast<int>(k * 4);
-                const int quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
-                std::copy(quad, quad + 6, indices_.begin() + static_cast<std::ptrdiff_t>(k * 6));
-            }
-        }
-        if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(quadCount * 4),
-                               indices_.data(), static_cast<int>(quadCount * 6)) != 0) {
-            Log::errorF("quads not drawn: {0}", SDL_GetError());
+        if (isSoftware()) {
+            drawQuadsOnPixels(page, texture, corners, quadCount);
             return;
         }
+        drawGeometry(texture, corners, quadCount);
         spritesDrawn_ += quadCount;
         noteTexture(page.id());
     }
-
     std::optional<std::vector<uint8_t>> screenshotPng() override {
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = w_, h = h_;
@@ -278,6 +260,87 @@ class RendererBackend : public Backend {
         SDL_UpdateTexture(t.texture, nullptr, s->pixels, s->pitch);
         t.version = page.version();
         return t.texture;
+    }
+
+    // SDL's software renderer draws a quad that lines up with the pixel grid as a copy of a
+    // rectangle, cutting the fractions off its corner and its size apart: two pieces that share an
+    // edge can then both stop short of the pixel column between them, and a texture coordinate a
+    // hair under a whole texel starts the copy one texel early. Such quads are drawn here as
+    // rectangles of whole pixels and texels instead, each edge on the pixel boundary nearest to it
+    // (a pixel is covered when its centre is), so neighbours meet without gap or overlap. Other
+    // quads (turned ones, or with a colour per corner) keep the triangle fill, in drawing order.
+    void drawQuadsOnPixels(const AtlasPage& page, SDL_Texture* texture, const QuadVertex* corners,
+                           size_t quadCount) {
+        const float pw = static_cast<float>(page.width()), ph = static_cast<float>(page.height());
+        size_t runStart = 0;
+        auto flushRun = [&](size_t end) {
+            if (end > runStart) drawGeometry(texture, corners + runStart * 4, end - runStart);
+        };
+        for (size_t k = 0; k < quadCount; ++k) {
+            const QuadVertex* q = corners + k * 4;
+            const bool grid = q[0].position.y == q[1].position.y && q[2].position.y == q[3].position.y &&
+                              q[0].position.x == q[3].position.x && q[1].position.x == q[2].position.x &&
+                              q[0].uv.y == q[1].uv.y && q[2].uv.y == q[3].uv.y && q[0].uv.x == q[3].uv.x &&
+                              q[1].uv.x == q[2].uv.x && q[0].color == q[1].color &&
+                              q[0].color == q[2].color && q[0].color == q[3].color;
+            if (!grid) continue;
+            flushRun(k);
+            runStart = k + 1;
+            const float x0 = std::round(std::min(q[0].position.x, q[1].position.x));
+            const float x1 = std::round(std::max(q[0].position.x, q[1].position.x));
+            const float y0 = std::round(std::min(q[0].position.y, q[3].position.y));
+            const float y1 = std::round(std::max(q[0].position.y, q[3].position.y));
+            const int u0 = static_cast<int>(std::lround(std::min(q[0].uv.x, q[1].uv.x) * pw));
+            const int u1 = static_cast<int>(std::lround(std::max(q[0].uv.x, q[1].uv.x) * pw));
+            const int v0 = static_cast<int>(std::lround(std::min(q[0].uv.y, q[3].uv.y) * ph));
+            const int v1 = static_cast<int>(std::lround(std::max(q[0].uv.y, q[3].uv.y) * ph));
+            if (!(x1 > x0) || !(y1 > y0) || u1 <= u0 || v1 <= v0) continue;
+            int flip = SDL_FLIP_NONE;
+            if ((q[1].position.x - q[0].position.x) * (q[1].uv.x - q[0].uv.x) < 0)
+                flip |= SDL_FLIP_HORIZONTAL;
+            if ((q[3].position.y - q[0].position.y) * (q[3].uv.y - q[0].uv.y) < 0) flip |= SDL_FLIP_VERTICAL;
+            const SDL_Rect src{u0, v0, u1 - u0, v1 - v0};
+            const SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                               static_cast<int>(y1 - y0)};
+            SDL_SetTextureColorMod(texture, q[0].color.r, q[0].color.g, q[0].color.b);
+            SDL_SetTextureAlphaMod(texture, q[0].color.a);
+            if (SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr,
+                                 static_cast<SDL_RendererFlip>(flip)) != 0)
+                Log::errorF("quad not drawn: {0}", SDL_GetError());
+        }
+        flushRun(quadCount);
+        spritesDrawn_ += quadCount;
+        noteTexture(page.id());
+    }
+
+    void drawGeometry(SDL_Texture* texture, const QuadVertex* corners, size_t quadCount) {
+        // The colour goes with each corner; what an older sprite draw left on the texture must not.
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        vertices_.resize(quadCount * 4);
+        for (size_t i = 0; i < quadCount * 4; ++i) {
+            const QuadVertex& q = corners[i];
+            vertices_[i] = {
+                {q.position.x, q.position.y}, {q.color.r, q.color.g, q.color.b, q.color.a}, {q.uv.x, q.uv.y}};
+        }
+        if (indices_.size() < quadCount * 6) {
+            const size_t from = indices_.size() / 6;
+            indices_.resize(quadCount * 6);
+            for (size_t k = from; k < quadCount; ++k) {
+                const int v = static_cast<int>(k * 4);
+                const int quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+                std::copy(quad, quad + 6, indices_.begin() + static_cast<std::ptrdiff_t>(k * 6));
+            }
+        }
+        if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(quadCount * 4),
+                               indices_.data(), static_cast<int>(quadCount * 6)) != 0) {
+            Log::errorF("quads not drawn: {0}", SDL_GetError());
+        }
+    }
+
+    bool isSoftware() const {
+        SDL_RendererInfo info{};
+        return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
 
     struct Texture {

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/shell.h"
 #include "presentation/art_names.h"
+#include "presentation/sound_port.h"
 #include "presentation/view_services.h"
 #include "screens/states.h"
 #include "simulation/map_logic.h"
@@ -114,14 +115,18 @@ void WorldState::xOnEntered() {
     initialize([this, w] {
         if (ScrollView* scroll = w->ScrollRect.get())
             scroll->addValueChangedListener([](Vec2) { Shell::activateHighFps(); });
-        w->init(this, [w] {
-            w->notClosable();
-            if (BaseDialog* d = w->dialog.get())
-                if (vh::Button* close = d->ButtonClose.get()) {
-                    close->gameObject().setActive(true);
-                    close->addListener([] { States::PopToMapState(); });
-                }
-        });
+        w->init(this, {});
+        // The dialog's own close pops one screen and this one goes back to the map: both would
+        // run, and the second pop would find the map at the root. Only the way back stays.
+        if (BaseDialog* d = w->dialog.get())
+            if (vh::Button* close = d->ButtonClose.get()) {
+                close->removeAllListeners();
+                close->addListener([] {
+                    if (presentation::ViewServices* s = presentation::ViewServices::current())
+                        s->sound().play2d(BaseWindow::kCloseSound);
+                    States::PopToMapState();
+                });
+            }
         bindPoints();
     });
     otherEntityListener().AddAnyCompletedListener(this);

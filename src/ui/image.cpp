@@ -145,11 +145,8 @@ void Image::draw(RenderContext& context) {
 
     float xs[4] = {r.x, r.x + left, r.x + r.width - right, r.x + r.width};
     float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
-    // The edges between the pieces on whole target pixels: a shared edge inside a pixel leaves a
-    // hairline gap between the two pieces at scales other than 1 (the software renderer's fill).
-    // The software renderer's triangle fill can still miss the pixel column or row on a shared
-    // edge, so each piece reaches three quarters of a pixel over the edge it shares with the next.
-    float overlapX = 0, overlapY = 0;
+    // The edges between the pieces on whole target pixels, so that two pieces share each pixel
+    // boundary between them exactly: no pixel column or row between them is left to either.
     if (c && world.b == 0 && world.c == 0) {
         const Camera& camera = c->camera();
         const Affine2 back = world.inverse();
@@ -161,10 +158,6 @@ void Image::draw(RenderContext& context) {
             sy.y = std::round(sy.y);
             ys[i] = back.apply(camera.screenToWorld(sy)).y;
         }
-        const Vec2 o = back.apply(camera.screenToWorld(Vec2{0, 0}));
-        const Vec2 p = back.apply(camera.screenToWorld(Vec2{0.75f, 0.75f}));
-        overlapX = std::abs(p.x - o.x);
-        overlapY = std::abs(p.y - o.y);
     }
     const int us[4] = {src.x, src.x + srcL, src.x + src.w - srcR, src.x + src.w};
     // Rows of the raster run downwards: the bottom rim is its last rows.
@@ -172,8 +165,7 @@ void Image::draw(RenderContext& context) {
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             if (!(xs[col + 1] > xs[col]) || !(ys[row + 1] > ys[row])) continue;
-            quad({xs[col], ys[row]},
-                 {xs[col + 1] + (col < 2 ? overlapX : 0), ys[row + 1] + (row < 2 ? overlapY : 0)},
+            quad({xs[col], ys[row]}, {xs[col + 1], ys[row + 1]},
                  {us[col], vs[row + 1], us[col + 1] - us[col], vs[row] - vs[row + 1]});
         }
     }

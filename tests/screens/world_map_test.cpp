@@ -118,8 +118,10 @@ TEST(WorldMap, BindsOncePerLoadAndClosesToTheMap) {
 
     ASSERT_TRUE(w.h.tap("WorldWindow/level2")) << "a tap on a point does nothing";
     EXPECT_EQ(w.h.current(), States::State<WorldState>());
+    w.log.clear();
     ASSERT_TRUE(w.h.tap("WorldWindow/ButtonClose"));
     EXPECT_EQ(w.h.depth(), 0u);
+    EXPECT_FALSE(w.log.contains(LogLevel::Warning, "Can't pop state")) << "one close pops one screen";
 
     w.log.clear();
     w.open();

@@ -99,9 +99,9 @@ TEST(UiImage, SlicedImagesKeepTheirCornersAtEveryDensity) {
         const float pw = static_cast<float>(s.page->width()), ph = static_cast<float>(s.page->height());
         const float rim = 32 * c.scale;  // raster pixels of the rim
         const Box bottomLeft = boxOf(qs[0]), centre = boxOf(qs[4]), topRight = boxOf(qs[8]);
-        // The outer edges exactly; an inner edge reaches up to three quarters of a pixel over
-        // its neighbour, so no pixel between two pieces goes unfilled.
-        constexpr float kInner = 0.76f;
+        // The outer edges exactly; an inner edge lies on the pixel boundary nearest to it, and
+        // the two pieces on either side share it.
+        constexpr float kInner = 0.51f;
         EXPECT_NEAR(bottomLeft.min.x, ui.screen({-200, 0}).x, 0.01f);
         EXPECT_NEAR(bottomLeft.max.y, ui.screen({0, -100}).y, 0.01f);
         EXPECT_NEAR(topRight.min.y, ui.screen({0, 100}).y, 0.01f);
@@ -112,9 +112,9 @@ TEST(UiImage, SlicedImagesKeepTheirCornersAtEveryDensity) {
         expectNear(topRight.max, ui.screen({200, 100 - 32}), kInner);
         expectNear(centre.min, ui.screen({-200 + 32, 100 - 32}), kInner);
         expectNear(centre.max, ui.screen({200 - 32, -100 + 32}), kInner);
-        // Neighbouring pieces overlap rather than leave a gap.
-        EXPECT_GE(boxOf(qs[0]).max.x, boxOf(qs[1]).min.x);
-        EXPECT_LE(boxOf(qs[3]).max.y, boxOf(qs[0]).min.y + kInner);
+        // Neighbouring pieces meet on the same edge.
+        EXPECT_EQ(boxOf(qs[0]).max.x, boxOf(qs[1]).min.x);
+        EXPECT_EQ(boxOf(qs[3]).max.y, boxOf(qs[0]).min.y);
         // Texture: the bottom-left corner is the art's last rim rows and first rim columns.
         expectNear(bottomLeft.uvMin, {s.rect.x / pw, (s.rect.y + s.rect.h - rim) / ph}, 1e-5f);
         expectNear(bottomLeft.uvMax, {(s.rect.x + rim) / pw, (s.rect.y + s.rect.h) / ph}, 1e-5f);
@@ -138,9 +138,44 @@ TEST(UiImage, SlicedRimsWiderThanTheRectangleShrinkTogether) {
         EXPECT_GE(b.min.x, ui.screen({-20, 0}).x - 0.01f);
         EXPECT_LE(b.max.x, ui.screen({20, 0}).x + 0.01f);
     }
-    // They meet in the middle, the left one reaching up to three quarters of a pixel over.
-    EXPECT_NEAR(boxOf(qs[0]).max.x, ui.screen({0, -100}).x, 0.76f);
+    // They meet in the middle, on the pixel boundary nearest to it.
+    EXPECT_NEAR(boxOf(qs[0]).max.x, ui.screen({0, -100}).x, 0.51f);
     EXPECT_NEAR(boxOf(qs[0]).max.y, ui.screen({0, -100}).y, 0.01f);
+}
+
+TEST(UiImage, SlicedPiecesLeaveNoPixelBetweenThemAtAFractionalScale) {
+    // The landscape window draws the reference layout at 0.375: the pieces' shared edges and the
+    // panel's own edges fall inside pixels, at positions that differ with the panel's width and
+    // place. Every pixel inside the panel's outline, across its middle row and column, is the
+    // art's and none the black behind it.
+    Ui ui(1280, 720, BackendKind::Offscreen);
+    Image* img = ui.image("Card", {900, 300});
+    img->setSprite("Sprites/ui/store_back", 300, 300);
+    img->setType(ImageType::Sliced);
+    img->setBorders({64, 64, 64, 64});
+    struct Case {
+        Vec2 size, at;
+    };
+    const Case cases[] = {{{939.4f, 300}, {0, 0}},
+                          {{939.4f, 300}, {1.85f, 0}},
+                          {{903.4f, 313.3f}, {0.6f, 1.1f}},
+                          {{919.7f, 297.1f}, {2.6f, 2.2f}},
+                          {{880, 281.9f}, {0.37f, 0.74f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.x);
+        rectOf(img->gameObject()).place({0.5f, 0.5f}, c.size, c.at);
+        ui.frame();
+        const Vec2 lo = ui.screen(c.at - c.size * 0.5f), hi = ui.screen(c.at + c.size * 0.5f);
+        const Vec2 mid = ui.screen(c.at);
+        // Two pixels in from each edge: the outline's own antialiased rim is left out.
+        int holes = 0;
+        for (int x = static_cast<int>(lo.x) + 2; x < static_cast<int>(hi.x) - 2; ++x)
+            if (ui.engine.backend().pixelAt(x, static_cast<int>(mid.y)) == Color{0, 0, 0, 255}) ++holes;
+        for (int y = static_cast<int>(std::min(lo.y, hi.y)) + 2;
+             y < static_cast<int>(std::max(lo.y, hi.y)) - 2; ++y)
+            if (ui.engine.backend().pixelAt(static_cast<int>(mid.x), y) == Color{0, 0, 0, 255}) ++holes;
+        EXPECT_EQ(holes, 0);
+    }
 }
 
 TEST(UiImage, FilledImagesShowTheirArtFromTheLeft) {

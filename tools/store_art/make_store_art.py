@@ -330,12 +330,13 @@ def preview(skin):
 # --- interface parts ------------------------------------------------------------------------
 
 def card_back(hue_body, light_band):
-    # Sliced with 64-pixel rims: corners and bands stay inside them.
+    # Sliced with 64-pixel rims: corners and bands stay inside them. The glossy band keeps to the
+    # top edge, above where the card's title begins (28 pixels down at the reference size).
     return svg(300, 300,
                '<rect x="4" y="10" width="292" height="286" rx="40" fill="%s" %s/>\n' % (hue_body[0], o())
                + '<rect x="4" y="4" width="292" height="284" rx="40" fill="%s" %s/>\n' % (hue_body[1], o())
-               + '<rect x="18" y="16" width="264" height="30" rx="15" fill="%s" fill-opacity="0.8"/>\n' % light_band
-               + '<path d="M34 24 H120" stroke="#ffffff" stroke-opacity="0.7" stroke-width="8" stroke-linecap="round"/>\n')
+               + '<rect x="30" y="11" width="240" height="13" rx="6.5" fill="%s" fill-opacity="0.8"/>\n' % light_band
+               + '<path d="M40 17.5 H120" stroke="#ffffff" stroke-opacity="0.7" stroke-width="5" stroke-linecap="round"/>\n')
 
 
 def gold_card_back():
@@ -345,8 +346,8 @@ def gold_card_back():
                '<rect x="4" y="10" width="292" height="286" rx="40" fill="%s" %s/>\n' % (INK, o())
                + '<rect x="4" y="4" width="292" height="284" rx="40" fill="%s" %s/>\n' % (P["purple"][0], o())
                + '<rect x="13" y="13" width="274" height="266" rx="32" fill="none" stroke="%s" stroke-width="5"/>\n' % b
-               + '<rect x="24" y="22" width="252" height="22" rx="11" fill="%s" fill-opacity="0.35"/>\n' % P["purple"][2]
-               + '<path d="M40 28 H120" stroke="#ffffff" stroke-opacity="0.5" stroke-width="7" stroke-linecap="round"/>\n')
+               + '<rect x="40" y="18" width="220" height="8" rx="4" fill="%s" fill-opacity="0.35"/>\n' % P["purple"][2]
+               + '<path d="M48 22 H120" stroke="#ffffff" stroke-opacity="0.5" stroke-width="4" stroke-linecap="round"/>\n')
 
 
 def highlight_frame():
