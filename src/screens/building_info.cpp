@@ -558,15 +558,10 @@ BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* paren
     rectOf(boxTitle->gameObject()).setAnchoredY(-30);
     boxTitle->setColor(kInk);
     boxDialog->TextTitle = boxTitle;
-<<<<<<< HEAD
-    UiText* boxText = window_builder::label(engine, box, "TextDescription", "", 32, {0.5f, 0.0f}, {780, 180});
-    rectOf(boxText->gameObject()).setAnchoredY(30);
-=======
-    // Four lines of the longer language in 34 units, also where the canvas is scaled down and the
-    // font rounds up to whole pixels (a landscape window).
-    UiText* boxText = window_builder::label(engine, box, "TextDescription", "", 34, {0.5f, 0.0f}, {780, 190});
+    // The longer language's four lines fit, also where the canvas is scaled down and the font
+    // rounds up to whole pixels (a landscape window).
+    UiText* boxText = window_builder::label(engine, box, "TextDescription", "", 32, {0.5f, 0.0f}, {780, 190});
     rectOf(boxText->gameObject()).setAnchoredY(26);
->>>>>>> gallery2
     boxText->setWrap(true);
     boxText->setColor(kInk);
     auto* warning = box->addComponent<BuildingWarning>();
