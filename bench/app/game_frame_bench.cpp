@@ -35,6 +35,8 @@ namespace vh {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+constexpr double kWarmFrame = 0.25;
+constexpr int kWarmFrames = 480;
 
 // The late-game level's save as the game writes it.
 const std::string& lateGameSave() {
@@ -49,7 +51,7 @@ const std::string& lateGameSave() {
 }
 
 // The program's game on a data folder of its own that holds the late-game save, up to the first
-// frame in which the map takes a tap, then settleFrames more.
+// frame in which the map takes a tap, then settleFrames more and two minutes of play.
 struct Game {
     test::TempDir dir;
     ScopedPlatform scoped{[this] {
@@ -81,6 +83,10 @@ struct Game {
         }
         Splash::quickStart = false;
         for (int i = 0; ready && i < settleFrames; ++i) frame();
+        // Two minutes of the map in quarter-second frames: every unit has made its first trips and
+        // every sprite of them was seen, as on a map played for a while.
+        for (int i = 0; ready && i < kWarmFrames; ++i) game->engine.runFrame(kWarmFrame);
+        for (int i = 0; ready && i < 60; ++i) frame();
     }
     ~Game() {
         // As the program ends: the quit first (the map screen saves and leaves), then the engine.

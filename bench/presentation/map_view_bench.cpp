@@ -29,6 +29,8 @@ namespace vh::presentation {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+constexpr double kWarmFrame = 0.25;
+constexpr int kWarmFrames = 480;
 
 int countViews(test::MapLevel& map) {
     int views = 0;
@@ -64,8 +66,12 @@ struct Steady {
         map.bootFromRecord(test::LateGameFixture::record());
         Camera& camera = map.engine.mapCamera();
         if (size > 0) camera.setOrthographicSize(size);
-        // The construction routines, the first fades and the icons' first passes settle.
+        // The construction routines, the first fades and the icons' first passes settle; then two
+        // minutes of the map in quarter-second frames, so every unit has made its first trips and
+        // every sprite of them was seen before the measured frames.
         for (int i = 0; i < 600; ++i) map.engine.runFrame(kFrame);
+        for (int i = 0; i < kWarmFrames; ++i) map.engine.runFrame(kWarmFrame);
+        for (int i = 0; i < 60; ++i) map.engine.runFrame(kFrame);
     }
     test::MapLevel map;
 };

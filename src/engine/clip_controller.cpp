@@ -15,7 +15,13 @@ namespace vh {
 
 ClipController::ClipController(std::shared_ptr<const Clip> clip, SpriteAtlas* atlas)
     : clip_(std::move(clip)), atlas_(atlas) {
-    if (!clip_) Log::error("clip controller without a clip");
+    if (!clip_) {
+        Log::error("clip controller without a clip");
+        return;
+    }
+    // A sequence moves at most every part once: room for that spares the draw of each sequence
+    // shown for the first time a larger list.
+    poses_.reserve(clip_->parts().size());
 }
 
 std::string_view ClipController::sequenceName() const {

@@ -104,8 +104,8 @@ void PhysicsWorld::refreshIfStale() {
 void PhysicsWorld::rebuild() {
     std::erase_if(entries_, [](const Entry& e) { return e.collider == nullptr; });
     large_.clear();
-    std::vector<uint32_t> gridded;
-    gridded.reserve(entries_.size());
+    std::vector<uint32_t>& gridded = gridded_;
+    gridded.clear();
     Bounds2 all{INFINITY, INFINITY, -INFINITY, -INFINITY};
     auto cellsSpanned = [&](const Bounds2& b) {
         return (std::floor(static_cast<double>(b.maxX - b.minX) / cellSize_) + 1) *
@@ -160,7 +160,8 @@ void PhysicsWorld::rebuild() {
     }
     for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
     cellEntries_.resize(cellStart_[cells]);
-    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+    std::vector<uint32_t>& fill = fill_;
+    fill.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (uint32_t i : gridded) {
         cellRange(entries_[i].bounds, x0, y0, x1, y1);
         for (int y = y0; y <= y1; ++y) {

@@ -86,6 +86,9 @@ class PhysicsWorld {
     std::vector<uint32_t> cellEntries_;
     std::vector<uint32_t> large_;  // entries too large for the grid, checked on every query
     std::vector<uint32_t> stamp_;  // per entry: the query that last visited it
+    // The rebuild's working lists, kept so that a rebuild in every frame reuses their room.
+    std::vector<uint32_t> gridded_;
+    std::vector<uint32_t> fill_;
     uint32_t query_ = 0;
 };
 

@@ -46,6 +46,11 @@ Handle<SoundSource> play3d(std::string_view name, const GameObject* at, float de
 void Unit::onCreate() {
     lastPos = gameObject().localPosition();
     path.reserve(64);
+    // The sequence names change with the load and the level on every trip; with room for the
+    // longest from the start, copying one in never grows a string.
+    constexpr size_t kNameRoom = 48;
+    for (std::string* name : {&animationFront, &animationBack, &animationIdle, &shown_})
+        name->reserve(kNameRoom);
 }
 
 void Unit::init(GameEntity& entity, int level, int buildingTier) {

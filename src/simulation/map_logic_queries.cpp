@@ -396,12 +396,18 @@ namespace {
 
 GameEntity* randomOf(GameContext& game, const GBuildingType* type) {
     if (type == nullptr) return nullptr;
-    std::vector<GameEntity*> candidates;
+    // Counted, then walked again to the drawn one: a unit's errand asks this every few seconds and
+    // a list of the candidates would be made and dropped each time.
+    int count = 0;
     for (GameEntity* e : GetEntitiesWithBuildingType(game, type)) {
-        if (e->hasBuilding()) candidates.push_back(e);
+        if (e->hasBuilding()) ++count;
     }
-    if (candidates.empty()) return nullptr;
-    return candidates[static_cast<size_t>(platform().random().range(0, static_cast<int>(candidates.size())))];
+    if (count == 0) return nullptr;
+    int pick = platform().random().range(0, count);
+    for (GameEntity* e : GetEntitiesWithBuildingType(game, type)) {
+        if (e->hasBuilding() && pick-- == 0) return e;
+    }
+    return nullptr;
 }
 
 }  // namespace

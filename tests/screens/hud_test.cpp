@@ -67,6 +67,38 @@ TEST(Hud, CatchUpShowsValuesAtOnceAndLaterChangesRunOverOneStepFromTheLastShown)
     EXPECT_EQ(text(gold.ValueText), "1234");
 }
 
+// Running numbers on two texts at once, a newer number on a text whose older one still runs, and a
+// text that changes from a format string to a format function: each text shows only its own
+// numbers, the newer number is what a text shows, and no format stays behind.
+TEST(Hud, RunningNumbersKeepToTheirTextAndTheNewestWins) {
+    HudFixture f;
+    f.bootNewGame("level1");
+    UiText* a = f.top().CreditsItem->ValueText.get();
+    UiText* b = f.top().GoldItem->ValueText.get();
+    ASSERT_TRUE(a && b);
+    f.run(1);
+    EngNotation shownA(0, 0);
+    EngNotation shownB(0, 0);
+    HudNumbers::TweenValue(shownA, EngNotation(100, 0), a, std::string("{} kWh"), true);
+    HudNumbers::TweenValue2(shownB, EngNotation(7000, 0), b, nullptr, true);
+    f.run(TimeUtils::DELTA_TIME + 0.1);
+    EXPECT_EQ(a->text(), "100 kWh");
+    EXPECT_EQ(b->text(), EngNotation(7000, 0).ToString());
+
+    // Halfway through one number the next one starts from the target of the first.
+    HudNumbers::TweenValue2(shownA, EngNotation(200, 0), a, nullptr, true);
+    f.run(TimeUtils::DELTA_TIME / 2);
+    HudNumbers::TweenValue2(
+        shownA, EngNotation(400, 0), a, [](const EngNotation& v) { return std::to_string(v.ToInt()); }, true);
+    f.run(TimeUtils::DELTA_TIME / 4);
+    const int between = std::stoi(a->text());
+    EXPECT_GT(between, 200);
+    EXPECT_LT(between, 400);
+    f.run(TimeUtils::DELTA_TIME + 0.1);
+    EXPECT_EQ(a->text(), "400");
+    EXPECT_EQ(b->text(), EngNotation(7000, 0).ToString());
+}
+
 TEST(Hud, IncomeTexts) {
     struct Case {
         EngNotation value;
