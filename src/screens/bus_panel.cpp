@@ -111,7 +111,7 @@ void BusGroupItem::init(const GBuilding& building) {
     data = &building;
     if (vh::Image* frame = Selected.get()) frame->setAlpha(0);
     if (Global* g = Global::instance()) {
-        if (vh::Image* icon = Image.get()) icon->setSprite(g->getBuildingIcon(building, 1));
+        if (vh::Image* icon = Image.get()) g->buildingIconAsset(building, 1).applyTo(*icon);
     }
     updateState();
     gameObject().setName(std::string(ui_names::kBuildingCellPrefix) + building.id);
