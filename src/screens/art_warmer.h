@@ -15,6 +15,9 @@ namespace vh {
 class ArtWarmer {
   public:
     static constexpr std::chrono::milliseconds kFrameBudget{2};
+    // Frames a level runs before a hidden window is built for warming: not the map's first
+    // frame, which builds the level and its views (nobody can tap before the map's fade is over).
+    static constexpr int kLevelFramesFirst = 2;
 
     // Every image and text under root, hidden ones too, in the order they are to be warmed.
     void start(GameObject& root);

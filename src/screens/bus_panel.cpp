@@ -1221,7 +1221,12 @@ void BusUI::onUpdate(float) {
     if (!w || warmer_.done()) return;
     if (!w->initialized) {
         BusState* state = States::State<BusState>();
-        if (!state || !state->prepare(*w)) return;
+        MapLogic* logic = state ? state->Logic() : nullptr;
+        if (!logic || !logic->hasContexts()) {
+            levelFrames_ = 0;
+            return;
+        }
+        if (++levelFrames_ <= ArtWarmer::kLevelFramesFirst || !state->prepare(*w)) return;
         warmer_.start(w->gameObject());
         return;
     }

@@ -63,9 +63,8 @@ class StoreWindow : public BaseWindow {
 
 class StoreUI : public IStateGUIWithWindow<StoreWindow> {
   public:
-    // Frames the level has run before the hidden store builds its tabs and cards: not the map's
-    // first frame, which builds the level and its views.
-    static constexpr int kPrepareAfterFrames = 2;
+    // Frames the level has run before the hidden store builds its tabs and cards.
+    static constexpr int kPrepareAfterFrames = ArtWarmer::kLevelFramesFirst;
 
   protected:
     // Registers the store screen and builds its window.
