@@ -1,6 +1,8 @@
-// The store: opening it the first time, when every tab and card is built (one frame's budget,
-// 16 ms), and the per-frame refresh of the fullest tab's cards and price buttons with nothing
-// changed, which must format nothing and allocate nothing.
+// The store: opening it the first time in the map's first frames, when every tab and card is
+// built then (one frame's budget, 16 ms); opening it the first time a second after the map came
+// up, when the hidden store was built and drawn ahead in earlier frames (16 ms as well); and the per-frame
+// refresh of the fullest tab's cards and price buttons with nothing changed, which must format nothing and
+// allocate nothing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,6 +83,33 @@ void BM_OpenStoreFirstTime(benchmark::State& state) {
     state.counters["frame_ms"] = frame / n;
 }
 BENCHMARK(BM_OpenStoreFirstTime)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A second after the map came up (sixty frames), the earliest a player reaches the store button
+// (the map takes taps after its half-second fade): the store was built and drawn ahead by then.
+void BM_OpenStoreASecondAfterTheMap(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double entry = 0, frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<StoreScene>();
+        for (int i = 0; i < 60; ++i) scene->h.frame();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        StoreState::openSeller(1);
+        const auto t1 = Clock::now();
+        scene->h.frame();
+        const auto t2 = Clock::now();
+        entry += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        frame += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["entry_ms"] = entry / n;
+    state.counters["frame_ms"] = frame / n;
+}
+BENCHMARK(BM_OpenStoreASecondAfterTheMap)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The same with the art and the glyphs already rasterised (another screen drew them before).
 void BM_OpenStoreFirstTimeWarm(benchmark::State& state) {

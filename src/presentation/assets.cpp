@@ -4,6 +4,7 @@
 #include "engine/text.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
+#include "ui/image.h"
 
 namespace vh::presentation {
 
@@ -14,6 +15,14 @@ bool SpriteAsset::exists() const {
 
 const Sprite& SpriteAsset::load(SpriteAtlas& atlas) const {
     return atlas.load(name, width, height);
+}
+
+void SpriteAsset::applyTo(Image& image) const {
+    if (empty()) {
+        image.clearSprite();
+        return;
+    }
+    image.setSprite(name, width, height);
 }
 
 void TextLook::applyTo(Label& label) const {

@@ -8,6 +8,7 @@
 #include "engine/backend.h"
 
 namespace vh {
+class Image;
 class Label;
 class SpriteAtlas;
 struct Sprite;
@@ -25,6 +26,9 @@ struct SpriteAsset {
     bool exists() const;
     // From the atlas (a visible placeholder and one warning when the art is missing).
     const Sprite& load(SpriteAtlas& atlas) const;
+    // Gives an image this art by name and size, leaving the raster to the image's first draw at
+    // its canvas's density; an empty entry clears the image's art.
+    void applyTo(Image& image) const;
 };
 
 struct TextLook {

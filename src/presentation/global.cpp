@@ -226,12 +226,17 @@ const ButtonColor* Global::getButtonColorByType(ButtonColorType type) const {
 }
 
 const Sprite* Global::getBuildingIcon(const GBuilding& building, int upgrade) const {
+    const SpriteAsset asset = buildingIconAsset(building, upgrade);
+    return asset.empty() ? nullptr : sprite(asset);
+}
+
+SpriteAsset Global::buildingIconAsset(const GBuilding& building, int upgrade) const {
     if (!building._type) {
         Log::errorF("building without a type: {0}", building.id);
-        return nullptr;
+        return {};
     }
-    return sprite({BuildingIconsAtlas + formatTierUpgradeName(building._type->icon, building.tier, upgrade),
-                   style::kBuildingIconPixels, style::kBuildingIconPixels});
+    return {BuildingIconsAtlas + formatTierUpgradeName(building._type->icon, building.tier, upgrade),
+            style::kBuildingIconPixels, style::kBuildingIconPixels};
 }
 
 std::string Global::formatTierUpgradeName(std::string_view pattern, int tier, int upgrade) {

@@ -85,6 +85,9 @@ class Global : public Component {
     const ButtonColor* getButtonColorByType(ButtonColorType type) const;
     // The build panel's icon of a building at an upgrade level, from BuildingIconsAtlas.
     const Sprite* getBuildingIcon(const GBuilding& building, int upgrade) const;
+    // The same icon's name and size without rasterising it (for an image, which rasterises at its
+    // canvas's density when drawn); empty for a building without a type.
+    SpriteAsset buildingIconAsset(const GBuilding& building, int upgrade) const;
     // "{t}" becomes the tier and "{up}" the upgrade, in any letter case, each number in at least
     // two digits.
     static std::string formatTierUpgradeName(std::string_view pattern, int tier, int upgrade);

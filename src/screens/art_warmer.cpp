@@ -6,8 +6,10 @@ namespace vh {
 
 namespace {
 
-void collect(GameObject& o, std::vector<Handle<vh::Image>>& out) {
-    for (vh::Image* image : o.getComponents<vh::Image>()) out.emplace_back(image);
+template <typename Item>
+void collect(GameObject& o, std::vector<Item>& out) {
+    for (vh::Image* image : o.getComponents<vh::Image>()) out.push_back({Handle<vh::Image>(image), {}});
+    for (UiText* text : o.getComponents<UiText>()) out.push_back({{}, Handle<UiText>(text)});
     for (GameObject* c : o.children()) collect(*c, out);
 }
 
@@ -24,9 +26,10 @@ void ArtWarmer::start(GameObject& root) {
 void ArtWarmer::step() {
     const auto begin = std::chrono::steady_clock::now();
     while (!pending_.empty() && std::chrono::steady_clock::now() - begin < kFrameBudget) {
-        vh::Image* image = pending_.back().get();
+        const Item item = pending_.back();
         pending_.pop_back();
-        if (image) image->prewarm();
+        if (vh::Image* image = item.image.get()) image->prewarm();
+        if (UiText* text = item.text.get()) text->prewarm();
     }
 }
 

@@ -435,8 +435,9 @@ void BuildingInfoWindow::initBuildingInfo(GameEntity& entity) {
     const int n = entity.hasBuildingNeighbour() ? entity.buildingNeighbour().count : 0;
     presentation::Global* global = presentation::Global::instance();
     if (vh::Image* icon = image.get()) {
-        const Sprite* s = global && data ? global->getBuildingIcon(*data, n + 1) : nullptr;
-        icon->setSprite(s);
+        const presentation::SpriteAsset art =
+            global && data ? global->buildingIconAsset(*data, n + 1) : presentation::SpriteAsset{};
+        art.applyTo(*icon);
     }
     if (GameObject* neib = Neib.get()) neib->setActive(false);
     if (n > 0) {

@@ -113,7 +113,7 @@ void BusGroupItem::init(const GBuilding& building) {
     data = &building;
     if (vh::Image* frame = Selected.get()) frame->setAlpha(0);
     if (Global* g = Global::instance()) {
-        if (vh::Image* icon = Image.get()) icon->setSprite(g->getBuildingIcon(building, 1));
+        if (vh::Image* icon = Image.get()) g->buildingIconAsset(building, 1).applyTo(*icon);
     }
     updateState();
     gameObject().setName(std::string(ui_names::kBuildingCellPrefix) + building.id);
@@ -1235,7 +1235,12 @@ void BusUI::onUpdate(float) {
     if (!w || warmer_.done()) return;
     if (!w->initialized) {
         BusState* state = States::State<BusState>();
-        if (!state || !state->prepare(*w)) return;
+        MapLogic* logic = state ? state->Logic() : nullptr;
+        if (!logic || !logic->hasContexts()) {
+            levelFrames_ = 0;
+            return;
+        }
+        if (++levelFrames_ <= ArtWarmer::kLevelFramesFirst || !state->prepare(*w)) return;
         warmer_.start(w->gameObject());
         return;
     }

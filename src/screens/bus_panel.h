@@ -206,8 +206,8 @@ class BusWindow : public BaseWindow {
     static void setScroll(ScrollView& scroll, float y);
 };
 
-// Sets the panel up while it is hidden, once a level runs, and rasterises its art a little in each
-// frame after, so the first opening draws at once.
+// Sets the panel up while it is hidden, once a level has run its first frames, and rasterises its
+// art and texts a little in each frame after, so the first opening draws at once.
 class BusUI : public IStateGUIWithWindow<BusWindow> {
   protected:
     void onCreate() override;
@@ -216,6 +216,7 @@ class BusUI : public IStateGUIWithWindow<BusWindow> {
 
   private:
     ArtWarmer warmer_;
+    int levelFrames_ = 0;
 };
 
 class BusState : public GameState<BusUI>,

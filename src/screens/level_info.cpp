@@ -101,7 +101,7 @@ void LevelRewardItem::init(GameEntity& protoEntity) {
     deep = protoEntity.hasNextLevelReward() ? protoEntity.nextLevelReward().deep : 0;
     presentation::Global* g = presentation::Global::instance();
     if (!g) return;
-    if (vh::Image* icon = IconImage.get()) icon->setSprite(g->getBuildingIcon(building, 1));
+    if (vh::Image* icon = IconImage.get()) g->buildingIconAsset(building, 1).applyTo(*icon);
     if (deep <= 0) return;
     const presentation::SpriteAsset& frame = deep == 1 ? g->BusItemIcon2 : g->BusItemIcon3;
     if (vh::Image* f = FrameImage.get()) f->setSprite(frame.name, frame.width, frame.height);

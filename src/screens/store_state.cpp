@@ -13,6 +13,7 @@
 #include "presentation/view_services.h"
 #include "screens/states.h"
 #include "screens/store_hooks.h"
+#include "simulation/map_logic.h"
 #include "simulation/systems/store_system.h"
 #include "ui/scene_utils.h"
 #include "values/utils.h"
@@ -167,6 +168,24 @@ void StoreUI::onCreate() {
     onWindowCreated();
 }
 
+void StoreUI::onUpdate(float) {
+    StoreWindow* w = window.get();
+    if (!w || warmer_.done()) return;
+    if (!w->initialized) {
+        StoreState* state = States::State<StoreState>();
+        MapLogic* logic = state ? state->Logic() : nullptr;
+        if (!logic || !logic->hasContexts()) {
+            levelFrames_ = 0;
+            return;
+        }
+        if (++levelFrames_ <= kPrepareAfterFrames || !state->prepare(*this)) return;
+        warmer_.start(w->gameObject());
+        return;
+    }
+    if (!warmer_.started()) warmer_.start(w->gameObject());
+    warmer_.step();
+}
+
 // --- ways in
 
 void StoreState::showGoldTab() {
@@ -209,6 +228,11 @@ void StoreState::xOnEntered() {
     StoreWindow* w = window();
     if (!w) return;
     w->init(this, [this, w] { setUp(*w); });
+    // The strip settles in the frames after the first showing (a routine needs a shown window).
+    if (!tabsSettled_) {
+        tabsSettled_ = true;
+        w->startRoutine(settleTabs());
+    }
     updateState();
     if (selectedTabId != 0) {
         selectTabByID(selectedTabId);
@@ -307,7 +331,18 @@ void StoreState::setUp(StoreWindow& w) {
         }
     }
     if (!tabs.empty()) selectTab(tabs.front().get());
-    w.startRoutine(settleTabs());
+}
+
+bool StoreState::prepare(StoreUI& owner) {
+    MapLogic* logic = Logic();
+    StoreWindow* w = owner.window.get();
+    if (!logic || !logic->hasContexts() || !w) return false;
+    // The set-up reaches the window through the screen's interface, which the entry binds.
+    StoreUI* bound = ui;
+    ui = &owner;
+    w->init(this, [this, w] { setUp(*w); });
+    ui = bound;
+    return true;
 }
 
 Routine StoreState::settleTabs() {

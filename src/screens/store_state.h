@@ -15,6 +15,7 @@
 
 #include "model/contexts.h"
 #include "presentation/assets.h"
+#include "screens/art_warmer.h"
 #include "screens/base_window.h"
 #include "screens/game_state.h"
 #include "screens/store_widgets.h"
@@ -61,9 +62,20 @@ class StoreWindow : public BaseWindow {
 };
 
 class StoreUI : public IStateGUIWithWindow<StoreWindow> {
+  public:
+    // Frames the level has run before the hidden store builds its tabs and cards.
+    static constexpr int kPrepareAfterFrames = ArtWarmer::kLevelFramesFirst;
+
   protected:
     // Registers the store screen and builds its window.
     void onCreate() override;
+    // Once the level runs, builds the hidden store and then rasterises its art and texts a little
+    // each frame, so that the first opening has nothing left to build or draw.
+    void onUpdate(float dt) override;
+
+  private:
+    ArtWarmer warmer_;
+    int levelFrames_ = 0;
 };
 
 class StoreState : public MapDerivedState<StoreUI>,
@@ -108,8 +120,12 @@ class StoreState : public MapDerivedState<StoreUI>,
     void xTick() override { updateValues(); }
 
     StoreWindow* window() const;
+    // Builds the tabs and cards of owner's window ahead of the first entry; false while no level
+    // runs.
+    bool prepare(StoreUI& owner);
 
   private:
+    bool tabsSettled_ = false;
     void setUp(StoreWindow& window);
     StoreItem* addCard(StoreWindow& window, Tab& tab, const GStore& item);
     Routine settleTabs();

@@ -124,24 +124,32 @@ std::optional<std::string> UiText::linkAt(Vec2 world) {
     return std::nullopt;
 }
 
+void UiText::refreshImage() {
+    const TextLayout& l = layout();
+    const Color own = this->color();
+    if (own.r != imageColor_.r || own.g != imageColor_.g || own.b != imageColor_.b) imageDirty_ = true;
+    if (!imageDirty_) return;
+    imageDirty_ = false;
+    imageColor_ = own;
+    const Font* font = services_.fonts.get(layoutFontPixels_);
+    if (font && l.width > 0 && l.height > 0) {
+        rasteriseText(l, *font, own, services_, page_);
+        ++renderCount_;
+    } else {
+        page_.reset();
+    }
+}
+
+void UiText::prewarm() {
+    if (text_.empty() || !canvas()) return;
+    refreshImage();
+}
+
 void UiText::draw(RenderContext& context) {
     if (!context.queue) return;
     const Color color = drawColor();
     if (color.a == 0 || text_.empty()) return;
-    const TextLayout& l = layout();
-    const Color own = this->color();
-    if (own.r != imageColor_.r || own.g != imageColor_.g || own.b != imageColor_.b) imageDirty_ = true;
-    if (imageDirty_) {
-        imageDirty_ = false;
-        imageColor_ = own;
-        const Font* font = services_.fonts.get(layoutFontPixels_);
-        if (font && l.width > 0 && l.height > 0) {
-            rasteriseText(l, *font, own, services_, page_);
-            ++renderCount_;
-        } else {
-            page_.reset();
-        }
-    }
+    refreshImage();
     if (!page_) return;
     // The image is the rectangle at target pixels, hung from its top-left corner.
     const float k = scale();

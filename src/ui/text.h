@@ -61,9 +61,14 @@ class UiText : public Graphic {
     const AtlasPage* image() const { return page_.get(); }
 
     void draw(RenderContext& context) override;
+    // Lays the text out and draws it into its image now, at its present box and density, rather
+    // than in the first frame that shows it (a later change of either draws it again).
+    void prewarm();
 
   private:
     void changed() { layoutDirty_ = true; }
+    // Draws the image again when the text, its box, density or colour changed since the last time.
+    void refreshImage();
     float scale() const;
 
     TextServices& services_;

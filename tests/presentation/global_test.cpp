@@ -12,6 +12,7 @@
 #include "engine/scene.h"
 #include "platform/log.h"
 #include "presentation/global.h"
+#include "ui/image.h"
 #include "view_fixture.h"
 
 namespace vh::presentation {
@@ -126,6 +127,26 @@ TEST_F(GlobalTest, BuildingIconComesFromTheIconAtlasByTypeTierAndUpgrade) {
     building._type = nullptr;
     EXPECT_EQ(Global::instance()->getBuildingIcon(building, 2), nullptr);
     EXPECT_EQ(log.errors(), std::vector<std::string>{"building without a type: Energy3"});
+}
+
+TEST_F(GlobalTest, BuildingIconEntryNamesTheSameArtAndLeavesTheRasterToTheImage) {
+    GBuildingType type;
+    type.icon = "icon_energy_{t}_{up}";
+    GBuilding building;
+    building.id = "Energy4";
+    building._type = &type;
+    building.tier = 4;
+    const SpriteAsset entry = Global::instance()->buildingIconAsset(building, 1);
+    vh::Image image(views.engine.sprites());
+    entry.applyTo(image);
+    EXPECT_EQ(image.spriteName(), "Sprites/building_icons/icon_energy_04_01");
+    EXPECT_EQ(views.engine.sprites().find(entry.name, entry.width, entry.height), nullptr);
+    EXPECT_EQ(image.sprite(), Global::instance()->getBuildingIcon(building, 1));
+
+    LogCapture log;
+    building._type = nullptr;
+    Global::instance()->buildingIconAsset(building, 1).applyTo(image);
+    EXPECT_FALSE(image.hasSprite());
 }
 
 TEST_F(GlobalTest, FixFontGivesTheMainFontFixedDigits) {

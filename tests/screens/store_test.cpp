@@ -147,6 +147,57 @@ TEST(Store, SellerTabsTheGoldAndSkinsTabsAndTheWaysIn) {
     EXPECT_EQ(s.selectedSeller(), 2);
 }
 
+// What the first opening would draw, and what of it is not drawn yet.
+struct Undrawn {
+    int images = 0, texts = 0, undrawnImages = 0, undrawnTexts = 0;
+};
+void countUndrawn(GameObject& o, Undrawn& out) {
+    for (vh::Image* image : o.getComponents<vh::Image>()) {
+        if (!image->hasSprite()) continue;
+        ++out.images;
+        out.undrawnImages += image->drawnSprite() ? 0 : 1;
+    }
+    for (UiText* text : o.getComponents<UiText>()) {
+        if (text->text().empty()) continue;
+        ++out.texts;
+        out.undrawnTexts += text->image() ? 0 : 1;
+    }
+    for (GameObject* c : o.children()) countUndrawn(*c, out);
+}
+
+TEST(Store, AHiddenStoreIsBuiltAfterTheLevelsFirstFramesAndDrawnAheadThenOpensAsOneBuiltOnEntry) {
+    Store s;
+    for (int i = 0; i < StoreUI::kPrepareAfterFrames; ++i) s.h.frame();
+    EXPECT_TRUE(s.store().tabs.empty()) << "nothing is built in the level's first frames";
+    s.h.frame();
+    ASSERT_EQ(s.store().tabs.size(), 5u);
+    EXPECT_EQ(s.h.currentScreen(), "MapState");
+    for (int i = 0; i < 600; ++i) s.h.frame();
+    Undrawn before;
+    countUndrawn(s.ui->window->gameObject(), before);
+    EXPECT_GT(before.images, 10);
+    EXPECT_GT(before.texts, 10);
+    EXPECT_EQ(before.undrawnImages, 0);
+    EXPECT_EQ(before.undrawnTexts, 0);
+
+    StoreState::openFromBottomBar();
+    ASSERT_EQ(s.h.currentScreen(), "StoreState");
+    EXPECT_EQ(s.selectedSeller(), 1);
+    EXPECT_EQ(s.title(), Localization::Localize("storetab.1"));
+    EXPECT_EQ(s.cards(5), (Names{"skin_0"}));
+    for (int seller = 1; seller <= 5; ++seller)
+        EXPECT_EQ(s.widget("StoreWindow/Tab" + std::to_string(seller))->siblingIndex(), seller - 1);
+    // The strip settles in the frames after the first showing, as on a store built on entry.
+    s.h.frame();
+    s.h.frame();
+    s.h.frame();
+    HorizontalLayoutGroup* strip = s.ui->window->TabsLayout.get();
+    ASSERT_TRUE(strip);
+    EXPECT_FALSE(strip->enabled());
+    ASSERT_TRUE(s.h.tap("StoreWindow/Tab3"));
+    EXPECT_EQ(s.selectedSeller(), 3);
+}
+
 TEST(Store, ASellerWithoutATabIconShowsThePlaceholder) {
     Store s;
     s.ui->window->TabIcons.resize(2);
