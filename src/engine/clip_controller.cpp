@@ -22,6 +22,14 @@ ClipController::ClipController(std::shared_ptr<const Clip> clip, SpriteAtlas* at
     // A sequence moves at most every part once: room for that spares the draw of each sequence
     // shown for the first time a larger list.
     poses_.reserve(clip_->parts().size());
+    // Every sprite name of the clip has its cache slot from the start: a part's first sight of a
+    // sprite, which may come minutes into a unit's trips, fills a slot rather than adding one.
+    for (const ClipPart& part : clip_->parts()) sprites_.emplace(&part.sprite, nullptr);
+    for (const ClipSequence& sequence : clip_->sequences()) {
+        for (const ClipTrack& track : sequence.tracks) {
+            for (const auto& key : track.sprite) sprites_.emplace(&key.value, nullptr);
+        }
+    }
 }
 
 std::string_view ClipController::sequenceName() const {
