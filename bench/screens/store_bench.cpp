@@ -58,14 +58,18 @@ struct StoreScene {
     test::LevelHarness level;
 };
 
-// The entry builds every tab and card; the first frame lays them out and draws the art (on the
-// null backend the SVG art is still rasterised, as the atlas does on a phone).
-void BM_OpenStoreFirstTime(benchmark::State& state) {
+// The entry builds every tab and card and the first frame lays them out and draws the art (on the
+// null backend the SVG art is still rasterised, as the atlas does on a phone). Arg: the frames the
+// map ran before: 0, or sixty (a second after the map came up, the earliest a player reaches the
+// store button, since the map takes taps after its half-second fade; the store was built and drawn
+// ahead by then).
+void openStoreAfterFrames(benchmark::State& state, int framesBefore) {
     using Clock = std::chrono::steady_clock;
     double entry = 0, frame = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<StoreScene>();
+        for (int i = 0; i < framesBefore; ++i) scene->h.frame();
         state.ResumeTiming();
         const auto t0 = Clock::now();
         StoreState::openSeller(1);
@@ -82,32 +86,12 @@ void BM_OpenStoreFirstTime(benchmark::State& state) {
     state.counters["entry_ms"] = entry / n;
     state.counters["frame_ms"] = frame / n;
 }
+void BM_OpenStoreFirstTime(benchmark::State& state) {
+    openStoreAfterFrames(state, 0);
+}
 BENCHMARK(BM_OpenStoreFirstTime)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-// A second after the map came up (sixty frames), the earliest a player reaches the store button
-// (the map takes taps after its half-second fade): the store was built and drawn ahead by then.
 void BM_OpenStoreASecondAfterTheMap(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    double entry = 0, frame = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto scene = std::make_unique<StoreScene>();
-        for (int i = 0; i < 60; ++i) scene->h.frame();
-        state.ResumeTiming();
-        const auto t0 = Clock::now();
-        StoreState::openSeller(1);
-        const auto t1 = Clock::now();
-        scene->h.frame();
-        const auto t2 = Clock::now();
-        entry += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        frame += std::chrono::duration<double, std::milli>(t2 - t1).count();
-        state.PauseTiming();
-        scene.reset();
-        state.ResumeTiming();
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["entry_ms"] = entry / n;
-    state.counters["frame_ms"] = frame / n;
+    openStoreAfterFrames(state, 60);
 }
 BENCHMARK(BM_OpenStoreASecondAfterTheMap)->Unit(benchmark::kMillisecond)->Iterations(20);
 
