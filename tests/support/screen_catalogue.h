@@ -32,8 +32,9 @@ struct ScreenEntry {
     std::string root;
     // The same opening in two parts, on the entries whose opening a benchmark times: prepare
     // brings the game to the moment before the screen is asked for, show asks for it the way the
-    // game does (a Show, a tap) and runs no frame. For these, open is prepare, show and the
-    // frames that settle the screen. Empty on the other entries.
+    // game does (a Show, the finger leaving a button, a change to the record that a later level
+    // step answers) and runs no frame. For these, open is prepare, show and the frames that
+    // settle the screen. Empty on the other entries.
     std::function<bool(ScreenHarness&)> prepare = {};
     std::function<bool(ScreenHarness&)> show = {};
 };
