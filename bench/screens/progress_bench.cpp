@@ -65,11 +65,15 @@ void BM_OpenWorldMap(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWorldMap)->Unit(benchmark::kMillisecond);
 
+// The first opening after the map has been up for the given frames: the screen's picture is
+// rasterised on a worker thread from the main scene's start, so an opening a second later only
+// packs it; one in the map's first frame waits for the worker.
 void BM_OpenWorldMapFirstTime(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         {
             Screens s;
+            for (int64_t i = 0; i < state.range(0); ++i) s.h.frame();
             state.ResumeTiming();
             States::Instance().Push(States::State<WorldState>());
             s.h.frame();
@@ -78,7 +82,7 @@ void BM_OpenWorldMapFirstTime(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenWorldMapFirstTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWorldMapFirstTime)->Arg(0)->Arg(60)->Unit(benchmark::kMillisecond);
 
 void BM_OpenLevelInfo(benchmark::State& state) {
     openAndClose<LevelInfoState>(state);
@@ -105,7 +109,7 @@ void BM_OpenLevelInfoFirstTime(benchmark::State& state) {
 BENCHMARK(BM_OpenLevelInfoFirstTime)->Arg(0)->Arg(60)->Unit(benchmark::kMillisecond);
 
 // Making the world map's screen, which the main scene does while the game starts: its art is
-// rasterised here, so the first opening has none left to do.
+// handed to worker threads here, so the first opening has none left to rasterise.
 void BM_MakeWorldScreen(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
