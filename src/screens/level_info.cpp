@@ -143,8 +143,9 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
     auto* ribbonImage = ribbon->addComponent<vh::Image>(engine.sprites());
     ribbonImage->setSprite(art::sprite("Sprites/ui/level_completed_ribbon"), 820, 220);
     ribbonImage->setRaycastTarget(false);
-    UiText* title = window_builder::label(engine, ribbon, "TextTitle", "", 60, {0.5f, 0.5f}, {640, 110});
-    rectOf(title->gameObject()).setAnchoredY(20);
+    // On the ribbon's plate (620 wide, its middle 12 above the art's), with a margin at either end.
+    UiText* title = window_builder::label(engine, ribbon, "TextTitle", "", 52, {0.5f, 0.5f}, {540, 110});
+    rectOf(title->gameObject()).setAnchoredY(12);
     title->setColor(Color{255, 255, 255, 255});
     title->gameObject().addComponent<LocalizedText>("levelcompleted.title");
 
