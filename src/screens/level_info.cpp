@@ -144,7 +144,7 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
     ribbonImage->setSprite(art::sprite("Sprites/ui/level_completed_ribbon"), 820, 220);
     ribbonImage->setRaycastTarget(false);
     // On the ribbon's plate (620 wide, its middle 12 above the art's), with a margin at either end.
-    UiText* title = window_builder::label(engine, ribbon, "TextTitle", "", 52, {0.5f, 0.5f}, {540, 110});
+    UiText* title = window_builder::label(engine, ribbon, "TextTitle", "", 50, {0.5f, 0.5f}, {580, 110});
     rectOf(title->gameObject()).setAnchoredY(12);
     title->setColor(Color{255, 255, 255, 255});
     title->gameObject().addComponent<LocalizedText>("levelcompleted.title");
