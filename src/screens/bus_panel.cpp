@@ -1020,12 +1020,13 @@ BusGroupItem* cell(Engine& engine, GameObject* parent) {
     auto* item = o->addComponent<BusGroupItem>();
     item->Button = o->addComponent<vh::Button>();
     item->Image = image(engine, o, "Image", nullptr, 0, 0, {0.5f, 0.5f}, {140, 140}, {0, -4});
-    item->TopImage = image(engine, o, "TopImage", art::sprite(art::sprite("Sprites/ui/bus_item_1")), 56, 56,
-                           {1.0f, 1.0f}, {56, 56}, {4, 4});
+    // The selection frame under the corner badge, which stays whole on a selected cell.
     vh::Image* frame = image(engine, o, "Selected", art::sprite(art::sprite("Sprites/ui/bus_selected")), 172,
                              172, {0.5f, 0.5f}, kCellSize);
     frame->setAlpha(0);
     item->Selected = frame;
+    item->TopImage = image(engine, o, "TopImage", art::sprite(art::sprite("Sprites/ui/bus_item_1")), 56, 56,
+                           {1.0f, 1.0f}, {56, 56}, {4, 4});
     return item;
 }
 

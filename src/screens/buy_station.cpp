@@ -20,6 +20,11 @@ namespace {
 
 constexpr Color kLightInk{238, 240, 246, 255};
 constexpr Color kBadgeInk{255, 255, 255, 255};
+// The offers' heights on the panel: two stack between the art and the separator, a lone one sits
+// midway between them.
+constexpr float kCreditsY = -30;
+constexpr float kGoldY = -210;
+constexpr float kLoneOfferY = -84;
 
 }  // namespace
 
@@ -198,6 +203,12 @@ void BuyStationState::xOnEntered() {
         }
     }
     if (!station->onlyGold && !priced) Log::errorF("station {0} has no money price", station->id);
+    if (vh::CreditsButton* credits = w->CreditsButton.get()) {
+        GameObject& c = credits->gameObject();
+        const bool both = c.activeSelf() && gold && gold->gameObject().activeSelf();
+        rectOf(c).setAnchoredY(both ? kCreditsY : kLoneOfferY);
+        if (gold) rectOf(gold->gameObject()).setAnchoredY(both ? kGoldY : kLoneOfferY);
+    }
 
     const bool tutorial = logic->isTutorialLevel();
     if (UiText* tip = w->TooltipText.get())
@@ -250,13 +261,13 @@ BuyStationWindow* BuyStationWindow::create(Engine& engine, GameObject* parent) {
     SimpleButton2* credits =
         window_builder::button(engine, parts.panel, ui_names::kCreditsButton,
                                presentation::ButtonColorType::Green, "-", {0.5f, 0.5f}, {520, 150});
-    rectOf(credits->gameObject()).setAnchoredY(-30);
+    rectOf(credits->gameObject()).setAnchoredY(kCreditsY);
     window->CreditsButton = credits->gameObject().addComponent<vh::CreditsButton>();
 
     SimpleButton2* gold =
         window_builder::button(engine, parts.panel, "GoldButton", presentation::ButtonColorType::Yellow, "-",
                                {0.5f, 0.5f}, {520, 150});
-    rectOf(gold->gameObject()).setAnchoredY(-210);
+    rectOf(gold->gameObject()).setAnchoredY(kGoldY);
     window->GoldButton = gold->gameObject().addComponent<vh::GoldButton>();
 
     GameObject* badge = scene.create("DiscountImage", &gold->gameObject());

@@ -41,9 +41,11 @@ constexpr int kRewardColumns = 5;
 constexpr float kRewardCell = LevelRewardItem::kSize;
 constexpr float kRewardSpacing = 16;
 // The reward grid's frame, on the info window and then on the completed panel: two rows and the
-// top of a third, so a longer list reads as one to scroll.
+// top of a third, so a longer list reads as one to scroll. Without the next-level button below it
+// the frame takes that button's room as one more row.
 constexpr Vec2 kRewardsSize{kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardSpacing + 40,
                             2.5f * kRewardCell + 2 * kRewardSpacing + 40};
+constexpr float kRewardsTallHeight = kRewardsSize.y + kRewardCell + kRewardSpacing;
 
 void show(GameObject* o, bool on) {
     if (o) o->setActive(on);
@@ -141,8 +143,9 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
     auto* ribbonImage = ribbon->addComponent<vh::Image>(engine.sprites());
     ribbonImage->setSprite(art::sprite("Sprites/ui/level_completed_ribbon"), 820, 220);
     ribbonImage->setRaycastTarget(false);
-    UiText* title = window_builder::label(engine, ribbon, "TextTitle", "", 60, {0.5f, 0.5f}, {640, 110});
-    rectOf(title->gameObject()).setAnchoredY(20);
+    // On the ribbon's plate (620 wide, its middle 12 above the art's), with a margin at either end.
+    UiText* title = window_builder::label(engine, ribbon, "TextTitle", "", 50, {0.5f, 0.5f}, {580, 110});
+    rectOf(title->gameObject()).setAnchoredY(12);
     title->setColor(Color{255, 255, 255, 255});
     title->gameObject().addComponent<LocalizedText>("levelcompleted.title");
 
@@ -249,7 +252,15 @@ void LevelInfoState::updateCompleted() {
     if (!b) return;
     MapLogic* logic = Logic();
     OtherEntity* level = logic ? logic->getOtherContext().currentMapLevelEntity() : nullptr;
-    b->gameObject().setActive(nextLevel() != nullptr && level != nullptr && level->isCompleted());
+    const bool shown = nextLevel() != nullptr && level != nullptr && level->isCompleted();
+    b->gameObject().setActive(shown);
+    // The frame grows into the button's room only while it hangs on this window.
+    CanvasGroup* group = w->RewardsCanvasGroup.get();
+    BaseDialog* dialog = w->dialog.get();
+    if (group && dialog && group->gameObject().parent() == &dialog->gameObject()) {
+        RectTransform& r = rectOf(group->gameObject());
+        r.setSizeDelta({kRewardsSize.x, shown ? kRewardsSize.y : kRewardsTallHeight});
+    }
 }
 
 void LevelInfoState::OnAnyCompleted(OtherEntity& entity) {

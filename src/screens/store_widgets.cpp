@@ -31,6 +31,10 @@ using presentation::ButtonColorType;
 using presentation::Global;
 
 constexpr int kStoreIconPixels = 220;
+// A price button with a second line: the price (or the video mark) in the face's upper half, the
+// line below it clear of the face's lower rim (the art's face ends a sixth above the foot).
+constexpr float kMainLineY = 0.18f;
+constexpr float kSecondLineY = -0.16f;
 constexpr Color kOnDarkBack{232, 220, 196, 255};
 
 Tweens* tweens() {
@@ -157,7 +161,7 @@ void StoreButton::setAdditionalText(std::string_view text) {
     if (UiText* main = b->Text[0].get()) {
         RectTransform& r = rectOf(main->gameObject());
         const float h = rectOf(b->gameObject()).height();
-        r.setAnchoredY(text.empty() ? 0 : h * 0.16f);
+        r.setAnchoredY(text.empty() ? 0 : h * kMainLineY);
     }
 }
 
@@ -653,7 +657,7 @@ StoreButton* priceButton(Engine& engine, GameObject* parent, std::string_view na
         window_builder::button(engine, parent, name, ButtonColorType::Yellow, " ", anchor, size);
     UiText* second = window_builder::label(engine, &b->gameObject(), "Text2", "", size.y * 0.22f,
                                            {0.5f, 0.5f}, {size.x - 24, size.y * 0.36f});
-    rectOf(second->gameObject()).setAnchoredY(-size.y * 0.24f);
+    rectOf(second->gameObject()).setAnchoredY(size.y * kSecondLineY);
     second->gameObject().setActive(false);
     b->Text.push_back(second);
     b->updateState();

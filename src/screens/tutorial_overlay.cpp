@@ -30,6 +30,12 @@ namespace {
 
 constexpr Color kInk{42, 36, 56, 255};
 constexpr Vec2 kOffScreen{-9999, -9999};
+// The dialog's text: beside the row's picture, or across the dialog's width (above the button) when
+// the row has none.
+constexpr float kTextLeft = 40;
+constexpr float kTextY = 30;
+constexpr Vec2 kTextBesidePicture{620, 330};
+constexpr Vec2 kTextAlone{TutorialOverlay::kDialogWidth - 2 * kTextLeft, 220};
 
 Tweens* tweens() {
     presentation::ViewServices* s = presentation::ViewServices::current();
@@ -88,8 +94,8 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
     back->setType(ImageType::Sliced);
     back->setBorders({36, 36, 36, 36});
     overlay->Dialog = &rectOf(*dialog);
-    UiText* text =
-        hud_builder::text(engine, dialog, "TextDescription", 40, {0.0f, 0.5f}, {620, 330}, {350, 30});
+    UiText* text = hud_builder::text(engine, dialog, "TextDescription", 40, {0.0f, 0.5f}, kTextBesidePicture,
+                                     {kTextLeft + kTextBesidePicture.x / 2, kTextY});
     text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
     text->setWrap(true);
     text->setRichText(true);
@@ -194,6 +200,9 @@ void TutorialDriver::showRow() {
     if (UiText* t = o.TextDescription.get()) {
         t->gameObject().setActive(!row.text.empty());
         t->setText(Utils::prepare4TmpSprite(row.text));
+        const Vec2 size = row.image.empty() ? kTextAlone : kTextBesidePicture;
+        hud_builder::placeCentre(rectOf(t->gameObject()), {0.0f, 0.5f}, size,
+                                 {kTextLeft + size.x / 2, kTextY});
     }
     if (vh::Image* img = o.ImageTutorial.get()) {
         img->gameObject().setActive(!row.image.empty());

@@ -1,7 +1,8 @@
 // The gallery: every screen of the catalogue drawn offscreen at one size in one language, written to
 // <build>/gallery/<lang>/<width>x<height>/<screen>.png for review. The size and the language come
-// from the command line (--size=1080x1920 --lang=ru); each screen opens on a fresh harness, so one
-// that fails to open does not spoil the next.
+// from the command line (--size=1080x1920 --lang=ru; --only=name,name draws just those entries while
+// a screen is being mended); each screen opens on a fresh harness, so one that fails to open does not
+// spoil the next.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,12 +19,19 @@ namespace {
 int gWidth = 1080;
 int gHeight = 1920;
 std::string gLang = "en";
+std::string gOnly;
+
+bool wanted(const std::string& name) {
+    if (gOnly.empty()) return true;
+    return ("," + gOnly + ",").find("," + name + ",") != std::string::npos;
+}
 
 TEST(Gallery, EveryScreen) {
     const std::string size = std::to_string(gWidth) + "x" + std::to_string(gHeight);
     const std::filesystem::path dir = std::filesystem::path(VARNHOLT_GALLERY_DIR) / gLang / size;
     std::filesystem::create_directories(dir);
     for (const test::ScreenEntry& entry : test::screenCatalogue()) {
+        if (!wanted(entry.name)) continue;
         SCOPED_TRACE(entry.name + " " + size + " " + gLang);
         test::ScreenHarness h(BackendKind::Offscreen, gWidth, gHeight);
         h.drawFrames = false;
@@ -60,6 +68,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg.rfind("--lang=", 0) == 0) {
             vh::gLang = arg.substr(7);
+        } else if (arg.rfind("--only=", 0) == 0) {
+            vh::gOnly = arg.substr(7);
         }
     }
     return RUN_ALL_TESTS();

@@ -149,6 +149,17 @@ TEST_F(Station, TheDialogOffersWhatTheAreaAndTheConfigurationAllow) {
         if (c.goldShown) {
             EXPECT_EQ(w.GoldButton->price(), c.shownGold);
         }
+        // A lone offer sits midway between the art and the separator, not in the upper slot of two.
+        if (c.money != c.goldShown) {
+            Canvas::updateAll(f.h.engine.scene());
+            GameObject* art = findWidget(f.h.engine.scene(), "BuyStationWindow/StationImage");
+            ASSERT_NE(art, nullptr);
+            GameObject& offer = c.money ? w.CreditsButton->gameObject() : w.GoldButton->gameObject();
+            const float above = rectOf(*art).worldBounds().y - rectOf(offer).worldBounds().max().y;
+            const float below = rectOf(offer).worldBounds().y - rectOf(*w.Separator).worldBounds().max().y;
+            EXPECT_GT(below, 0.0f);
+            EXPECT_NEAR(above, below, 0.05f * (above + below));
+        }
         EXPECT_EQ(w.DiscountImage->activeSelf(), c.badge != nullptr);
         if (c.badge) {
             EXPECT_EQ(w.DiscountText->text(), c.badge);

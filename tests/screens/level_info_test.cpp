@@ -113,10 +113,26 @@ TEST(LevelInfo, ListsGoalsAndRewardsByTypeThenTierWithFramesByDepth) {
 
 TEST(LevelInfo, NextLevelButtonFollowsTheLevelsCompletion) {
     LevelInfoFixture f("level1");
+    // The reward frame takes the room the button leaves: a row more, down near the panel's foot,
+    // while the button is hidden; clear above the button while it shows.
+    auto bounds = [&f](GameObject& o) {
+        Canvas::updateAll(f.m.engine.scene());
+        return rectOf(o).worldBounds();
+    };
+    GameObject& frame = f.window().RewardsCanvasGroup->gameObject();
+    GameObject& panel = *frame.parent();
     f.open();
     EXPECT_FALSE(f.nextLevelShown());
+    const float tallHeight = bounds(frame).height;
+    const float roomBelow = bounds(frame).y - bounds(panel).y;
+    EXPECT_GT(roomBelow, 0.0f);
+    EXPECT_LT(roomBelow, bounds(panel).height * 0.06f) << "an empty band under the frame";
+
     f.completeLevel();
     EXPECT_TRUE(f.nextLevelShown()) << "shown as soon as the level is completed";
+    const UiRect button = bounds(f.window().ButtonNextLevel->gameObject());
+    EXPECT_LT(bounds(frame).height, tallHeight);
+    EXPECT_GT(bounds(frame).y, button.y + button.height) << "the frame runs into the button";
 
     // The last level has nowhere to go.
     LevelInfoFixture last("level2");

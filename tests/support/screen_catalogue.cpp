@@ -418,7 +418,11 @@ std::vector<ScreenEntry> makeCatalogue() {
     c.push_back({"error_dialog",
                  [](ScreenHarness& h) {
                      if (!startStocked(h)) return false;
-                     ErrorMessageSimpleUI::Show("Error", Localization::Localize("Error.DiskFull"));
+                     // Through the hook a failed save write raises, so the picture carries the
+                     // dialog's own localised title and text.
+                     EXPECT_TRUE(SaveStore::onWriteFailed);
+                     if (!SaveStore::onWriteFailed) return false;
+                     SaveStore::onWriteFailed("no space left on device");
                      settle(h);
                      ErrorMessageSimpleUI* ui = ErrorMessageSimpleUI::instance();
                      const bool shown = ui && ui->window() && ui->window()->isShown();

@@ -6,6 +6,7 @@
 #include "data/design_data.h"
 #include "data/localization.h"
 #include "data/static_database.h"
+#include "ecs/scene_link.h"
 #include "engine/input_events.h"
 #include "platform/ads.h"
 #include "platform/destroy_list.h"
@@ -73,6 +74,9 @@ ScreenHarness::~ScreenHarness() {
     States::reset();
     SafeZoneAnchor3::clear();
     SceneTransition::reset();
+    // The world map's points stay linked to their level entities; a later harness's object at the
+    // same address would find the old link.
+    ecs::SceneLinks::shared().UnlinkAll();
     Ads::reset();
     SaveStore::resetForTesting();
 }
