@@ -1,7 +1,7 @@
 // Every screen of the catalogue keeps the layout rules (support/layout_invariants.h) at three
 // phone sizes with a notch and a home indicator and in the desktop's landscape window, in English
-// and in Russian; and the build panel's captions that carry a price keep them with the dearest
-// price of the game's data.
+// and in Russian; the build panel's captions that carry a price keep them with the dearest price of
+// the game's data, and the tutorial dialog holds every row's text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "support/screen_catalogue.h"
 #include "ui/find.h"
 #include "ui/text.h"
+#include "values/utils.h"
 
 namespace vh {
 namespace {
@@ -126,6 +127,31 @@ TEST(BuildPanel, PriceCaptionsFitWithTheDearestPrice) {
             EXPECT_NE(captionOf(h, "ButtonResearch").find(study.cost.ToString()), std::string::npos);
             problems = test::checkLayout(h.engine);
             EXPECT_TRUE(problems.empty()) << test::describe(problems);
+        }
+    }
+}
+
+// The catalogue shows the first row; every row of the data goes into the same dialog, in both
+// languages, at every size (rows with a picture have a narrower text of their own and are left out).
+TEST(TutorialDialog, HoldsEveryRowsText) {
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        test::ScreenHarness h(BackendKind::Null, size.width, size.height);
+        h.engine.screen().setSafeInsets(0, size.top, 0, size.bottom);
+        const test::ScreenEntry* entry = test::findScreen("tutorial_row");
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->open(h));
+        GameObject* o = findWidget(h.engine.scene(), "TutorialOverlay/Dialog/TextDescription");
+        UiText* text = o ? o->getComponent<UiText>() : nullptr;
+        ASSERT_NE(text, nullptr);
+        for (const GTutorial* row : GTutorial::items()) {
+            if (!row->image.empty()) continue;
+            for (const std::string* shown : {&row->text, &row->textEn}) {
+                text->setText(Utils::prepare4TmpSprite(*shown));
+                EXPECT_FALSE(text->overflowing())
+                    << row->id << ": \"" << *shown << "\" needs " << text->textSize().y << " of "
+                    << text->rectTransform().size().y;
+            }
         }
     }
 }
