@@ -1,11 +1,15 @@
 // What a player waits for when a window opens: from the push (or the error dialog's Show) to the
-// end of the first frame that shows it, on the null backend. The budget is one frame, 16 ms.
+// end of the first frame that shows it, on the null backend. The budget is one frame, 16 ms. Also
+// the two dialogs that a running game shows once and that cannot be closed, each over a level a
+// second and a half after the map came up: the update dialog (its Show) and the consent window
+// (made and shown by the start-up's consent step).
 #include <benchmark/benchmark.h>
 
 #include "screens/base_window.h"
 #include "screens/overlays.h"
 #include "screens/states.h"
 #include "support/screen_harness.h"
+#include "support/screen_opening.h"
 
 namespace vh {
 namespace {
@@ -68,6 +72,16 @@ void BM_OpenErrorDialog(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenErrorDialog)->Unit(benchmark::kMillisecond);
+
+void BM_OpenUpdateDialog(benchmark::State& state) {
+    bench::openFirstTime(state, "update_dialog");
+}
+BENCHMARK(BM_OpenUpdateDialog)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+
+void BM_OpenConsent(benchmark::State& state) {
+    bench::openFirstTime(state, "consent");
+}
+BENCHMARK(BM_OpenConsent)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 }  // namespace
 }  // namespace vh

@@ -1,7 +1,9 @@
 // The tap-to-picture time of the welcome-back dialog, the world map and the level info over a booted
 // level: the push, the first frame and, for the dialog, the fixed step that writes its texts. The
 // world map's first opening binds its points, the level info's makes its rows and icons; later
-// ones only refresh them. The budget is one frame, 16 ms.
+// ones only refresh them. The budget is one frame, 16 ms. Last, the level-completed panel over the
+// level info of a completed level: from the finger leaving the next-level button to the end of
+// the frame that shows the panel (once per level: the next level follows it).
 #include <benchmark/benchmark.h>
 
 #include "ecs/scene_link.h"
@@ -11,6 +13,7 @@
 #include "screens/world_map.h"
 #include "support/saved_level.h"
 #include "support/screen_harness.h"
+#include "support/screen_opening.h"
 
 namespace vh {
 namespace {
@@ -116,6 +119,11 @@ void BM_MakeWorldScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MakeWorldScreen)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLevelCompleted(benchmark::State& state) {
+    bench::openFirstTime(state, "level_completed");
+}
+BENCHMARK(BM_OpenLevelCompleted)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 }  // namespace
 }  // namespace vh

@@ -25,7 +25,10 @@ std::shared_ptr<AudioBackend> defaultAudio(BackendKind kind) {
     if (kind == BackendKind::Window) {
         if (std::shared_ptr<AudioBackend> device = SdlMixerAudioBackend::open()) return device;
     }
-    return std::make_shared<RecordingAudioBackend>();
+    // Off a window nothing is heard and nobody reads the plays: a long run keeps no log of them.
+    auto quiet = std::make_shared<RecordingAudioBackend>();
+    quiet->setRecording(false);
+    return quiet;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/house_ad.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/localization.h"
@@ -75,7 +76,10 @@ void HouseAdMediation::frame(double unscaledSeconds) {
         }
         break;  // the map may have changed; the others come next frame
     }
-    if (!showing_) return;
+    if (!showing_) {
+        warmAhead();
+        return;
+    }
     if (!overlay_) {
         // A scene load took the overlay: the advertisement ends as if closed now.
         close();
@@ -156,6 +160,24 @@ void HouseAdMediation::click() {
     } else {
         listener_->onInterstitialClicked(showingUnit_);
     }
+}
+
+void HouseAdMediation::warmAhead() {
+    if (engine_.sceneLoads() != sceneLoads_) {
+        sceneLoads_ = engine_.sceneLoads();
+        sceneFrames_ = 0;
+    }
+    if (++sceneFrames_ <= ArtWarmer::kLevelFramesFirst) return;
+    const bool ready =
+        std::any_of(units_.begin(), units_.end(), [](const auto& u) { return u.second.loaded; });
+    if (!ready) return;
+    if (!overlay_) {
+        // Built in one frame, warmed from the next.
+        build();
+        if (GameObject* o = overlay_.get()) warmer_.start(*o);
+        return;
+    }
+    if (!warmer_.done()) warmer_.step();
 }
 
 GameObject* HouseAdMediation::overlay() {

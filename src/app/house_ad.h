@@ -8,11 +8,16 @@
 // interstitial form grants no reward; its close button appears after kInterstitialSeconds.
 // Loads succeed kLoadSeconds after the request. Times are unscaled, so a sped-up game does not
 // shorten an advertisement.
+//
+// Once an advertisement is loaded the overlay is built hidden and its art and texts rasterised a
+// little in each frame (not in a new scene's first frames, which build that scene), so that the
+// first show draws at once instead of rasterising the full-card picture in the frame it opens.
 #include <map>
 #include <string>
 
 #include "engine/handle.h"
 #include "platform/ad_mediation.h"
+#include "screens/art_warmer.h"
 
 namespace vh {
 
@@ -64,6 +69,8 @@ class HouseAdMediation final : public IAdMediation {
     // The overlay, built on first use and again when a scene load took it.
     GameObject* overlay();
     void build();
+    // Builds the overlay ahead and warms it, one frame's share at a time.
+    void warmAhead();
     void refresh();
     void close();
     void click();
@@ -74,6 +81,9 @@ class HouseAdMediation final : public IAdMediation {
     Handle<GameObject> overlay_;
     Handle<UiText> countdown_;
     Handle<GameObject> close_;
+    ArtWarmer warmer_;
+    int sceneLoads_ = -1;
+    int sceneFrames_ = 0;
     bool showing_ = false;
     bool showingRewarded_ = false;
     bool granted_ = false;

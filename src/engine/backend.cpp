@@ -142,6 +142,14 @@ class NullBackend final : public Backend {
 // Shared by the window and the offscreen target: an SDL renderer and one texture per atlas page.
 class RendererBackend : public Backend {
   public:
+    // Room for the longest batches a busy map draws (its ground is one page), so that the
+    // buffers do not grow, and allocate, minutes into a game when a longer batch comes along.
+    static constexpr size_t kReservedQuads = 4096;
+
+    RendererBackend() {
+        vertices_.reserve(kReservedQuads * 4);
+        indices_.reserve(kReservedQuads * 6);
+    }
     ~RendererBackend() override {
         for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
         if (renderer_) SDL_DestroyRenderer(renderer_);

@@ -65,7 +65,22 @@ bool ClipController::select(std::string_view name) {
         Log::errorF("clip sequence not found: {0}", std::string(name));
         return false;
     }
+    prefetchArt();
     return true;
+}
+
+void ClipController::prefetchArt() {
+    if (!atlas_ || !sequence_) return;
+    clip_->sample(*sequence_, currentFrame(), poses_);
+    for (const PartPose& pose : poses_) {
+        const std::string* name = pose.sprite;
+        if (!partSprites_.empty()) {
+            if (auto found = partSprites_.find(pose.part); found != partSprites_.end()) name = &found->second;
+        }
+        if (auto cached = sprites_.find(name); cached != sprites_.end() && cached->second) continue;
+        const ClipPart& part = clip_->parts()[pose.part];
+        atlas_->prefetch(*name, part.pixelWidth, part.pixelHeight);
+    }
 }
 
 void ClipController::play(std::string_view name) {
@@ -112,6 +127,7 @@ void ClipController::setPartSprite(std::string_view part, std::string sprite) {
     std::string& name = partSprites_[index];
     sprites_.erase(&name);
     name = std::move(sprite);
+    prefetchArt();
 }
 
 double ClipController::duration() const {

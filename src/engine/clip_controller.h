@@ -104,6 +104,8 @@ class ClipController : public Drawable, public SortingSettings {
 
   private:
     bool select(std::string_view name);
+    // Has the atlas rasterise, ahead of the first draw, what the current frame shows.
+    void prefetchArt();
 
     std::shared_ptr<const Clip> clip_;
     SpriteAtlas* atlas_;

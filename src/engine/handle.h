@@ -29,6 +29,14 @@ class Tracked {
   protected:
     Tracked() : index_(detail::acquireSlot(this)), generation_(detail::slotGeneration(index_)) {}
     ~Tracked() { untrack(); }
+    // Makes every handle taken so far read as none, while the object stays reachable through
+    // handles taken from now on (for objects that are reused in place of a new one).
+    void renew() {
+        if (!tracked_) return;
+        detail::releaseSlot(index_);
+        index_ = detail::acquireSlot(this);
+        generation_ = detail::slotGeneration(index_);
+    }
     // Makes every handle read as none from now on.
     void untrack() {
         if (tracked_) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -33,6 +34,20 @@ const std::string& lookupKey(std::string_view name, int w, int h) {
     key.assign(name);
     key.append(digits, n > 0 ? static_cast<size_t>(n) : 0);
     return key;
+}
+
+// The SVG text at that size as an RGBA surface; runs on any thread (nothing here is shared).
+SDL_Surface* rasterise(const std::string& text, int width, int height, std::string* error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    SDL_Surface* image = nullptr;
+    if (raw) {
+        image = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+    }
+    if (!image) *error = SDL_GetError();
+    return image;
 }
 
 SDL_Surface* makeSurface(int w, int h) {
@@ -99,7 +114,9 @@ void AtlasPage::blit(SDL_Surface* image, const PixelRect& at) {
 
 SpriteAtlas::SpriteAtlas(int pageSize) : pageSize_(pageSize) {}
 
-SpriteAtlas::~SpriteAtlas() = default;
+SpriteAtlas::~SpriteAtlas() {
+    for (auto& [key, raster] : pending_) SDL_FreeSurface(raster.get().image);
+}
 
 const Sprite* SpriteAtlas::find(std::string_view name, int width, int height) const {
     auto it = byKey_.find(lookupKey(name, width, height));
@@ -117,17 +134,19 @@ const Sprite& SpriteAtlas::load(std::string_view name, int width, int height) {
     SDL_Surface* image = nullptr;
     const std::string file = std::string(name) + ".svg";
     const Resources& res = platform().resources();
-    if (Resources::isValidName(file) && res.exists(file)) {
+    if (auto ahead = pending_.find(lookupKey(name, width, height)); ahead != pending_.end()) {
+        Raster raster = ahead->second.get();
+        pending_.erase(ahead);
+        image = raster.image;
+        if (!image && warned_.insert(std::string(name)).second) {
+            Log::warningF("sprite {0} could not be read: {1}", name, raster.error);
+        }
+    } else if (Resources::isValidName(file) && res.exists(file)) {
         if (auto text = res.readText(file)) {
-            SDL_RWops* rw = SDL_RWFromConstMem(text->data(), static_cast<int>(text->size()));
-            SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
-            if (rw) SDL_RWclose(rw);
-            if (raw) {
-                image = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-                SDL_FreeSurface(raw);
-            }
+            std::string error;
+            image = rasterise(*text, width, height, &error);
             if (!image && warned_.insert(std::string(name)).second) {
-                Log::warningF("sprite {0} could not be read: {1}", name, SDL_GetError());
+                Log::warningF("sprite {0} could not be read: {1}", name, error);
             }
         }
     } else if (warned_.insert(std::string(name)).second) {
@@ -140,6 +159,22 @@ const Sprite& SpriteAtlas::load(std::string_view name, int width, int height) {
     const Sprite& stored = store(std::move(sprite), image);
     SDL_FreeSurface(image);
     return stored;
+}
+
+void SpriteAtlas::prefetch(std::string_view name, int width, int height) {
+    if (width < 1 || height < 1 || find(name, width, height) != nullptr) return;
+    const std::string& key = lookupKey(name, width, height);
+    if (pending_.count(key) != 0) return;
+    const std::string file = std::string(name) + ".svg";
+    const Resources& res = platform().resources();
+    if (!Resources::isValidName(file) || !res.exists(file)) return;
+    std::optional<std::string> text = res.readText(file);
+    if (!text) return;
+    pending_.emplace(key, std::async(std::launch::async, [text = std::move(*text), width, height] {
+                         Raster r;
+                         r.image = rasterise(text, width, height, &r.error);
+                         return r;
+                     }));
 }
 
 namespace {

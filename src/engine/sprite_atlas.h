@@ -3,9 +3,14 @@
 // rasterised once, at the size asked, into an atlas page, and every later request for the same
 // name and size gets the same sprite. A missing or unreadable file gives a visible placeholder
 // (magenta and black squares) and one warning per name.
+//
+// Art can be asked for ahead: prefetch() rasterises on a worker thread while the caller goes on
+// (building a level, replaying offline time), and the load that follows only packs the result.
+// Pages are filled in the order of the loads either way, so the atlas comes out the same.
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
@@ -83,12 +88,23 @@ class SpriteAtlas {
     const Sprite& variantOf(const Sprite& normal, SpriteVariant variant);
     // Null when that name and size was not loaded.
     const Sprite* find(std::string_view name, int width, int height) const;
+    // Starts rasterising that art on a worker thread for a later load of the same name and size.
+    // Nothing happens for art that is loaded or on its way, a bad size or a missing file (the load
+    // reports those).
+    void prefetch(std::string_view name, int width, int height);
+    // Prefetched art no load has taken yet.
+    size_t pendingCount() const { return pending_.size(); }
 
     size_t spriteCount() const { return sprites_.size(); }
     size_t pageCount() const { return pages_.size(); }
     const AtlasPage& page(size_t i) const { return *pages_[i]; }
 
   private:
+    // What a worker made of one file: the image in RGBA, or the rasteriser's complaint.
+    struct Raster {
+        SDL_Surface* image = nullptr;
+        std::string error;
+    };
     const Sprite& store(Sprite sprite, SDL_Surface* image);
 
     int pageSize_;
@@ -96,6 +112,7 @@ class SpriteAtlas {
     std::deque<Sprite> sprites_;
     std::unordered_map<std::string, size_t> byKey_;
     std::set<std::string, std::less<>> warned_;
+    std::unordered_map<std::string, std::future<Raster>> pending_;
 };
 
 }  // namespace vh

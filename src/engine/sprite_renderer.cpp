@@ -28,7 +28,17 @@ WorldRect SpriteRenderer::worldBounds() const {
     return r;
 }
 
+void SpriteRenderer::setSpriteAhead(SpriteAtlas& atlas, std::string name, int width, int height) {
+    atlas.prefetch(name, width, height);
+    sprite_ = nullptr;
+    ahead_ = std::make_unique<Ahead>(Ahead{&atlas, std::move(name), width, height});
+}
+
 void SpriteRenderer::draw(RenderContext& context) {
+    if (ahead_) {
+        sprite_ = &ahead_->atlas->load(ahead_->name, ahead_->width, ahead_->height);
+        ahead_.reset();
+    }
     if (!sprite_ || !sprite_->page || !context.queue || color_.a == 0) return;
     const Vec2 lo{-pivot_.x * size_.x, -pivot_.y * size_.y};
     const SortKey key = context.queue->keyFor(*this, layerIndex(), sortingOrder());

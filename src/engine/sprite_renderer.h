@@ -2,6 +2,8 @@
 // A sprite on a scene object: the image (a region of an atlas page), its pivot as a fraction of
 // the image (0,0 bottom-left, 1,1 top-right), its size in world units, a colour that multiplies
 // the art (alpha included), and its sorting layer and order. Disabling the component hides it.
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/backend.h"
@@ -12,6 +14,7 @@
 namespace vh {
 
 struct Sprite;
+class SpriteAtlas;
 
 class SpriteRenderer : public Drawable, public SortingSettings {
   public:
@@ -20,7 +23,14 @@ class SpriteRenderer : public Drawable, public SortingSettings {
 
     const Sprite* sprite() const { return sprite_; }
     // Null shows nothing.
-    void setSprite(const Sprite* sprite) { sprite_ = sprite; }
+    void setSprite(const Sprite* sprite) {
+        sprite_ = sprite;
+        ahead_.reset();
+    }
+    // Art the atlas rasterises on a worker thread from now on, taken at the first draw: large art
+    // made while other work goes on (a level's backdrop, while offline time is replayed). Until
+    // then sprite() is null.
+    void setSpriteAhead(SpriteAtlas& atlas, std::string name, int width, int height);
     Vec2 pivot() const { return pivot_; }
     void setPivot(Vec2 pivot) { pivot_ = pivot; }
     Vec2 size() const { return size_; }
@@ -36,7 +46,13 @@ class SpriteRenderer : public Drawable, public SortingSettings {
     void draw(RenderContext& context) override;
 
   private:
+    struct Ahead {
+        SpriteAtlas* atlas;
+        std::string name;
+        int width, height;
+    };
     const Sprite* sprite_ = nullptr;
+    std::unique_ptr<Ahead> ahead_;
     Vec2 pivot_{0.5f, 0.5f};
     Vec2 size_{1, 1};
     Color color_;

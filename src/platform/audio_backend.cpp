@@ -132,14 +132,15 @@ AudioSourceId RecordingAudioBackend::createSource(MixerGroup group, bool music) 
     s.group = group;
     s.music = music;
     s.live = true;
-    record("create " + std::to_string(id) + " " + mixerGroupName(group) + (music ? " music" : ""));
+    if (recording_)
+        record("create " + std::to_string(id) + " " + mixerGroupName(group) + (music ? " music" : ""));
     return id;
 }
 
 void RecordingAudioBackend::destroySource(AudioSourceId id) {
     if (Source* s = find(id)) {
         *s = Source{};
-        record("destroy " + std::to_string(id));
+        if (recording_) record("destroy " + std::to_string(id));
     }
 }
 

@@ -303,7 +303,9 @@ const SdlMixerAudioBackend::Source* SdlMixerAudioBackend::find(AudioSourceId id)
 
 std::unique_ptr<AudioBackend> openAudioBackend() {
     if (auto sdl = SdlMixerAudioBackend::open()) return sdl;
-    return std::make_unique<RecordingAudioBackend>();
+    auto quiet = std::make_unique<RecordingAudioBackend>();
+    quiet->setRecording(false);
+    return quiet;
 }
 
 }  // namespace vh

@@ -13,6 +13,7 @@
 #include "engine/text.h"
 #include "presentation/art_names.h"
 #include "presentation/building_view.h"
+#include "presentation/clip_ext.h"
 #include "presentation/ore_sales_building_view.h"
 #include "presentation/refiller_building_view.h"
 #include "presentation/robot_platform_building_view.h"
@@ -53,10 +54,9 @@ SpriteRenderer* addSprite(Engine& engine, GameObject& object, const std::string&
     return renderer;
 }
 
-ClipController* addClip(Engine& engine, GameObject& object, art::ClipName clipName) {
-    auto clip = Clip::load(clipName.view());
-    if (!clip) throw std::runtime_error("no clip " + clipName.str());
-    auto* controller = object.addComponent<ClipController>(std::move(clip), &engine.sprites());
+// The clip comes from its template's source, read once however many views the template makes.
+ClipController* addClip(Engine& engine, GameObject& object, ClipSource& source) {
+    auto* controller = object.addComponent<ClipController>(source.get(), &engine.sprites());
     controller->setSortingLayer("objects");
     controller->setLoopMode(LoopMode::Loop);
     return controller;
@@ -80,9 +80,9 @@ void addConnectors(Engine& engine, GameObject& root, BuildingView& view) {
 // A view whose clip the view plays by the building's tier and stage.
 template <typename View>
 void addKindTemplate(Engine& engine, const std::string& name, art::ClipName clipName, bool connectors) {
-    engine.templates().add(name, [&engine, clipName, connectors](GameObject& root) {
+    engine.templates().add(name, [&engine, clip = clipSource(clipName), connectors](GameObject& root) {
         auto* view = root.addComponent<View>();
-        addClip(engine, *root.scene().create("body", &root), clipName);
+        addClip(engine, *root.scene().create("body", &root), *clip);
         if (connectors) addConnectors(engine, root, *view);
     });
 }
@@ -91,9 +91,9 @@ void addKindTemplate(Engine& engine, const std::string& name, art::ClipName clip
 template <typename View = BuildingView>
 void addFixedLookTemplate(Engine& engine, const std::string& name, art::ClipName clipName,
                           const std::string& sequence) {
-    engine.templates().add(name, [&engine, clipName, sequence](GameObject& root) {
+    engine.templates().add(name, [&engine, clip = clipSource(clipName), sequence](GameObject& root) {
         root.addComponent<View>();
-        addClip(engine, *root.scene().create("body", &root), clipName)->setAutoPlay(sequence);
+        addClip(engine, *root.scene().create("body", &root), *clip)->setAutoPlay(sequence);
     });
 }
 
@@ -105,21 +105,23 @@ void flyOverTheMap(GameObject& root) {
 constexpr const char* kDroneTemplate = "units/refiller_drone";
 
 void addDroneTemplate(Engine& engine) {
-    engine.templates().add(kDroneTemplate, [&engine](GameObject& root) {
-        flyOverTheMap(root);
-        auto* drone = root.addComponent<RefillerDroneView>();
-        drone->swfController = addClip(engine, root, "units/refiller_drone");
-    });
+    engine.templates().add(kDroneTemplate,
+                           [&engine, clip = clipSource("units/refiller_drone")](GameObject& root) {
+                               flyOverTheMap(root);
+                               auto* drone = root.addComponent<RefillerDroneView>();
+                               drone->swfController = addClip(engine, root, *clip);
+                           });
 }
 
 // The refiller: its body, the gate over the hangar's door (resting shut) and the hidden drone
 // that every flight copies.
 void addRefillerTemplate(Engine& engine, const std::string& name) {
-    engine.templates().add(name, [&engine](GameObject& root) {
+    engine.templates().add(name, [&engine, body = clipSource("buildings/refiller"),
+                                  gateClip = clipSource("buildings/refiller_gate")](GameObject& root) {
         auto* view = root.addComponent<RefillerBuildingView>();
         Scene& scene = root.scene();
-        addClip(engine, *scene.create("body", &root), "buildings/refiller")->setAutoPlay("Default");
-        ClipController* gate = addClip(engine, *scene.create("gate", &root), "buildings/refiller_gate");
+        addClip(engine, *scene.create("body", &root), *body)->setAutoPlay("Default");
+        ClipController* gate = addClip(engine, *scene.create("gate", &root), *gateClip);
         gate->setSortingOrder(kConveyorOrder);
         gate->setLoopMode(LoopMode::Once);
         gate->setSequence("Default");
@@ -133,16 +135,18 @@ void addRefillerTemplate(Engine& engine, const std::string& name) {
 // The office's ship: its hull and flame, the crystals it loads (hidden) and the dust of take-off
 // and landing (hidden until played).
 void addOfficeShipTemplate(Engine& engine, const std::string& name) {
-    engine.templates().add(name, [&engine](GameObject& root) {
+    engine.templates().add(name, [&engine, crystalsClip = clipSource("units/office_ship_crystals"),
+                                  shipClip = clipSource("units/office_ship"),
+                                  dustClip = clipSource("fx/ship_dust")](GameObject& root) {
         flyOverTheMap(root);
         Scene& scene = root.scene();
         auto* ship = root.addComponent<OfficeShipFlyingView>();
         GameObject* crystals = scene.create("crystals", &root);
-        ship->swfCrystals = addClip(engine, *crystals, "units/office_ship_crystals");
+        ship->swfCrystals = addClip(engine, *crystals, *crystalsClip);
         ship->swfCrystals->setSortingOrder(-1);
-        ship->mainClip = addClip(engine, *scene.create("ship", &root), "units/office_ship");
+        ship->mainClip = addClip(engine, *scene.create("ship", &root), *shipClip);
         GameObject* dust = scene.create("dust", &root);
-        ship->swfDust = addClip(engine, *dust, "fx/ship_dust");
+        ship->swfDust = addClip(engine, *dust, *dustClip);
         ship->swfDust->setSortingOrder(1);
         dust->setActive(false);
     });
@@ -150,9 +154,9 @@ void addOfficeShipTemplate(Engine& engine, const std::string& name) {
 
 // A belt piece; it stands on its first frame until the robot unloads.
 void addConveyorTemplate(Engine& engine, const std::string& name) {
-    engine.templates().add(name, [&engine](GameObject& root) {
+    engine.templates().add(name, [&engine, source = clipSource("views/conveyor")](GameObject& root) {
         auto* conveyor = root.addComponent<ConveyorView>();
-        ClipController* clip = addClip(engine, root, "views/conveyor");
+        ClipController* clip = addClip(engine, root, *source);
         clip->setSortingOrder(kConveyorOrder);
         clip->setSequence("conveyor");
         conveyor->clipController = clip;
@@ -178,10 +182,10 @@ void addShipBarTemplate(Engine& engine, const std::string& name) {
 
 // The converter: its clip, the bobbing marker of a full stock and the stock's text.
 void addFactoryTemplate(Engine& engine, const std::string& name) {
-    engine.templates().add(name, [&engine](GameObject& root) {
+    engine.templates().add(name, [&engine, clip = clipSource("buildings/factory")](GameObject& root) {
         auto* view = root.addComponent<FactoryBuildingView>();
         Scene& scene = root.scene();
-        addClip(engine, *scene.create("body", &root), "buildings/factory");
+        addClip(engine, *scene.create("body", &root), *clip);
         GameObject* full = scene.create("FullEnergy", &root);
         full->setLocalPosition({0.3f, 0.35f, 0});
         GameObject* marker = scene.create("marker", full);
@@ -274,9 +278,9 @@ void addStatusTemplate(Engine& engine, const std::string& name, const std::strin
 }
 
 void addNoFuelTemplate(Engine& engine, const std::string& name) {
-    engine.templates().add(name, [&engine](GameObject& root) {
+    engine.templates().add(name, [&engine, source = clipSource("status/no_fuel")](GameObject& root) {
         root.setLocalPosition(kIconPlace);
-        auto* clip = addClip(engine, root, "status/no_fuel");
+        auto* clip = addClip(engine, root, *source);
         clip->setSortingOrder(kIconOrder);
         clip->setAutoPlay("Default");
     });

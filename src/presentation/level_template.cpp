@@ -178,8 +178,9 @@ GameObject* buildLevelTemplate(Engine& engine, std::string_view levelId, const L
         // Enough tiles to cover the backdrop's size, centred on it; the last ones may reach past it.
         const Vec2 tile = sceneData.backgroundTile;
         const int pixelsX = style::mapPixels(tile.x), pixelsY = style::mapPixels(tile.y);
-        const Sprite& art = engine.sprites().load(sceneData.background, pixelsX + 2 * kBackdropBleedPixels,
-                                                  pixelsY + 2 * kBackdropBleedPixels);
+        // Rasterised on a worker thread while the level's views are made and offline time is
+        // replayed; the tiles take it at their first draw.
+        const int artX = pixelsX + 2 * kBackdropBleedPixels, artY = pixelsY + 2 * kBackdropBleedPixels;
         const Vec2 drawn{tile.x * (1 + 2.0f * kBackdropBleedPixels / static_cast<float>(pixelsX)),
                          tile.y * (1 + 2.0f * kBackdropBleedPixels / static_cast<float>(pixelsY))};
         const int across = std::max(1, static_cast<int>(std::ceil(sceneData.backgroundSize.x / tile.x)));
@@ -188,8 +189,9 @@ GameObject* buildLevelTemplate(Engine& engine, std::string_view levelId, const L
             for (int j = 0; j < down; ++j) {
                 const Vec2 at{(static_cast<float>(i) - static_cast<float>(across - 1) / 2) * tile.x,
                               (static_cast<float>(j) - static_cast<float>(down - 1) / 2) * tile.y};
-                auto* r =
-                    child(scene, "BackgroundTile", background, at)->addComponent<SpriteRenderer>(&art, drawn);
+                auto* r = child(scene, "BackgroundTile", background, at)
+                              ->addComponent<SpriteRenderer>(nullptr, drawn);
+                r->setSpriteAhead(engine.sprites(), sceneData.background, artX, artY);
                 r->setSortingLayer("background");
             }
         }
@@ -200,9 +202,9 @@ GameObject* buildLevelTemplate(Engine& engine, std::string_view levelId, const L
         int order = 0;
         for (const LevelScene::Parallax& p : sceneData.parallax) {
             GameObject* o = child(scene, "ParallaxObject", group, {p.max.x, p.max.y});
-            auto* r = o->addComponent<SpriteRenderer>(
-                &engine.sprites().load(p.sprite, style::mapPixels(p.size.x), style::mapPixels(p.size.y)),
-                p.size);
+            auto* r = o->addComponent<SpriteRenderer>(nullptr, p.size);
+            r->setSpriteAhead(engine.sprites(), p.sprite, style::mapPixels(p.size.x),
+                              style::mapPixels(p.size.y));
             r->setSortingLayer("background");
             r->setSortingOrder(++order);
             auto* po = o->addComponent<ParallaxFieldObject>();

@@ -15,6 +15,7 @@
 #include "presentation/building_templates.h"
 #include "presentation/building_view.h"
 #include "presentation/cell_build_error.h"
+#include "presentation/clip_ext.h"
 #include "presentation/effects.h"
 #include "presentation/global.h"
 #include "presentation/map.h"
@@ -49,10 +50,8 @@ void writeAlpha(GameObject& o, float alpha) {
 // A clip effect: the clip drawn in the fx layer, the behaviour given its controller.
 template <typename Behaviour>
 void addClipTemplate(Engine& engine, const std::string& name, art::ClipName clipName) {
-    engine.templates().add(name, [&engine, clipName](GameObject& root) {
-        auto clip = Clip::load(clipName.view());
-        if (!clip) throw std::runtime_error("no clip " + clipName.str());
-        auto* controller = root.addComponent<ClipController>(std::move(clip), &engine.sprites());
+    engine.templates().add(name, [&engine, clip = clipSource(clipName)](GameObject& root) {
+        auto* controller = root.addComponent<ClipController>(clip->get(), &engine.sprites());
         controller->setSortingLayer("fx");
         controller->setLoopMode(LoopMode::Once);
         root.addComponent<Behaviour>()->Controller = controller;
@@ -158,10 +157,8 @@ class PlayWhenShown : public Component {
 };
 
 void addCellClipTemplate(Engine& engine, art::ClipName name) {
-    engine.templates().add(name.str(), [&engine, name](GameObject& root) {
-        auto clip = Clip::load(name.view());
-        if (!clip) throw std::runtime_error("no clip " + name.str());
-        auto* controller = root.addComponent<ClipController>(std::move(clip), &engine.sprites());
+    engine.templates().add(name.str(), [&engine, clip = clipSource(name)](GameObject& root) {
+        auto* controller = root.addComponent<ClipController>(clip->get(), &engine.sprites());
         controller->setSortingLayer("fx");
         controller->setLoopMode(LoopMode::Once);
         root.addComponent<PlayWhenShown>();
@@ -177,14 +174,13 @@ void registerPresentationTemplates(Engine& engine) {
     addClipTemplate<Destructing>(engine, "fx/destructing", "fx/destructing");
     addClipTemplate<Destructing>(engine, "fx/destructing_2x", "fx/destructing_2x");
     addClipTemplate<CollectMoney>(engine, "fx/collect_money", "fx/collect_money");
-    engine.templates().add("fx/neib_level_changed", [&engine](GameObject& root) {
-        auto clip = Clip::load(art::ClipName("fx/neib_level_changed").view());
-        if (!clip) throw std::runtime_error("no clip fx/neib_level_changed");
-        auto* controller = root.addComponent<ClipController>(std::move(clip), &engine.sprites());
-        controller->setSortingLayer("fx");
-        controller->setLoopMode(LoopMode::Once);
-        root.addComponent<NeibLevelChanged>()->Controller = controller;
-    });
+    engine.templates().add(
+        "fx/neib_level_changed", [&engine, clip = clipSource("fx/neib_level_changed")](GameObject& root) {
+            auto* controller = root.addComponent<ClipController>(clip->get(), &engine.sprites());
+            controller->setSortingLayer("fx");
+            controller->setLoopMode(LoopMode::Once);
+            root.addComponent<NeibLevelChanged>()->Controller = controller;
+        });
     addTextTemplate<IngameReward>(engine, "fx/ingame_reward", {255, 224, 138, 255}, 0.9f, 1.3f);
     addTextTemplate<RobotRefilled>(engine, "fx/robot_refilled", {180, 244, 244, 255}, 0.7f, 1.1f);
     addBuildErrorFlash(engine, "fx/cell_build_error");

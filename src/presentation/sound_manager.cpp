@@ -31,7 +31,8 @@ struct PooledSource {
     double startAt = 0;
     bool pending = false;
     bool muted = false;
-    // What play3d handed out for the current play.
+    // What play3d hands out, positioned sources only: one for the source's life, renewed for
+    // every play so that the handles of the previous play read as none.
     std::unique_ptr<PlayedSound> played;
 };
 
@@ -129,7 +130,6 @@ PooledSource* takeSource(std::vector<PooledSource>& pool, const char* prefix, bo
         chosen->playback.minDistance = kSound3dTemplate.minDistance;
     }
     chosen->pending = false;
-    chosen->played.reset();  // handles to the previous play read as none
     if (GameObject* o = chosen->object.get()) {
         if (o->parent() != st.host.get()) o->setParent(st.host.get(), false);
         o->setActive(true);
@@ -335,7 +335,12 @@ Handle<PlayedSound> SoundManager2::play3d(std::string_view name, const GameObjec
     s->playback.maxDistance = dist;
     s->playback.x = at.x;
     s->playback.y = at.y;
-    s->played.reset(new PlayedSound(static_cast<size_t>(s - st.sources3d.data())));
+    // One PlayedSound for the source's life; handles to its previous play read as none.
+    if (s->played == nullptr) {
+        s->played.reset(new PlayedSound(static_cast<size_t>(s - st.sources3d.data())));
+    } else {
+        s->played->renew();
+    }
     Handle<PlayedSound> handle = s->played.get();
     if (delay > 0) {
         s->pending = true;

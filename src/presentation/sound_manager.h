@@ -34,6 +34,7 @@ class PlayedSound final : public SoundSource {
   private:
     friend class SoundManager2;
     explicit PlayedSound(size_t slot) : slot_(slot) {}
+    using Tracked::renew;
     size_t slot_;
 };
 

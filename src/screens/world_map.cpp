@@ -232,8 +232,9 @@ void WorldUI::onCreate() {
     Engine& engine = presentation::ViewServices::current()->engine();
     window = WorldWindow::create(engine, &gameObject());
     onWindowCreated();
-    // The picture is large: rasterised now, while the game starts, not in the first opening's frame.
-    prewarmImages(window->gameObject());
+    // The picture is large: rasterised on a worker thread while the game starts, not in the first
+    // opening's frame.
+    prefetchImages(window->gameObject());
     States::Instance().RegisterState(std::make_unique<WorldState>());
 }
 

@@ -66,8 +66,8 @@ void Image::setNativeSize() {
 
 const Sprite* Image::rasterFor(float scale) {
     if (!hasSprite()) return nullptr;
-    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) * scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * scale)));
+    const int w = pixels(width_, scale);
+    const int h = pixels(height_, scale);
     if (drawn_ && w == drawnW_ && h == drawnH_ && look_ == drawnLook_) return drawn_;
     drawn_ = &atlas_->load(name_, w, h, ui_draw::variantOf(look_));
     drawnW_ = w;
@@ -83,6 +83,17 @@ void Image::prewarm() {
 void prewarmImages(GameObject& root) {
     for (Image* image : root.getComponents<Image>()) image->prewarm();
     for (GameObject* child : root.children()) prewarmImages(*child);
+}
+
+void Image::prefetch() {
+    const Canvas* c = canvas();
+    if (c == nullptr || !hasSprite()) return;
+    atlas_->prefetch(name_, pixels(width_, c->scaleFactor()), pixels(height_, c->scaleFactor()));
+}
+
+void prefetchImages(GameObject& root) {
+    for (Image* image : root.getComponents<Image>()) image->prefetch();
+    for (GameObject* child : root.children()) prefetchImages(*child);
 }
 
 void Image::draw(RenderContext& context) {

@@ -12,6 +12,8 @@
 //
 // Also here: the clipping rectangle of an interface object (the masks above it, in target
 // pixels), and a white page for plain rectangles, for every widget that draws.
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,9 +77,14 @@ class Image : public Graphic {
     // Rasterises the art at its canvas's present density now rather than at the first draw
     // (nothing outside a canvas or without art).
     void prewarm();
+    // Has the atlas rasterise that art on a worker thread, for a draw or prewarm later.
+    void prefetch();
 
   private:
     const Sprite* rasterFor(float scale);
+    int pixels(int size, float scale) const {
+        return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
+    }
 
     SpriteAtlas* atlas_;
     std::string name_;
@@ -96,6 +103,9 @@ class Image : public Graphic {
 // Prewarms every image under root, hidden ones too: a screen made hidden at start-up then draws
 // its first frame without rasterising its art.
 void prewarmImages(GameObject& root);
+// Prefetches every image under root: the art of a screen that opens seconds later is rasterised
+// meanwhile, off the main thread.
+void prefetchImages(GameObject& root);
 
 namespace ui_draw {
 

@@ -99,6 +99,31 @@ TEST(HouseAd, ClosedEarlyGrantsNothingAndWaitingGrantsOnce) {
     }
 }
 
+// The overlay is built hidden once an advertisement is loaded and its art rasterised over the
+// next frames, so the first show adds nothing to the atlas; one that a scene load took is built
+// again.
+TEST(HouseAd, BuiltAheadSoTheFirstShowRasterisesNothing) {
+    HouseAd a;
+    GameObject* overlay = findWidget(a.h.engine.scene(), HouseAdMediation::kOverlayName);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->activeInHierarchy());
+    const size_t sprites = a.h.engine.sprites().spriteCount();
+    Ads::showRewarded("gold_ad");
+    a.h.frame();
+    ASSERT_TRUE(a.overlayUp());
+    EXPECT_EQ(a.h.engine.sprites().spriteCount(), sprites);
+    ASSERT_TRUE(a.h.tap("HouseAd/Card/Close"));
+
+    a.h.engine.scene().destroyNow(findWidget(a.h.engine.scene(), HouseAdMediation::kOverlayName));
+    a.h.advance(HouseAdMediation::kLoadSeconds + 0.1);
+    overlay = findWidget(a.h.engine.scene(), HouseAdMediation::kOverlayName);
+    ASSERT_NE(overlay, nullptr) << "built again";
+    EXPECT_FALSE(overlay->activeInHierarchy());
+    Ads::showRewarded("gold_ad");
+    a.h.frame();
+    EXPECT_TRUE(a.overlayUp());
+}
+
 TEST(HouseAd, InterstitialCloseWaitsForItsCount) {
     HouseAd a;
     ASSERT_TRUE(Ads::IsInterstitialReady("map"));

@@ -7,6 +7,7 @@
 #include "app/main_scene.h"
 #include "data/design_data.h"
 #include "data/localization.h"
+#include "data/records.h"
 #include "data/static_database.h"
 #include "platform/ads.h"
 #include "platform/app_config.h"
@@ -34,6 +35,7 @@
 #include "simulation/entity_links.h"
 #include "simulation/entity_service.h"
 #include "simulation/map_logic.h"
+#include "simulation/save/player_save.h"
 #include "simulation/save/save_store.h"
 #include "ui/find.h"
 #include "values/cell_position_utils.h"
@@ -169,6 +171,36 @@ void completeLevel(ScreenHarness& h) {
     contexts(h).other().currentMapLevelEntity()->isCompleted(true);
     h.advance(1);
 }
+
+using Step = std::function<bool(ScreenHarness&)>;
+
+// An entry opened in the parts a benchmark times: prepare, show, then the frames that settle the
+// screen and the check that it is up.
+ScreenEntry staged(std::string name, std::string root, Step prepare, Step show, Step settled) {
+    ScreenEntry e{std::move(name), nullptr, std::move(root), prepare, show};
+    e.open = [prepare, show, settled](ScreenHarness& h) { return prepare(h) && show(h) && settled(h); };
+    return e;
+}
+
+// The widget's centre on the screen, where a finger goes down and comes up.
+bool widgetCentre(ScreenHarness& h, std::string_view path, Vec2& at) {
+    Canvas::updateAll(h.engine.scene());
+    GameObject* w = findWidget(h.engine.scene(), path);
+    EXPECT_NE(w, nullptr) << path;
+    if (w == nullptr) return false;
+    at = widgetScreenCentre(h.engine, *w);
+    return true;
+}
+
+// Every tutorial thread of the table.
+std::vector<std::string> threadIds() {
+    std::vector<std::string> ids;
+    for (const GTutorial* row : GTutorial::items())
+        if (!row->threadId.empty()) ids.push_back(row->threadId);
+    return ids;
+}
+
+constexpr std::string_view kNextLevelButton = "LevelInfoWindow/Panel/ButtonNextLevel";
 
 std::vector<ScreenEntry> makeCatalogue() {
     std::vector<ScreenEntry> c;
@@ -338,19 +370,32 @@ std::vector<ScreenEntry> makeCatalogue() {
                      return pushAndSettle(h, States::State<LevelInfoState>(), "LevelInfoState");
                  },
                  "LevelInfoWindow"});
-    c.push_back({"level_completed",
-                 [](ScreenHarness& h) {
-                     if (!startStocked(h)) return false;
-                     completeLevel(h);
-                     if (!pushAndSettle(h, States::State<LevelInfoState>(), "LevelInfoState")) return false;
-                     if (!h.tap("LevelInfoWindow/Panel/ButtonNextLevel")) return false;
-                     // To the sequence's end: the panel, each reward two seconds apart, the grid.
-                     h.advance(2.0 * 8 + 1.0);
-                     LevelCompleted* panel = LevelCompleted::instance();
-                     EXPECT_TRUE(panel != nullptr && panel->gameObject().activeInHierarchy());
-                     return panel != nullptr && panel->gameObject().activeInHierarchy();
-                 },
-                 "LevelCompleted"});
+    // The panel comes up when the finger leaves the level info's next-level button.
+    c.push_back(staged(
+        "level_completed", "LevelCompleted",
+        [](ScreenHarness& h) {
+            if (!startStocked(h)) return false;
+            completeLevel(h);
+            if (!pushAndSettle(h, States::State<LevelInfoState>(), "LevelInfoState")) return false;
+            Vec2 at;
+            if (!widgetCentre(h, kNextLevelButton, at)) return false;
+            synthetic::mouseButtonDown(MouseButton::Left, at.x, at.y);
+            h.frame();
+            return true;
+        },
+        [](ScreenHarness& h) {
+            Vec2 at;
+            if (!widgetCentre(h, kNextLevelButton, at)) return false;
+            synthetic::mouseButtonUp(MouseButton::Left, at.x, at.y);
+            return true;
+        },
+        [](ScreenHarness& h) {
+            // To the sequence's end: the panel, each reward two seconds apart, the grid.
+            h.advance(2.0 * 8 + 1.0);
+            LevelCompleted* panel = LevelCompleted::instance();
+            EXPECT_TRUE(panel != nullptr && panel->gameObject().activeInHierarchy());
+            return panel != nullptr && panel->gameObject().activeInHierarchy();
+        }));
     c.push_back({"menu",
                  [](ScreenHarness& h) {
                      if (!startStocked(h)) return false;
@@ -381,56 +426,75 @@ std::vector<ScreenEntry> makeCatalogue() {
                      return shown;
                  },
                  "ErrorDialog"});
-    c.push_back({"update_dialog",
-                 [](ScreenHarness& h) {
-                     if (!startStocked(h)) return false;
-                     UpdateGameSimpleUI::Show();
-                     settle(h);
-                     return findWidget(h.engine.scene(), "UpdateGameWindow/Dialog") != nullptr;
-                 },
-                 "UpdateGameWindow"});
-    c.push_back({"consent",
-                 [](ScreenHarness& h) {
-                     if (!startStocked(h)) return false;
-                     // As the splash shows it: the start-up step that waits for the acceptance.
-                     GDPRWindow* window = GDPRWindow::create(h.engine);
-                     h.engine.scene().create("ConsentHost")->startRoutine(coroGdprShow(window));
-                     settle(h);
-                     EXPECT_TRUE(window->isShown());
-                     return window->isShown();
-                 },
-                 "GDPRWindow"});
-    c.push_back({"tutorial_row",
-                 [](ScreenHarness& h) {
-                     if (!startGame(h, "level0")) return false;
-                     // The first thread of a new game starts on the map by itself.
-                     for (int i = 0; i < 500; ++i) {
-                         h.frame();
-                         GameObject* o = findWidget(h.engine.scene(), "TutorialOverlay");
-                         if (o && o->activeInHierarchy()) break;
-                     }
-                     settle(h, 1);
-                     GameObject* o = findWidget(h.engine.scene(), "TutorialOverlay");
-                     EXPECT_TRUE(o && o->activeInHierarchy());
-                     return o && o->activeInHierarchy();
-                 },
-                 "TutorialOverlay"});
-    c.push_back({"desktop_ad",
-                 [](ScreenHarness& h) {
-                     AppConfig config = platform().appConfig();
-                     config.adMediation = "house";
-                     platform().setAppConfig(config);
-                     if (!startStocked(h)) return false;
-                     installAdsService(h.engine);
-                     Ads::Init();
-                     h.advance(1);
-                     Ads::showRewarded("gold_ad");
-                     h.advance(1.2);
-                     GameObject* o = findWidget(h.engine.scene(), "HouseAd/Card");
-                     EXPECT_TRUE(o && o->activeInHierarchy());
-                     return o && o->activeInHierarchy();
-                 },
-                 "HouseAd"});
+    c.push_back(staged(
+        "update_dialog", "UpdateGameWindow", startStocked,
+        [](ScreenHarness&) {
+            UpdateGameSimpleUI::Show();
+            return true;
+        },
+        [](ScreenHarness& h) {
+            settle(h);
+            return findWidget(h.engine.scene(), "UpdateGameWindow/Dialog") != nullptr;
+        }));
+    // As the splash shows it: the window made, and the start-up step that waits for the acceptance.
+    c.push_back(staged(
+        "consent", "GDPRWindow", startStocked,
+        [](ScreenHarness& h) {
+            GDPRWindow* window = GDPRWindow::create(h.engine);
+            h.engine.scene().create("ConsentHost")->startRoutine(coroGdprShow(window));
+            return true;
+        },
+        [](ScreenHarness& h) {
+            settle(h);
+            GameObject* o = findWidget(h.engine.scene(), "GDPRWindow");
+            GDPRWindow* window = o ? o->getComponent<GDPRWindow>() : nullptr;
+            EXPECT_TRUE(window && window->isShown());
+            return window && window->isShown();
+        }));
+    // The first row of a new game's first thread ("begin"). The record starts with every thread
+    // done, so none starts while the map comes up; the show forgets that the first one ran, and
+    // the tutorial's next step starts it as on a new game.
+    c.push_back(staged(
+        "tutorial_row", "TutorialOverlay",
+        [](ScreenHarness& h) {
+            return startGame(h, "level0", [](PlayerSave& save) { save.tutorial.completed = threadIds(); });
+        },
+        [](ScreenHarness& h) {
+            OtherContext& other = contexts(h).other();
+            auto completed = std::make_shared<std::vector<std::string>>(threadIds());
+            std::erase(*completed, "begin");
+            other.ReplaceTutorial(completed, std::nullopt);
+            return true;
+        },
+        [](ScreenHarness& h) {
+            settle(h, 1);
+            GameObject* o = findWidget(h.engine.scene(), "TutorialOverlay");
+            EXPECT_TRUE(o && o->activeInHierarchy());
+            return o && o->activeInHierarchy();
+        }));
+    c.push_back(staged(
+        "desktop_ad", "HouseAd",
+        [](ScreenHarness& h) {
+            AppConfig config = platform().appConfig();
+            config.adMediation = "house";
+            platform().setAppConfig(config);
+            if (!startStocked(h)) return false;
+            installAdsService(h.engine);
+            Ads::Init();
+            // The advertisement loads meanwhile.
+            h.advance(1);
+            return true;
+        },
+        [](ScreenHarness&) {
+            Ads::showRewarded("gold_ad");
+            return true;
+        },
+        [](ScreenHarness& h) {
+            h.advance(1.2);
+            GameObject* o = findWidget(h.engine.scene(), "HouseAd/Card");
+            EXPECT_TRUE(o && o->activeInHierarchy());
+            return o && o->activeInHierarchy();
+        }));
     return c;
 }
 
@@ -456,7 +520,7 @@ void useLanguage(const std::string& lang) {
     platform().settings().SetString("lang", lang);
 }
 
-bool startGame(ScreenHarness& h, const std::string& levelId) {
+bool startGame(ScreenHarness& h, const std::string& levelId, const std::function<void(PlayerSave&)>& edit) {
     if (StaticDatabase::instance() == nullptr || GGlobal::config == nullptr) {
         const auto loaded = StaticDatabase::init();
         EXPECT_TRUE(loaded.ok) << loaded.error;
@@ -475,6 +539,7 @@ bool startGame(ScreenHarness& h, const std::string& levelId) {
     }
     // Weeds would grow at random moments; an entry plants its own.
     save->spawnWeedSecondsLeft = 100 * 24 * 3600;
+    if (edit) edit(*save);
     const bool running = h.enterMap(save) != nullptr;
     EXPECT_TRUE(running) << "no level runs on " << levelId;
     return running;

@@ -17,7 +17,8 @@
 
 namespace vh {
 class GameObject;
-}
+class PlayerSave;
+}  // namespace vh
 
 namespace vh::test {
 
@@ -29,6 +30,13 @@ struct ScreenEntry {
     // The widget path of what the entry opened (its window or overlay), for checks of its widgets;
     // empty for the bare map.
     std::string root;
+    // The same opening in two parts, on the entries whose opening a benchmark times: prepare
+    // brings the game to the moment before the screen is asked for, show asks for it the way the
+    // game does (a Show, the finger leaving a button, a change to the record that a later level
+    // step answers) and runs no frame. For these, open is prepare, show and the frames that
+    // settle the screen. Empty on the other entries.
+    std::function<bool(ScreenHarness&)> prepare = {};
+    std::function<bool(ScreenHarness&)> show = {};
 };
 
 const std::vector<ScreenEntry>& screenCatalogue();
@@ -41,7 +49,9 @@ GameObject* screenRoot(ScreenHarness& h, const ScreenEntry& entry);
 void useLanguage(const std::string& lang);
 
 // Every screen's UI as the game's main scene makes them, then the map screen entered on a new game
-// on that level. False when no level runs afterwards.
-bool startGame(ScreenHarness& h, const std::string& levelId = "level1");
+// on that level, with edit's changes to the new record (when given). False when no level runs
+// afterwards.
+bool startGame(ScreenHarness& h, const std::string& levelId = "level1",
+               const std::function<void(PlayerSave&)>& edit = nullptr);
 
 }  // namespace vh::test

@@ -13,6 +13,10 @@ building's foot on the line y = 160; the clip places the canvas 0.2 units above 
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art_shared"))
+from dashes import dash_ellipse  # noqa: E402
 
 INK = "#2a2438"
 WHITE = "#ffffff"
@@ -278,7 +282,9 @@ def platform_back(tier):
     b += ellipse(64, 136, 50, 22, g[1])
     b += ellipse(64, 134, 38, 15, g[2], width=3)
     b += ellipse(64, 134, 26, 9, "none", width=0, stroke=False)
-    b += f'  <ellipse cx="64" cy="134" rx="30" ry="11" fill="none" stroke="{base}" stroke-width="{5 * SWF:g}" stroke-dasharray="10 6"/>\n'
+    # The dashed ring as separate strokes (the rasteriser's own dashing is not reproducible).
+    b += (f'  <path d="{dash_ellipse(64, 134, 30, 11, (10, 6))}" fill="none" stroke="{base}" '
+          f'stroke-width="{5 * SWF:g}"/>\n')
     if banded(tier):
         b += f'  <ellipse cx="64" cy="134" rx="18" ry="6" fill="{l}" stroke="{INK}" stroke-width="{3 * SWF:g}"/>\n'
     b += light(40, 124, 22, 4, 0.5, 2)

@@ -230,6 +230,7 @@ class Checker {
         if (local_) checkLocalizationRows();
         if (design_) checkBuildingArt();
         checkTextSprites();
+        checkSvgDashes();
         return std::move(problems_);
     }
 
@@ -545,6 +546,27 @@ class Checker {
             for (const GTutorial* step : design_->table<GTutorial>().items)
                 for (const std::string* text : {&step->text, &step->textEn})
                     needTextSprites(*text, "tutorial " + step->id);
+    }
+
+    // The SVG rasteriser that loads the art reads memory it never set while it dashes a stroke, so a
+    // stroke-dasharray can come out differently from one load to the next. Every picture packed,
+    // named or not, draws its dashes as separate strokes instead (tools/art_shared/dashes.py).
+    void checkSvgDashes() {
+        const std::filesystem::path& root = platform().resources().root();
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".svg")
+                names.push_back(it->path().lexically_relative(root).generic_string());
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            const std::optional<std::string> text = platform().resources().readText(name);
+            if (text && text->find("stroke-dasharray") != std::string::npos)
+                problem(name +
+                        ": uses stroke-dasharray, which the SVG rasteriser does not draw the same on "
+                        "every load; draw the dashes as separate strokes");
+        }
     }
 
     // ---- the catalogue against the design document ---------------------------------------------

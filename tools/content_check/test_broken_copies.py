@@ -240,6 +240,10 @@ CASES = [
      "Maps/level2: the scene names the template train/nowhere, which the game does not register"),
     ("a tutorial row's picture is missing", edit_design(picture_for_first_tutorial_row),
      "Tutorial/nowhere.svg: missing (tutorial broken_step)"),
+    ("a picture leaves its dashes to the rasteriser",
+     write_file("Sprites/markers/extend.svg", '<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">'
+                '<path d="M0 4 H8" stroke="#000" stroke-width="2" stroke-dasharray="2 2"/></svg>\n'),
+     "Sprites/markers/extend.svg: uses stroke-dasharray"),
 ]
 
 

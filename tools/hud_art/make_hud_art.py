@@ -7,6 +7,10 @@ the reward icon. Run from the checkout's root; it rewrites the files it owns."""
 
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art_shared"))
+from dashes import dash_path  # noqa: E402
 
 INK = "#2a2438"
 P = {
@@ -156,8 +160,9 @@ def gear():
 def folded_map():
     return ('<path d="M16 26 L38 18 L62 28 L84 20 V74 L62 82 L38 72 L16 80 Z" fill="#e8dcc4" %s/>\n' % o()
             + '<path d="M38 18 V72 M62 28 V82" stroke="%s" stroke-width="3"/>\n' % INK
-            + '<path d="M24 58 Q40 40 54 52 T76 38" fill="none" stroke="#e8524a" stroke-width="4" '
-              'stroke-dasharray="6 6" stroke-linecap="round"/>\n'
+            # the dashed route as separate strokes (the rasteriser's own dashing is not reproducible)
+            + '<path d="%s" fill="none" stroke="#e8524a" stroke-width="4" stroke-linecap="round"/>\n'
+            % dash_path("M24 58 Q40 40 54 52 T76 38", (6, 6))
             + '<circle cx="76" cy="38" r="5" fill="#e8524a" %s/>\n' % o(2))
 
 
