@@ -66,8 +66,11 @@ SimpleButton2* button(Engine& engine, GameObject* parent, std::string_view name,
     auto* b = o->addComponent<SimpleButton2>(color);
     b->Image = img;
     if (!caption.empty()) {
-        b->Text.push_back(
-            label(engine, o, "Text", caption, size.y * 0.34f, {0.5f, 0.5f}, {size.x - 24, size.y}));
+        UiText* text = label(engine, o, "Text", caption, size.y * 0.34f, {0.5f, 0.5f}, {size.x - 24, size.y});
+        // One line: a caption too long for its button overflows its box (and the layout checks
+        // say so) rather than breaking onto a second line across the face's highlight and rim.
+        text->setWrap(false);
+        b->Text.push_back(text);
     }
     scene.endBuild();
     return b;

@@ -23,6 +23,8 @@ namespace {
 constexpr Color kInk{28, 32, 40, 255};
 constexpr Color kLightInk{238, 240, 246, 255};
 constexpr Color kBonusInk{255, 224, 138, 255};
+// The icon's place left of the middle, beside the neighbour block on the right.
+constexpr float kIconBesideNeighboursX = -190;
 
 std::string L(std::string_view key) {
     return Localization::Localize(key);
@@ -440,6 +442,11 @@ void BuildingInfoWindow::initBuildingInfo(GameEntity& entity) {
         art.applyTo(*icon);
     }
     if (GameObject* neib = Neib.get()) neib->setActive(false);
+    // The icon stands beside the neighbour block, or alone in the middle without one.
+    if (vh::Image* icon = image.get()) {
+        if (GameObject* back = icon->gameObject().parent())
+            rectOf(*back).setAnchoredX(n > 0 ? kIconBesideNeighboursX : 0);
+    }
     if (n > 0) {
         if (GameObject* neib = Neib.get()) neib->setActive(true);
         if (vh::Image* stars = NeibLevelImage.get(); stars && global && !global->neibStarsSprites.empty()) {
@@ -518,7 +525,7 @@ BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* paren
 
     // The icon on a round back, the neighbour block beside it.
     GameObject* iconBack = scene.create("IconBack", parts.panel);
-    rectOf(*iconBack).place({0.5f, 1.0f}, {260, 260}, {-190, -230});
+    rectOf(*iconBack).place({0.5f, 1.0f}, {260, 260}, {kIconBesideNeighboursX, -230});
     iconBack->addComponent<vh::Image>(engine.sprites())
         ->setSprite(art::sprite("Sprites/ui/icon_back"), 260, 260);
     GameObject* icon = scene.create("Image", iconBack);

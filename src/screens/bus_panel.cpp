@@ -1067,8 +1067,13 @@ BusGroup* group(Engine& engine, GameObject* parent) {
 
 BusButtonResearch* infoButton(Engine& engine, GameObject* parent, std::string_view name,
                               presentation::ButtonColorType color) {
-    SimpleButton2* b = window_builder::button(engine, parent, name, color, "-", {1.0f, 1.0f}, {400, 124});
-    rectOf(b->gameObject()).setAnchoredPosition({-24, -236});
+    // As wide as the upgrade card below it and in line with its right edge, the caption a little
+    // smaller than other buttons': the verb and the price share one line, up to the longer
+    // language's "Исследовать" with a seven-character price.
+    constexpr Vec2 kSize{470, 124};
+    SimpleButton2* b = window_builder::button(engine, parent, name, color, "-", {1.0f, 1.0f}, kSize);
+    rectOf(b->gameObject()).setAnchoredPosition({-28, -236});
+    if (!b->Text.empty()) b->Text.front()->setFontSize(34);
     auto* r = b->gameObject().addComponent<BusButtonResearch>();
     r->Button = b;
     if (!b->Text.empty()) r->Text = b->Text.front();

@@ -28,14 +28,17 @@ namespace vh {
 
 namespace {
 
+// The row's text in the dialog (centres from the dialog's left middle): beside the row's picture
+// on the right, or alone over the whole width above the Next button in the right-hand corner
+// (the longest rows take six lines there).
+struct TextBox {
+    Vec2 size, centre;
+};
+constexpr TextBox kTextBesidePicture{{620, 350}, {350, 30}};
+constexpr TextBox kTextAlone{{920, 300}, {500, 60}};
+
 constexpr Color kInk{42, 36, 56, 255};
 constexpr Vec2 kOffScreen{-9999, -9999};
-// The dialog's text: beside the row's picture, or across the dialog's width (above the button) when
-// the row has none.
-constexpr float kTextLeft = 40;
-constexpr float kTextY = 30;
-constexpr Vec2 kTextBesidePicture{620, 330};
-constexpr Vec2 kTextAlone{TutorialOverlay::kDialogWidth - 2 * kTextLeft, 220};
 
 Tweens* tweens() {
     presentation::ViewServices* s = presentation::ViewServices::current();
@@ -94,8 +97,8 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
     back->setType(ImageType::Sliced);
     back->setBorders({36, 36, 36, 36});
     overlay->Dialog = &rectOf(*dialog);
-    UiText* text = hud_builder::text(engine, dialog, "TextDescription", 40, {0.0f, 0.5f}, kTextBesidePicture,
-                                     {kTextLeft + kTextBesidePicture.x / 2, kTextY});
+    UiText* text = hud_builder::text(engine, dialog, "TextDescription", 40, {0.0f, 0.5f},
+                                     kTextBesidePicture.size, kTextBesidePicture.centre);
     text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
     text->setWrap(true);
     text->setRichText(true);
@@ -200,13 +203,14 @@ void TutorialDriver::showRow() {
     if (UiText* t = o.TextDescription.get()) {
         t->gameObject().setActive(!row.text.empty());
         t->setText(Utils::prepare4TmpSprite(row.text));
-        const Vec2 size = row.image.empty() ? kTextAlone : kTextBesidePicture;
-        hud_builder::placeCentre(rectOf(t->gameObject()), {0.0f, 0.5f}, size,
-                                 {kTextLeft + size.x / 2, kTextY});
     }
     if (vh::Image* img = o.ImageTutorial.get()) {
         img->gameObject().setActive(!row.image.empty());
         if (!row.image.empty()) img->setSprite(std::string(art::kTutorialPictures) + row.image, 280, 280);
+    }
+    if (UiText* t = o.TextDescription.get()) {
+        const TextBox& box = row.image.empty() ? kTextAlone : kTextBesidePicture;
+        hud_builder::placeCentre(t->rectTransform(), {0.0f, 0.5f}, box.size, box.centre);
     }
     if (RectTransform* d = o.Dialog.get()) {
         d->gameObject().setActive(row.dialogShown);

@@ -31,7 +31,7 @@ class StrategicCameraControl;
 class TutorialOverlay : public Component, public UiPointerHandler {
   public:
     static constexpr float kDialogWidth = 1000;
-    static constexpr float kDialogHeight = 440;
+    static constexpr float kDialogHeight = 480;
     static constexpr double kDialogMoveSeconds = 0.5;
 
     // A top canvas in the "tutorial" layer over everything, hidden.

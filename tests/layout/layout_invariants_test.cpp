@@ -1,6 +1,7 @@
 // Every screen of the catalogue keeps the layout rules (support/layout_invariants.h) at three
 // phone sizes with a notch and a home indicator and in the desktop's landscape window, in English
-// and in Russian.
+// and in Russian; the build panel's captions that carry a price keep them with the dearest price of
+// the game's data, and the tutorial dialog holds every row's text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,8 +9,15 @@
 
 #include "app/ads_service.h"
 #include "data/localization.h"
+#include "data/records.h"
+#include "screens/bus_panel.h"
+#include "screens/states.h"
+#include "simulation/map_logic.h"
 #include "support/layout_invariants.h"
 #include "support/screen_catalogue.h"
+#include "ui/find.h"
+#include "ui/text.h"
+#include "values/utils.h"
 
 namespace vh {
 namespace {
@@ -59,6 +67,91 @@ TEST_P(EveryScreen, KeepsTheLayoutRulesAtEverySizeInBothLanguages) {
             EXPECT_TRUE(problems.empty()) << test::describe(problems);
             // The advertisement service an entry installs is bound to this harness's engine.
             uninstallAdsService();
+        }
+    }
+}
+
+// The dearest cost among the rows.
+template <typename Row>
+EngNotation dearest() {
+    EngNotation most = EngNotation::zero;
+    for (const Row* row : Row::items()) most = most.max(row->cost);
+    return most;
+}
+
+// A cost of the game's data raised for the test and put back after it.
+struct RaisedCost {
+    EngNotation& cost;
+    EngNotation was;
+    RaisedCost(EngNotation& c, const EngNotation& to) : cost(c), was(c) { cost = to; }
+    ~RaisedCost() { cost = was; }
+    RaisedCost(const RaisedCost&) = delete;
+    RaisedCost& operator=(const RaisedCost&) = delete;
+};
+
+std::string captionOf(test::ScreenHarness& h, const char* button) {
+    GameObject* o = findWidget(h.engine.scene(), std::string("BusWindow/") + button);
+    UiText* t = o ? o->getComponentInChildren<UiText>() : nullptr;
+    return t ? t->text() : "";
+}
+
+// The build and research buttons put the verb and the price on one line; the catalogue's level
+// shows only its cheap first tiers, so the dearest building and research of the data stand in.
+TEST(BuildPanel, PriceCaptionsFitWithTheDearestPrice) {
+    for (const WindowSize& size : kSizes) {
+        for (const char* lang : {"en", "ru"}) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " + lang);
+            test::ScreenHarness h(BackendKind::Null, size.width, size.height);
+            test::useLanguage(lang);
+            h.engine.screen().setSafeInsets(0, size.top, 0, size.bottom);
+            const test::ScreenEntry* entry = test::findScreen("build_panel");
+            ASSERT_NE(entry, nullptr);
+            ASSERT_TRUE(entry->open(h));
+            // The panel opens on the first miner, built and affordable; the laboratory is still
+            // to be researched on this level.
+            GResearch* research = GBuilding::get("Research1").research;
+            ASSERT_NE(research, nullptr);
+            const RaisedCost build(GBuilding::get("Energy1").cost, dearest<GBuilding>());
+            const RaisedCost study(research->cost, dearest<GResearch>());
+            // A change of the credits writes the build caption again, once the level's step hands
+            // the change on.
+            h.logic()->contexts().economic().ReplaceMoney(EngNotation(12600, 0));
+            h.advance(0.6);
+            EXPECT_NE(captionOf(h, "ButtonBuild").find(build.cost.ToString()), std::string::npos);
+            std::vector<test::LayoutProblem> problems = test::checkLayout(h.engine);
+            EXPECT_TRUE(problems.empty()) << test::describe(problems);
+            BusState* panel = States::State<BusState>();
+            ASSERT_NE(panel, nullptr);
+            panel->selectBuilding(GBuilding::get("Research1"));
+            h.frame();
+            EXPECT_NE(captionOf(h, "ButtonResearch").find(study.cost.ToString()), std::string::npos);
+            problems = test::checkLayout(h.engine);
+            EXPECT_TRUE(problems.empty()) << test::describe(problems);
+        }
+    }
+}
+
+// The catalogue shows the first row; every row of the data goes into the same dialog, in both
+// languages, at every size (rows with a picture have a narrower text of their own and are left out).
+TEST(TutorialDialog, HoldsEveryRowsText) {
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        test::ScreenHarness h(BackendKind::Null, size.width, size.height);
+        h.engine.screen().setSafeInsets(0, size.top, 0, size.bottom);
+        const test::ScreenEntry* entry = test::findScreen("tutorial_row");
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->open(h));
+        GameObject* o = findWidget(h.engine.scene(), "TutorialOverlay/Dialog/TextDescription");
+        UiText* text = o ? o->getComponent<UiText>() : nullptr;
+        ASSERT_NE(text, nullptr);
+        for (const GTutorial* row : GTutorial::items()) {
+            if (!row->image.empty()) continue;
+            for (const std::string* shown : {&row->text, &row->textEn}) {
+                text->setText(Utils::prepare4TmpSprite(*shown));
+                EXPECT_FALSE(text->overflowing())
+                    << row->id << ": \"" << *shown << "\" needs " << text->textSize().y << " of "
+                    << text->rectTransform().size().y;
+            }
         }
     }
 }
