@@ -164,7 +164,7 @@ const Sprite& SpriteAtlas::load(std::string_view name, int width, int height) {
 void SpriteAtlas::prefetch(std::string_view name, int width, int height) {
     if (width < 1 || height < 1 || find(name, width, height) != nullptr) return;
     const std::string& key = lookupKey(name, width, height);
-    if (pending_.count(key) != 0) return;
+    if (pending_.contains(key)) return;
     const std::string file = std::string(name) + ".svg";
     const Resources& res = platform().resources();
     if (!Resources::isValidName(file) || !res.exists(file)) return;
