@@ -107,6 +107,9 @@ TEST(HouseAd, BuiltAheadSoTheFirstShowRasterisesNothing) {
     GameObject* overlay = findWidget(a.h.engine.scene(), HouseAdMediation::kOverlayName);
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->activeInHierarchy());
+    // Warming takes at least one picture or text a frame, however slow the build: a second of
+    // frames is more than the overlay has.
+    a.h.advance(1.0);
     const size_t sprites = a.h.engine.sprites().spriteCount();
     Ads::showRewarded("gold_ad");
     a.h.frame();

@@ -70,13 +70,14 @@ ScreenHarness::~ScreenHarness() {
     // What a full reload forgets, so the next test starts from nothing (a test that gave the map
     // this harness's event system takes it back).
     if (MapHud::eventSystem == &events) MapHud::eventSystem = nullptr;
+    // The world map's points stay linked to their level entities; a later harness's object at the
+    // same address would find the old link. Dropped before the level goes, as a full reload does:
+    // a link releases its entity.
+    ecs::SceneLinks::shared().UnlinkAll();
     DestroyList::destroy();
     States::reset();
     SafeZoneAnchor3::clear();
     SceneTransition::reset();
-    // The world map's points stay linked to their level entities; a later harness's object at the
-    // same address would find the old link.
-    ecs::SceneLinks::shared().UnlinkAll();
     Ads::reset();
     SaveStore::resetForTesting();
 }
