@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "simulation/map_logic.h"
+
 namespace vh {
 
 namespace {
@@ -14,6 +16,14 @@ void collect(GameObject& o, std::vector<Item>& out) {
 }
 
 }  // namespace
+
+bool ArtWarmer::levelPastFirstFrames(const MapLogic* logic) {
+    if (logic == nullptr || !logic->hasContexts()) {
+        levelFrames_ = 0;
+        return false;
+    }
+    return ++levelFrames_ > kLevelFramesFirst;
+}
 
 void ArtWarmer::start(GameObject& root) {
     pending_.clear();

@@ -12,6 +12,8 @@
 
 namespace vh {
 
+class MapLogic;
+
 class ArtWarmer {
   public:
     static constexpr std::chrono::milliseconds kFrameBudget{2};
@@ -19,6 +21,10 @@ class ArtWarmer {
     // frame, which builds the level and its views (nobody can tap before the map's fade is over).
     static constexpr int kLevelFramesFirst = 2;
 
+    // Called once a frame by a hidden window that waits to set itself up: whether a level runs
+    // (it has contexts) and has run more than its first frames. A frame without one starts the
+    // count over.
+    bool levelPastFirstFrames(const MapLogic* logic);
     // Every image and text under root, hidden ones too, in the order they are to be warmed.
     void start(GameObject& root);
     // One frame's share.
@@ -33,6 +39,7 @@ class ArtWarmer {
     };
     std::vector<Item> pending_;
     bool started_ = false;
+    int levelFrames_ = 0;
 };
 
 }  // namespace vh

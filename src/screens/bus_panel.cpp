@@ -1241,12 +1241,7 @@ void BusUI::onUpdate(float) {
     if (!w || warmer_.done()) return;
     if (!w->initialized) {
         BusState* state = States::State<BusState>();
-        MapLogic* logic = state ? state->Logic() : nullptr;
-        if (!logic || !logic->hasContexts()) {
-            levelFrames_ = 0;
-            return;
-        }
-        if (++levelFrames_ <= ArtWarmer::kLevelFramesFirst || !state->prepare(*w)) return;
+        if (!warmer_.levelPastFirstFrames(state ? state->Logic() : nullptr) || !state->prepare(*w)) return;
         warmer_.start(w->gameObject());
         return;
     }

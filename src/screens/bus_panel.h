@@ -216,7 +216,6 @@ class BusUI : public IStateGUIWithWindow<BusWindow> {
 
   private:
     ArtWarmer warmer_;
-    int levelFrames_ = 0;
 };
 
 class BusState : public GameState<BusUI>,

@@ -173,12 +173,7 @@ void StoreUI::onUpdate(float) {
     if (!w || warmer_.done()) return;
     if (!w->initialized) {
         StoreState* state = States::State<StoreState>();
-        MapLogic* logic = state ? state->Logic() : nullptr;
-        if (!logic || !logic->hasContexts()) {
-            levelFrames_ = 0;
-            return;
-        }
-        if (++levelFrames_ <= kPrepareAfterFrames || !state->prepare(*this)) return;
+        if (!warmer_.levelPastFirstFrames(state ? state->Logic() : nullptr) || !state->prepare(*this)) return;
         warmer_.start(w->gameObject());
         return;
     }

@@ -75,7 +75,6 @@ class StoreUI : public IStateGUIWithWindow<StoreWindow> {
 
   private:
     ArtWarmer warmer_;
-    int levelFrames_ = 0;
 };
 
 class StoreState : public MapDerivedState<StoreUI>,

@@ -38,37 +38,43 @@ const WindowSize kSizes[] = {
 #endif
 };
 
+// check(h) on a fresh harness at every size, with the size's insets, in each of the languages;
+// English again after.
+template <typename Check>
+void atEverySize(std::initializer_list<const char*> languages, Check check) {
+    for (const WindowSize& size : kSizes) {
+        for (const char* lang : languages) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " + lang);
+            test::ScreenHarness h(BackendKind::Null, size.width, size.height);
+            test::useLanguage(lang);
+            h.engine.screen().setSafeInsets(0, size.top, 0, size.bottom);
+            check(h);
+        }
+    }
+    Localization::setLanguage("en");
+}
+
 std::vector<std::string> screenNames() {
     std::vector<std::string> names;
     for (const test::ScreenEntry& e : test::screenCatalogue()) names.push_back(e.name);
     return names;
 }
 
-class EveryScreen : public ::testing::TestWithParam<std::string> {
-  protected:
-    void TearDown() override { Localization::setLanguage("en"); }
-};
+class EveryScreen : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryScreen, KeepsTheLayoutRulesAtEverySizeInBothLanguages) {
     const test::ScreenEntry* entry = test::findScreen(GetParam());
     ASSERT_NE(entry, nullptr);
-    for (const WindowSize& size : kSizes) {
-        for (const char* lang : {"en", "ru"}) {
-            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " + lang);
-            test::ScreenHarness h(BackendKind::Null, size.width, size.height);
-            test::useLanguage(lang);
-            h.engine.screen().setSafeInsets(0, size.top, 0, size.bottom);
-            if (!entry->open(h)) {
-                ADD_FAILURE() << "did not open";
-                uninstallAdsService();
-                continue;
-            }
+    atEverySize({"en", "ru"}, [&](test::ScreenHarness& h) {
+        if (entry->open(h)) {
             const std::vector<test::LayoutProblem> problems = test::checkLayout(h.engine);
             EXPECT_TRUE(problems.empty()) << test::describe(problems);
-            // The advertisement service an entry installs is bound to this harness's engine.
-            uninstallAdsService();
+        } else {
+            ADD_FAILURE() << "did not open";
         }
-    }
+        // The advertisement service an entry installs is bound to this harness's engine.
+        uninstallAdsService();
+    });
 }
 
 // The dearest cost among the rows.
@@ -98,46 +104,38 @@ std::string captionOf(test::ScreenHarness& h, const char* button) {
 // The build and research buttons put the verb and the price on one line; the catalogue's level
 // shows only its cheap first tiers, so the dearest building and research of the data stand in.
 TEST(BuildPanel, PriceCaptionsFitWithTheDearestPrice) {
-    for (const WindowSize& size : kSizes) {
-        for (const char* lang : {"en", "ru"}) {
-            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " + lang);
-            test::ScreenHarness h(BackendKind::Null, size.width, size.height);
-            test::useLanguage(lang);
-            h.engine.screen().setSafeInsets(0, size.top, 0, size.bottom);
-            const test::ScreenEntry* entry = test::findScreen("build_panel");
-            ASSERT_NE(entry, nullptr);
-            ASSERT_TRUE(entry->open(h));
-            // The panel opens on the first miner, built and affordable; the laboratory is still
-            // to be researched on this level.
-            GResearch* research = GBuilding::get("Research1").research;
-            ASSERT_NE(research, nullptr);
-            const RaisedCost build(GBuilding::get("Energy1").cost, dearest<GBuilding>());
-            const RaisedCost study(research->cost, dearest<GResearch>());
-            // A change of the credits writes the build caption again, once the level's step hands
-            // the change on.
-            h.logic()->contexts().economic().ReplaceMoney(EngNotation(12600, 0));
-            h.advance(0.6);
-            EXPECT_NE(captionOf(h, "ButtonBuild").find(build.cost.ToString()), std::string::npos);
-            std::vector<test::LayoutProblem> problems = test::checkLayout(h.engine);
-            EXPECT_TRUE(problems.empty()) << test::describe(problems);
-            BusState* panel = States::State<BusState>();
-            ASSERT_NE(panel, nullptr);
-            panel->selectBuilding(GBuilding::get("Research1"));
-            h.frame();
-            EXPECT_NE(captionOf(h, "ButtonResearch").find(study.cost.ToString()), std::string::npos);
-            problems = test::checkLayout(h.engine);
-            EXPECT_TRUE(problems.empty()) << test::describe(problems);
-        }
-    }
+    atEverySize({"en", "ru"}, [](test::ScreenHarness& h) {
+        const test::ScreenEntry* entry = test::findScreen("build_panel");
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->open(h));
+        // The panel opens on the first miner, built and affordable; the laboratory is still
+        // to be researched on this level.
+        GResearch* research = GBuilding::get("Research1").research;
+        ASSERT_NE(research, nullptr);
+        const RaisedCost build(GBuilding::get("Energy1").cost, dearest<GBuilding>());
+        const RaisedCost study(research->cost, dearest<GResearch>());
+        // A change of the credits writes the build caption again, once the level's step hands
+        // the change on.
+        h.logic()->contexts().economic().ReplaceMoney(EngNotation(12600, 0));
+        h.advance(0.6);
+        EXPECT_NE(captionOf(h, "ButtonBuild").find(build.cost.ToString()), std::string::npos);
+        std::vector<test::LayoutProblem> problems = test::checkLayout(h.engine);
+        EXPECT_TRUE(problems.empty()) << test::describe(problems);
+        BusState* panel = States::State<BusState>();
+        ASSERT_NE(panel, nullptr);
+        panel->selectBuilding(GBuilding::get("Research1"));
+        h.frame();
+        EXPECT_NE(captionOf(h, "ButtonResearch").find(study.cost.ToString()), std::string::npos);
+        problems = test::checkLayout(h.engine);
+        EXPECT_TRUE(problems.empty()) << test::describe(problems);
+    });
 }
 
 // The catalogue shows the first row; every row of the data goes into the same dialog, in both
 // languages, at every size (rows with a picture have a narrower text of their own and are left out).
 TEST(TutorialDialog, HoldsEveryRowsText) {
-    for (const WindowSize& size : kSizes) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        test::ScreenHarness h(BackendKind::Null, size.width, size.height);
-        h.engine.screen().setSafeInsets(0, size.top, 0, size.bottom);
+    // The dialog shows either language's text of a row; it is set below.
+    atEverySize({"en"}, [](test::ScreenHarness& h) {
         const test::ScreenEntry* entry = test::findScreen("tutorial_row");
         ASSERT_NE(entry, nullptr);
         ASSERT_TRUE(entry->open(h));
@@ -153,7 +151,7 @@ TEST(TutorialDialog, HoldsEveryRowsText) {
                     << text->rectTransform().size().y;
             }
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryScreen, ::testing::ValuesIn(screenNames()),
