@@ -1,6 +1,8 @@
 #include "screens/tutorial_overlay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "data/localization.h"
 #include "engine/camera.h"
@@ -9,6 +11,7 @@
 #include "presentation/art_names.h"
 #include "presentation/strategic_camera_control.h"
 #include "presentation/view_services.h"
+#include "presentation/weed_view.h"
 #include "screens/base_window.h"
 #include "screens/game_state.h"
 #include "screens/hud_bars.h"
@@ -52,7 +55,7 @@ void show(const Handle<T>& h, bool on) {
 
 // The rectangle a tap must hit: the object's own when it draws something that takes taps, else
 // the first such child's (a wide slot of the bottom bar takes taps on its icon only).
-const RectTransform* tapArea(GameObject& o) {
+RectTransform* tapArea(GameObject& o) {
     if (const Graphic* g = o.getComponent<Graphic>(); g && g->raycastTarget()) return &rectOf(o);
     for (GameObject* c : o.children()) {
         if (!c->activeInHierarchy()) continue;
@@ -61,12 +64,29 @@ const RectTransform* tapArea(GameObject& o) {
     return &rectOf(o);
 }
 
-bool takesTaps(GameObject& o) {
-    GameObject* handler = UiEventSystem::handlerObject(&o);
-    if (!handler) return false;
-    if (const Button* b = handler->getComponent<Button>(); b && !b->interactable()) return false;
-    if (SimpleButton2* b = handler->getComponent<SimpleButton2>(); b && !b->isEnabled()) return false;
-    return true;
+// The rectangle spanned by two corners in any order.
+UiRect around(Vec2 lo, Vec2 hi) {
+    const Vec2 mn{std::min(lo.x, hi.x), std::min(lo.y, hi.y)};
+    const Vec2 mx{std::max(lo.x, hi.x), std::max(lo.y, hi.y)};
+    return {mn.x, mn.y, mx.x - mn.x, mx.y - mn.y};
+}
+
+float overlap(const UiRect& a, const UiRect& b) {
+    const float w = std::min(a.max().x, b.max().x) - std::max(a.x, b.x);
+    const float h = std::min(a.max().y, b.max().y) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The button a tap on the target reaches: the one under its tap area (on that object or its
+// parents), when it would act now; for the shared button that means enabled as well (a button left
+// pressable to say "not enough credits" does not count).
+GameObject* tapReceiver(GameObject& target) {
+    GameObject* handler = UiEventSystem::handlerObject(&tapArea(target)->gameObject());
+    if (!handler) return nullptr;
+    if (const Button* b = handler->getComponent<Button>(); b && !b->interactable()) return nullptr;
+    if (SimpleButton2* b = handler->getComponentInParent<SimpleButton2>(); b && !b->isEnabled())
+        return nullptr;
+    return handler;
 }
 
 }  // namespace
@@ -184,10 +204,30 @@ void TutorialDriver::frame() {
         dialogWasShown_ = false;
         return;
     }
+    if (!shownRow_) {
+        // A thread that starts over the build panel places its buildings on the cells its rows
+        // name: the plot the panel was opened for would be paid for as well, and under the
+        // overlay it could not be unmarked.
+        const HudHooks& hooks = HudHooks::current();
+        FSMState* build = hooks.buildPanel ? hooks.buildPanel() : nullptr;
+        if (build && States::exists() && static_cast<FSMState*>(States::Current()) == build &&
+            hooks.initBuildPanel)
+            hooks.initBuildPanel();
+    }
     if (!overlay->gameObject().activeSelf()) overlay->gameObject().setActive(true);
     if (row->data != shownRow_) showRow();
+    if (row->target.kind == TutorialTarget::Kind::Cell && cameraMoveAt_ >= 0 && now() >= cameraMoveAt_) {
+        cameraMoveAt_ = -1;
+        cameraArriveAt_ = now() + kCameraSeconds;
+        if (camera_) camera_->focusAt(row->target.focus, static_cast<float>(kCameraSeconds));
+    }
+    if (!revealed_) {
+        if (!rowReady()) return;
+        revealRow();
+    }
     if (row->target.kind == TutorialTarget::Kind::Object) placeObjectTarget();
     if (row->target.kind == TutorialTarget::Kind::Cell) placeCellTarget();
+    placeDialog();
 }
 
 void TutorialDriver::showRow() {
@@ -195,10 +235,64 @@ void TutorialDriver::showRow() {
     const TutorialRow& row = *tutorial_->current();
     shownRow_ = row.data;
     target_ = {};
+    revealed_ = false;
+    dialogPlaced_ = false;
+    shownAt_ = now();
     cameraMoveAt_ = -1;
+    cameraArriveAt_ = -1;
+    // Nothing of the row shows until it is ready (see rowReady); the darkening stays up.
     if (HoleOverlay* fade = o.FadeImage.get()) fade->setHole(kOffScreen, 0);
     show(o.Arrow, false);
     if (SpriteRenderer* a = o.ArrowMap.get()) a->gameObject().setActive(false);
+    show(o.ButtonNext, false);
+    if (RectTransform* d = o.Dialog.get()) d->gameObject().setActive(false);
+    if (row.target.kind == TutorialTarget::Kind::Cell && row.target.moveCamera && camera_) {
+        cameraMoveAt_ = now() + kCameraDelay;
+        cameraArriveAt_ = cameraMoveAt_ + kCameraSeconds;
+        // Hidden while the camera moves: it comes back in its place, not sliding there.
+        dialogWasShown_ = false;
+    }
+}
+
+bool TutorialDriver::rowReady() const {
+    const TutorialRow& row = *tutorial_->current();
+    if (row.target.kind != TutorialTarget::Kind::Cell) return true;
+    // The camera first: the cell is asked for where it ends up.
+    if (cameraMoveAt_ >= 0 || now() < cameraArriveAt_) return false;
+    // A weed on the cell is asked for once it is drawn; a view that never comes does not hold
+    // the thread (and the game under the overlay) for good.
+    bool weed = false;
+    for (ecs::Entity* raw : logic_.getGameContext().GetGroup(GameMatcher::Weed())) {
+        auto* e = static_cast<GameEntity*>(raw);
+        weed = weed || (!e->isRemoved() && e->hasPosition() && e->position().value == row.target.cell);
+    }
+    if (!weed || weedShownAt(row.target.cell)) return true;
+    if (now() < std::max(cameraArriveAt_, shownAt_) + kWeedWaitSeconds) return false;
+    Log::warning("tutorial: the weed on its cell is not drawn");
+    return true;
+}
+
+bool TutorialDriver::weedShownAt(Point cell) const {
+    const Vec3 at = CellPositionUtils::Point2Vector(cell);
+    std::vector<GameObject*> open(engine_.scene().roots().begin(), engine_.scene().roots().end());
+    while (!open.empty()) {
+        GameObject* o = open.back();
+        open.pop_back();
+        if (!o->activeInHierarchy() || o->destroying()) continue;
+        if (o->getComponent<presentation::WeedView>()) {
+            const Vec3 p = o->position();
+            if (std::fabs(p.x - at.x) < 0.01f && std::fabs(p.y - at.y) < 0.01f) return true;
+            continue;
+        }
+        open.insert(open.end(), o->children().begin(), o->children().end());
+    }
+    return false;
+}
+
+void TutorialDriver::revealRow() {
+    TutorialOverlay& o = *overlay_;
+    const TutorialRow& row = *tutorial_->current();
+    revealed_ = true;
     show(o.ButtonNext, row.nextButton);
     if (UiText* t = o.TextDescription.get()) {
         t->gameObject().setActive(!row.text.empty());
@@ -219,22 +313,84 @@ void TutorialDriver::showRow() {
         o.PositionDown = h / 2 - H / 2;
         o.PositionMid = 0;
         o.PositionUp = H / 2 - h / 2;
-        const float y = row.dialogPosition == "down"  ? o.PositionDown
-                        : row.dialogPosition == "mid" ? o.PositionMid
-                                                      : o.PositionUp;
-        Tweens* t = tweens();
-        if (row.dialogShown) {
-            if (!dialogWasShown_ || !t) {
-                if (t) t->killTarget(d);
-                d->setAnchoredY(y);
-            } else {
-                t->anchoredTo(d, {d->anchoredPosition().x, y}, TutorialOverlay::kDialogMoveSeconds);
-            }
-        }
-        dialogWasShown_ = row.dialogShown;
     }
-    if (row.target.kind == TutorialTarget::Kind::Cell && row.target.moveCamera)
-        cameraMoveAt_ = now() + kCameraDelay;
+}
+
+void TutorialDriver::placeDialog() {
+    TutorialOverlay& o = *overlay_;
+    const TutorialRow& row = *tutorial_->current();
+    RectTransform* d = o.Dialog.get();
+    if (!d || !row.dialogShown) {
+        dialogWasShown_ = false;
+        return;
+    }
+    const RectTransform* parent = d->parentRect();
+    if (!parent) return;
+    // What the row points at: the hole and the arrow over it, in the overlay's canvas.
+    std::vector<UiRect> keep;
+    if (const HoleOverlay* fade = o.FadeImage.get(); fade && fade->holeRadius() > 0) {
+        const Vec2 c = fade->holeCentre();
+        const float r = fade->holeRadius() + kDialogMargin;
+        keep.push_back({c.x - r, c.y - r, 2 * r, 2 * r});
+    }
+    if (const vh::Image* arrow = o.Arrow.get(); arrow && arrow->gameObject().activeInHierarchy()) {
+        // From where it was put this frame (its rectangle follows at the next layout pass).
+        const Vec3 p = arrow->gameObject().position();
+        const Vec2 half = rectOf(arrow->gameObject()).size() * 0.5f;
+        keep.push_back(around({p.x - half.x - kDialogMargin, p.y - half.y - kDialogMargin},
+                              {p.x + half.x + kDialogMargin, p.y + half.y + kDialogMargin}));
+    }
+    const SpriteRenderer* mapArrow = o.ArrowMap.get();
+    const Canvas* canvas = o.gameObject().getComponent<Canvas>();
+    const vh::Camera* map = camera_ && camera_->camera ? camera_->camera : nullptr;
+    if (mapArrow && mapArrow->gameObject().activeInHierarchy() && canvas && map) {
+        const Vec3 p = mapArrow->gameObject().position();
+        const Vec3 lo = map->worldToScreen({p.x - 0.45f, p.y, p.z});
+        const Vec3 hi = map->worldToScreen({p.x + 0.45f, p.y + 1.05f, p.z});
+        keep.push_back(around(canvas->screenToWorld({lo.x, lo.y}), canvas->screenToWorld({hi.x, hi.y})));
+    }
+    const UiRect area = parent->worldBounds();
+    const Vec2 centre = area.center();
+    const Vec2 size = d->size();
+    const float x = centre.x + d->anchoredPosition().x - size.x / 2;
+    const float lowest = o.PositionDown;
+    const float highest = o.PositionUp;
+    const auto covered = [&](float y) {
+        const UiRect box{x, centre.y + y - size.y / 2, size.x, size.y};
+        float sum = 0;
+        for (const UiRect& k : keep) sum += overlap(box, k);
+        return sum;
+    };
+    const float preferred = row.dialogPosition == "down"  ? o.PositionDown
+                            : row.dialogPosition == "mid" ? o.PositionMid
+                                                          : o.PositionUp;
+    // The row's own place when it is clear; else the nearest clear one of the three places and
+    // the places just above and just below each thing pointed at; else the least covering.
+    std::vector<float> places{preferred, o.PositionUp, o.PositionMid, o.PositionDown};
+    for (const UiRect& k : keep) {
+        places.push_back(std::clamp(k.max().y - centre.y + size.y / 2, lowest, highest));
+        places.push_back(std::clamp(k.y - centre.y - size.y / 2, lowest, highest));
+    }
+    float y = preferred;
+    float best = covered(preferred);
+    for (const float p : places) {
+        const float c = covered(p);
+        if (c < best - 1e-3f || (c <= best + 1e-3f && std::fabs(p - preferred) < std::fabs(y - preferred))) {
+            best = c;
+            y = p;
+        }
+    }
+    if (dialogPlaced_ && std::fabs(y - dialogY_) < 1) return;
+    Tweens* t = tweens();
+    if (!dialogWasShown_ || !t) {
+        if (t) t->killTarget(d);
+        d->setAnchoredY(y);
+    } else {
+        t->anchoredTo(d, {d->anchoredPosition().x, y}, TutorialOverlay::kDialogMoveSeconds);
+    }
+    dialogY_ = y;
+    dialogPlaced_ = true;
+    dialogWasShown_ = true;
 }
 
 void TutorialDriver::placeObjectTarget() {
@@ -280,10 +436,6 @@ void TutorialDriver::placeObjectTarget() {
 void TutorialDriver::placeCellTarget() {
     TutorialOverlay& o = *overlay_;
     const TutorialRow& row = *tutorial_->current();
-    if (cameraMoveAt_ >= 0 && now() >= cameraMoveAt_) {
-        cameraMoveAt_ = -1;
-        if (camera_) camera_->focusAt(row.target.focus, static_cast<float>(kCameraSeconds));
-    }
     const Vec3 world = CellPositionUtils::Point2Vector(row.target.cell);
     if (SpriteRenderer* a = o.ArrowMap.get()) {
         a->gameObject().setActive(true);
@@ -308,14 +460,23 @@ void TutorialDriver::placeCellTarget() {
 void TutorialDriver::click(const UiPointerEventData& data) {
     const TutorialRow* row = tutorial_->current();
     TutorialOverlay* o = overlay_.get();
-    if (!row || !o) return;
+    if (!row || !o || !revealed_) return;
     HoleOverlay* fade = o->FadeImage.get();
     if (!fade || !fade->inHole(data.canvasPosition)) return;
     const double t = now();
     if (row->target.kind == TutorialTarget::Kind::Object) {
         GameObject* target = target_.get();
-        if (!target || !tutorial_->tapTarget(t)) return;
-        if (takesTaps(*target)) events_.tap(target);
+        // Only a tap the target itself would take: on it, and while it can act (a research or an
+        // upgrade the player cannot pay yet does not move the thread on).
+        if (!target) return;
+        GameObject* receiver = tapReceiver(*target);
+        const Canvas* canvas = target->getComponentInParent<Canvas>();
+        const UiRect r = tapArea(*target)->worldBounds();
+        if (!receiver || !canvas ||
+            !around(canvas->worldToScreen(r.min()), canvas->worldToScreen(r.max())).contains(data.position))
+            return;
+        if (!tutorial_->tapTarget(t)) return;
+        events_.tap(receiver);
         return;
     }
     if (row->target.kind == TutorialTarget::Kind::Cell) {

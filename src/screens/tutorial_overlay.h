@@ -69,6 +69,10 @@ class TutorialDriver {
   public:
     static constexpr double kCameraDelay = 0.5;
     static constexpr double kCameraSeconds = 0.5;
+    // A cell row with a weed waits this long at most for the weed's view once the camera is there.
+    static constexpr double kWeedWaitSeconds = 3.0;
+    // Space kept between the dialog and what it points at.
+    static constexpr float kDialogMargin = 24;
 
     // events passes taps on to the highlighted buttons; camera (optional) moves to cells and
     // takes cell taps.
@@ -81,6 +85,9 @@ class TutorialDriver {
     Tutorial& tutorial() { return *tutorial_; }
     // The screen object the running row highlights, once found.
     GameObject* target() const { return target_.get(); }
+    // Whether the running row is on screen and takes taps: a row that moves the camera waits for
+    // it to arrive (and for a weed on its cell to be drawn) first.
+    bool rowShown() const { return shownRow_ != nullptr && revealed_; }
 
     // Whether the map screen (or the build panel) is the one on top; the map's defaults: the
     // map is the only screen, none paused under it, the build panel its hooked state on top.
@@ -89,6 +96,10 @@ class TutorialDriver {
   private:
     void frame();
     void showRow();
+    bool rowReady() const;
+    void revealRow();
+    void placeDialog();
+    bool weedShownAt(Point cell) const;
     void placeObjectTarget();
     void placeCellTarget();
     void click(const UiPointerEventData& data);
@@ -104,8 +115,13 @@ class TutorialDriver {
     const void* shownRow_ = nullptr;
     int shownIndex_ = -1;
     bool dialogWasShown_ = false;
+    bool revealed_ = false;
+    bool dialogPlaced_ = false;
+    float dialogY_ = 0;
     ObjectHandle target_;
     double cameraMoveAt_ = -1;
+    double cameraArriveAt_ = -1;
+    double shownAt_ = 0;
 };
 
 }  // namespace vh

@@ -14,15 +14,19 @@
 #include "presentation/strategic_camera_control.h"
 #include "screens/map_hud.h"
 #include "screens/map_window.h"
+#include "screens/simple_button.h"
 #include "screens/states.h"
 #include "screens/tutorial_overlay.h"
 #include "simulation/map_logic.h"
 #include "simulation/tutorial.h"
+#include "ui/button.h"
 #include "ui/canvas.h"
+#include "ui/events.h"
 #include "ui/find.h"
 #include "ui/graphic.h"
 #include "ui/overlays.h"
 #include "ui/rect.h"
+#include "ui/text.h"
 #include "values/cell_position_utils.h"
 
 namespace vh::test {
@@ -232,6 +236,50 @@ std::string GamePlayer::tutorialThread() const {
     return d != nullptr ? d->tutorial().threadId() : std::string();
 }
 
+namespace {
+
+// Every text under a widget, in order (a button's caption and its price).
+std::string textsOf(const GameObject& widget) {
+    std::string all;
+    if (const UiText* t = widget.getComponent<UiText>()) all += t->text() + "|";
+    for (const GameObject* c : widget.children())
+        if (c->activeInHierarchy()) all += textsOf(*c);
+    return all;
+}
+
+template <typename Rect>
+bool meet(const Rect& a, const Rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+}  // namespace
+
+void GamePlayer::checkTutorialDialog(const TutorialRow& row, TutorialOverlay& overlay) {
+    const RectTransform* dialog = overlay.Dialog.get();
+    if (dialog == nullptr || !dialog->gameObject().activeInHierarchy()) return;
+    const ScreenRect box = screenRect(dialog->gameObject());
+    const std::string id = row.data != nullptr ? row.data->id : std::string("?");
+    std::string covered;
+    if (row.target.kind == TutorialTarget::Kind::Object) {
+        if (GameObject* target = tutorialDriver()->target();
+            target != nullptr && meet(box, screenRect(*target)))
+            covered = "its target";
+    } else if (row.target.kind == TutorialTarget::Kind::Cell) {
+        const Vec3 c =
+            game->engine.mapCamera().worldToScreen(CellPositionUtils::Point2Vector(row.target.cell));
+        const Vec3 e =
+            game->engine.mapCamera().worldToScreen(CellPositionUtils::Point2Vector(row.target.cell) +
+                                                   Vec3{CellPositionUtils::CELL_WIDTH_UNITS / 2, 0, 0});
+        const float half = std::fabs(e.x - c.x);
+        if (meet(box, ScreenRect{{c.x - half, c.y - half}, {c.x + half, c.y + half}})) covered = "its cell";
+    }
+    if (const vh::Image* arrow = overlay.Arrow.get(); covered.empty() && arrow != nullptr &&
+                                                      arrow->gameObject().activeInHierarchy() &&
+                                                      meet(box, screenRect(arrow->gameObject())))
+        covered = "its arrow";
+    if (!covered.empty()) tutorialFaults.push_back(id + " on " + screen() + ": the dialog covers " + covered);
+}
+
 bool GamePlayer::tapTutorial() {
     TutorialDriver* driver = tutorialDriver();
     MapHud* hud = MapHud::instance();
@@ -239,10 +287,19 @@ bool GamePlayer::tapTutorial() {
     TutorialOverlay* overlay = hud->tutorialOverlay.get();
     if (overlay == nullptr) return false;
     const TutorialRow* row = driver->tutorial().current();
-    const std::string label = "tutorial:" + (row->data != nullptr ? row->data->id : std::string("?"));
-    // The dialog and the hole settle first (the camera moves to a cell after a short delay).
-    play(row->target.kind == TutorialTarget::Kind::Cell ? 1.2 : 0.4);
+    const std::string id = row->data != nullptr ? row->data->id : std::string("?");
+    const std::string label = "tutorial:" + id;
+    // The row shows once the camera is over its cell; then the dialog and the hole settle.
+    playUntil(
+        [&] {
+            return !driver->tutorial().isActive() || driver->tutorial().current() != row ||
+                   driver->rowShown();
+        },
+        10);
+    play(0.6);
     if (!driver->tutorial().isActive() || driver->tutorial().current() != row) return true;
+    if (!driver->rowShown()) return false;
+    checkTutorialDialog(*row, *overlay);
     if (row->nextButton) {
         SimpleButton2* next = overlay->ButtonNext.get();
         if (next == nullptr || !next->gameObject().activeInHierarchy()) return false;
@@ -251,7 +308,42 @@ bool GamePlayer::tapTutorial() {
     HoleOverlay* hole = overlay->FadeImage.get();
     const Canvas* canvas = overlay->gameObject().getComponent<Canvas>();
     if (hole == nullptr || canvas == nullptr || hole->holeRadius() <= 0) return false;
+    GameObject* target = row->target.kind == TutorialTarget::Kind::Object ? driver->target() : nullptr;
+    // A purchase the credits do not pay yet: the player waits for the income, as one would.
+    if (target != nullptr && !tapTakenBy(*target)) {
+        const bool payable = playUntil([&] { return tapTakenBy(*target); }, 10 * 60, 0.25);
+        if (!payable) return false;
+    }
+    const double moneyBefore = money();
+    const std::string captionBefore = target != nullptr ? textsOf(*target) : std::string();
     tapAt(canvas->worldToScreen(hole->holeCentre()), label);
+    if (target != nullptr && row->data != nullptr &&
+        (row->data->target.find("ButtonUpgrade") != std::string::npos ||
+         row->data->target.find("ButtonResearch") != std::string::npos)) {
+        play(0.6);
+        TutorialPurchase p;
+        p.row = id;
+        p.moneyBefore = moneyBefore;
+        p.moneyAfter = money();
+        p.captionBefore = captionBefore;
+        p.captionAfter = target->activeInHierarchy() ? textsOf(*target) : std::string("(gone)");
+        tutorialPurchases.push_back(p);
+    }
+    return true;
+}
+
+bool GamePlayer::tapTakenBy(GameObject& target) const {
+    // The widget's button: on it or the first one inside it (a panel's upgrade button keeps its
+    // texts beside the button proper).
+    std::vector<GameObject*> open{&target};
+    while (!open.empty()) {
+        GameObject* o = open.front();
+        open.erase(open.begin());
+        if (!o->activeInHierarchy()) continue;
+        if (SimpleButton2* b = o->getComponent<SimpleButton2>()) return b->isEnabled();
+        if (const Button* b = o->getComponent<Button>()) return b->interactable();
+        open.insert(open.end(), o->children().begin(), o->children().end());
+    }
     return true;
 }
 

@@ -21,6 +21,8 @@ namespace vh {
 class GameObject;
 class MapLogic;
 class TutorialDriver;
+class TutorialOverlay;
+struct TutorialRow;
 
 namespace test {
 
@@ -149,8 +151,20 @@ class GamePlayer : public StartupFixture {
     void writeReport(const std::string& name);
 
     PlayReport report;
+    // A tutorial row that sells something, tapped: the balance and the button's texts around it.
+    struct TutorialPurchase {
+        std::string row;
+        double moneyBefore = 0, moneyAfter = 0;
+        std::string captionBefore, captionAfter;
+    };
+    std::vector<TutorialPurchase> tutorialPurchases;
+    // Rows whose dialog covered what they point at, as the player saw them.
+    std::vector<std::string> tutorialFaults;
 
   private:
+    void checkTutorialDialog(const TutorialRow& row, TutorialOverlay& overlay);
+    // Whether the widget's button would act on a tap now.
+    bool tapTakenBy(GameObject& target) const;
     PlayReport::Level* currentLevel();
     std::string lastScreen_;
 };

@@ -5,6 +5,8 @@
 // report under <build>/e2e lists them with the taps, the simulated time and the screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/ads_service.h"
 #include "app/service_hooks.h"
 #include "data/records.h"
@@ -162,6 +164,16 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
         play(kCheckIn, kWaitFrame);
     }
     ASSERT_TRUE(levelCompleted()) << report.summary();
+    // The tutorial's upgrade and research were bought: the credits went down, the button moved on
+    // (the next level's price, or the research gone from the panel).
+    for (const char* row : {"upgrade_4", "first_research_4"}) {
+        const auto p = std::find_if(tutorialPurchases.begin(), tutorialPurchases.end(),
+                                    [row](const TutorialPurchase& t) { return t.row == row; });
+        ASSERT_NE(p, tutorialPurchases.end()) << row << " was not played\n" << report.summary();
+        EXPECT_LT(p->moneyAfter, p->moneyBefore) << row;
+        EXPECT_NE(p->captionAfter, p->captionBefore) << row;
+    }
+    EXPECT_EQ(count("OreConverter1"), 1) << "the converter's thread puts up one converter";
     // The last thread opens the level info over the map; its next-level button starts the next level.
     settle();
     ASSERT_TRUE(playUntil([&] { return screen() == "LevelInfoState"; }, 30)) << report.summary();
@@ -205,6 +217,9 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
     play(1);
     noteLevel();
     writeReport("play_through");
+    std::string covered;
+    for (const std::string& f : tutorialFaults) covered += f + "\n";
+    EXPECT_TRUE(tutorialFaults.empty()) << covered;
     const OtherContext& other = logic()->getOtherContext();
     ASSERT_TRUE(other.hasAscension());
     EXPECT_EQ(other.ascension().value, 1);
