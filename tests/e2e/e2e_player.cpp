@@ -1,6 +1,7 @@
 #include "e2e_player.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -287,18 +288,19 @@ bool GamePlayer::tapTutorial() {
     TutorialOverlay* overlay = hud->tutorialOverlay.get();
     if (overlay == nullptr) return false;
     const TutorialRow* row = driver->tutorial().current();
-    const std::string id = row->data != nullptr ? row->data->id : std::string("?");
+    // The thread shows one row at a time in the same place: a row is told by its data.
+    const GTutorial* data = row->data;
+    const auto moved = [&] {
+        return !driver->tutorial().isActive() || driver->tutorial().current()->data != data;
+    };
+    const std::string id = data != nullptr ? data->id : std::string("?");
     const std::string label = "tutorial:" + id;
     // The row shows once the camera is over its cell; then the dialog and the hole settle.
-    playUntil(
-        [&] {
-            return !driver->tutorial().isActive() || driver->tutorial().current() != row ||
-                   driver->rowShown();
-        },
-        10);
+    playUntil([&] { return moved() || driver->rowShown(); }, 10);
     play(0.6);
-    if (!driver->tutorial().isActive() || driver->tutorial().current() != row) return true;
+    if (moved()) return true;
     if (!driver->rowShown()) return false;
+    // The target may be waited for while the credits come in: the row is read again after.
     checkTutorialDialog(*row, *overlay);
     if (row->nextButton) {
         SimpleButton2* next = overlay->ButtonNext.get();
@@ -317,9 +319,11 @@ bool GamePlayer::tapTutorial() {
     const double moneyBefore = money();
     const std::string captionBefore = target != nullptr ? textsOf(*target) : std::string();
     tapAt(canvas->worldToScreen(hole->holeCentre()), label);
-    if (target != nullptr && row->data != nullptr &&
-        (row->data->target.find("ButtonUpgrade") != std::string::npos ||
-         row->data->target.find("ButtonResearch") != std::string::npos)) {
+    // The design data holds its targets in lower case.
+    std::string path = data != nullptr ? data->target : std::string();
+    for (char& ch : path) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (target != nullptr && (path.find("buttonupgrade") != std::string::npos ||
+                              path.find("buttonresearch") != std::string::npos)) {
         play(0.6);
         TutorialPurchase p;
         p.row = id;
