@@ -355,14 +355,16 @@ int runGame(const vh::CommandLine& line) {
         game.start();
     }
     const int frames = game.run(line.frames.value_or(-1));
-    vh::GameTest::reset();
+    // Stopped by the frame count rather than by the window: the same quit as a closed window (the
+    // pause saves the game), while the screens are still there.
+    if (!game.engine.quitRequested()) game.engine.quit();
+    if (line.scene) vh::GameTest::reset();
     vh::GameTest::raycaster = nullptr;
 #else
     game.start();
     const int frames = game.run(line.frames.value_or(-1));
-#endif
-    // Stopped by the frame count rather than by the window: the same quit as a closed window.
     if (!game.engine.quitRequested()) game.engine.quit();
+#endif
     // For runs of a given length (tests, pictures); a player's closed window says nothing.
     if (line.frames) std::printf("%d frames, scene %s\n", frames, game.engine.sceneName().c_str());
 #if VARNHOLT_DEV_TOOLS

@@ -134,7 +134,9 @@ TEST(FileRead, OnlyARegularFileUpToTheCapIsRead) {
         errno = 0;
         const std::optional<std::string> text = realFileOps().readWhole(dir / c.name, c.cap);
         EXPECT_EQ(text, c.text);
-        if (!text) EXPECT_EQ(systemReason(), c.why);
+        if (!text) {
+            EXPECT_EQ(systemReason(), c.why);
+        }
     }
 }
 

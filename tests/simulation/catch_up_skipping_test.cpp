@@ -202,7 +202,6 @@ Played play(bool skipping) {
     logic.PlayerRefill(firstDock(level).second.at);
     level.step();
     look(1, "an empty store puts its platforms to work");
-    traceSteps(level, 120, 200, run.trace);
     // A weed grows on a working platform, as the spawn system puts one there: the platform stops
     // (nothing but its Blocked flag tells), and burns again once the weed is cleared away.
     if (GameEntity* ship = logic.GetBuildingEntityAt(firstDock(level).second.at)) {
@@ -221,6 +220,7 @@ Played play(bool skipping) {
     } else {
         ADD_FAILURE() << "no platform to grow a weed on";
     }
+    traceSteps(level, 120, 200, run.trace);
     // A short absence at a short step, then the longest.
     awayFor(level, 2 * 3600.0);
     look(0, "two hours away");
