@@ -236,7 +236,9 @@ TEST_F(LogUploadTest, TheLogIdOfTheReplyKeepsOnlyItsPrintableText) {
     } cases[] = {
         {"a plain id", "  4711\n", "4711"},
         {"control characters inside", "47\r\n\x1b[2J11\x7f\x07", "47[2J11"},
-        {"letters of other scripts stay", "id-\xd0\xb6\t7", "id-\xd0\xb6" "7"},
+        {"letters of other scripts stay", "id-\xd0\xb6\t7",
+         "id-\xd0\xb6"
+         "7"},
     };
     save = std::nullopt;
     for (const auto& c : cases) {
