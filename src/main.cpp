@@ -4,6 +4,7 @@
 // scripted session through the player's commands, saves and reports.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
+#include "platform/shell.h"
 #include "simulation/entity_links.h"
 #include "simulation/fixed_clock.h"
 #include "simulation/g_ext.h"
@@ -49,6 +51,8 @@
 #include "simulation/time_utils.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The system clock moved by a fixed offset.
 class OffsetClock final : public vh::Clock {
@@ -202,6 +206,16 @@ int runBot(const vh::CommandLine& line) {
     if (!given) given = vh::makeTempFolder("varnholt-bot-");
     const std::optional<std::filesystem::path> dataDir = usableDataDir(given);
     if (!dataDir) return 1;
+    // The bot's game is a fresh one: on a folder that holds a save it would replace the save.
+    std::error_code ec;
+    if (const fs::path save = *dataDir / vh::SaveStore::SAVE_PATH;
+        line.dataDir && fs::symlink_status(save, ec).type() != fs::file_type::not_found) {
+        std::fprintf(stderr,
+                     "varnholt: the bot starts a new game and will not replace the save %s; give it a "
+                     "folder without one, or no --data-dir for a folder of its own\n",
+                     save.c_str());
+        return 1;
+    }
     std::printf("bot data folder: %s\n", dataDir->c_str());
     options.dataDir = *dataDir;
     vh::installPlatform(vh::Platform::makeDefault(*dataDir, vh::defaultAssetsDir()));
@@ -218,6 +232,28 @@ int runBot(const vh::CommandLine& line) {
     return r.exitCode;
 }
 #endif
+
+// False, with the reason on stderr, when the save file named by the settings is there but cannot be
+// played: a folder, a device, a FIFO, a file that cannot be read. Nothing is played then, so that
+// nothing replaces it.
+bool saveFileUsable() {
+    vh::SaveStore::useCustomSavePath();
+    const std::string why = vh::SaveStore::checkSaveFile();
+    if (why.empty()) return true;
+    std::fprintf(stderr, "varnholt: cannot use the data folder %s for %s: %s\n",
+                 vh::platform().dataDir().c_str(), vh::SaveStore::SAVE_PATH.c_str(), why.c_str());
+    return false;
+}
+
+// Whether a window could be shown anywhere: an X or Wayland display is named, or SDL is told which
+// video driver to use.
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
 
 // What the save store found, in the player's words; false when the folder must not be played.
 bool reportOpened(const std::string& levelId) {
@@ -254,10 +290,21 @@ int runGame(const vh::CommandLine& line) {
         return 2;
     }
 #endif
+    if (line.backend == vh::BackendKind::Window && !line.frames && !displayNamed()) {
+        // Nobody would see the window, and nobody could close it.
+        std::fprintf(stderr,
+                     "varnholt: no display to open the window on (DISPLAY is not set); give --headless for "
+                     "the scripted session\n");
+        return 1;
+    }
+    if (!saveFileUsable()) return 1;
     if (line.openedFromNotification) vh::openedFromNotification(*line.openedFromNotification);
     if (line.deepLink) vh::GameApp::setStartDeepLink(*line.deepLink);
     vh::GameRuntime game(vh::makeBackend({line.backend, 540, 960, "Varnholt"}));
 #if VARNHOLT_DEV_TOOLS
+    // The main scene's start-up sends "first_launch" before its initialiser opens the panel; a
+    // developer's device is one from the start.
+    if (line.developerPanel || vh::DevToolsInitializer::unlocked()) vh::DevMode::setActive(true);
     // The developer tools' initialiser is part of the main scene: it opens the unlocked panel or
     // watches for the unlock gesture.
     game.onMainScene = [&game, developer = line.developerPanel](vh::Engine& engine) {
@@ -308,15 +355,18 @@ int runGame(const vh::CommandLine& line) {
         game.start();
     }
     const int frames = game.run(line.frames.value_or(-1));
-    vh::GameTest::reset();
+    // Stopped by the frame count rather than by the window: the same quit as a closed window (the
+    // pause saves the game), while the screens are still there.
+    if (!game.engine.quitRequested()) game.engine.quit();
+    if (line.scene) vh::GameTest::reset();
     vh::GameTest::raycaster = nullptr;
 #else
     game.start();
     const int frames = game.run(line.frames.value_or(-1));
-#endif
-    // Stopped by the frame count rather than by the window: the same quit as a closed window.
     if (!game.engine.quitRequested()) game.engine.quit();
-    std::printf("%d frames, scene %s\n", frames, game.engine.sceneName().c_str());
+#endif
+    // For runs of a given length (tests, pictures); a player's closed window says nothing.
+    if (line.frames) std::printf("%d frames, scene %s\n", frames, game.engine.sceneName().c_str());
 #if VARNHOLT_DEV_TOOLS
     if (script && !script->finished()) {
         const vh::TapStep* left = script->current();
@@ -327,6 +377,10 @@ int runGame(const vh::CommandLine& line) {
         return 1;
     }
 #endif
+    if (const std::string& failure = vh::SaveStore::lastWriteFailure(); !failure.empty()) {
+        std::fprintf(stderr, "varnholt: the game was not saved: %s\n", failure.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -379,12 +433,7 @@ int run(int argc, char** argv) {
     if (const auto texts = vh::Localization::init(); !texts.ok)
         std::fprintf(stderr, "the game's texts did not load (%s): row ids stand in for names\n",
                      texts.error.c_str());
-    vh::SaveStore::useCustomSavePath();
-    if (const std::string why = vh::SaveStore::checkSaveFile(); !why.empty()) {
-        std::fprintf(stderr, "varnholt: cannot use the data folder %s for %s: %s\n", p.dataDir().c_str(),
-                     vh::SaveStore::SAVE_PATH.c_str(), why.c_str());
-        return 1;
-    }
+    if (!saveFileUsable()) return 1;
     std::shared_ptr<vh::PlayerSave> save = vh::SaveStore::Save();
     if (save == nullptr) {
         reportOpened("");

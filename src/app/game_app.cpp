@@ -21,6 +21,7 @@
 #include "platform/destroy_list.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "platform/text_format.h"
 #include "presentation/global.h"
 #include "presentation/sound_manager.h"
 #include "presentation/view_services.h"
@@ -250,19 +251,7 @@ void GameApp::releaseUnusedAssets() {
 }
 
 std::string GameApp::deepLinkForLog(std::string_view address) {
-    std::string out;
-    out.reserve(std::min(address.size(), kDeepLinkLogBytes));
-    for (const char c : address) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) continue;
-        out.push_back(c);
-    }
-    if (out.size() <= kDeepLinkLogBytes) return out;
-    size_t cut = kDeepLinkLogBytes;
-    // Never half a UTF-8 sequence: back off over continuation bytes.
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
-    return out;
+    return printableText(address, kDeepLinkLogBytes);
 }
 
 void GameApp::fullReload() {

@@ -12,6 +12,7 @@
 #include "platform/log_tracer.h"
 #include "platform/platform.h"
 #include "platform/settings_store.h"
+#include "platform/text_format.h"
 
 namespace vh {
 namespace {
@@ -331,9 +332,8 @@ void LogUploader::sendRequestInternal(std::string log, std::optional<std::string
             done(false, r.error.empty() ? std::string(r.kindName()) : r.error);
             co_return;
         }
-        std::string_view id = trimmed(r.body);
-        if (id.size() > kMaxLogIdBytes) id = id.substr(0, kMaxLogIdBytes);
-        done(true, std::string(id));
+        // The id reaches a label and the support mail: nothing of the reply but its text.
+        done(true, printableText(trimmed(r.body), kMaxLogIdBytes));
     };
     queue_->post(
         [owner = weak_from_this(), request = std::move(request), done = std::move(done), run]() mutable {

@@ -207,7 +207,7 @@ bool OwnAnalyticsImplementation::persist() {
     text.push_back(']');
     const fs::path file = platform().dataDir() / kQueueFile;
     std::string failure;
-    if (!writeFileSafely(platform().files(), file, text, ".tmp", &failure)) {
+    if (!writeDataFileSafely(platform().files(), file, text, ".tmp", &failure)) {
         Log::warningF("analytics queue not saved: {0}", failure);
         return false;
     }

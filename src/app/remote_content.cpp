@@ -1,5 +1,7 @@
 #include "app/remote_content.h"
 
+#include <climits>
+#include <cstdint>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -21,7 +23,15 @@ PlatformConfig platformRecord(const json& doc, const char* key) {
     const auto it = doc.find(key);
     if (it == doc.end()) return record;
     if (!it->is_object()) throw std::runtime_error(std::string(key) + " is not an object");
-    if (const auto v = it->find("interstitial"); v != it->end()) record.interstitial = v->get<int>();
+    if (const auto v = it->find("interstitial"); v != it->end()) {
+        // A whole number of seconds in the int range; a float is not converted (out of range it
+        // would be undefined), nor is anything else.
+        if (!v->is_number_integer() ||
+            (v->is_number_unsigned() ? v->get<uint64_t>() > INT_MAX
+                                     : v->get<int64_t>() < INT_MIN || v->get<int64_t>() > INT_MAX))
+            throw std::runtime_error(std::string(key) + ".interstitial is not a whole number in range");
+        record.interstitial = v->get<int>();
+    }
     if (const auto v = it->find("min_version"); v != it->end()) record.min_version = v->get<std::string>();
     return record;
 }

@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "screens/map_state.h"
 #include "simulation/level_session.h"
 #include "simulation/map_logic.h"
 #include "simulation/save/save_store.h"
@@ -20,16 +21,6 @@
 namespace vh {
 
 namespace {
-
-// The level steps on the engine's fixed-step clock, as it does under the map screen.
-class EngineFixedClock final : public FixedClock {
-  public:
-    explicit EngineFixedClock(const EngineTime& time) : time_(time) {}
-    double fixedTime() const override { return time_.fixedTime(); }
-
-  private:
-    const EngineTime& time_;
-};
 
 BotHostResult finish(BotHostResult result, const std::shared_ptr<Report>& report, const std::string& reason,
                      double wallSeconds, const LogCapture& errors) {
@@ -92,7 +83,8 @@ BotHostResult runBotHeadless(const BotHostOptions& options) {
     // A fresh game on the chosen level, saved in the data folder like any other game.
     SaveStore::resetForTesting();
     Engine engine(makeBackend({BackendKind::Null, 540, 960, "varnholt bot"}));
-    EngineFixedClock clock(engine.time());
+    // The level steps on the engine's fixed-step clock, as it does under the map screen.
+    EngineFixedClock clock(&engine.time());
     LevelSession level(clock);
     if (!level.startNewGame(GLevel::get(options.level).id, {.catchUp = true})) {
         report->errors.push_back("no map for level " + options.level);

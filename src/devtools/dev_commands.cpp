@@ -13,6 +13,7 @@
 #include "data/static_database.h"
 #include "devtools/dev_input_field.h"
 #include "devtools/dev_panel.h"
+#include "devtools/dev_tools_initializer.h"
 #include "platform/analytics.h"
 #include "platform/app_info.h"
 #include "platform/clock.h"
@@ -35,7 +36,6 @@ namespace vh {
 
 namespace {
 
-constexpr const char* kSuKey = "su";
 constexpr const char* kSaveEnabledKey = "DEV_SAVE_ENABLED";
 
 // The running level, or null with a warning: commands on the level do nothing without one.
@@ -116,6 +116,27 @@ void resetProgressSuper() {
     Shell::fullReload();
 }
 
+// "set level N": the running game saved, then a new game from nothing on that level, written and
+// started by a full reload.
+void startOnLevel(MapLogic& logic, const std::string& levelId) {
+    if (GLevel::find(levelId) == nullptr) {
+        Log::warning("dev command: no level " + levelId);
+        return;
+    }
+    if (Shell::restarting()) {
+        Log::warning("change level: a full reload is already pending");
+        return;
+    }
+    logic.saveGameNow();
+    std::shared_ptr<PlayerSave> fresh = SaveStore::createNewGame(nullptr, false);
+    fresh->shared.currentLevel3 = levelId;
+    if (!SaveStore::SetPlayerSave(fresh)) {
+        Log::error("change level: the new record could not be written");
+        return;
+    }
+    Shell::fullReload();
+}
+
 }  // namespace
 
 void DevPanelController::init() {
@@ -152,7 +173,7 @@ void DevPanelController::init() {
         p->button(
             "Exit Developer Mode",
             [self] {
-                platform().settings().DeleteKey(kSuKey);
+                platform().settings().DeleteKey(DevToolsInitializer::kSuKey);
                 if (DevPanelController* panel = self.get()) {
                     GameObject& object = panel->gameObject();
                     object.scene().destroy(&object);
@@ -387,16 +408,7 @@ void DevPanelController::init() {
         for (const char* id : {"level0", "level1", "level2"}) {
             const std::string levelId = id;
             const std::string label = std::string("set level ") + levelId.back();
-            p->button(label,
-                      onLevel(label,
-                              [levelId](MapLogic& logic) {
-                                  const GLevel* target = GLevel::find(levelId);
-                                  if (target == nullptr) {
-                                      Log::warning("dev command: no level " + levelId);
-                                      return;
-                                  }
-                                  logic.openLevel(*target);
-                              }),
+            p->button(label, onLevel(label, [levelId](MapLogic& logic) { startOnLevel(logic, levelId); }),
                       true);
         }
     });

@@ -541,20 +541,8 @@ void DevPanelController::show(bool sh) {
     if (Button* s = showButton.get()) s->gameObject().setActive(!sh);
 }
 
-bool DevPanelController::isSaveName(std::string_view name) {
-    constexpr std::string_view kExtension = ".json";
-    if (name.size() <= kExtension.size() || name.substr(name.size() - kExtension.size()) != kExtension)
-        return false;
-    const std::string_view stem = name.substr(0, name.size() - kExtension.size());
-    if (stem.size() > 64) return false;
-    return std::all_of(stem.begin(), stem.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-               c == '-';
-    });
-}
-
 bool DevPanelController::switchGame(const std::string& name) {
-    if (!isSaveName(name)) {
+    if (!SaveStore::isSaveName(name)) {
         Log::warning("switch game: not a save file name: " + name);
         return false;
     }

@@ -148,9 +148,8 @@ class DevPanelController : public Component {
 
     // "SWITCH GAME": saves the running game, forgets its record, makes name the save file (stored as
     // "CUSTOM_SAVE") and asks for a full reload. False, doing nothing, for the file in use or a name
-    // that is not a bare [A-Za-z0-9_-]{1,64}.json.
+    // that is not a save name (SaveStore::isSaveName).
     static bool switchGame(const std::string& name);
-    static bool isSaveName(std::string_view name);
 
     // Remote loads, each a routine on the panel; a success asks for a full reload.
     // The design document at url, stored when it carries the current version marker.

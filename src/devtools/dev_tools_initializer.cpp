@@ -25,8 +25,12 @@ bool DevAccessCode::release(Vec2 where, double now) {
     return ++step == kRuns;
 }
 
+bool DevToolsInitializer::unlocked() {
+    return platform().settings().GetInt(kSuKey) == 1;
+}
+
 void DevToolsInitializer::onCreate() {
-    if (platform().settings().GetInt(kSuKey) == 1) show();
+    if (unlocked()) show();
 }
 
 void DevToolsInitializer::show() {

@@ -28,6 +28,8 @@ class DevAccessCode {
 class DevToolsInitializer : public Component {
   public:
     static constexpr const char* kSuKey = "su";
+    // Whether the panel is unlocked for good ("su" = 1): the main scene then opens it.
+    static bool unlocked();
 
     DevToolsInitializer(Engine& engine, TouchInput& input) : engine_(&engine), input_(&input) {}
     void show();

@@ -117,7 +117,8 @@ std::optional<std::vector<TapStep>> parseTapScript(std::string_view text, std::s
 }
 
 std::optional<std::vector<TapStep>> loadTapScript(const std::filesystem::path& file, std::string* error) {
-    const std::optional<std::string> text = realFileOps().readWhole(file);
+    errno = 0;
+    const std::optional<std::string> text = realFileOps().readWhole(file, kMaxTapScriptBytes);
     if (!text) {
         if (error != nullptr) *error = "cannot read " + file.string() + ": " + systemReason();
         return std::nullopt;

@@ -40,7 +40,9 @@ struct TapStep {
 // The steps of the text; nullopt, with *error naming the line and what is wrong, for anything else
 // (an unknown step, a missing or extra argument, a wait that is not a number of seconds).
 std::optional<std::vector<TapStep>> parseTapScript(std::string_view text, std::string* error);
-// The same from a file; a file that cannot be read is an error too.
+// The same from a file; a file that cannot be read (not a regular file, larger than the cap) is an
+// error too.
+inline constexpr size_t kMaxTapScriptBytes = size_t{1} << 20;
 std::optional<std::vector<TapStep>> loadTapScript(const std::filesystem::path& file, std::string* error);
 
 class TapScriptRunner {

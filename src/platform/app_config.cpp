@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -128,11 +129,13 @@ AppConfigArgs parseAppConfigArgs(const std::vector<std::string>& args) {
 AppConfig loadAppConfig(const Resources& packed, FileOps& files, const AppConfigOptions& options) {
     AppConfig config;
     if (options.configFile) {
-        const std::optional<std::string> text = files.readWhole(*options.configFile);
+        errno = 0;
+        const std::optional<std::string> text = files.readWhole(*options.configFile, kMaxAppConfigBytes);
         if (text) {
             readJson(config, *text, "--app-config");
         } else {
-            Log::error("app config not readable: --app-config");
+            Log::error("app config not readable: --app-config " + options.configFile->string() + ": " +
+                       systemReason());
         }
     } else if (const std::optional<std::string> text = packed.readText(kAppConfigResource)) {
         readJson(config, *text, kAppConfigResource);

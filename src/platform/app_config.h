@@ -61,8 +61,11 @@ struct AppConfigArgs {
 // given as "--name VALUE" or "--name=VALUE"; a later one wins.
 AppConfigArgs parseAppConfigArgs(const std::vector<std::string>& args);
 
-// The configuration from its sources in their precedence. A file that cannot be read or is not a
-// JSON object, or a key that is not a text, is an error line; what could not be read stays empty.
+// The largest configuration file read.
+inline constexpr size_t kMaxAppConfigBytes = size_t{1} << 20;
+// The configuration from its sources in their precedence. A file that cannot be read (also one that
+// is not a regular file or is over the cap) or is not a JSON object, or a key that is not a text,
+// is an error line; what could not be read stays empty.
 AppConfig loadAppConfig(const Resources& packed, FileOps& files, const AppConfigOptions& options = {});
 
 // The packed configuration file.

@@ -1,19 +1,32 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/log.h"
 
 namespace vh {
+
+namespace {
+
+// What readWhole refused last on this thread, for systemReason.
+thread_local std::string readRefused;
+
+std::optional<std::string> refuseRead(std::string why, int error) {
+    readRefused = std::move(why);
+    errno = error;
+    return std::nullopt;
+}
+
+}  // namespace
 
 bool FileOps::exists(const fs::path& path) {
     std::error_code ec;
@@ -23,13 +36,49 @@ bool FileOps::exists(const fs::path& path) {
     return found;
 }
 
-std::optional<std::string> FileOps::readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(ss).str();
+std::optional<std::string> FileOps::readWhole(const fs::path& path, size_t cap) {
+    readRefused.clear();
+    // Non-blocking, so that opening a FIFO with no writer returns at once; the type check follows.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct ::stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuseRead(S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file",
+                          EINVAL);
+    }
+    if (static_cast<uintmax_t>(st.st_size) > cap) {
+        ::close(fd);
+        return refuseRead("it is larger than " + std::to_string(cap) + " bytes", EFBIG);
+    }
+    std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+            return std::nullopt;
+        }
+        // A file that grows while it is read is held to the same cap.
+        if (out.size() + static_cast<size_t>(n) > cap) {
+            ::close(fd);
+            return refuseRead("it is larger than " + std::to_string(cap) + " bytes", EFBIG);
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
 }
 
 namespace {
@@ -120,6 +169,7 @@ std::optional<std::vector<fs::path>> FileOps::list(const fs::path& dir) {
 }
 
 std::string systemReason() {
+    if (!readRefused.empty() && (errno == EINVAL || errno == EFBIG)) return readRefused;
     return errno != 0 ? std::strerror(errno) : "unknown reason";
 }
 
@@ -187,11 +237,58 @@ bool writeFileSafely(FileOps& ops, const fs::path& named, std::string_view data,
     return false;
 }
 
+bool writeDataFileSafely(FileOps& ops, const fs::path& named, std::string_view data,
+                         std::string_view tempSuffix, std::string* failure) {
+    const auto fail = [&](const std::string& why) {
+        if (failure != nullptr) {
+            *failure = why;
+        } else {
+            Log::error(why);
+        }
+        return false;
+    };
+    std::error_code ec;
+    fs::path tmp = named;
+    tmp += std::string(tempSuffix);
+    // Whatever stands where the temporary file goes is a leftover; a link there would be followed.
+    if (fs::is_symlink(tmp, ec)) ops.remove(tmp);
+    if (fs::is_symlink(named, ec)) {
+        fs::path aside = named;
+        aside += ".link";
+        for (int n = 2; fs::symlink_status(aside, ec).type() != fs::file_type::not_found; ++n) {
+            aside = named;
+            aside += ".link-" + std::to_string(n);
+        }
+        errno = 0;
+        if (!ops.replace(named, aside))
+            return fail("cannot move the link " + named.string() + " aside: " + systemReason());
+        Log::warning("a link stood in place of " + named.filename().string() + ", moved aside to " +
+                     aside.filename().string());
+    }
+    const fs::file_type type = ops.type(named);
+    if (type != fs::file_type::regular && type != fs::file_type::not_found)
+        return fail("will not replace " + named.string() + ": it is not a regular file");
+    return writeFileSafely(ops, named, data, tempSuffix, failure);
+}
+
 std::string checkDataDir(FileOps& ops, const fs::path& dir) {
     errno = 0;
     if (!ops.createDirectories(dir)) return "cannot create it: " + systemReason();
     errno = 0;
-    if (!ops.list(dir)) return "cannot read it: " + systemReason();
+    const std::optional<std::vector<fs::path>> entries = ops.list(dir);
+    if (!entries) return "cannot read it: " + systemReason();
+    // A run killed between writing its probe and removing it left the probe behind.
+    constexpr std::string_view kProbe = ".write-probe-";
+    for (const fs::path& entry : *entries) {
+        const std::string name = entry.filename().string();
+        if (name.rfind(kProbe, 0) != 0) continue;
+        const std::string digits = name.substr(kProbe.size());
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) ops.remove(entry);
+    }
     const fs::path probe = dir / (".write-probe-" + std::to_string(::getpid()));
     errno = 0;
     if (!ops.writeWhole(probe, "probe\n")) {

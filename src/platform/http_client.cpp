@@ -151,7 +151,7 @@ HttpRequestId HttpClient::send(HttpRequest request, Completion done) {
     if (request.url.empty()) {
         // The offline configuration: callers go on as if the network were down, without a line
         // per attempt.
-        if (!warnedNoServer_) Log::warning("no server configured");
+        if (!warnedNoServer_) Log::info("no server configured");
         warnedNoServer_ = true;
         fail(id, std::move(done), HttpResultKind::ConnectionError, "no server configured");
         return id;

@@ -8,12 +8,12 @@
 namespace vh {
 namespace {
 
-LogLevel consoleLevel = LogLevel::Warning;
+LogLevel gConsoleLevel = LogLevel::Warning;
 
 class ConsoleSink : public LogSink {
   public:
     void write(LogLevel level, std::string_view text) override {
-        if (level < consoleLevel) return;
+        if (level < gConsoleLevel) return;
         std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(text.size()), text.data());
     }
 };
@@ -59,8 +59,12 @@ LogSink* Log::setSink(LogSink* sink) {
     return previous;
 }
 
+LogLevel Log::consoleLevel() {
+    return gConsoleLevel;
+}
+
 void Log::setConsoleLevel(LogLevel level) {
-    consoleLevel = level;
+    gConsoleLevel = level;
 }
 
 void Log::setTracer(Tracer t) {

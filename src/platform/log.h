@@ -51,6 +51,7 @@ class Log {
     static LogSink* setSink(LogSink* sink);
     // Minimum level written by the default sink (the capture sees everything).
     static void setConsoleLevel(LogLevel level);
+    static LogLevel consoleLevel();
 
     // Sees every line after the sink; nullptr for none.
     using Tracer = void (*)(LogLevel level, std::string_view text);

@@ -1,5 +1,7 @@
 #include "platform/notification_center.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "platform/clock.h"
@@ -67,24 +69,75 @@ DesktopNotificationCenter::DesktopNotificationCenter(std::filesystem::path file,
     load();
 }
 
+namespace {
+
+// The field key of entry index as a string, when it is one; a field of another type is skipped
+// with a line.
+void readText(const nlohmann::json& e, const char* key, size_t index, std::string& out) {
+    const auto it = e.find(key);
+    if (it == e.end()) return;
+    if (it->is_string()) {
+        out = it->get<std::string>();
+        return;
+    }
+    Log::warningF("notifications file: entry {0}: {1} is not a text, skipped", index, key);
+}
+
+// A tick count: a whole number within the 64-bit range; anything else is skipped with a line
+// rather than converted.
+void readTicks(const nlohmann::json& e, const char* key, size_t index, int64_t& out) {
+    const auto it = e.find(key);
+    if (it == e.end()) return;
+    bool inRange = false;
+    if (it->is_number_unsigned()) {
+        inRange = it->get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
+        if (inRange) out = static_cast<int64_t>(it->get<uint64_t>());
+    } else if (it->is_number_integer()) {
+        inRange = true;
+        out = it->get<int64_t>();
+    } else if (it->is_number_float()) {
+        const double v = it->get<double>();
+        // -2^63 and 2^63 are exact doubles; the comparison also refuses NaN.
+        inRange = v >= -9223372036854775808.0 && v < 9223372036854775808.0;
+        if (inRange) out = static_cast<int64_t>(v);
+    } else {
+        Log::warningF("notifications file: entry {0}: {1} is not a number, skipped", index, key);
+        return;
+    }
+    if (!inRange) Log::warningF("notifications file: entry {0}: {1} is out of range, skipped", index, key);
+}
+
+}  // namespace
+
 void DesktopNotificationCenter::load() {
     if (!ops_.exists(file_)) return;
-    const std::optional<std::string> text = ops_.readWhole(file_);
-    const nlohmann::json doc = nlohmann::json::parse(text.value_or(""), nullptr, false);
+    errno = 0;
+    const std::optional<std::string> text = ops_.readWhole(file_, kMaxFileBytes);
+    if (!text) {
+        Log::warning("notifications file not read, starting empty: " + file_.string() + ": " +
+                     systemReason());
+        return;
+    }
+    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("notifications") ||
         !doc["notifications"].is_array()) {
         Log::warning("notifications file unreadable, starting empty: " + file_.string());
         return;
     }
+    size_t index = 0;
     for (const nlohmann::json& e : doc["notifications"]) {
-        if (!e.is_object()) continue;
+        ++index;
+        if (!e.is_object()) {
+            Log::warningF("notifications file: entry {0} is not an object, skipped", index);
+            continue;
+        }
         LocalNotification n;
-        n.channel = e.value("channel", "");
-        n.title = e.value("title", "");
-        n.text = e.value("text", "");
-        n.fireTime = e.value("fireTicks", int64_t{0});
-        n.largeIcon = e.value("icon", "");
-        n.intentData = e.value("data", "");
+        readText(e, "channel", index, n.channel);
+        readText(e, "title", index, n.title);
+        readText(e, "text", index, n.text);
+        readTicks(e, "fireTicks", index, n.fireTime);
+        readText(e, "icon", index, n.largeIcon);
+        readText(e, "data", index, n.intentData);
         pending_.push_back(std::move(n));
     }
 }
@@ -94,7 +147,7 @@ bool DesktopNotificationCenter::write() {
     for (const LocalNotification& n : pending_) list.push_back(toJson(n));
     const nlohmann::json doc = {{"notifications", std::move(list)}};
     const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    if (!ops_.createDirectories(file_.parent_path()) || !writeFileSafely(ops_, file_, text)) {
+    if (!ops_.createDirectories(file_.parent_path()) || !writeDataFileSafely(ops_, file_, text)) {
         Log::error("notifications not written: " + file_.string());
         return false;
     }

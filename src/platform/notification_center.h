@@ -66,6 +66,9 @@ class NotificationCenter {
 // are kept: on a phone they would still be pending.
 class DesktopNotificationCenter final : public NotificationCenter {
   public:
+    // The largest file read; a field of the wrong type or a number out of range is skipped with a
+    // line, the rest of its entry kept.
+    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
     DesktopNotificationCenter(std::filesystem::path file, FileOps& ops);
 
     void registerChannel(const NotificationChannel& channel) override;

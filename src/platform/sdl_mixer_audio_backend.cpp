@@ -3,9 +3,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <optional>
 
 #include "platform/log.h"
 
@@ -97,7 +102,36 @@ int mixerVolume(float linear) {
     return std::clamp(static_cast<int>(linear * static_cast<float>(MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
 }
 
+// Holds back what the sound system's own libraries print straight to stderr while a device is
+// looked for (ALSA's "cannot find card" lines on a machine without one), unless the log shows
+// information lines anyway; the outcome is logged in the game's own words.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        if (Log::consoleLevel() <= LogLevel::Info) return;
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ >= 0) ::dup2(null, STDERR_FILENO);
+        ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
 bool openDevice() {
+    std::optional<QuietStderr> quiet;
+    quiet.emplace();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0)
         return true;
     const std::string reason = SDL_GetError();
@@ -107,11 +141,14 @@ bool openDevice() {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     const bool dummy = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (dummy && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
-        Log::warning("no audio device (" + reason + "), playing on the dummy driver");
+    const bool opened = dummy && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    quiet.reset();
+    // Nothing a player can mend in the game: a line for --verbose only.
+    if (opened) {
+        Log::info("no audio device (" + reason + "), playing on the dummy driver");
         return true;
     }
-    Log::warning(std::string("no audio device, sound is off: ") + SDL_GetError());
+    Log::info(std::string("no audio device, sound is off: ") + SDL_GetError());
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }

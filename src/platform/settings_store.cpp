@@ -122,7 +122,7 @@ bool SettingsStore::Save() {
     }
     // Whole floats are written with ".0", so they read back as floats.
     std::string text = doc.dump(2);
-    if (!writeFileSafely(*ops_, file_, text)) {
+    if (!writeDataFileSafely(*ops_, file_, text)) {
         Log::error("settings save failed");
         return false;
     }

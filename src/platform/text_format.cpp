@@ -1,9 +1,26 @@
 #include "platform/text_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace vh {
+
+std::string printableText(std::string_view text, size_t maxBytes) {
+    std::string out;
+    out.reserve(std::min(text.size(), maxBytes + 1));
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) continue;
+        out.push_back(c);
+    }
+    if (out.size() <= maxBytes) return out;
+    size_t cut = maxBytes;
+    // Never half a UTF-8 sequence: back off over continuation bytes.
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+    return out;
+}
 
 std::string doubleToText(double v) {
     if (std::isnan(v)) return "NaN";

@@ -9,6 +9,10 @@
 
 namespace vh {
 
+// Text from outside made fit for a label, a log line or a mail: control bytes (below 0x20, 0x7f)
+// dropped, then cut to maxBytes without splitting a UTF-8 sequence.
+std::string printableText(std::string_view text, size_t maxBytes);
+
 // Shortest text that reads back as the same double ("1.5", "1e+300", "nan", "inf").
 std::string doubleToText(double v);
 

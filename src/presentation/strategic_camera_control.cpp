@@ -81,7 +81,7 @@ void StrategicCameraControl::updateExtents() {
 }
 
 void StrategicCameraControl::init(BoxCollider& collider, Camera& mapCamera) {
-    Log::warning("GetCameraCellPosition not impl");
+    Log::info("GetCameraCellPosition not impl");
     camera = &mapCamera;
     _collider = &collider;
     origin = mapCamera.position();

@@ -7,6 +7,7 @@
 #include "platform/destroy_list.h"
 #include "platform/log.h"
 #include "simulation/entity_links.h"
+#include "simulation/g_ext.h"
 #include "simulation/services.h"
 
 namespace vh {
@@ -37,10 +38,9 @@ void EconomicService::setNeedSyncStats() {
 }
 
 EngNotation EconomicService::AscensionModifiedProduction(int ascensionValue, const EngNotation& production) {
-    const double modifier =
-        GGlobal::config != nullptr ? static_cast<double>(GGlobal::config->ascensionModifier) : 1.0;
+    const float modifier = GGlobal::config != nullptr ? GGlobal::config->ascensionModifier : 1.0f;
     if (ascensionValue == 0) return production;
-    return EngNotation(std::pow(modifier, static_cast<double>(ascensionValue)) * production.m, production.o);
+    return GExt::timesPower(production, modifier, ascensionValue);
 }
 
 void EconomicService::updateStoreModifiers() {

@@ -33,17 +33,6 @@ EngNotation bigPower(double factor, int level) {
     return EngNotation::make(std::pow(10.0, exponent - order), static_cast<int64_t>(order));
 }
 
-// value × factor ^ level. While the double power and its product with the mantissa stay normal
-// doubles the result is the plain product, exactly as it has always been; past that (thousands of
-// upgrade levels) the power is carried in big-number form, where the plain product would overflow
-// into the normaliser's infinity fallback and price everything at 123K.
-EngNotation timesPower(const EngNotation& value, float factor, int level) {
-    const double f = static_cast<double>(factor);
-    const double p = std::pow(f, static_cast<double>(level));
-    if (!(f > 0.0) || (std::isnormal(p) && std::isfinite(value.m * p))) return value * p;
-    return value * bigPower(f, level);
-}
-
 bool done(const GResearch& r) {
     return linkedEntity<GameEntity>(r.researchEntity) != nullptr;
 }
@@ -56,6 +45,17 @@ const GResearch* researchOf(const GBuilding& b) {
 }
 
 }  // namespace
+
+// value × factor ^ level. While the double power and its product with the mantissa stay normal
+// doubles the result is the plain product, exactly as it has always been; past that (thousands of
+// upgrade levels) the power is carried in big-number form, where the plain product would overflow
+// into the normaliser's infinity fallback and price everything at 123K.
+EngNotation GExt::timesPower(const EngNotation& value, float factor, int level) {
+    const double f = static_cast<double>(factor);
+    const double p = std::pow(f, static_cast<double>(level));
+    if (!(f > 0.0) || (std::isnormal(p) && std::isfinite(value.m * p))) return value * p;
+    return value * bigPower(f, level);
+}
 
 EngNotation GExt::getCost(const GUpgrade& u, int level) {
     return timesPower(u.cost, u.costModifier, level);

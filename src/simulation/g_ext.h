@@ -14,6 +14,8 @@ struct GExt {
     // getCost at the level the upgrade's entity holds in the running level. Without the entity
     // (no level built) it logs and prices level 0.
     static EngNotation getNextCost(const GUpgrade& u);
+    // value × factor ^ level, in big-number form where the double power would overflow.
+    static EngNotation timesPower(const EngNotation& value, float factor, int level);
     // value × modifierMult ^ level for a multiplying upgrade, else value + modifierAdd × level.
     static EngNotation GetModified(const GUpgrade& u, const EngNotation& value, int level);
     // The row of the same kind one tier up ("Ship1" -> "Ship2", any letter case), or nullptr

@@ -226,6 +226,34 @@ TEST_F(LogUploadTest, SaveAndLogSendTheSaveFirstThenTheLog) {
     }
 }
 
+// The id in the server's reply reaches a label and the support mail: its control characters go,
+// its text stays.
+TEST_F(LogUploadTest, TheLogIdOfTheReplyKeepsOnlyItsPrintableText) {
+    const struct {
+        const char* name;
+        std::string reply;
+        std::string id;
+    } cases[] = {
+        {"a plain id", "  4711\n", "4711"},
+        {"control characters inside", "47\r\n\x1b[2J11\x7f\x07", "47[2J11"},
+        {"letters of other scripts stay", "id-\xd0\xb6\t7",
+         "id-\xd0\xb6"
+         "7"},
+    };
+    save = std::nullopt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer own;
+        useServer(own.url());
+        own.script("POST", "/log/upload", {ScriptedReply::of(200, c.reply)});
+        std::optional<std::pair<bool, std::string>> done;
+        LogReporter::SEND_SAVE_AND_LOG(std::nullopt,
+                                       [&](bool ok, const std::string& id) { done.emplace(ok, id); });
+        ASSERT_TRUE(framesUntil([&] { return done.has_value(); }));
+        EXPECT_EQ(*done, std::make_pair(true, c.id));
+    }
+}
+
 TEST_F(LogUploadTest, AFailedUploadCompletesWithFalseAndError) {
     const struct {
         const char* name;

@@ -105,6 +105,9 @@ TEST_F(RemoteContentTest, ConfigurationRepliesSetTheRecordAndTheUpdateWindow) {
         {"not an object", "[1,2]", false, {}, false},
         {"record not an object", R"({"main":"1.10.0"})", false, {}, false},
         {"interstitial not a number", R"({"main":{"interstitial":"often"}})", false, {}, false},
+        {"interstitial far out of range", R"({"main":{"interstitial":4.4e103}})", false, {}, false},
+        {"interstitial past the int range", R"({"other":{"interstitial":3000000000}})", false, {}, false},
+        {"interstitial a fraction", R"({"main":{"interstitial":90.5}})", false, {}, false},
         {"minimum not a version", R"({"main":{"min_version":"1.x.0"}})", false, {}, false},
     };
     for (const Case& c : cases) {

@@ -436,7 +436,17 @@ TEST_F(DevCommandsOnALevelTest, EveryCommandRunsOnce) {
              EXPECT_EQ(static_cast<int>(done.size()), count - 1);
              EXPECT_EQ(std::count(done.begin(), done.end(), "begin"), 0);
          }},
-        {"Root/research all", {}, [] {}},
+        {"Root/research all",
+         [&] {
+             count = 0;
+             for (const GResearch* r : GResearch::items())
+                 count += linkedEntity<GameEntity>(r->researchEntity) == nullptr ? 1 : 0;
+             ASSERT_GT(count, 0) << "the level starts with researches left";
+         },
+         [&] {
+             for (const GResearch* r : GResearch::items())
+                 EXPECT_NE(linkedEntity<GameEntity>(r->researchEntity), nullptr) << r->id;
+         }},
         {"Root/Build Base!", [&] { count = buildings(); }, [&] { EXPECT_GT(buildings(), count); }},
         {"Root/Super Build Base!",
          [&] {
@@ -475,12 +485,24 @@ TEST_F(DevCommandsOnALevelTest, EveryCommandRunsOnce) {
         {"Root/Simulate Pause/20 days", {}, [&] { EXPECT_EQ(pausedFrom, utcNow() - 20 * kTicksPerDay); }},
         // An hour back: the last world time is put an hour ahead before the catch-up runs.
         {"Root/Simulate Pause/-60 minutes", {}, [&] { EXPECT_EQ(pausedFrom, utcNow() + kTicksPerHour); }},
-        {"Root/change level/set level 2", [&] { reloads = 0; },
+        // A new game from nothing: neither the gold, the buildings nor the tutorials of the game
+        // played before reach it.
+        {"Root/change level/set level 2",
+         [&] {
+             reloads = 0;
+             game().ReplaceGold(game().gold().value + 500);
+             level.logic().buildBase();  // researches all and completes the tutorials too
+             level.step();
+             ASSERT_GT(buildings(), 0);
+         },
          [&] {
              EXPECT_EQ(reloads, 1);
              const auto saved = savedRecord();
              ASSERT_NE(saved, nullptr);
              EXPECT_EQ(saved->shared.currentLevel3, "level2");
+             EXPECT_EQ(saved->shared.goldCoins, SharedSave::withDefaults(GGlobal::config).goldCoins);
+             EXPECT_TRUE(saved->map.buildings.empty());
+             EXPECT_TRUE(saved->tutorial.completed.empty());
          }},
     };
     for (const Case& c : cases) {
@@ -686,8 +708,8 @@ TEST_F(SwitchGameTest, TheFileInUseAndNamesOutsideTheFolderDoNothing) {
         ASSERT_NE(SaveStore::getLastSave(), nullptr) << "the current record is kept";
         EXPECT_EQ(SaveStore::getLastSave()->spawnWeedSecondsLeft, 111);
     }
-    EXPECT_TRUE(DevPanelController::isSaveName(std::string(64, 'a') + ".json"));
-    EXPECT_FALSE(DevPanelController::isSaveName(std::string(65, 'a') + ".json"));
+    EXPECT_TRUE(SaveStore::isSaveName(std::string(64, 'a') + ".json"));
+    EXPECT_FALSE(SaveStore::isSaveName(std::string(65, 'a') + ".json"));
 }
 
 TEST(DevAccessCodeTest, TwoQuickRunsInOppositeCornersUnlock) {

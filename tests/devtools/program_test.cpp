@@ -1,14 +1,17 @@
 // The program as a user starts it, on data folders it cannot use: one line that names the folder
 // and the reason, a non-zero exit (never a crash), and nothing stored before is lost.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -318,6 +321,188 @@ TEST(Program, TestScenesOpenOffscreenAndAnUnknownOneListsTheKnown) {
     EXPECT_NE(unknown.output.find("no test scene Nope; the scenes are: Sandbox FlowField Curve"),
               std::string::npos)
         << unknown.output;
+}
+
+// The consent given before, so that a window run reaches the map without a tap.
+void seedConsent(const fs::path& dir) {
+    std::ofstream(dir / "settings.json")
+        << R"({"GDPR_ACCEPT_VERSION": ")" << AppInfo::fromEnvironment().version << "\"}";
+}
+
+// The game on the null back-end for frames enough to reach the map and save at the end, bounded
+// so that a run that blocks fails instead of hanging the suite.
+std::string windowRun(const fs::path& dir, const std::string& more = "") {
+    return "timeout 120 " + program() + " --backend null --frames 600 --data-dir '" + dir.string() + "' " +
+           more;
+}
+
+// A link where one of the game's files should be is moved aside and a file of the game's own
+// written in its place: nothing is written through it, outside the data folder.
+TEST(Program, ALinkInPlaceOfAFileIsMovedAsideAndWhatItNamesIsNeverWritten) {
+    for (const bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "window");
+        test::TempDir dir;
+        const fs::path data = dir / "data", outside = dir / "outside";
+        fs::create_directories(data);
+        fs::create_directories(outside);
+        seedConsent(data);
+        const std::vector<std::string> names = {"save.json", "notifications.json", "settings.json"};
+        for (const std::string& name : names) {
+            test::writeFile(outside / name, "not the game's: " + name);
+            if (name == "settings.json") fs::rename(data / name, outside / name);
+            fs::create_symlink(outside / name, data / name);
+        }
+        const std::string before = test::readFile(outside / "settings.json");
+        const ProgramRun r =
+            run(headless ? program() + " --headless --session-seconds 1 --data-dir '" + data.string() + "'"
+                         : windowRun(data));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(test::readFile(outside / name),
+                      name == "settings.json" ? before : "not the game's: " + name);
+            EXPECT_EQ(fs::symlink_status(data / name).type(), fs::file_type::regular) << r.output;
+            EXPECT_TRUE(fs::is_symlink(data / (name + ".link"))) << r.output;
+        }
+        // Nothing new beside the files it names either.
+        EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 3);
+    }
+}
+
+// What is not a regular file is refused at once, never read until it ends: a FIFO nobody writes
+// to, or a device that never ends.
+TEST(Program, AFileThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& dir)> make;
+        std::string args;
+        int exitCode;
+        const char* says;
+    };
+    const auto fifo = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0) << p; };
+    const Case cases[] = {
+        {"the save a FIFO", [&](const fs::path& d) { fifo(d / "save.json"); }, "", 1,
+         "save.json is not a regular file"},
+        {"the save a link to /dev/null",
+         [](const fs::path& d) { fs::create_symlink("/dev/null", d / "save.json"); }, "", 1,
+         "save.json is not a regular file"},
+        {"the save a folder", [](const fs::path& d) { fs::create_directories(d / "save.json"); }, "", 1,
+         "save.json is a folder"},
+        {"the notifications a FIFO", [&](const fs::path& d) { fifo(d / "notifications.json"); }, "", 0,
+         "notifications file not read, starting empty"},
+        {"the analytics queue a FIFO", [&](const fs::path& d) { fifo(d / "analytics_queue.json"); }, "", 0,
+         ""},
+        {"--app-config a FIFO", [&](const fs::path& d) { fifo(d / "config"); }, "--app-config '{dir}/config'",
+         0, "app config not readable: --app-config"},
+        {"--app-config a link to /dev/zero",
+         [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "config"); },
+         "--app-config '{dir}/config'", 0, "it is not a regular file"},
+        {"--tap-script a FIFO", [&](const fs::path& d) { fifo(d / "taps"); },
+         "--developer --tap-script '{dir}/taps'", 2, "the tap script cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        seedConsent(dir.path());
+        c.make(dir.path());
+        std::string args = c.args;
+        if (const size_t at = args.find("{dir}"); at != std::string::npos)
+            args.replace(at, 5, dir.path().string());
+        const ProgramRun r = run(windowRun(dir.path(), args + " --verbose"));
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        if (c.exitCode == 1) {
+            EXPECT_NE(r.output.find(dir.path().string()), std::string::npos)
+                << "the folder is named: " << r.output;
+            EXPECT_EQ(r.output.find("frames, scene"), std::string::npos) << "nothing is played: " << r.output;
+        }
+    }
+}
+
+// The window game's exits: --frames quits as a closed window does (the pause saves the game), and
+// a final save that failed is a failed run.
+TEST(Program, TheWindowGameSavesWhenItsFramesAreRunAndFailsWhenTheSaveDoes) {
+    {
+        // Past the tutorial level, whose threads hold saves back.
+        test::TempDir dir;
+        seedConsent(dir.path());
+        test::writeFile(dir / "save.json", R"({"version": 3, "shared": {"currentLevel3": "level1"}})");
+        const ProgramRun r = run(windowRun(dir.path()));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        // The record read had no time played; the one the quit wrote has the frames'.
+        const nlohmann::json save = nlohmann::json::parse(test::readFile(dir / "save.json"), nullptr, false);
+        ASSERT_TRUE(save.is_object()) << r.output;
+        EXPECT_GT(save["map"].value("gameDuration", 0.0), 1.0) << r.output;
+    }
+    {
+        // A folder where the save's temporary file goes: every write of the save fails.
+        test::TempDir dir;
+        seedConsent(dir.path());
+        fs::create_directories(dir / "save.json_");
+        const ProgramRun r = run(windowRun(dir.path()));
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("varnholt: the game was not saved: cannot write"), std::string::npos)
+            << r.output;
+    }
+}
+
+// A run killed between writing its probe and removing it leaves the probe; the next start
+// clears it (a probe of a run still alive stays).
+TEST(Program, AProbeFileLeftByAKilledRunIsRemovedAtTheNextStart) {
+    test::TempDir dir;
+    test::writeFile(dir / ".write-probe-999999999", "probe\n");
+    const std::string alive = ".write-probe-" + std::to_string(::getpid());
+    test::writeFile(dir / alive, "probe\n");
+    const ProgramRun r =
+        run(program() + " --headless --session-seconds 0 --data-dir '" + dir.path().string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(fs::exists(dir / ".write-probe-999999999"));
+    EXPECT_TRUE(fs::exists(dir / alive));
+}
+
+// The bot plays a new game: on a folder that holds a save it refuses rather than replace it.
+TEST(Program, TheBotRefusesAFolderThatHoldsASave) {
+    test::TempDir dir;
+    const std::string text = R"({"version":3,"shared":{"goldCoins":777}})";
+    test::writeFile(dir / "save.json", text);
+    const ProgramRun r = run(program() + " --headless --developer --bot --max-hours 0.01 --data-dir '" +
+                             dir.path().string() + "'");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("will not replace the save " + (dir / "save.json").string()), std::string::npos)
+        << r.output;
+    EXPECT_EQ(test::readFile(dir / "save.json"), text);
+}
+
+// What a newcomer sees: a start with nothing wrong says where the data folder is and nothing else;
+// without a display, one line and exit 1.
+TEST(Program, ACleanStartSaysOneLineAndNoDisplayIsOneLineToo) {
+    {
+        test::TempDir dir;
+        seedConsent(dir.path());
+        const ProgramRun r = run("env SDL_VIDEODRIVER=dummy timeout 120 " + program() +
+                                 " --frames 600 --data-dir '" + dir.path().string() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < r.output.size();) {
+            const size_t end = r.output.find('\n', at);
+            lines.push_back(r.output.substr(at, end - at));
+            at = end == std::string::npos ? r.output.size() : end + 1;
+        }
+        // The frame count is said for --frames runs only.
+        ASSERT_EQ(lines.size(), 2u) << r.output;
+        EXPECT_NE(lines[0].find("data folder " + dir.path().string()), std::string::npos) << r.output;
+        EXPECT_EQ(lines[1].rfind("600 frames, scene ", 0), 0u) << r.output;
+    }
+    {
+        test::TempDir dir;
+        const ProgramRun r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " +
+                                 program() + " --data-dir '" + dir.path().string() + "'");
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_EQ(r.output,
+                  "varnholt: no display to open the window on (DISPLAY is not set); give --headless "
+                  "for the scripted session\n");
+        EXPECT_FALSE(fs::exists(dir / "save.json"));
+    }
 }
 
 }  // namespace

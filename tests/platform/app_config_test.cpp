@@ -114,7 +114,8 @@ TEST_F(AppConfigTest, AnUnreadableOrMalformedFileIsAnErrorLineAndNoKeyValueIsEve
         const char* appId;
         const char* sdkKey;
     } cases[] = {
-        {"missing.json", "", "app config not readable: --app-config", "", ""},
+        {"missing.json", "", "app config not readable: --app-config {file}: No such file or directory", "",
+         ""},
         {"broken.json", "{" + secrets + ",", "app config is not a json object: --app-config", "", ""},
         {"list.json", "[1,2]", "app config is not a json object: --app-config", "", ""},
         {"typed.json", "{" + secrets + R"(,"app_id":7,"content_base_url":"http://x.example"})",
@@ -127,7 +128,10 @@ TEST_F(AppConfigTest, AnUnreadableOrMalformedFileIsAnErrorLineAndNoKeyValueIsEve
         LogCapture log;
         const AppConfig config = loadAppConfig(packed, realFileOps(), options);
         ASSERT_FALSE(log.errors().empty()) << c.name;
-        EXPECT_EQ(log.errors()[0], c.error) << c.name;
+        std::string error = c.error;
+        if (const size_t at = error.find("{file}"); at != std::string::npos)
+            error.replace(at, 6, (dir / c.name).string());
+        EXPECT_EQ(log.errors()[0], error) << c.name;
         EXPECT_EQ(config.appId, c.appId) << c.name;
         EXPECT_EQ(config.adSdkKey, c.sdkKey) << c.name;
         EXPECT_EQ(config.contentBaseUrl, "") << c.name;

@@ -319,7 +319,8 @@ TEST_F(HttpClientTest, ACancelledRequestCompletesOnceAsCancelledInTheNextPump) {
     EXPECT_EQ(client.pending(), 0u);
 }
 
-TEST_F(HttpClientTest, AnEmptyAddressFailsAtTheNextPumpAsNoServerConfiguredWithOneWarning) {
+// The offline configuration is a normal start: one line for --verbose, nothing on the console.
+TEST_F(HttpClientTest, AnEmptyAddressFailsAtTheNextPumpAsNoServerConfiguredWithOneInformationLine) {
     LogCapture log;
     std::vector<HttpResult> results;
     client.send(HttpRequest::get(""), [&](HttpResult r) { results.push_back(std::move(r)); });
@@ -330,8 +331,9 @@ TEST_F(HttpClientTest, AnEmptyAddressFailsAtTheNextPumpAsNoServerConfiguredWithO
         EXPECT_EQ(r.kind, HttpResultKind::ConnectionError);
         EXPECT_EQ(r.error, "no server configured");
     }
-    EXPECT_EQ(log.count(LogLevel::Warning), 1u);
+    EXPECT_EQ(log.count(LogLevel::Warning), 0u);
     EXPECT_EQ(log.count(LogLevel::Error), 0u);
+    EXPECT_EQ(log.texts(LogLevel::Info), std::vector<std::string>{"no server configured"});
 }
 
 TEST_F(HttpClientTest, ACompletionMaySendAgainAndThatRequestCompletesInTheNextPump) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "platform/clock.h"
@@ -96,6 +97,44 @@ TEST(DesktopNotifications, AnUnreadableFileStartsEmpty) {
     EXPECT_EQ(log.count(LogLevel::Warning), 1u);
     center.setOpenedIntent("back\n");
     EXPECT_EQ(center.lastOpenedIntent(), "back");
+}
+
+// Each field of an entry is read only as its own type: another type, or a number that does not
+// fit, is skipped with a line naming the entry and the field, and the rest of the entry stays.
+TEST(DesktopNotifications, AFieldOfTheWrongTypeOrOutOfRangeIsSkippedWithALine) {
+    struct Case {
+        const char* entry;
+        int64_t fireTime;
+        const char* channel;
+        const char* says;  // empty: no line
+    };
+    const Case cases[] = {
+        {R"({"channel":"c","fireTicks":42})", 42, "c", ""},
+        {R"({"channel":"c","fireTicks":"soon"})", 0, "c", "entry 1: fireTicks is not a number, skipped"},
+        {R"({"channel":5,"fireTicks":7})", 7, "", "entry 1: channel is not a text, skipped"},
+        {R"({"channel":"c","fireTicks":1e300})", 0, "c", "entry 1: fireTicks is out of range, skipped"},
+        {R"({"channel":"c","fireTicks":-1e300})", 0, "c", "entry 1: fireTicks is out of range, skipped"},
+        {R"({"channel":"c","fireTicks":18446744073709551615})", 0, "c",
+         "entry 1: fireTicks is out of range, skipped"},
+        {R"({"channel":"c","fireTicks":9223372036854775807})", INT64_MAX, "c", ""},
+        {R"({"channel":"c","fireTicks":12.75})", 12, "c", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        test::TempDir dir;
+        test::writeFile(dir / "notifications.json", std::string(R"({"notifications":[)") + c.entry + "]}");
+        LogCapture log;
+        DesktopNotificationCenter center(dir / "notifications.json", realFileOps());
+        ASSERT_EQ(center.pending().size(), 1u);
+        EXPECT_EQ(center.pending()[0].fireTime, c.fireTime);
+        EXPECT_EQ(center.pending()[0].channel, c.channel);
+        if (*c.says == '\0') {
+            EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+        } else {
+            EXPECT_TRUE(log.contains(LogLevel::Warning, c.says))
+                << testing::PrintToString(log.texts(LogLevel::Warning));
+        }
+    }
 }
 
 TEST(LocalClock, AManualClockKeepsItsZoneAndTicksPrintAsDates) {

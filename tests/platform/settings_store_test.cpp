@@ -123,12 +123,12 @@ class UnreadableFileOps : public FileOps {
         }
         return FileOps::exists(path);
     }
-    std::optional<std::string> readWhole(const fs::path& path) override {
+    std::optional<std::string> readWhole(const fs::path& path, size_t cap) override {
         if (readErrno != 0) {
             errno = readErrno;
             return std::nullopt;
         }
-        return FileOps::readWhole(path);
+        return FileOps::readWhole(path, cap);
     }
 };
 

@@ -90,7 +90,7 @@ TEST(CameraSheet, Level0WithItsCharactersRendersTheSameEveryRun) {
         EXPECT_EQ(first.png[i], second.png[i]) << i;
     }
     EXPECT_FLOAT_EQ(first.farSize, StrategicCameraControl::kMaxSize);
-    EXPECT_EQ(first.warnings, std::vector<std::string>{"GetCameraCellPosition not impl"});
+    EXPECT_TRUE(first.warnings.empty()) << first.warnings.front();
     EXPECT_TRUE(first.errors.empty()) << first.errors.front();
 }
 

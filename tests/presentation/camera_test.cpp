@@ -31,7 +31,9 @@ float depthAt(float size) {
 TEST_F(CameraFixture, InitKeepsTheStartInsideTheMapAndSaysTheCameraCellIsNotWorkedOut) {
     LogCapture log;
     makeMap({20, 20}, {0, 0}, 5, {-30, 2, -50});
-    EXPECT_EQ(log.texts(LogLevel::Warning), std::vector<std::string>{"GetCameraCellPosition not impl"});
+    // Said at every start, so only for --verbose.
+    EXPECT_TRUE(log.texts(LogLevel::Warning).empty());
+    EXPECT_TRUE(log.contains(LogLevel::Info, "GetCameraCellPosition not impl"));
     EXPECT_EQ(StrategicCameraControl::instance(), control);
     EXPECT_EQ(control->gameObject().name(), "StrategicCameraControl");
     EXPECT_EQ(control->gameObject().layer(), "map");

@@ -202,6 +202,24 @@ Played play(bool skipping) {
     logic.PlayerRefill(firstDock(level).second.at);
     level.step();
     look(1, "an empty store puts its platforms to work");
+    // A weed grows on a working platform, as the spawn system puts one there: the platform stops
+    // (nothing but its Blocked flag tells), and burns again once the weed is cleared away.
+    if (GameEntity* ship = logic.GetBuildingEntityAt(firstDock(level).second.at)) {
+        GameEntity& weed = level.contexts().game().CreateEntity();
+        weed.AddWeed(1);
+        level.services().entity.addTimerSeconds(weed, 100 * 3600.0);
+        weed.AddPosition(ship->position().value, ship->position().station);
+        ship->isBlocked(true);
+        level.services().entity.updateShipFactories(*ship);
+        traceSteps(level, TimeUtils::DELTA_TIME_DEFAULT, 50, run.trace);
+        look(0, "a weed on a platform");
+        logic.playerRemoveWeedMini(weed);
+        traceSteps(level, TimeUtils::DELTA_TIME_DEFAULT, 50, run.trace);
+        EXPECT_FALSE(ship->isBlocked());
+        look(1, "the weed cleared away");
+    } else {
+        ADD_FAILURE() << "no platform to grow a weed on";
+    }
     traceSteps(level, 120, 200, run.trace);
     // A short absence at a short step, then the longest.
     awayFor(level, 2 * 3600.0);

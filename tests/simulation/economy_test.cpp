@@ -217,6 +217,11 @@ TEST(Ascension, MultipliesProductionByTheModifierPerAscension) {
     EXPECT_EQ(EconomicService::AscensionModifiedProduction(3, EngNotation(10, 0)), EngNotation(80, 0));
     EXPECT_EQ(EconomicService::AscensionModifiedProduction(0, EngNotation(10, 0)), EngNotation(10, 0));
     EXPECT_EQ(EconomicService::AscensionModifiedProduction(10, EngNotation(1, 3)), EngNotation(1.024, 6));
+    // 2^2000 is past the double range: the power is carried as a big number (about 1.15E602)
+    // instead of overflowing into the normaliser's fallback.
+    const EngNotation far = EconomicService::AscensionModifiedProduction(2000, EngNotation(10, 0));
+    EXPECT_EQ(far.o, 603);
+    EXPECT_NEAR(far.m, 1.148, 1e-3);
 }
 
 // Sets a design value for one test and puts the old one back however the test ends.

@@ -43,12 +43,12 @@ class FailingOps : public FileOps {
         }
         return FileOps::writeWhole(p, data);
     }
-    std::optional<std::string> readWhole(const fs::path& p) override {
+    std::optional<std::string> readWhole(const fs::path& p, size_t cap) override {
         if (failing == Step::Read) {
             errno = EACCES;
             return std::nullopt;
         }
-        return FileOps::readWhole(p);
+        return FileOps::readWhole(p, cap);
     }
     bool copy(const fs::path& from, const fs::path& to) override {
         if (failing == Step::Copy) {
@@ -353,6 +353,12 @@ TEST_F(SaveFile, TheCustomSaveNameIsOnlyEverABareFileName) {
         {"..\\x", "save.json"},
         {"..", "save.json"},
         {"", "save.json"},
+        // The game's other files in the folder: read as a save, each would be set aside at every start.
+        {"settings.json", "save.json"},
+        {"notifications.json", "save.json"},
+        {"analytics_queue.json", "save.json"},
+        {"save2.txt", "save.json"},
+        {"save 2.json", "save.json"},
     };
     for (const Case& c : cases) {
         platform().settings().SetString("CUSTOM_SAVE", c.value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -283,6 +284,40 @@ TEST(SaveLevel, UpgradesResearchesAndLevelsComeBackFromTheRecord) {
         }
     const GBuilding* boosted = upgrade->buildings.front();
     EXPECT_GT(EntityService::protoOf(boosted)->buildingProto().production, boosted->production);
+}
+
+// A lifetime upgrade bought far past what an int of seconds holds (an unlimited upgrade, a design
+// that multiplies steeply) gives the longest lifetime there is, not a negative one.
+TEST(SaveLevel, ALifetimeUpgradeFarPastTheIntRangeGivesTheLongestLifetime) {
+    GUpgrade* lifetime = nullptr;
+    for (GUpgrade* u : GUpgrade::items()) {
+        if (lifetime == nullptr && u->type == UpgradeType::Lifetime && !u->buildings.empty() &&
+            u->buildings.front()->lifetime > 0)
+            lifetime = u;
+    }
+    ASSERT_NE(lifetime, nullptr);
+    // The design values for this test only, put back however it ends.
+    struct Restore {
+        GUpgrade& u;
+        float mult = u.modifierMult;
+        int maxLevel = u.maxLevel;
+        ~Restore() {
+            u.modifierMult = mult;
+            u.maxLevel = maxLevel;
+        }
+    } restore{*lifetime};
+    lifetime->modifierMult = 10.0f;
+    lifetime->maxLevel = 100;
+
+    SavedLevel level;
+    level.bootNewGame();
+    auto s = std::make_shared<PlayerSave>(*SaveStore::getLastSave());
+    s->map.upgrades = {{lifetime->id, 100}};
+    level.bootFromRecord(s);
+    const GBuilding* building = lifetime->buildings.front();
+    EXPECT_EQ(EntityService::protoOf(building)->buildingProto().lifetimeSeconds,
+              static_cast<float>(std::numeric_limits<int>::max()))
+        << building->id;
 }
 
 }  // namespace

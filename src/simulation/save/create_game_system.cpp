@@ -281,8 +281,10 @@ void CreateGameSystem::createPrototypes(const GLevel* level) {
             BuildingProtoComponent p = proto->buildingProto();
             switch (row->type) {
                 case UpgradeType::Lifetime:
-                    p.lifetimeSeconds = static_cast<float>(static_cast<int>(
-                        GExt::GetModified(*row, EngNotation(p.baseLifetimeSeconds, 0), lvl).toDouble()));
+                    // Whole seconds, saturating as the prototype update's: a modified lifetime past
+                    // the int range is no undefined conversion.
+                    p.lifetimeSeconds = static_cast<float>(
+                        GExt::GetModified(*row, EngNotation(p.baseLifetimeSeconds, 0), lvl).ToInt());
                     break;
                 case UpgradeType::Production:
                     p.production = GExt::GetModified(*row, p.production, lvl);

@@ -22,12 +22,24 @@ namespace {
 
 constexpr const char* kDefaultSaveName = "save.json";
 
-bool isBareFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
-}
-
 }  // namespace
+
+bool SaveStore::isSaveName(std::string_view name) {
+    constexpr std::string_view kExtension = ".json";
+    if (name.size() <= kExtension.size() || name.substr(name.size() - kExtension.size()) != kExtension)
+        return false;
+    const std::string_view stem = name.substr(0, name.size() - kExtension.size());
+    if (stem.size() > 64) return false;
+    if (!std::all_of(stem.begin(), stem.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                   c == '-';
+        }))
+        return false;
+    // Read as a save, any of these would be set aside and started over at every start.
+    constexpr std::string_view kOtherFiles[] = {"settings.json", "notifications.json",
+                                                "analytics_queue.json"};
+    return std::find(std::begin(kOtherFiles), std::end(kOtherFiles), name) == std::end(kOtherFiles);
+}
 
 std::filesystem::path SaveStore::savePath() {
     return platform().dataDir() / SAVE_PATH;
@@ -35,8 +47,12 @@ std::filesystem::path SaveStore::savePath() {
 
 std::string SaveStore::checkSaveFile() {
     errno = 0;
-    switch (platform().files().type(savePath())) {
+    FileOps& ops = platform().files();
+    switch (ops.type(savePath())) {
         case std::filesystem::file_type::regular:
+            errno = 0;
+            if (!ops.readWhole(savePath(), kMaxSaveBytes))
+                return SAVE_PATH + " cannot be read: " + systemReason();
             return {};
         case std::filesystem::file_type::not_found:
             // ENOENT, or the folder cannot be looked into.
@@ -51,10 +67,10 @@ std::string SaveStore::checkSaveFile() {
 
 void SaveStore::useCustomSavePath() {
     const std::string name = platform().settings().GetString("CUSTOM_SAVE", kDefaultSaveName);
-    if (isBareFileName(name)) {
+    if (isSaveName(name)) {
         SAVE_PATH = name;
     } else {
-        Log::error("save: custom save name is not a file name, using save.json: " + name);
+        Log::error("save: custom save name is not a save file name, using save.json: " + name);
         SAVE_PATH = kDefaultSaveName;
     }
 }
@@ -64,6 +80,7 @@ void SaveStore::resetForTesting() {
     lastOpen_ = {};
     SAVE_PATH = kDefaultSaveName;
     onWriteFailed = nullptr;
+    lastWriteFailure_.clear();
 }
 
 std::shared_ptr<PlayerSave> SaveStore::createNewGame(const std::shared_ptr<PlayerSave>& lastSave,
@@ -127,7 +144,7 @@ bool SaveStore::tryLoadSave(bool fixErrors) {
         return false;
     }
     errno = 0;
-    const std::optional<std::string> text = ops.readWhole(path);
+    const std::optional<std::string> text = ops.readWhole(path, kMaxSaveBytes);
     if (!text) {
         // Not the content's fault: the next run may well read it, so nothing may replace it.
         lastOpen_ = {Opened::Refused, {}, "it cannot be read: " + systemReason()};
@@ -193,6 +210,7 @@ bool SaveStore::SetPlayerSave(std::shared_ptr<PlayerSave> s) {
         json = current_->ToJson();
     } catch (const std::exception& e) {
         Log::error(std::string("save: cannot serialise the record: ") + e.what());
+        lastWriteFailure_ = e.what();
         if (onWriteFailed) onWriteFailed(e.what());
         return false;
     }
@@ -210,6 +228,7 @@ bool SaveStore::SavePlayerProgress() {
         json = current_->ToJson();
     } catch (const std::exception& e) {
         Log::error(std::string("save: cannot serialise the record: ") + e.what());
+        lastWriteFailure_ = e.what();
         if (onWriteFailed) onWriteFailed(e.what());
         return false;
     }
@@ -220,13 +239,14 @@ bool SaveStore::write(const std::string& json) {
     const std::filesystem::path path = savePath();
     Log::info("Saving at: " + path.string());
     std::string failure;
-    if (writeFileSafely(platform().files(), path, json, "_", &failure)) {
+    if (writeDataFileSafely(platform().files(), path, json, "_", &failure)) {
         try {
             if (!platform().settings().Save()) failure = "cannot store the settings";
         } catch (const std::exception& e) {
             failure = e.what();
         }
     }
+    lastWriteFailure_ = failure;
     if (failure.empty()) return true;
 
     Log::error("save failed: " + failure);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "simulation/save/player_save.h"
 
@@ -17,6 +18,8 @@ class SaveStore {
     static inline std::string SAVE_PATH = "save.json";
     // How many set-aside copies of unusable files are kept (the newest).
     static constexpr int kKeptBadCopies = 3;
+    // The largest save file read; a late game's is about 50 KB.
+    static constexpr size_t kMaxSaveBytes = size_t{8} << 20;
 
     // A record for a fresh level. With lastSave and no fullReset it keeps the shared half, the
     // completed tutorials and the stations opened without credits. Writes nothing.
@@ -55,9 +58,12 @@ class SaveStore {
     // Writes the current record. False, with an error line and onWriteFailed told, when any step
     // failed or threw; the previous file is then still in place.
     static bool SavePlayerProgress();
-    // Takes the file name from the settings key "CUSTOM_SAVE". Only a bare file name is accepted;
-    // anything that could reach outside the data folder falls back to "save.json".
+    // Takes the file name from the settings key "CUSTOM_SAVE". Only a save name is accepted;
+    // anything else falls back to "save.json".
     static void useCustomSavePath();
+    // A name a save file may have: a bare [A-Za-z0-9_-]{1,64}.json that is not one of the other
+    // files the game keeps in the data folder (its settings, notifications, analytics queue).
+    static bool isSaveName(std::string_view name);
 
     // The current record cannot be played (its level's map is missing or broken): the file is
     // copied aside, as an unusable file is, and a new game on the first level keeps the record's
@@ -66,9 +72,11 @@ class SaveStore {
     static std::shared_ptr<PlayerSave> startOverOnFirstLevel(const std::string& why);
 
     static std::filesystem::path savePath();
-    // Empty when the save file's path can hold a save (a regular file or nothing), else why not
-    // ("save.json is a folder").
+    // Empty when the save file's path can hold a save (nothing, or a regular file that can be
+    // read), else why not, with the file named ("save.json is a folder").
     static std::string checkSaveFile();
+    // Why the latest write failed; empty when it succeeded or none was made.
+    static const std::string& lastWriteFailure() { return lastWriteFailure_; }
     // Told of every failed write with its reason; the shell opens its error dialog from it.
     static inline std::function<void(const std::string&)> onWriteFailed;
     // Forgets the current record and the file name.
@@ -85,6 +93,7 @@ class SaveStore {
 
     static inline std::shared_ptr<PlayerSave> current_;
     static OpenResult lastOpen_;
+    static inline std::string lastWriteFailure_;
 };
 
 }  // namespace vh
