@@ -41,11 +41,11 @@ constexpr int kRewardColumns = 5;
 constexpr float kRewardCell = LevelRewardItem::kSize;
 constexpr float kRewardRow = LevelRewardItem::kSize + LevelRewardItem::kNameHeight;
 constexpr float kRewardSpacing = 16;
-// The reward grid's frame, on the info window and then on the completed panel: two rows and the
-// top of a third, so a longer list reads as one to scroll. Without the next-level button below it
-// the frame takes that button's room as one more row.
+// The reward grid's frame, on the info window and then on the completed panel: two rows of named
+// icons; a longer list scrolls. Without the next-level button below it the frame takes that
+// button's room as well.
 constexpr Vec2 kRewardsSize{kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardSpacing + 40,
-                            2.1f * kRewardRow + 2 * kRewardSpacing + 40};
+                            2.0f * kRewardRow + 2 * kRewardSpacing + 40};
 constexpr float kRewardsTallHeight = kRewardsSize.y + 140;
 
 void show(GameObject* o, bool on) {
@@ -97,7 +97,7 @@ LevelRewardItem* LevelRewardItem::create(Engine& engine, GameObject* parent) {
     item->IconImage = iconImage;
 
     UiText* name =
-        window_builder::label(engine, o, "NameText", "", 22, {0.5f, 0.0f}, {kSize + 14, kNameHeight});
+        window_builder::label(engine, o, "NameText", "", 20, {0.5f, 0.0f}, {kSize + 14, kNameHeight});
     rectOf(name->gameObject()).setAnchoredY(kNameHeight / 2);
     name->setWrap(true);
     name->setColor(kLightInk);

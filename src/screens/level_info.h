@@ -36,7 +36,7 @@ class LevelRewardItem : public Component {
   public:
     static constexpr float kSize = 150;
     // The building's name under its icon.
-    static constexpr float kNameHeight = 50;
+    static constexpr float kNameHeight = 56;
 
     Handle<vh::Image> IconImage;
     Handle<vh::Image> FrameImage;
