@@ -17,7 +17,7 @@ void BaseWindow::init(FSMState*, const std::function<void()>& fn) {
     if (fn) fn();
     BaseDialog* d = dialog.get();
     Button* close = d ? d->ButtonClose.get() : nullptr;
-    if (!close) return;
+    if (!close || !closePopsScreen) return;
     close->addListener([] {
         if (presentation::ViewServices* s = presentation::ViewServices::current())
             s->sound().play2d(kCloseSound);

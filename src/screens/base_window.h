@@ -31,9 +31,12 @@ class BaseWindow : public Component {
     Handle<BaseDialog> dialog;
     std::function<void()> updateAction;
     bool initialized = false;
+    // Windows that are no screen of the stack (the error and update dialogs over everything) wire
+    // their close button themselves: popping the stack would close the screen under them.
+    bool closePopsScreen = true;
 
     // Only the first call does anything: fn wires the window's controls, then the close button
-    // plays its sound and pops the screen stack. The state is not used.
+    // plays its sound and pops the screen stack (when closePopsScreen). The state is not used.
     void init(FSMState* state, const std::function<void()>& fn);
     void notClosable();
 

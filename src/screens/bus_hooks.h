@@ -17,7 +17,7 @@ namespace vh::bus_hooks {
 // Pushes the rewarded-upgrade offer for the upgrade over the panel.
 inline std::function<void(const GUpgrade&)> showUpgradeOffer;
 
-// The world position of the train's head, or none while the level shows no train.
+// The world position of the train's head, or none while the level has no train object.
 inline std::function<std::optional<Vec3>()> trainHeadPosition;
 
 }  // namespace vh::bus_hooks

@@ -16,6 +16,7 @@
 #include "presentation/sound_port.h"
 #include "presentation/strategic_camera_control.h"
 #include "presentation/style.h"
+#include "presentation/train_views.h"
 #include "presentation/view_services.h"
 #include "screens/bus_hooks.h"
 #include "screens/hud_hooks.h"
@@ -273,7 +274,10 @@ std::string BusUpgradeButton::effectText(const GUpgrade& data) {
         const EngNotation add(data.modifierAdd);
         return (add > 0.0 ? "+" : "") + add.ToString();
     }
-    int p = static_cast<int>(d * 100.0);
+    // The modifier is a float: 1.05 is a little less than that, and its whole percent is 5. The
+    // nudge away from zero takes the float's error back before the cut, as the ascension dialog does.
+    const double percent = d * 100.0;
+    int p = static_cast<int>(percent + (percent < 0 ? -1e-3 : 1e-3));
     if (p == 0) p = d < 0 ? -1 : 1;
     return (p > 0 ? "+" : "") + std::to_string(p) + "%";
 }
@@ -534,16 +538,15 @@ void BusBuildingInfo::update(const GBuilding& building) {
             updateResearchButton();
         }
     }
+    // A train of a higher tier than the built one shows what its upgrades do but sells none: they
+    // belong to the train being built. Every other block, the built train's too, sells them.
+    bool upgradesSold = true;
     if (building.type == BuildingType::Train) {
-        if (std::optional<int> tier = builtTrainTier(); tier && *tier < building.tier) {
-            for (const Handle<BusUpgradeButton>& h : {ButtonUpgrade1, ButtonUpgrade2}) {
-                if (BusUpgradeButton* u = h.get()) show(u->Button, false);
-            }
-        }
-    } else {
-        for (const Handle<BusUpgradeButton>& h : {ButtonUpgrade1, ButtonUpgrade2}) {
-            if (BusUpgradeButton* u = h.get()) show(u->Button, true);
-        }
+        const std::optional<int> tier = builtTrainTier();
+        upgradesSold = !(tier && *tier < building.tier);
+    }
+    for (const Handle<BusUpgradeButton>& h : {ButtonUpgrade1, ButtonUpgrade2}) {
+        if (BusUpgradeButton* u = h.get()) show(u->Button, upgradesSold);
     }
     show(LevelText, !building.upgrades.empty());
     MapLogic* logic = MapLogic::instance;
@@ -1233,6 +1236,14 @@ void BusUI::onCreate() {
     hud.initBuildPanel = [] {
         if (BusState* s = States::State<BusState>()) s->init();
     };
+    // Building the train (or another unique building) moves the camera to the train's head. The
+    // level's template holds the train where it is shown once built.
+    bus_hooks::trainHeadPosition = []() -> std::optional<Vec3> {
+        presentation::TrainMono* train = presentation::TrainMono::instance();
+        presentation::Locomotive* head = train ? train->head : nullptr;
+        if (!head) return std::nullopt;
+        return head->gameObject().position();
+    };
     hooksOwner = this;
 }
 
@@ -1258,6 +1269,7 @@ void BusUI::onDestroy() {
     map_hooks::setBuildPanelScroll = nullptr;
     HudHooks::current().buildPanel = nullptr;
     HudHooks::current().initBuildPanel = nullptr;
+    bus_hooks::trainHeadPosition = nullptr;
 }
 
 }  // namespace vh

@@ -39,13 +39,14 @@ constexpr float kPanelWidth = 940;
 constexpr float kPanelHeight = 1500;
 constexpr int kRewardColumns = 5;
 constexpr float kRewardCell = LevelRewardItem::kSize;
+constexpr float kRewardRow = LevelRewardItem::kSize + LevelRewardItem::kNameHeight;
 constexpr float kRewardSpacing = 16;
-// The reward grid's frame, on the info window and then on the completed panel: two rows and the
-// top of a third, so a longer list reads as one to scroll. Without the next-level button below it
-// the frame takes that button's room as one more row.
+// The reward grid's frame, on the info window and then on the completed panel: two rows of named
+// icons; a longer list scrolls. Without the next-level button below it the frame takes that
+// button's room as well.
 constexpr Vec2 kRewardsSize{kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardSpacing + 40,
-                            2.5f * kRewardCell + 2 * kRewardSpacing + 40};
-constexpr float kRewardsTallHeight = kRewardsSize.y + kRewardCell + kRewardSpacing;
+                            2.0f * kRewardRow + 2 * kRewardSpacing + 40};
+constexpr float kRewardsTallHeight = kRewardsSize.y + 140;
 
 void show(GameObject* o, bool on) {
     if (o) o->setActive(on);
@@ -77,11 +78,11 @@ UiText* caption(Engine& engine, GameObject* parent, const char* name, Vec2 size,
 LevelRewardItem* LevelRewardItem::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     GameObject* o = scene.create("LevelRewardItem", parent);
-    rectOf(*o).place({0.5f, 0.5f}, {kSize, kSize});
+    rectOf(*o).place({0.5f, 0.5f}, {kSize, kSize + kNameHeight});
     auto* item = o->addComponent<LevelRewardItem>();
 
     GameObject* frame = scene.create("FrameImage", o);
-    rectOf(*frame).stretch();
+    rectOf(*frame).place({0.5f, 1.0f}, {kSize, kSize}, {0, 0});
     auto* frameImage = frame->addComponent<vh::Image>(engine.sprites());
     if (presentation::Global* g = presentation::Global::instance()) {
         frameImage->setSprite(g->BusItemIcon1.name, g->BusItemIcon1.width, g->BusItemIcon1.height);
@@ -89,11 +90,18 @@ LevelRewardItem* LevelRewardItem::create(Engine& engine, GameObject* parent) {
     frameImage->setRaycastTarget(false);
     item->FrameImage = frameImage;
 
-    GameObject* icon = scene.create("IconImage", o);
+    GameObject* icon = scene.create("IconImage", frame);
     rectOf(*icon).stretch(18, 18, 18, 18);
     auto* iconImage = icon->addComponent<vh::Image>(engine.sprites());
     iconImage->setRaycastTarget(false);
     item->IconImage = iconImage;
+
+    UiText* name =
+        window_builder::label(engine, o, "NameText", "", 20, {0.5f, 0.0f}, {kSize + 14, kNameHeight});
+    rectOf(name->gameObject()).setAnchoredY(kNameHeight / 2);
+    name->setWrap(true);
+    name->setColor(kLightInk);
+    item->NameText = name;
     return item;
 }
 
@@ -103,6 +111,7 @@ void LevelRewardItem::init(GameEntity& protoEntity) {
     deep = protoEntity.hasNextLevelReward() ? protoEntity.nextLevelReward().deep : 0;
     presentation::Global* g = presentation::Global::instance();
     if (!g) return;
+    if (UiText* name = NameText.get()) name->setText(Localization::Localize("building." + building.id));
     if (vh::Image* icon = IconImage.get()) g->buildingIconAsset(building, 1).applyTo(*icon);
     if (deep <= 0) return;
     const presentation::SpriteAsset& frame = deep == 1 ? g->BusItemIcon2 : g->BusItemIcon3;
@@ -277,9 +286,13 @@ Routine LevelInfoState::coroNextLevel(const GLevel* next) {
     SimpleButton2* button = panel->ButtonNext.get();
     show(&panel->gameObject(), true);
     show(button ? &button->gameObject() : nullptr, false);
-    if (button && !nextClicked_) {
-        // One handler for the panel's life; its first click disables it.
-        button->getButton()->removeAllListeners();
+    // The panel shows what the level unlocks, named, from its first frame: the grid of the
+    // info window fades in on it while the rewards fly.
+    moveRewardsOnto(*panel);
+    if (button && !panelWired_) {
+        // One handler for the panel's life, beside the button's own click sound; its first click
+        // disables it.
+        panelWired_ = true;
         button->addClickListener([this, next] {
             if (nextClicked_) return;
             nextClicked_ = true;
@@ -315,22 +328,25 @@ Routine LevelInfoState::coroNextLevel(const GLevel* next) {
         co_await waitSeconds(kStepSeconds);
         show(button ? &button->gameObject() : nullptr, true);
     }
+}
 
+void LevelInfoState::moveRewardsOnto(LevelCompleted& panel) {
     LevelInfoWindow* w = liveUI() ? ui->window.get() : nullptr;
     CanvasGroup* group = w ? w->RewardsCanvasGroup.get() : nullptr;
-    RectTransform* holder = panel->RewardsHolder.get();
-    if (group && holder) {
-        GameObject& o = group->gameObject();
-        o.setParent(&holder->gameObject(), false);
-        group->setAlpha(0);
-        if (presentation::ViewServices* s = presentation::ViewServices::current())
-            ui_tweens::groupAlphaTo(s->tweens(), group, 1, kRewardsFadeSeconds);
-        if (vh::Image* back = o.getComponent<vh::Image>()) back->setEnabled(false);
-        RectTransform& r = rectOf(o);
-        r.setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-        r.setPivot({0.5f, 0.5f});
-        r.setAnchoredPosition({0, 0});
-    }
+    RectTransform* holder = panel.RewardsHolder.get();
+    if (!group || !holder) return;
+    GameObject& o = group->gameObject();
+    if (o.parent() == &holder->gameObject()) return;
+    o.setParent(&holder->gameObject(), false);
+    group->setAlpha(0);
+    if (presentation::ViewServices* s = presentation::ViewServices::current())
+        ui_tweens::groupAlphaTo(s->tweens(), group, 1, kRewardsFadeSeconds);
+    if (vh::Image* back = o.getComponent<vh::Image>()) back->setEnabled(false);
+    RectTransform& r = rectOf(o);
+    r.setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    r.setPivot({0.5f, 0.5f});
+    r.setAnchoredPosition({0, 0});
+    r.setSizeDelta(kRewardsSize);
 }
 
 void LevelInfoState::nextLevelClicked(const GLevel* next) {
@@ -389,7 +405,7 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
     grid.setName("ItemsGrid");
     if (auto* rows = grid.getComponent<VerticalLayoutGroup>()) grid.removeComponent(rows);
     auto* layout = grid.addComponent<vh::GridLayoutGroup>();
-    layout->setCellSize({kRewardCell, kRewardCell});
+    layout->setCellSize({kRewardCell, kRewardRow});
     layout->setSpacing({kRewardSpacing, kRewardSpacing});
     layout->setConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
     layout->setConstraintCount(kRewardColumns);

@@ -1,9 +1,9 @@
 #pragma once
 // The level info screen: the running level's goals, the buildings its completion unlocks, and,
 // once the level is completed and another follows, the way on to it. The next-level button plays
-// the level-completed sequence on the map screen's LevelCompleted panel (the panel, then each
-// newly unlocked building flying up from the reward effects two seconds apart, then the reward
-// grid on the panel); the panel's own next button fades the screen and reloads the game into the
+// the level-completed sequence on the map screen's LevelCompleted panel (the panel with the reward
+// grid, every unlock named, then each newly unlocked building flying up from the reward effects
+// two seconds apart); the panel's own next button fades the screen and reloads the game into the
 // next level.
 #include <functional>
 #include <string_view>
@@ -20,6 +20,7 @@
 #include "ui/canvas.h"
 #include "ui/image.h"
 #include "ui/layout.h"
+#include "ui/text.h"
 
 namespace vh {
 
@@ -34,9 +35,12 @@ class TaskItem;
 class LevelRewardItem : public Component {
   public:
     static constexpr float kSize = 150;
+    // The building's name under its icon.
+    static constexpr float kNameHeight = 56;
 
     Handle<vh::Image> IconImage;
     Handle<vh::Image> FrameImage;
+    Handle<UiText> NameText;
     int deep = 0;
 
     static LevelRewardItem* create(Engine& engine, GameObject* parent);
@@ -92,10 +96,13 @@ class LevelInfoState : public MapDerivedState<LevelInfoUI>, public IAnyCompleted
 
   private:
     void setUpWindow(LevelInfoWindow& window);
+    // The info window's reward grid onto the completed panel, centred and faded in.
+    void moveRewardsOnto(LevelCompleted& panel);
     const GLevel* nextLevel() const;
 
     bool sequenceStarted_ = false;
     bool nextClicked_ = false;
+    bool panelWired_ = false;
 };
 
 class LevelInfoWindow : public BaseWindow {

@@ -260,11 +260,15 @@ void MapState::leaveLevel() {
 CatchUpReport MapState::resumeGame(bool /*create*/, bool showDialog) {
     if (!session_->running()) return {};
     MapLogic& logic = session_->logic();
-    const CatchUpReport report = OfflineCatchUp::resumeGame(logic, showDialog, [] {
-        if (MapWindow* window = MapWindow::instance) {
-            if (presentation::MapView* view = window->mapView()) view->postResume();
-        }
-    });
+    // A welcome-back dialog still open from the last return shows both absences together.
+    const CatchUpReport report = OfflineCatchUp::resumeGame(
+        logic, showDialog,
+        [] {
+            if (MapWindow* window = MapWindow::instance) {
+                if (presentation::MapView* view = window->mapView()) view->postResume();
+            }
+        },
+        ResumeGameState::isOpen());
     lastCatchUp_ = report;
     if (report.showWelcomeBack) ResumeGameState::open();
     return report;

@@ -138,6 +138,7 @@ void ErrorMessageSimpleUI::onCreate() {
 
     window->hide();
     Handle<ErrorMessageWindow> w = window;
+    window->closePopsScreen = false;
     window->init(nullptr, [w, closeButton] {
         closeButton->addListener([w] {
             if (presentation::ViewServices* s = presentation::ViewServices::current()) {
@@ -211,10 +212,18 @@ void UpdateGameSimpleUI::onCreate() {
     window->ButtonUpdate = update;
     window_ = window;
     root->setActive(false);
-    window->init(nullptr, [update] {
+    window->closePopsScreen = false;
+    Button* close = parts.dialog->ButtonClose.get();
+    window->init(nullptr, [update, close, root] {
         update->addClickListener([] {
             Log::info("updategame click");
             platform().opener().open(UpdateGameWindow::storeAddress());
+        });
+        close->addListener([root] {
+            if (presentation::ViewServices* s = presentation::ViewServices::current()) {
+                s->sound().play2d(BaseWindow::kCloseSound);
+            }
+            root->setActive(false);
         });
     });
 }

@@ -10,6 +10,7 @@
 #include "presentation/view_services.h"
 #include "screens/states.h"
 #include "simulation/map_logic.h"
+#include "simulation/services.h"
 #include "simulation/time_utils.h"
 #include "values/utils.h"
 
@@ -226,19 +227,31 @@ void ResumeGameState::xTick() {
 
     EconomicContext& economic = logic->getEconomicContext();
     if (!economic.hasLastStats()) return;
+    // The absence as the catch-up measured it: the time and the earnings stand still while the
+    // dialog is open (the level runs on under it), and move only when a multiplier is applied.
+    // Without a measurement (a dialog opened by hand), what came in since the pause.
     const LastStatsComponent& last = economic.lastStats();
+    const std::optional<AbsenceIncome>& absence = logic->services().economic.absence;
+    const double seconds = absence ? absence->seconds : static_cast<double>(last.seconds);
     if (UiText* t = w->TextDuration.get()) {
-        const int minutes = static_cast<int>(last.seconds / 60.0f);
+        const int minutes = static_cast<int>(seconds / 60.0);
         t->setText(
             Utils::smartDurationReplaceMinutes(Localization::Localize("resumegame.timepassed"), minutes));
     }
-    const EngNotation money = logic->GetPlayerMoney() - last.credits;
-    const EngNotation science = logic->GetPlayerScience() - last.science;
+    const EngNotation money =
+        (absence ? absence->credits : logic->GetPlayerMoney() - last.credits).max(EngNotation::zero);
+    const EngNotation science =
+        (absence ? absence->science : logic->GetPlayerScience() - last.science).max(EngNotation::zero);
     if (TweenedAmount* a = w->Credits.get()) a->show(money, true);
     if (TweenedAmount* a = w->Science.get()) a->show(science, true);
     currentMoney = money;
     currentScience = science;
-    if (UiText* t = w->TextWeed1.get()) t->setText(std::to_string(weedCount(logic->getGameContext())));
+    const int weeds = weedCount(logic->getGameContext());
+    if (UiText* t = w->TextWeed1.get()) t->setText(std::to_string(weeds));
+    // No weeds, nothing for the pesticide to remove.
+    if (StoreButton* b = w->ButtonWeeds.get()) {
+        if (b->gameObject().activeSelf() != (weeds > 0)) b->gameObject().setActive(weeds > 0);
+    }
 }
 
 void ResumeGameState::continueGame() {
@@ -251,6 +264,7 @@ void ResumeGameState::continueGame() {
     }
     logic->getEconomicContext().ReplaceLastStats(logic->GetPlayerScience(), logic->GetPlayerMoney(), 0, false,
                                                  false, false);
+    logic->services().economic.absence.reset();
     logic->addNeedSaveGame();
     if (States::Instance().currentState() == this) States::Pop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The level's economy: production rates recomputed on request, store boosts, and the ascension
 // multiplier of production.
+#include <optional>
 #include <vector>
 
 #include "data/static_database.h"
@@ -10,6 +11,15 @@
 namespace vh {
 
 class Services;
+
+// What an absence produced, as the offline catch-up measured it: the welcome-back dialog shows it
+// and the income multipliers multiply it (each applied multiplier raises it, so a second one
+// multiplies the first one's result). Held for the running level only: every return measures anew.
+struct AbsenceIncome {
+    EngNotation credits = EngNotation::zero;
+    EngNotation science = EngNotation::zero;
+    double seconds = 0;  // simulated
+};
 
 class EconomicService {
   public:
@@ -32,6 +42,10 @@ class EconomicService {
     void updateStoreModifiers();
 
     static EngNotation AscensionModifiedProduction(int ascensionValue, const EngNotation& production);
+
+    // The absence being shown to the player, if any: set by the catch-up, ended by the welcome-back
+    // dialog's continue.
+    std::optional<AbsenceIncome> absence;
 
   private:
     Contexts* contexts_ = nullptr;

@@ -79,6 +79,7 @@ class EntityService {
     // The ascension count the level was built with. Production is multiplied for this count
     // until the level is built again, however the live count changes meanwhile.
     void setLevelAscension(int count) { levelAscension_ = count; }
+    int levelAscension() const { return levelAscension_; }
 
     // The prototype entity of a building row (its `protoEntity`), or nullptr.
     // Inline: the step's loops ask it for every building they visit.

@@ -56,7 +56,7 @@ double OfflineCatchUp::stepFor(double awaySeconds) {
 }
 
 CatchUpReport OfflineCatchUp::resumeGame(MapLogic& logic, bool showDialog,
-                                         const std::function<void()>& afterLoop) {
+                                         const std::function<void()>& afterLoop, bool addToShown) {
     CatchUpReport report;
     EconomicContext& economic = logic.getEconomicContext();
     GameContext& game = logic.getGameContext();
@@ -71,14 +71,12 @@ CatchUpReport OfflineCatchUp::resumeGame(MapLogic& logic, bool showDialog,
     report.moneyBefore = report.moneyAfter = money(logic);
     report.scienceBefore = report.scienceAfter = science(logic);
 
-    if (!(seconds > 0.0)) {
-        // A clock set back (or no time at all) gives nothing to catch up; the steps from now on
-        // count from the present.
-        if (report.measuredSeconds < 0.0)
-            Log::warningF("Resume game: clock set back {0} s", -report.measuredSeconds);
-        logic.initialized();
-        return report;
-    }
+    // A clock set back adds no time to the offline statistics; the catch-up still runs its single
+    // step of one second, as for an absence of no time at all.
+    const double measured = seconds;
+    if (report.measuredSeconds < 0.0)
+        Log::warningF("Resume game: clock set back {0} s", -report.measuredSeconds);
+    seconds = std::max(0.0, seconds);
     report.awaySeconds = seconds;
     Log::infoF("Resume game {0} {1}", seconds, report.measuredSeconds);
     if (game.hasCurrentTime()) {
@@ -122,7 +120,13 @@ CatchUpReport OfflineCatchUp::resumeGame(MapLogic& logic, bool showDialog,
     report.moneyAfter = money(logic);
     report.scienceAfter = science(logic);
 
-    report.showWelcomeBack = showDialog && seconds >= showSeconds && !tutorialRunning(logic);
+    std::optional<AbsenceIncome>& absence = logic.services().economic.absence;
+    if (!addToShown || !absence) absence = AbsenceIncome{};
+    absence->credits += report.moneyEarned().max(EngNotation::zero);
+    absence->science += report.scienceEarned().max(EngNotation::zero);
+    absence->seconds += seconds;
+
+    report.showWelcomeBack = showDialog && measured >= showSeconds && !tutorialRunning(logic);
     logic.initialized();
     return report;
 }

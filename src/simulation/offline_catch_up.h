@@ -16,7 +16,7 @@ struct CatchUpReport {
     // What was simulated: the measured time capped at 20 days (on a tutorial level at the
     // configuration's resume_show_minutes), and zero for a clock that went back.
     double awaySeconds = 0;
-    // The coarse step of the loop; 0 when nothing ran.
+    // The coarse step of the loop (1 s for a clock that went back).
     double stepSeconds = 0;
     // Forced steps run: the coarse ones and the closing one with the normal step.
     int steps = 0;
@@ -43,8 +43,11 @@ struct OfflineCatchUp {
     // it ends, so the regular loop does not replay the absence a second time.
     // afterLoop runs between the coarse steps and the closing one (the views' own catch-up); what
     // it throws is logged like a failed step.
+    // What the absence produced (never less than nothing) becomes the economy's absence record;
+    // with addToShown it adds to the one still shown (the welcome-back dialog stayed open through
+    // a second absence).
     static CatchUpReport resumeGame(MapLogic& logic, bool showDialog,
-                                    const std::function<void()>& afterLoop = {});
+                                    const std::function<void()>& afterLoop = {}, bool addToShown = false);
 };
 
 }  // namespace vh

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/ads_service.h"
 #include "app/service_hooks.h"
@@ -13,6 +14,7 @@
 #include "e2e_player.h"
 #include "model/components.h"
 #include "model/contexts.h"
+#include "screens/level_info.h"
 #include "simulation/map_logic.h"
 
 namespace vh {
@@ -36,6 +38,20 @@ class PlayThrough : public test::GamePlayer {
         if (l == nullptr) return false;
         const OtherEntity* level = l->getOtherContext().currentMapLevelEntity();
         return level != nullptr && level->isCompleted();
+    }
+    // The reward icons shown on a panel with their art and their building's name.
+    size_t namedRewardsOn(std::string_view panel) const {
+        size_t n = 0;
+        const std::function<void(const GameObject&)> visit = [&](const GameObject& o) {
+            if (!o.activeInHierarchy()) return;
+            if (const LevelRewardItem* item = o.getComponent<LevelRewardItem>()) {
+                const bool art = item->IconImage && item->IconImage->sprite() != nullptr;
+                n += art && item->NameText && !item->NameText->text().empty() ? 1 : 0;
+            }
+            for (const GameObject* c : o.children()) visit(*c);
+        };
+        if (const GameObject* root = widget(panel)) visit(*root);
+        return n;
     }
     bool researched(const char* research) {
         const GResearch* r = GResearch::find(research);
@@ -181,6 +197,7 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
     ASSERT_TRUE(tap("LevelInfoWindow/ButtonNextLevel"));
     // The level-completed panel shows the rewards one by one, then its own button goes on.
     ASSERT_TRUE(playUntil([&] { return shown("LevelCompleted/ButtonNext"); }, 30)) << report.summary();
+    EXPECT_GT(namedRewardsOn("LevelCompleted"), 0u) << "the panel shows what the level unlocks, named";
     ASSERT_TRUE(tap("LevelCompleted/ButtonNext"));
     // The fade, the save of the next level and the shell's full reload of the main scene.
     ASSERT_TRUE(playUntil([&] { return levelId() == "level1" && screen() == "MapState"; }, 30))

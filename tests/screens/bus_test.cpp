@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "data/design_data.h"
 #include "data/localization.h"
+#include "presentation/train_views.h"
 #include "screens/map_hooks.h"
 #include "simulation/entity_links.h"
 #include "simulation/entity_service.h"
@@ -61,6 +64,10 @@ TEST(BusUpgradeText, EffectByModifier) {
         {0.995f, "", "-1%"},  // and down
         {1.25f, "", "+25%"},  //
         {0.9f, "", "-10%"},   //
+        {1.05f, "", "+5%"},   // floats a little below their percent still show it whole
+        {1.06f, "", "+6%"},   //
+        {1.15f, "", "+15%"},  //
+        {0.95f, "", "-5%"},   //
         {1.0f, "0", "0"},     // an additive upgrade of nothing: the bare zero
         {1.0f, "5", "+5"},    //
         {1.0f, "-2", "-2"},   //
@@ -328,6 +335,8 @@ TEST(BusVisibility, TrainTiersUniqueBuildingsAndPlates) {
     check(
         "tier 2 built",
         {{&t1, false, false, false, true}, {&t2, true, false, true, true}, {&t3, true, true, false, false}});
+    // Back from the higher tier, the built train sells its upgrades again.
+    check("back to the built train", {{&t2, true, false, true, true}});
     // The plates are a group of their own, shown off tutorial levels with a build button while
     // the player has plates.
     const GBuilding& plate = GBuilding::get("plate");
@@ -345,6 +354,43 @@ TEST(BusVisibility, TrainTiersUniqueBuildingsAndPlates) {
     ASSERT_TRUE(f.h.tap("buildingInfo/ButtonBuild"));
     f.h.frame();
     EXPECT_EQ(f.h.currentScreen(), "MapExtendState");
+}
+
+// Building the train by the panel's Build moves the camera to the train's head: the hook the
+// panel installs answers the head's place, and the camera goes to the nearest point it may stand.
+TEST(BusBuild, TheTrainBuiltByTapBringsTheCameraToItsHead) {
+    BusFixture f;
+    f.logic().PlayerCheatResearchAll();
+    f.setMoney(1e30);
+    f.open();
+    ASSERT_TRUE(bus_hooks::trainHeadPosition) << "installed with the panel";
+    presentation::TrainMono* train = presentation::TrainMono::instance();
+    ASSERT_TRUE(train && train->head);
+    // The head's place when the panel asks for it (the train's view takes its place with the build).
+    std::optional<Vec3> asked;
+    const auto installed = bus_hooks::trainHeadPosition;
+    bus_hooks::trainHeadPosition = [&] {
+        asked = installed();
+        EXPECT_EQ(asked, std::optional<Vec3>(train->head->gameObject().position()));
+        return asked;
+    };
+    Camera& camera = f.h.engine.mapCamera();
+    const Vec3 start = camera.position();
+
+    const GBuilding& t1 = *GGlobal::trainBuildingType->buildings.front();
+    ASSERT_TRUE(f.showCell(t1.id));
+    ASSERT_TRUE(f.tapCell(t1.id));
+    ASSERT_TRUE(f.h.tap("buildingInfo/ButtonBuild"));
+    f.h.advance(1);
+    ASSERT_TRUE(f.logic().getTrainEntity()->hasBuilding());
+    ASSERT_TRUE(asked.has_value());
+    const Vec3 moved = camera.position();
+    // Where the camera stands when sent straight there.
+    presentation::StrategicCameraControl::instance()->updatePositionAndClamp({asked->x, asked->y, start.z});
+    const Vec3 atHead = camera.position();
+    EXPECT_GT(std::hypot(atHead.x - start.x, atHead.y - start.y), 0.5f) << "the camera starts away from it";
+    EXPECT_NEAR(moved.x, atHead.x, 0.05f);
+    EXPECT_NEAR(moved.y, atHead.y, 0.05f);
 }
 
 TEST(BusVisibility, NoPlatesOnTutorialLevels) {

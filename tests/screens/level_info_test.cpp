@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/localization.h"
 #include "data/records.h"
 #include "engine/engine_time.h"
 #include "platform/analytics_backends.h"
@@ -80,6 +81,7 @@ TEST(LevelInfo, ListsGoalsAndRewardsByTypeThenTierWithFramesByDepth) {
         for (const GBuilding* b : GBuilding::items())
             if (g.getBuildingIcon(*b, 1) == item->IconImage->sprite()) building = b;
         ASSERT_NE(building, nullptr);
+        EXPECT_EQ(item->NameText->text(), Localization::Localize("building." + building->id));
         const int type = static_cast<int>(building->type);
         EXPECT_TRUE(type > previousType || (type == previousType && building->tier > previousTier))
             << building->id << " out of order";
@@ -157,6 +159,8 @@ TEST(LevelInfo, CompletedSequenceRunsOnceAndSwitchesToTheNextLevel) {
     EXPECT_TRUE(f.panelShown());
     EXPECT_FALSE(f.panelNextShown());
     EXPECT_EQ(f.activeEffects(), 0);
+    EXPECT_EQ(group->gameObject().parent(), &f.panel->RewardsHolder->gameObject())
+        << "the panel shows what the level unlocks at once";
 
     // Every 2 s one effect; the next button from 2 s after the first.
     f.run(2.0);
@@ -164,10 +168,8 @@ TEST(LevelInfo, CompletedSequenceRunsOnceAndSwitchesToTheNextLevel) {
     EXPECT_FALSE(f.panelNextShown());
     f.run(2.0);
     EXPECT_TRUE(f.panelNextShown());
-    f.run(2.0 * static_cast<double>(rewards - 2));
-    EXPECT_NE(group->gameObject().parent(), &f.panel->RewardsHolder->gameObject()) << "not before the last";
-    f.run(2.0 + LevelInfoState::kRewardsFadeSeconds + 0.1);
-    // The grid is on the panel, centred and faded in, without its own back.
+    f.run(2.0 * static_cast<double>(rewards - 1) + LevelInfoState::kRewardsFadeSeconds + 0.1);
+    // The grid is on the panel from its first frame, centred and faded in, without its own back.
     EXPECT_EQ(group->gameObject().parent(), &f.panel->RewardsHolder->gameObject());
     EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
     EXPECT_FALSE(group->gameObject().getComponent<vh::Image>()->enabled());
@@ -178,8 +180,10 @@ TEST(LevelInfo, CompletedSequenceRunsOnceAndSwitchesToTheNextLevel) {
     EXPECT_NEAR(at.x, want.x, 0.5f);
     EXPECT_NEAR(at.y, want.y, 0.5f);
 
-    // The panel's button: one switch however often it is tapped.
+    // The panel's button: one switch however often it is tapped, with the buttons' click.
+    f.m.sound.clear();
     ASSERT_TRUE(f.tap("LevelCompleted/Panel/ButtonNext"));
+    EXPECT_EQ(f.m.sound.names(), std::vector<std::string>{std::string(SimpleButton2::kClickSound)});
     f.tap("LevelCompleted/Panel/ButtonNext");
     f.run(1.0);
     EXPECT_EQ(f.reloads, 1);

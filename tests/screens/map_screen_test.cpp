@@ -160,7 +160,7 @@ TEST_F(MapScreen, EntryCatchesUpTheAbsenceOfTheSave) {
         {"thirty days run as twenty", "level1", 30 * kDay, 120, 14400 + 1, 20 * kDay, true},
         {"a tutorial level stops at the dialog's minutes", "level0", 2 * 3600, 1, 300 + 1, 5 * kMinute,
          std::nullopt},
-        {"a clock set back runs nothing", "level1", -3600, 0, 0, 0, false},
+        {"a clock set back runs one second", "level1", -3600, 1, 1 + 1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

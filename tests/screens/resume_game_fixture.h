@@ -49,10 +49,11 @@ struct WelcomeFixture {
     // The screens' listener carriers live in the level's contexts: the stack goes first.
     ~WelcomeFixture() { States::reset(); }
 
-    // The app paused now and came back seconds later.
-    CatchUpReport awayFor(double seconds) {
+    // The app paused now and came back seconds later. Without the pause's record the absence
+    // record is what the save held: nothing (a bot's save, a level just switched to).
+    CatchUpReport awayFor(double seconds, bool pauseRecord = true) {
         EconomicContext& e = economic();
-        e.ReplaceLastStats(e.science().value, e.money().value, 0, true, false, false);
+        if (pauseRecord) e.ReplaceLastStats(e.science().value, e.money().value, 0, true, false, false);
         const int64_t now = platform().clock().utcTicks();
         e.ReplaceLastWorldTime(
             UtcTime(now - static_cast<int64_t>(seconds * static_cast<double>(kTicksPerSecond))));

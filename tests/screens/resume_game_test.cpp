@@ -1,5 +1,5 @@
-// The welcome-back dialog after a real absence on a running level: what it shows and how it
-// grows, the continue button, the once-per-absence multipliers under quick taps, the weed count,
+// The welcome-back dialog after a real absence on a running level: what it shows and that it
+// stands still, the continue button, the once-per-absence multipliers under quick taps, the weed count,
 // and a second absence while the dialog is open under another screen.
 #include "screens/resume_game.h"
 
@@ -20,27 +20,29 @@ using test::WelcomeFixture;
 
 constexpr double kHour = 3600;
 
-TEST(WelcomeBack, ShowsTheAbsenceAndGrowingGainsAndContinueEndsIt) {
+TEST(WelcomeBack, ShowsTheAbsenceAsMeasuredAndContinueEndsIt) {
     WelcomeFixture f;
     const EngNotation before = f.economic().money().value;
     ASSERT_TRUE(f.awayFor(2 * kHour).showWelcomeBack);
     ASSERT_EQ(f.h.current(), &f.state());
     ResumeGameWindow& w = f.window();
     EXPECT_FALSE(w.dialog->ButtonClose->gameObject().activeSelf());
-    EXPECT_EQ(w.TextDuration->text(),
-              Utils::smartDurationReplaceMinutes(Localization::Localize("resumegame.timepassed"), 120));
+    const std::string twoHours =
+        Utils::smartDurationReplaceMinutes(Localization::Localize("resumegame.timepassed"), 120);
+    EXPECT_EQ(w.TextDuration->text(), twoHours);
+    EXPECT_FALSE(w.ButtonWeeds->gameObject().activeSelf()) << "no weeds, no pesticide";
 
-    // The gains are the balance over the snapshot, and they grow while the dialog is open.
+    // The gains are what the absence produced; the level runs on under the dialog, and the time
+    // and the gains shown stand still.
     const EngNotation earned = f.economic().money().value - before;
     ASSERT_GT(earned, 0.0);
     f.h.advance(1);
     EXPECT_EQ(w.TextCredits->text(), earned.ToString());
-    for (int i = 0; i < 4; ++i) f.step();
-    const EngNotation later = f.economic().money().value - before;
-    ASSERT_GT(later, earned);
-    EXPECT_EQ(w.Credits->target(), later);
+    for (int i = 0; i < 130; ++i) f.step();
+    ASSERT_GT(f.economic().money().value - before, earned);
     f.h.advance(1);
-    EXPECT_EQ(w.TextCredits->text(), later.ToString());
+    EXPECT_EQ(w.TextCredits->text(), earned.ToString());
+    EXPECT_EQ(w.TextDuration->text(), twoHours);
 
     Ads::lastInterstitialTime = 0;
     ASSERT_TRUE(f.h.tap("ResumeGameWindow/ButtonContinue"));
@@ -93,6 +95,52 @@ TEST(WelcomeBack, AMultiplierAppliesOnceAndThenShowsAsUsed) {
     EXPECT_TRUE(f.level.contexts().input().GetEntities().empty());
 }
 
+// The dialog's gains are what the absence produced, however the absence record reads: a save
+// with no pause record, or balances spent below the record's, show neither the whole balance nor
+// less than nothing, and a multiplier multiplies only the absence's gains.
+TEST(WelcomeBack, TheGainsAreWhatTheAbsenceProduced) {
+    struct Case {
+        const char* name;
+        bool pauseRecord;
+        double recordCredits;  // the absence record's balance, when there is no pause record
+    };
+    const Case cases[] = {
+        {"the pause's record", true, 0},
+        {"no pause record", false, 0},
+        {"a record above the balance", false, 1e9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WelcomeFixture f;
+        f.economic().ReplaceMoney(EngNotation(488, 3));
+        if (!c.pauseRecord)
+            f.economic().ReplaceLastStats(EngNotation::zero, EngNotation(c.recordCredits, 0), 0, true, false,
+                                          false);
+        const GStore& item = GStore::get("income_x");
+        f.level.contexts().game().ReplaceGold(item.goldPrice);
+        const CatchUpReport report = f.awayFor(kHour, c.pauseRecord);
+        ASSERT_TRUE(report.showWelcomeBack);
+        const EngNotation produced = report.moneyEarned();
+        ASSERT_GT(produced, 0.0);
+        ASSERT_LT(produced, EngNotation(488, 3)) << "an hour of one miner earns less than the bank";
+        ResumeGameWindow& w = f.window();
+        f.h.advance(1);
+        EXPECT_EQ(w.TextCredits->text(), produced.ToString());
+        EXPECT_EQ(w.TextDuration->text(),
+                  Utils::smartDurationReplaceMinutes(Localization::Localize("resumegame.timepassed"), 60));
+
+        const EngNotation bank = f.economic().money().value;
+        ASSERT_TRUE(f.h.tap("ResumeGameWindow/Button3x"));
+        f.step();
+        const EngNotation added = f.economic().money().value - bank;
+        const EngNotation extra = produced * static_cast<double>(item.value - 1);
+        EXPECT_GE(added, extra);
+        EXPECT_LT(added, extra + produced / 10.0) << "the multiplier adds to the absence's gains only";
+        f.h.advance(1);
+        EXPECT_EQ(w.TextCredits->text(), (produced * static_cast<double>(item.value)).ToString());
+    }
+}
+
 TEST(WelcomeBack, CountsGrownWeedsByLevel) {
     WelcomeFixture f;
     GameContext& game = f.level.contexts().game();
@@ -107,6 +155,7 @@ TEST(WelcomeBack, CountsGrownWeedsByLevel) {
     }
     ASSERT_TRUE(f.awayFor(2 * kHour).showWelcomeBack);
     EXPECT_EQ(f.window().TextWeed1->text(), "4");
+    EXPECT_TRUE(f.window().ButtonWeeds->gameObject().activeSelf());
     EXPECT_FALSE(f.window().TextWeed2->gameObject().activeSelf());
 }
 

@@ -201,20 +201,39 @@ TEST_F(Screens, AFailedSaveOpensTheErrorDialogAndOkSavesAgain) {
     EXPECT_TRUE(std::filesystem::exists(good / SaveStore::SAVE_PATH));
 }
 
-TEST_F(Screens, TheErrorDialogsCloseButtonHidesItThenPopsTheScreen) {
+// The error and update dialogs stand over the screens, not on their stack: their close button
+// closes the dialog only, with one close sound, and leaves the screen under it open.
+TEST_F(Screens, TheOverlayDialogsCloseOnlyThemselves) {
     h.addUI<DialogUI>("DialogUI");
     States::Instance().AddState(std::make_unique<MapState>());
     States::Instance().StartFrom("MapState");
     States::Push<DialogState>();
     h.addUI<ErrorMessageSimpleUI>("ErrorUI", h.engine);
-    ErrorMessageSimpleUI::Show("Error", "Something");
-    ErrorMessageWindow* window = ErrorMessageSimpleUI::instance()->window();
-    ASSERT_TRUE(window->isShown());
-    h.sound.clear();
-    ASSERT_TRUE(h.tap("ErrorDialog/ButtonClose"));
-    EXPECT_FALSE(window->isShown());
-    EXPECT_EQ(h.currentScreen(), "MapState");
-    EXPECT_EQ(h.sound.names(), (std::vector<std::string>{"quit_button", "quit_button"}));
+    h.addUI<UpdateGameSimpleUI>("UpdateUI", h.engine);
+    ErrorMessageWindow* error = ErrorMessageSimpleUI::instance()->window();
+    UpdateGameWindow* update = UpdateGameSimpleUI::instance()->window();
+
+    struct Case {
+        const char* close;
+        std::function<void()> show;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {"ErrorDialog/ButtonClose", [] { ErrorMessageSimpleUI::Show("Error", "Something"); },
+         [&] { return error->isShown(); }},
+        {"UpdateGameWindow/Dialog/Panel/ButtonClose", [] { UpdateGameSimpleUI::Show(); },
+         [&] { return update->gameObject().activeInHierarchy(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.close);
+        c.show();
+        ASSERT_TRUE(c.shown());
+        h.sound.clear();
+        ASSERT_TRUE(h.tap(c.close));
+        EXPECT_FALSE(c.shown());
+        EXPECT_EQ(h.currentScreen(), "DialogState");
+        EXPECT_EQ(h.sound.names(), std::vector<std::string>{"quit_button"});
+    }
 }
 
 TEST_F(Screens, TheUpdateDialogOpensTheStorePage) {

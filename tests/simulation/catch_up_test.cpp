@@ -74,20 +74,29 @@ TEST(CatchUp, AbsencesAreCappedSteppedAndReported) {
     }
 }
 
-TEST(CatchUp, ASetBackClockRunsNothing) {
-    MapLevel level("level1");
-    level.setMoney(1000);
-    const double offlineBefore = level.contexts.game().currentTime().offlineSeconds;
-    awayFor(level, -3 * kHour);
+// A clock set back and an absence of no time both run the single step of one second (and the
+// closing one); the negative time is not added to the offline seconds and shows no dialog.
+TEST(CatchUp, ASetBackClockOrNoAbsenceRunsOneSecond) {
+    for (const double away : {-3 * kHour, 0.0}) {
+        SCOPED_TRACE(away);
+        MapLevel level("level1");
+        level.setMoney(GBuilding::get("Energy1").cost.toDouble());
+        level.logic.PlayerBuild(GBuilding::get("Energy1"), Point(0, 0));
+        ASSERT_NE(level.buildingAt(Point(0, 0)), nullptr);
+        const EngNotation start = level.money();
+        const double offlineBefore = level.contexts.game().currentTime().offlineSeconds;
+        awayFor(level, away);
 
-    const CatchUpReport report = OfflineCatchUp::resumeGame(level.logic, true);
-    EXPECT_LT(report.measuredSeconds, 0);
-    EXPECT_EQ(report.awaySeconds, 0);
-    EXPECT_EQ(report.steps, 0);
-    EXPECT_FALSE(report.showWelcomeBack);
-    EXPECT_EQ(level.money(), EngNotation(1000, 0));
-    EXPECT_EQ(level.contexts.game().currentTime().offlineSeconds, offlineBefore)
-        << "negative time is not added to the offline seconds";
+        const CatchUpReport report = OfflineCatchUp::resumeGame(level.logic, true);
+        EXPECT_EQ(report.measuredSeconds < 0, away < 0);
+        EXPECT_EQ(report.awaySeconds, 0);
+        EXPECT_EQ(report.stepSeconds, 1);
+        EXPECT_EQ(report.steps, 2);
+        EXPECT_FALSE(report.showWelcomeBack);
+        EXPECT_GT(level.money(), start) << "the one-second step earns";
+        EXPECT_EQ(level.contexts.game().currentTime().offlineSeconds, offlineBefore)
+            << "negative time is not added to the offline seconds";
+    }
 }
 
 TEST(CatchUp, TheDialogWaitsForARunningTutorialAndForTheCaller) {

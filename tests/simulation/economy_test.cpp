@@ -5,7 +5,12 @@
 #include <cmath>
 
 #include "data/design_data.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 #include "simulation/economic_service.h"
+#include "simulation/entity_service.h"
+#include "simulation/map_logic.h"
+#include "simulation/offline_catch_up.h"
 #include "simulation/save/save_store.h"
 #include "simulation/time_utils.h"
 #include "support/level_harness.h"
@@ -283,6 +288,63 @@ TEST(Ascension, RaisesProductionWhenTheLevelIsBuiltAgain) {
     ASSERT_EQ(SaveStore::getLastSave()->shared.ascension, 1);
     level.bootFromFile();
     EXPECT_DOUBLE_EQ(level.contexts().economic().minersProduction().value.toDouble(), 2 * built);
+}
+
+// One ascension count, one multiplier: the buildings' rates, the live income of money and science
+// and an hour's catch-up all grow by ascension_modifier to the power of the count the level was
+// built with.
+TEST(Ascension, ProductionIncomeAndCatchUpReadOneCount) {
+    const ScopedValue<float> modifier(GGlobal::config->ascensionModifier, 2);
+    struct Figures {
+        double miner, lab, money, science, awayMoney, awayScience;
+    };
+    auto play = [](int ascension) {
+        test::SavedLevel level;
+        level.bootNewGame();
+        auto record = std::make_shared<PlayerSave>(*SaveStore::getLastSave());
+        record->shared.currentLevel3 = "level1";
+        record->shared.completedLevels = {"level0"};
+        record->shared.ascension = ascension;
+        level.bootFromRecord(record);
+        EconomicContext& economic = level.contexts().economic();
+        economic.ReplaceMoney(EngNotation(1, 6));
+        level.logic().PlayerCheatResearchAll();
+        std::vector<Point> cells;
+        for (const StationInfo& st : level.layout().stations)
+            for (const CellData& c : st.cells)
+                if (level.logic().isCellReady4Building(c.pos)) cells.push_back(c.pos);
+        EXPECT_GE(cells.size(), 4u);
+        level.logic().PlayerBuild(GBuilding::get("Energy1"), cells[0]);
+        level.logic().PlayerBuild(GBuilding::get("Research1"), cells[3]);
+        level.logic().PlayerBuyUpgrade(GUpgrade::get("Energy1_production"));
+        level.step(4);
+        Figures f{};
+        f.miner = EntityService::protoOf(&GBuilding::get("Energy1"))->buildingProto().production.toDouble();
+        f.lab = EntityService::protoOf(&GBuilding::get("Research1"))->buildingProto().production.toDouble();
+        f.money = economic.minersProduction().value.toDouble();
+        f.science = economic.scienceStats().production.toDouble();
+        const int64_t now = platform().clock().utcTicks();
+        economic.ReplaceLastWorldTime(UtcTime(now - 3600 * kTicksPerSecond));
+        const CatchUpReport away = OfflineCatchUp::resumeGame(level.logic(), false);
+        f.awayMoney = away.moneyEarned().toDouble();
+        f.awayScience = away.scienceEarned().toDouble();
+        return f;
+    };
+    const Figures base = play(0);
+    const Figures twice = play(2);
+    ASSERT_GT(base.money, 0);
+    ASSERT_GT(base.science, 0);
+    ASSERT_GT(base.awayMoney, 0);
+    ASSERT_GT(base.awayScience, 0);
+    const std::pair<const char*, double> ratios[] = {
+        {"miner's rate", twice.miner / base.miner},
+        {"lab's rate", twice.lab / base.lab},
+        {"money a second", twice.money / base.money},
+        {"science a second", twice.science / base.science},
+        {"money while away", twice.awayMoney / base.awayMoney},
+        {"science while away", twice.awayScience / base.awayScience},
+    };
+    for (const auto& [what, ratio] : ratios) EXPECT_NEAR(ratio, 4.0, 1e-6) << what;
 }
 
 }  // namespace

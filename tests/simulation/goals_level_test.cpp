@@ -145,5 +145,27 @@ TEST(Goals, AscensionIsAvailableWhileTheLevelIsDoneAndBelowItsAscension) {
     row.ascension = saved;
 }
 
+// The level's ascension is a running total: a level that allows two while the count is 0 still
+// offers one ascension, and after it none however many steps go by.
+TEST(Goals, ACompletedLevelOffersOneAscension) {
+    MapLevel level("level1");
+    GLevel& row = GLevel::get("level1");
+    const int saved = row.ascension;
+    row.ascension = 2;
+    GameContext& game = level.contexts.game();
+    for (ecs::Entity* raw : level.contexts.other().GetGroup(OtherMatcher::Goal()))
+        static_cast<OtherEntity*>(raw)->isCompleted(true);
+    level.step();
+    ASSERT_TRUE(game.ascensionAvailable().value);
+
+    level.logic.PlayerAscension();
+    level.step(3);
+    EXPECT_FALSE(game.ascensionAvailable().value) << "one offer per completed level";
+    level.logic.PlayerAscension();
+    level.step();
+    EXPECT_EQ(level.contexts.other().ascension().value, 1);
+    row.ascension = saved;
+}
+
 }  // namespace
 }  // namespace vh

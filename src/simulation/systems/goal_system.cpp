@@ -2,6 +2,7 @@
 
 #include "data/records.h"
 #include "simulation/entity_links.h"
+#include "simulation/entity_service.h"
 
 namespace vh {
 
@@ -82,7 +83,8 @@ void GoalSystem::Execute() {
     }
     if (completedNow) other.isNeedSaveGame(true);
     if (uncompleted == 0) completeLevel();
-    updateAscensionAvailable(contexts_, uncompleted == 0, goals_.count() > 0);
+    const int builtWith = EntityService::instance != nullptr ? EntityService::instance->levelAscension() : 0;
+    updateAscensionAvailable(contexts_, uncompleted == 0, goals_.count() > 0, builtWith);
 }
 
 void GoalSystem::completeLevel() {
@@ -107,7 +109,8 @@ void GoalSystem::completeLevel() {
     if (changed) other.isNeedSaveGame(true);
 }
 
-void GoalSystem::updateAscensionAvailable(Contexts& contexts, bool allGoalsDone, bool anyGoal) {
+void GoalSystem::updateAscensionAvailable(Contexts& contexts, bool allGoalsDone, bool anyGoal,
+                                          int builtWithAscension) {
     GameContext& game = contexts.game();
     OtherContext& other = contexts.other();
     bool available = false;
@@ -115,7 +118,7 @@ void GoalSystem::updateAscensionAvailable(Contexts& contexts, bool allGoalsDone,
         const OtherEntity* level = other.currentMapLevelEntity();
         const GLevel* row = level != nullptr && level->hasMapLevel() ? level->mapLevel().data : nullptr;
         const int ascension = other.hasAscension() ? other.ascension().value : 0;
-        available = row != nullptr && ascension < row->ascension;
+        available = row != nullptr && ascension < row->ascension && ascension == builtWithAscension;
     }
     if (!game.hasAscensionAvailable() || game.ascensionAvailable().value != available) {
         game.ReplaceAscensionAvailable(available);

@@ -18,10 +18,12 @@ class GoalSystem final : public ecs::System {
     // only buildings of that row count.
     static int countBuildings(GameContext& game, const GBuildingType* type, const GBuilding* data);
 
-    // The one rule for AscensionAvailable: true while the level has goals, all of them are met and
-    // the ascension count is below the current level's `ascension`. Replaces the flag only when it
-    // changes.
-    static void updateAscensionAvailable(Contexts& contexts, bool allGoalsDone, bool anyGoal);
+    // The one rule for AscensionAvailable: true while the level has goals, all of them are met,
+    // the ascension count is below the current level's `ascension` and no ascension was made since
+    // the level was built (the count is still builtWithAscension): a completed level offers one
+    // ascension. Replaces the flag only when it changes.
+    static void updateAscensionAvailable(Contexts& contexts, bool allGoalsDone, bool anyGoal,
+                                         int builtWithAscension);
 
   private:
     // True when the goal is met now; writes its progress.

@@ -228,11 +228,20 @@ void StoreSystem::buyGStore(InputEntity& command, const GStore& item) {
 
     if (grant && item.type == StoreItemTypes::Income) {
         const LastStatsComponent last = economic.lastStats();
-        const EngNotation d = (economic.money().value - last.credits).max(EngNotation::zero);
-        const EngNotation e = (economic.science().value - last.science).max(EngNotation::zero);
+        // What the absence produced when the catch-up measured it; else what came in since the
+        // pause. Never less than nothing.
+        std::optional<AbsenceIncome>& absence = services_.economic.absence;
+        const EngNotation d = absence ? absence->credits.max(EngNotation::zero)
+                                      : (economic.money().value - last.credits).max(EngNotation::zero);
+        const EngNotation e = absence ? absence->science.max(EngNotation::zero)
+                                      : (economic.science().value - last.science).max(EngNotation::zero);
         const double extra = static_cast<double>(item.value - 1);
         economic.ReplaceMoney(economic.money().value + d * extra);
         economic.ReplaceScience(economic.science().value + e * extra);
+        if (absence) {
+            absence->credits = d * static_cast<double>(item.value);
+            absence->science = e * static_cast<double>(item.value);
+        }
         economic.ReplaceLastStats(last.science, last.credits, last.seconds, last.away,
                                   last.usedIncomeAdx || item.id == StoreItemIDS::IncomeAdX,
                                   last.usedIncomeX || item.id == StoreItemIDS::IncomeX);
