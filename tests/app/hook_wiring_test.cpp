@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "app/ads_service.h"
 #include "app/consent.h"
 #include "app/service_hooks.h"
 #include "app/startup_hooks.h"
@@ -28,7 +29,10 @@
 namespace vh {
 namespace {
 
-class HookWiring : public test::StartupFixture {};
+class HookWiring : public test::StartupFixture {
+  protected:
+    ~HookWiring() override { uninstallAdsService(); }
+};
 
 // Hooks that may be unset after the start, and why.
 const std::map<std::string, std::string>& mayStayUnset() {

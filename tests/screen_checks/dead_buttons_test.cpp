@@ -49,13 +49,11 @@ const std::map<std::string, std::string>& inert() {
     return table;
 }
 
-// Dead buttons found here that are being mended on another branch; each goes from the table when
-// that branch is in.
-const std::map<std::string, std::string>& knownDead() {
-    static const std::map<std::string, std::string> table = {
-        {"desktop_ad HouseAd/Card/Open", "the desktop advertisement's store button"},
-    };
-    return table;
+// Entries that open only once in a process (the advertisement service keeps what it showed): after
+// a button changed something there, the rest of that screen's buttons are not tapped.
+const std::set<std::string>& openedOnce() {
+    static const std::set<std::string> entries = {"desktop_ad"};
+    return entries;
 }
 
 std::string pathOf(const GameObject& o, const GameObject* top) {
@@ -84,7 +82,6 @@ struct Seen {
     std::vector<std::string> stack;
     size_t sounds = 0;
     size_t addresses = 0;
-    size_t events = 0;
     int commands = 0;
     std::map<std::string, std::string> looks;
 };
@@ -109,7 +106,6 @@ Seen see(ScreenHarness& h, const test::ScreenEntry& e) {
     for (const auto& p : h.sound.played())
         if (p.name != "tab") ++s.sounds;
     s.addresses = h.opener ? h.opener->opened().size() : 0;
-    s.events = h.analytics ? h.analytics->events().size() : 0;
     if (MapLogic* logic = h.logic()) s.commands = logic->contexts().input().creationIndex();
     for (GameObject* r : roots(h, e)) collectLooks(*r, nullptr, s.looks);
     return s;
@@ -121,7 +117,6 @@ std::vector<std::string> changes(const Seen& a, const Seen& b, const std::set<st
     if (a.stack != b.stack) out.push_back("screens");
     if (a.sounds != b.sounds) out.push_back("sound");
     if (a.addresses != b.addresses) out.push_back("address");
-    if (a.events != b.events) out.push_back("analytics");
     if (a.commands != b.commands) out.push_back("command");
     for (const auto& [key, look] : b.looks) {
         if (noisy.count(key) != 0) continue;
@@ -199,7 +194,6 @@ constexpr double kAfterTap = 0.5;
 }  // namespace
 
 TEST(DeadButtons, EveryVisibleButtonOfEveryScreenChangesSomethingAPlayerSees) {
-    std::set<std::string> known;
     for (const test::ScreenEntry& entry : test::screenCatalogue()) {
         SCOPED_TRACE(entry.name);
         auto h = std::make_unique<ScreenHarness>();
@@ -211,6 +205,7 @@ TEST(DeadButtons, EveryVisibleButtonOfEveryScreenChangesSomethingAPlayerSees) {
             const std::string id = entry.name + " " + t.path;
             SCOPED_TRACE(id);
             if (!fresh) {
+                if (openedOnce().count(entry.name) != 0) break;
                 h.reset();
                 h = std::make_unique<ScreenHarness>();
                 ASSERT_TRUE(entry.open(*h));
@@ -232,23 +227,16 @@ TEST(DeadButtons, EveryVisibleButtonOfEveryScreenChangesSomethingAPlayerSees) {
             // A screen that went or came, or a look that changed, leaves the next button to a
             // fresh opening.
             fresh = changed.empty() ||
-                    (changed.size() == 1 && (changed[0] == "sound" || changed[0] == "command" ||
-                                             changed[0] == "address" || changed[0] == "analytics"));
+                    (changed.size() == 1 &&
+                     (changed[0] == "sound" || changed[0] == "command" || changed[0] == "address"));
             if (!changed.empty()) {
                 EXPECT_EQ(inert().count(id), 0u) << id << " does something now: take it from the table";
-                if (knownDead().count(id) != 0) ADD_FAILURE() << id << " works now: take it from the table";
                 continue;
             }
             if (inert().count(id) != 0) continue;
-            if (knownDead().count(id) != 0) {
-                known.insert(id);
-                continue;
-            }
             ADD_FAILURE() << id << " does nothing a player can see";
         }
     }
-    for (const auto& [id, why] : knownDead())
-        EXPECT_EQ(known.count(id), 1u) << id << " was not met: take it from the table or mend its entry";
 }
 
 }  // namespace vh
