@@ -119,9 +119,10 @@ void StrategicCameraControl::updateBounds() {
 }
 
 void StrategicCameraControl::setBottomCover(float pixels) {
+    // The camera is not moved here: a view the player brought below the map keeps still until
+    // the next pan brings it back inside.
     bottomCover_ = std::isfinite(pixels) && pixels > 0 ? pixels : 0;
     updateBounds();
-    if (camera) updatePositionAndClamp(camera->position());
 }
 
 bool StrategicCameraControl::updatePositionAndClamp(Vec3 pos) {

@@ -123,7 +123,7 @@ class StrategicCameraControl : public Component, public PointerHandler {
     void updateBounds();
     // Target pixels at the bottom of the screen that a panel covers (an edit mode's bar): the
     // camera may then go that much further down, so the map's bottom row can be brought above the
-    // panel and tapped. 0 takes the extra room away again (the camera comes back inside).
+    // panel and tapped. 0 takes the extra room away again (the next pan brings the camera back).
     void setBottomCover(float pixels);
     float bottomCover() const { return bottomCover_; }
     // Places the camera at the point of the scroll box nearest to pos (z as given) and asks for the
