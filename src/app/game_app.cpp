@@ -172,6 +172,9 @@ void GameApp::_initMain() {
 bool GameApp::changeLanguage(const std::string& lang) {
     if (lang == language) return false;
     language = lang;
+    // At once: the full reload that follows builds every window before the start-up runs again,
+    // and each window takes its texts when it is built.
+    Localization::setLanguage(lang);
     SettingsStore& settings = platform().settings();
     settings.SetString(LANG, lang);
     settings.Save();

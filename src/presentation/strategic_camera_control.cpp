@@ -104,11 +104,25 @@ void StrategicCameraControl::updateBounds() {
     const float h = _horizontalExtent, v = _verticalExtent;
     if (s.x < 2 * h && s.y < 2 * v) {
         _scrollBounds = {c, {0, 0, 20}};
-        return;
+    } else {
+        // The map shrunk by the view on each side; an axis where the view is wider than the map
+        // collapses onto the map's centre.
+        _scrollBounds = {c, {std::max(0.0f, s.x - 2 * h), std::max(0.0f, s.y - 2 * v), s.z + 10}};
     }
-    // The map shrunk by the view on each side; an axis where the view is wider than the map
-    // collapses onto the map's centre.
-    _scrollBounds = {c, {std::max(0.0f, s.x - 2 * h), std::max(0.0f, s.y - 2 * v), s.z + 10}};
+    // The lower edge goes down by the covered height in world units.
+    const float ppu = camera ? camera->pixelsPerUnit() : 0;
+    if (bottomCover_ > 0 && ppu > 0 && std::isfinite(ppu)) {
+        const float extra = bottomCover_ / ppu;
+        _scrollBounds.center.y -= extra / 2;
+        _scrollBounds.size.y += extra;
+    }
+}
+
+void StrategicCameraControl::setBottomCover(float pixels) {
+    // The camera is not moved here: a view the player brought below the map keeps still until
+    // the next pan brings it back inside.
+    bottomCover_ = std::isfinite(pixels) && pixels > 0 ? pixels : 0;
+    updateBounds();
 }
 
 bool StrategicCameraControl::updatePositionAndClamp(Vec3 pos) {

@@ -118,7 +118,14 @@ class StrategicCameraControl : public Component, public PointerHandler {
     // Always the cell (0, 0): the camera's own cell is not worked out. The tutorial searches for
     // obstacles from it.
     Point GetCameraCellPosition() const { return {0, 0}; }
+    // The map's box shrunk by the view, reaching further down by what a panel covers at the
+    // bottom of the screen.
     void updateBounds();
+    // Target pixels at the bottom of the screen that a panel covers (an edit mode's bar): the
+    // camera may then go that much further down, so the map's bottom row can be brought above the
+    // panel and tapped. 0 takes the extra room away again (the next pan brings the camera back).
+    void setBottomCover(float pixels);
+    float bottomCover() const { return bottomCover_; }
     // Places the camera at the point of the scroll box nearest to pos (z as given) and asks for the
     // high frame rate; true when the camera's position changed.
     bool updatePositionAndClamp(Vec3 pos);
@@ -145,6 +152,7 @@ class StrategicCameraControl : public Component, public PointerHandler {
     void moveTo(Vec3 end, double seconds);
 
     const TouchInput* input_ = nullptr;
+    float bottomCover_ = 0;
 };
 
 // Makes the controller as the map window does when the map screen is entered: the object

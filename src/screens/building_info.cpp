@@ -14,6 +14,7 @@
 #include "screens/states.h"
 #include "simulation/entity_service.h"
 #include "simulation/map_logic.h"
+#include "values/rate_text.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -36,6 +37,11 @@ std::string R(std::string_view text, std::string_view key, std::string_view valu
 
 std::string num(const EngNotation& v) {
     return v.ToString();
+}
+
+// A production a second: below a thousand the whole number would misstate it (1.26 as "1").
+std::string perSecond(const EngNotation& v) {
+    return rateText(v);
 }
 
 // The whole part of a value, or none when it is not a finite number in the int range.
@@ -156,13 +162,13 @@ float BuildingInfoControl::neibEffect() {
 void BuildingInfoEnergyControl::xupdate() {
     const BuildingProtoComponent* p = proto();
     const EngNotation prod = p ? p->production * (1.0 + neibEffect() * neighbours()) : EngNotation::zero;
-    updateText(BuildingType::Energy, [&](const std::string& s) { return R(s, "{prod}", num(prod)); });
+    updateText(BuildingType::Energy, [&](const std::string& s) { return R(s, "{prod}", perSecond(prod)); });
 }
 
 void BuildingInfoResearchControl::xupdate() {
     const BuildingProtoComponent* p = proto();
     const EngNotation prod = p ? p->production * (1.0 + neibEffect() * neighbours()) : EngNotation::zero;
-    updateText(BuildingType::Research, [&](const std::string& s) { return R(s, "{prod}", num(prod)); });
+    updateText(BuildingType::Research, [&](const std::string& s) { return R(s, "{prod}", perSecond(prod)); });
 }
 
 void BuildingInfoBatteryControl::xupdate() {
@@ -183,7 +189,7 @@ void BuildingInfoBatteryControl::xupdate() {
 void BuildingInfoOfficeControl::xupdate() {
     const BuildingProtoComponent* p = proto();
     const EngNotation prod = p ? p->production : EngNotation::zero;
-    updateText(BuildingType::Office, [&](const std::string& s) { return R(s, "{prod}", num(prod)); });
+    updateText(BuildingType::Office, [&](const std::string& s) { return R(s, "{prod}", perSecond(prod)); });
 
     MapLogic* l = logic();
     BuildingWarning* w = box();
@@ -196,16 +202,16 @@ void BuildingInfoOfficeControl::xupdate() {
         if (!pct) return;
         std::string text = L("InfoWarning.office.zzz");
         text = R(text, "{percent}", *pct);
-        text = R(text, "{prod}", num(stats.productionC));
-        text = R(text, "{max_prod}", num(stats.productionB));
+        text = R(text, "{prod}", perSecond(stats.productionC));
+        text = R(text, "{max_prod}", perSecond(stats.productionB));
         w->show(L("InfoWarning.office.zzz.title"), text).makeYellow();
     } else if (r > 1.0 + warningRate()) {
         const std::optional<std::string> pct = percent(1.0 - 1.0 / r);
         if (!pct) return;
         std::string text = L("InfoWarning.office.sparks");
         text = R(text, "{percent}", *pct);
-        text = R(text, "{prod}", num(stats.productionB));
-        text = R(text, "{max_prod}", num(stats.productionC));
+        text = R(text, "{prod}", perSecond(stats.productionB));
+        text = R(text, "{max_prod}", perSecond(stats.productionC));
         w->show(L("InfoWarning.office.sparks.title"), text);
     } else if (es() && es()->initialized() && es()->isEnergyFull()) {
         const GBuilding* d = data();
@@ -222,13 +228,14 @@ void BuildingInfoOreConverterControl::xupdate() {
         hasFactory ? e->factory().notClampedProductionPerSecond : EngNotation::zero;
     const EngNotation protoRate = hasFactory ? e->factory().protoProductionPerSecond : EngNotation::zero;
     const EngNotation rate = hasFactory ? e->factory().productionPerSecond : EngNotation::zero;
-    const std::string prod2 = rate < protoRate ? num(rate) + "/" + num(protoRate) : num(protoRate);
+    const std::string prod2 =
+        rate < protoRate ? perSecond(rate) + "/" + perSecond(protoRate) : perSecond(protoRate);
     const EngNotation warehouse = p ? p->warehouse : EngNotation::zero;
     updateText(BuildingType::OreConverter, [&](const std::string& s) {
         std::string t = R(s, "{prod2}", prod2);
-        t = R(t, "{prod}", num(rate));
+        t = R(t, "{prod}", perSecond(rate));
         t = R(t, "{warehouse}", num(warehouse));
-        return R(t, "{max_prod}", num(protoRate));
+        return R(t, "{max_prod}", perSecond(protoRate));
     });
 
     BuildingWarning* w = box();
@@ -238,8 +245,8 @@ void BuildingInfoOreConverterControl::xupdate() {
     if (!std::isfinite(q)) return;
     auto fill = [&](std::string text, const std::string& pct) {
         text = R(text, "{percent}", pct);
-        text = R(text, "{prod}", num(notClamped));
-        return R(text, "{max_prod}", num(protoRate));
+        text = R(text, "{prod}", perSecond(notClamped));
+        return R(text, "{max_prod}", perSecond(protoRate));
     };
     const bool linked =
         e->hasLinkedBuildings() && e->linkedBuildings().entities && !e->linkedBuildings().entities->empty();
@@ -266,8 +273,8 @@ void BuildingInfoShipControl::xupdate() {
     const double left = e && e->hasFuel() ? static_cast<double>(e->fuel().secondsLeft) : 0.0;
     const EngNotation cost = d ? d->cost : EngNotation::zero;
     updateText(BuildingType::Ship, [&](const std::string& s) {
-        std::string t = R(s, "{prod}", num(prod));
-        t = R(t, "{max_prod}", num(maxProd));
+        std::string t = R(s, "{prod}", perSecond(prod));
+        t = R(t, "{max_prod}", perSecond(maxProd));
         t = R(t, "{lefttime}", wholeText(left));
         t = R(t, "{lifetime}", wholeText(lifetime));
         return R(t, "{cost}", num(cost));

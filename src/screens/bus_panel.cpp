@@ -31,6 +31,7 @@
 #include "simulation/time_utils.h"
 #include "ui/canvas.h"
 #include "ui/scene_utils.h"
+#include "values/rate_text.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -372,7 +373,7 @@ void BusUpgradeButton::update(const GBuilding& building, const GUpgrade& data, b
     if (GameEntity* proto = protoOf(building)) {
         const BuildingProtoComponent& p = proto->buildingProto();
         auto yellow = [](const std::string& v) { return "<#ffff00>" + v + "<#ffffff>"; };
-        line2 = Utils::replaceKeyOpt(line2, "{prod}", yellow(p.production.ToString()));
+        line2 = Utils::replaceKeyOpt(line2, "{prod}", yellow(rateText(p.production)));
         line2 = Utils::replaceKeyOpt(line2, "{warehouse}", yellow(p.warehouse.ToString()));
         line2 = Utils::replaceKeyOpt(line2, "{lifetime}",
                                      yellow(std::to_string(static_cast<int>(p.lifetimeSeconds))));

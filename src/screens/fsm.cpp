@@ -1,4 +1,5 @@
 #include "screens/fsm.h"
+#include "screens/stack_hooks.h"
 
 #include <cxxabi.h>
 
@@ -63,6 +64,7 @@ void FSM::Switch(FSMState* to) {
     currentState_ = to;
     if (to) to->Enter();
     isSwitching_ = false;
+    if (stack_hooks::onTransition) stack_hooks::onTransition(*this);
     runPending();
 }
 
@@ -99,6 +101,7 @@ void FSM::Push(FSMState* to) {
     }
     to->Enter();
     isSwitching_ = false;
+    if (stack_hooks::onTransition) stack_hooks::onTransition(*this);
     runPending();
 }
 
@@ -123,6 +126,7 @@ void FSM::Pop() {
     queue_.pop_back();
     currentState_->Resume();
     isSwitching_ = false;
+    if (stack_hooks::onTransition) stack_hooks::onTransition(*this);
     runPending();
 }
 

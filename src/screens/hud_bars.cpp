@@ -1,5 +1,7 @@
 #include "screens/hud_bars.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/log.h"
@@ -10,6 +12,7 @@
 #include "screens/layout_helpers.h"
 #include "screens/localized_text.h"
 #include "screens/menu_window.h"
+#include "screens/stack_hooks.h"
 #include "screens/states.h"
 #include "screens/store_state.h"
 #include "screens/tasks.h"
@@ -44,6 +47,12 @@ vh::Image* sliced(Engine& engine, GameObject* parent, std::string_view name, std
     return img;
 }
 
+// The text kept inside its box whatever figure it shows.
+UiText* fitted(UiText* t) {
+    t->gameObject().addComponent<FitToBox>();
+    return t;
+}
+
 TopMenuItem* counter(Engine& engine, GameObject* parent, std::string_view name, std::string_view icon,
                      float x, bool bar) {
     Scene& scene = engine.scene();
@@ -57,11 +66,11 @@ TopMenuItem* counter(Engine& engine, GameObject* parent, std::string_view name, 
         hud_builder::text(engine, o, "Value", 36, {0.0f, 0.5f}, {158, 56}, {170, bar ? 26.0f : 20.0f});
     value->setFixedDigits(true);
     value->setColor(kLightInk);
-    item->ValueText = value;
+    item->ValueText = fitted(value);
     UiText* income =
         hud_builder::text(engine, o, "Income", 26, {0.0f, 0.5f}, {158, 34}, {170, bar ? -10.0f : -26.0f});
     income->setColor(kIncomeInk);
-    item->IncomeText = income;
+    item->IncomeText = fitted(income);
     if (bar) {
         vh::Image* track = sliced(engine, o, "Track", art::sprite("Sprites/ui/hud/fill_track"), 8);
         hud_builder::placeCentre(rectOf(track->gameObject()), {0.0f, 0.0f}, {150, 22}, {170, 26});
@@ -136,6 +145,31 @@ HudHooks& HudHooks::current() {
     return hooks;
 }
 
+// --- texts that fit
+
+void FitToBox::onCreate() {
+    text_ = gameObject().getComponent<UiText>();
+    if (UiText* t = text_.get()) base_ = t->fontSize();
+}
+
+void FitToBox::fit() {
+    UiText* t = text_.get();
+    if (!t || !(base_ > 0)) return;
+    const float box = t->rectTransform().rect().width;
+    if (t->text() == fitted_ && box == fittedWidth_) return;
+    fitted_ = t->text();
+    fittedWidth_ = box;
+    t->setFontSize(base_);
+    if (!t->overflowing() || !(box > 0)) return;
+    // The width grows with the font size; start just under the ratio and step down to be sure.
+    const float wide = t->textSize().x;
+    float size = wide > 0 ? std::floor(base_ * box / wide) : base_;
+    for (size = std::min(size, base_ - 1); size > 1; size -= 1) {
+        t->setFontSize(size);
+        if (!t->overflowing()) return;
+    }
+}
+
 // --- counters
 
 void TopMenuItem::tweenTo(const EngNotation& value, bool normalValue) {
@@ -185,6 +219,7 @@ SharedTopUI* SharedTopUI::create(Engine& engine, GameObject* parent) {
     sb->TextSell->gameObject().addComponent<LocalizedText>("hud.sell");
     sb->TextLeftTime = hud_builder::text(engine, so, "TextLeftTime", 30, {0.0f, 0.5f}, {170, 80}, {96, 4});
     sb->TextLeftTime->setFixedDigits(true);
+    fitted(sb->TextLeftTime.get());
     sb->TextLeftTime->gameObject().setActive(false);
     vh::Image* track = sliced(engine, so, "Track", art::sprite("Sprites/ui/hud/fill_track"), 8);
     hud_builder::placeCentre(rectOf(track->gameObject()), {1.0f, 0.5f}, {300, 50}, {-174, 26});
@@ -195,9 +230,11 @@ SharedTopUI* SharedTopUI::create(Engine& engine, GameObject* parent) {
     sb->ProgressImage = fill;
     sb->TextMoney = hud_builder::text(engine, so, "TextMoney", 34, {1.0f, 0.5f}, {290, 50}, {-174, 26});
     sb->TextMoney->setFixedDigits(true);
+    fitted(sb->TextMoney.get());
     sb->TextProduction =
         hud_builder::text(engine, so, "TextProduction", 26, {1.0f, 0.5f}, {290, 34}, {-170, -34});
     sb->TextProduction->setColor(Color{42, 36, 56, 255});
+    fitted(sb->TextProduction.get());
     ui->sellButton2 = sb;
 
     ui->OverflowButton = iconButton(engine, content, "OverflowButton", art::sprite("Sprites/ui/hud/overflow"),
@@ -221,11 +258,6 @@ SharedBottomUI* SharedBottomUI::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     scene.beginBuild();
     GameObject* root = barRoot(engine, parent, kName);
-    // The bar stays reachable over every window, so its buttons can close what they opened.
-    if (auto* canvas = root->getComponent<Canvas>()) {
-        canvas->setSortingLayer("windows");
-        canvas->setSortingOrder(kAboveWindows);
-    }
     auto* ui = root->addComponent<SharedBottomUI>();
 
     GameObject* content = scene.create("Content", root);
@@ -312,6 +344,37 @@ void SharedBottomUI::onCreate() {
     }
 }
 
+void SharedBottomUI::Show() {
+    gameObject().setActive(true);
+    Handle<SharedBottomUI> self(this);
+    stack_hooks::onTransition = [self](const FSM&) {
+        if (SharedBottomUI* bar = self.get()) bar->updateLayer();
+    };
+    updateLayer();
+}
+
+bool SharedBottomUI::ownScreenOnTop() {
+    if (!States::exists()) return false;
+    const FSMState* current = States::Instance().currentState();
+    if (!current) return false;
+    HudHooks& hooks = HudHooks::current();
+    if (current == hooked(hooks.buildPanel) || current == hooked(hooks.eraseMode)) return true;
+    return dynamic_cast<const MenuState*>(current) || dynamic_cast<const StoreState*>(current) ||
+           dynamic_cast<const WorldState*>(current);
+}
+
+void SharedBottomUI::updateLayer() {
+    Canvas* canvas = gameObject().getComponent<Canvas>();
+    if (!canvas) return;
+    if (ownScreenOnTop()) {
+        canvas->setSortingLayer("windows");
+        canvas->setSortingOrder(kAboveWindows);
+    } else {
+        canvas->setSortingLayer("hud");
+        canvas->setSortingOrder(0);
+    }
+}
+
 void SharedBottomUI::init(const MapLogic* logic) {
     const bool tutorial = logic && logic->isTutorialLevel();
     if (vh::Button* b = ButtonStore.get()) b->gameObject().setActive(!tutorial);
@@ -377,14 +440,26 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
 }
 
 void RightPanelUI::onStart() {
-    if (PanelButton* shop = buttonShop.get())
-        if (vh::Button* b = shop->button.get()) b->addListener([] { States::PopToMapState(); });
+    auto listen = [](const Handle<PanelButton>& panelButton, std::function<void()> action) {
+        if (PanelButton* p = panelButton.get())
+            if (vh::Button* b = p->button.get()) b->addListener(std::move(action));
+    };
+    listen(buttonShop, [] { StoreState::openFromBottomBar(); });
+    listen(buttonBoost, [] { StoreState::openSeller(kBoostsSeller); });
+    listen(buttonUpgrades, [] {
+        HudHooks& hooks = HudHooks::current();
+        toggleScreen(hooked(hooks.buildPanel), "build panel", hooks.initBuildPanel);
+    });
 }
 
 void RightPanelUI::init(MapLogic* l) {
     logic = l;
     showMoneyOffer(false);
     showScienceOffer(false);
+    // A tutorial level has no store, as its bottom bar has no store button.
+    const bool tutorial = l && l->isTutorialLevel();
+    for (const Handle<PanelButton>* b : {&buttonShop, &buttonBoost})
+        if (PanelButton* p = b->get()) p->gameObject().setActive(!tutorial);
 }
 
 void RightPanelUI::showMoneyOffer(bool show) {

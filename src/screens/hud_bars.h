@@ -4,6 +4,7 @@
 // panels with their shortcut buttons and the task panel. Each bar is built in code under the main
 // canvas as a canvas of its own, hidden until the map's UI shows it. What the numbers show and
 // when the buttons appear is the map window's business (map_hud.h).
+#include <string>
 #include <string_view>
 
 #include "engine/engine.h"
@@ -18,6 +19,27 @@ namespace vh {
 
 class MapLogic;
 class Tasks;
+
+// Keeps a one-line text of the bars inside its box: a figure wider than the box at the text's own
+// font size (a long suffix, an order past the named suffixes) is drawn just small enough to fit.
+// Checked after the frame's updates, when the text changed.
+class FitToBox : public Component {
+  public:
+    // The font size the text has when it fits.
+    float baseSize() const { return base_; }
+    // Brings the text into its box now.
+    void fit();
+
+  protected:
+    void onCreate() override;
+    void onLateUpdate(float) override { fit(); }
+
+  private:
+    Handle<UiText> text_;
+    float base_ = 0;
+    std::string fitted_;
+    float fittedWidth_ = -1;
+};
 
 // One counter of the top bar: icon, value, income per second and (energy) a fill bar.
 class TopMenuItem : public Component {
@@ -84,7 +106,10 @@ class SharedBottomUI : public Component {
     static constexpr float kSlotWidth = 190;
     static constexpr float kSpacing = 26;
     static constexpr float kTutorialSpacing = 0;
-    // The bar's place in the windows' layer: above every screen's window.
+    // The bar's place in the windows' layer while one of its own screens is on top: above that
+    // screen's window, so its buttons close or switch what they opened. Under any other screen
+    // (a dialog that only its own buttons may close) the bar stays in the HUD's layer, under the
+    // windows.
     static constexpr int kAboveWindows = 1000;
 
     static SharedBottomUI* instance() { return instance_.get(); }
@@ -99,14 +124,20 @@ class SharedBottomUI : public Component {
     Handle<vh::Image> ButtonMapCompleted;
     Handle<vh::Image> BuildFadeImage;
 
-    void Show() { gameObject().setActive(true); }
+    // Shows the bar and has it follow the screen stack from now on.
+    void Show();
     // On every map entry: a tutorial level has no store and no map button, and the other three
     // stand closer together.
     void init(const MapLogic* logic);
+    // True when the current screen is one the bar's buttons open (the bar then stands above it).
+    static bool ownScreenOnTop();
+    // Puts the bar above the windows or under them, after what is on top of the stack.
+    void updateLayer();
 
   protected:
     // Wires the five buttons, each toggling its screen.
     void onCreate() override;
+    void onUpdate(float) override { updateLayer(); }
 
   private:
     static inline Handle<SharedBottomUI> instance_;
@@ -123,9 +154,13 @@ class PanelButton : public Component {
     void onCreate() override;
 };
 
+// The shortcuts beside the map: the cart opens the store, the lightning the store's boosts tab and
+// the green arrow the build panel with its upgrades.
 class RightPanelUI : public Component {
   public:
     static constexpr std::string_view kName = "RightPanelUI";
+    // The store's seller whose tab lists the boosts.
+    static constexpr int kBoostsSeller = 1;
     static RightPanelUI* create(Engine& engine, GameObject* parent);
 
     Handle<PanelButton> buttonShop;
@@ -135,6 +170,7 @@ class RightPanelUI : public Component {
     Handle<PanelButton> buttonRewardScience;
     MapLogic* logic = nullptr;
 
+    // On every map entry: the offers hidden; on a tutorial level the store's two shortcuts too.
     void init(MapLogic* logic);
     void showMoneyOffer(bool show);
     void showScienceOffer(bool show);

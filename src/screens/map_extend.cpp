@@ -14,6 +14,7 @@
 #include "presentation/map_view.h"
 #include "presentation/sound_names.h"
 #include "presentation/sound_port.h"
+#include "presentation/strategic_camera_control.h"
 #include "presentation/style.h"
 #include "presentation/view_services.h"
 #include "screens/base_window.h"
@@ -202,17 +203,42 @@ void MapExtendUI::fade(float alpha) {
     }
 }
 
+namespace {
+
+// Target pixels from the bottom of the screen up to the top edge of the window's panel.
+float panelCover(MapExtendWindow& w) {
+    GameObject* panel = w.gameObject().findDeep("Panel");
+    Canvas* canvas = panel ? panel->getComponentInParent<Canvas>() : nullptr;
+    if (!canvas) return 0;
+    canvas->updateLayout();
+    const Camera& camera = canvas->camera();
+    float top = camera.viewportY() + camera.viewportHeight();
+    for (const Vec2& c : rectOf(*panel).worldCorners()) top = std::min(top, canvas->worldToScreen(c).y);
+    return camera.viewportY() + camera.viewportHeight() - top;
+}
+
+void coverMapBottom(float pixels) {
+    if (presentation::StrategicCameraControl* control = presentation::StrategicCameraControl::instance())
+        control->setBottomCover(pixels);
+}
+
+}  // namespace
+
 void MapExtendUI::Show() {
     IStateGUIWithWindow<MapExtendWindow>::Show();
     if (MapExtendWindow* w = window.get()) {
         if (SimpleButton2* ok = w->ButtonOk.get()) ok->setAndLocalizeText1("edit.ok");
         if (SimpleButton2* cancel = w->ButtonCancel.get()) cancel->setAndLocalizeText1("edit.cancel");
+        // The panel and the bar under it hide the map's lower rows: the camera may go down by that
+        // much while the mode is open, so every row can be brought into view and tapped.
+        coverMapBottom(panelCover(*w));
     }
     fade(1);
 }
 
 void MapExtendUI::Hide() {
     IStateGUIWithWindow<MapExtendWindow>::Hide();
+    coverMapBottom(0);
     fade(0);
 }
 

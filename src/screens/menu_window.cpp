@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "presentation/art_names.h"
 #include "presentation/sound_manager.h"
+#include "screens/localized_text.h"
 #include "screens/menu_hooks.h"
 #include "screens/rate_game_window.h"
 #include "screens/states.h"
@@ -56,7 +57,21 @@ UiText* caption(Engine& engine, GameObject* parent, std::string_view name, std::
                                       {width, size * 1.5f});
     atTop(t->gameObject(), {width, size * 1.5f}, 0, top);
     t->setColor(ink);
+    if (!key.empty()) t->gameObject().addComponent<LocalizedText>(std::string(key));
     return t;
+}
+
+// The label of the button, following the language by key.
+SimpleButton2* localized(SimpleButton2* b, std::string_view key) {
+    if (!b->Text.empty())
+        if (UiText* t = b->Text.front().get()) t->gameObject().addComponent<LocalizedText>(std::string(key));
+    return b;
+}
+
+// Every text of the window that has a key, in the language as it is now.
+void relocalize(GameObject& o) {
+    if (auto* l = o.getComponent<LocalizedText>()) l->UpdateLocalization();
+    for (GameObject* child : o.children()) relocalize(*child);
 }
 
 // A round icon button of the toggles, its art the image on the button itself.
@@ -79,7 +94,7 @@ SimpleButton2* button(Engine& engine, GameObject* parent, std::string_view name,
     SimpleButton2* b =
         window_builder::button(engine, parent, name, color, Localization::Localize(key), {0.5f, 1.0f}, size);
     atTop(b->gameObject(), size, x, top);
-    return b;
+    return localized(b, key);
 }
 
 SpriteAsset spriteOf(Button* b) {
@@ -123,6 +138,7 @@ DeviceDetails deviceDetails() {
 MenuWindow* MenuWindow::create(Engine& engine, GameObject* parent) {
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, kPanelSize);
     parts.dialog->TextTitle->setText(Localization::Localize("Menu.Title"));
+    parts.dialog->TextTitle->gameObject().addComponent<LocalizedText>("Menu.Title");
     parts.dialog->TextTitle->setColor(kTitleInk);
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
         back->setSprite(art::sprite("Sprites/ui/menu_panel"), 96, 96);
@@ -193,6 +209,11 @@ void MenuState::xOnEntered() {
     MenuWindow* w = u ? u->window.get() : nullptr;
     if (!w) return;
     w->init(this, [this] { setUp(); });
+    // The window may have been built before the game's language was set (a full reload after a
+    // change of language builds every window first): every text follows the language on entry.
+    relocalize(w->gameObject());
+    if (UiText* t = w->languageText.get())
+        t->setText(Localization::Localize("Menu.Lang." + Localization::language()));
     if (SimpleButton2* support = w->buttonSupport.get()) support->setInteractable(true);
     resetClicked = 0;
     updateResetButton();
@@ -255,8 +276,6 @@ void MenuState::setUp() {
             platform().opener().open(kMusicByUrl);
         });
     }
-    if (UiText* t = w->languageText.get())
-        t->setText(Localization::Localize("Menu.Lang." + Localization::language()));
     buildLanguages();
 }
 

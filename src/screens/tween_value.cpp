@@ -11,6 +11,7 @@
 #include "simulation/map_logic.h"
 #include "simulation/time_utils.h"
 #include "ui/text.h"
+#include "values/rate_text.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -102,7 +103,7 @@ void HudNumbers::TweenValue2(EngNotation& current, const EngNotation& target, Ui
 }
 
 std::string HudNumbers::formatAddPerSeconds(const EngNotation& value) {
-    std::string s = value.ToStringF("F2") + "/" + Localization::Localize("Short.Seconds");
+    std::string s = rateText(value) + "/" + Localization::Localize("Short.Seconds");
     return value.m > 0 ? "+" + s : s;
 }
 

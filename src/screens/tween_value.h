@@ -25,7 +25,8 @@ struct HudNumbers {
     // The format function's text of the value.
     static void TweenValue2(EngNotation& current, const EngNotation& target, UiText* text, Format format,
                             bool anim);
-    // "+1.50K/s": the value as "F2", "/", the localised short seconds; "+" only above zero.
+    // "+1.50K/s", "+3.66/s": the value as a rate, "/", the localised short seconds; "+" only above
+    // zero.
     static std::string formatAddPerSeconds(const EngNotation& value);
 
     // Whether the running level is catching up on time away (no level: false).

@@ -1,4 +1,5 @@
 #include "values/eng_notation.h"
+#include "values/rate_text.h"
 
 #include <array>
 #include <charconv>
@@ -264,15 +265,10 @@ std::string EngNotation::suffixOf(int order) {
     }
 }
 
-std::string EngNotation::ToString() const {
-    char buf[48];
-    if (o == 0) {
-        const double t = std::isfinite(m) ? std::trunc(m) : 0.0;
-        // |m| <= 1000 in normal form; the clamp only guards fields set by hand.
-        const double c = std::fmax(-9.0e18, std::fmin(9.0e18, t));
-        auto res = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(c));
-        return std::string(buf, res.ptr);
-    }
+namespace {
+
+// The whole hundredths of |m|, truncated.
+int64_t hundredths(double m) {
     const double mag = std::fabs(m);
     double scaled = mag * 100.0;
     if (!std::isfinite(scaled)) scaled = 0.0;
@@ -286,17 +282,44 @@ std::string EngNotation::ToString() const {
         else if (n > 0 && static_cast<double>(n) / 100.0 > mag)
             --n;
     }
+    return n;
+}
+
+// "-12.34" from the sign and the hundredths, then the suffix.
+std::string withDecimals(bool negative, int64_t n, std::string_view suffix) {
+    char buf[48];
     auto res = std::to_chars(buf, buf + sizeof buf, n);
     std::string digits(buf, res.ptr);
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
     std::string out;
     out.reserve(digits.size() + 8);
-    if (m < 0) out += '-';
+    if (negative) out += '-';
     out.append(digits, 0, digits.size() - 2);
     out += platform().app().decimalSeparator;
     out.append(digits, digits.size() - 2, 2);
-    out += suffixOf(o);
+    out += suffix;
     return out;
+}
+
+}  // namespace
+
+std::string EngNotation::ToString() const {
+    if (o == 0) {
+        char buf[48];
+        const double t = std::isfinite(m) ? std::trunc(m) : 0.0;
+        // |m| <= 1000 in normal form; the clamp only guards fields set by hand.
+        const double c = std::fmax(-9.0e18, std::fmin(9.0e18, t));
+        auto res = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(c));
+        return std::string(buf, res.ptr);
+    }
+    return withDecimals(m < 0, hundredths(m), suffixOf(o));
+}
+
+std::string rateText(const EngNotation& value) {
+    if (value.o != 0) return value.ToString();
+    const int64_t n = hundredths(value.m);
+    if (n % 100 == 0) return value.ToString();
+    return withDecimals(value.m < 0, n, "");
 }
 
 }  // namespace vh

@@ -4,6 +4,8 @@
 // pool, the ascension and overflow buttons, and the sell button while the train is away.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "screens/tween_value.h"
 #include "simulation/offline_catch_up.h"
 #include "simulation/time_utils.h"
@@ -107,7 +109,9 @@ TEST(Hud, IncomeTexts) {
     HudFixture f;
     f.bootNewGame("level1");
     for (const Case& c : {Case{EngNotation(1500, 0), "+1.50K/s"}, Case{EngNotation::zero, "0/s"},
-                          Case{EngNotation(-2.5, 3), "-2.50K/s"}, Case{EngNotation(12, 0), "+12/s"}}) {
+                          Case{EngNotation(-2.5, 3), "-2.50K/s"}, Case{EngNotation(12, 0), "+12/s"},
+                          // Below a thousand the whole number would misstate a rate.
+                          Case{EngNotation(3.66, 0), "+3.66/s"}, Case{EngNotation(-0.5, 0), "-0.50/s"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(HudNumbers::formatAddPerSeconds(c.value), c.text);
     }
@@ -250,12 +254,18 @@ TEST(Hud, TutorialLevelBarHasNoStoreOrMapButtonAndNoEnergyCounter) {
     const UiRect bar = rectOf(b.ButtonsLayout->gameObject()).worldBounds();
     EXPECT_NEAR(icons[1].center().x, bar.center().x, 1.0f);
     EXPECT_FALSE(f.top().EnergyItem->gameObject().activeSelf());
+    // Nor has the right panel a way into the store.
+    EXPECT_FALSE(f.hud->rightUI->buttonShop->gameObject().activeSelf());
+    EXPECT_FALSE(f.hud->rightUI->buttonBoost->gameObject().activeSelf());
+    EXPECT_TRUE(f.hud->rightUI->buttonUpgrades->gameObject().activeSelf());
 
     // The next map entry on an ordinary level brings them back.
     HudFixture g;
     g.bootNewGame("level1");
     EXPECT_TRUE(g.bottom().ButtonStore->gameObject().activeSelf());
     EXPECT_TRUE(g.bottom().ButtonMap->gameObject().activeSelf());
+    EXPECT_TRUE(g.hud->rightUI->buttonShop->gameObject().activeSelf());
+    EXPECT_TRUE(g.hud->rightUI->buttonBoost->gameObject().activeSelf());
     EXPECT_EQ(g.bottom().ButtonsLayout->spacing(), SharedBottomUI::kSpacing);
 }
 
@@ -372,4 +382,63 @@ TEST(Hud, SellButtonWhileTheTrainIsAwayAndWithoutATrain) {
 }
 
 }  // namespace
+}  // namespace vh
+
+namespace vh {
+
+// Whatever figure the counters reach (the last named suffix, the orders past the suffixes, the
+// largest order there is, the largest gold), each text of the bar stays inside its box.
+TEST(Hud, EveryFigureTheCountersCanReachFitsItsBox) {
+    HudFixture f;
+    f.bootNewGame("level1");
+    SharedTopUI& top = f.top();
+    for (const Handle<TopMenuItem>& item : {top.ScienceItem, top.EnergyItem})
+        item->gameObject().setActive(true);
+    top.sellButton2->gameObject().setActive(true);
+    EconomicContext& eco = f.contexts().economic();
+    struct Figure {
+        EngNotation value;
+        // Drawn at a size still read at a glance (the saturated order only has to fit).
+        bool readable;
+    };
+    const Figure figures[] = {
+        {EngNotation(999.99, 30), true},
+        {EngNotation(-999.99, 30), true},
+        {EngNotation(103.84, 18), true},
+        {EngNotation(3.84, 20), true},
+        {EngNotation(999.99, 33), true},
+        {EngNotation(-999.99, 300), true},
+        {EngNotation::make(-999.99, std::numeric_limits<int64_t>::max()), false},
+    };
+    for (const auto& [v, readable] : figures) {
+        SCOPED_TRACE(v.ToString());
+        eco.ReplaceMoney(v);
+        eco.ReplaceScience(v);
+        eco.ReplaceMinersProduction(v);
+        eco.ReplaceScienceStats(v);
+        f.contexts().game().ReplaceGold(std::numeric_limits<int32_t>::min());
+        eco.energyBankEntity()->ReplaceEnergy(v, v);
+        eco.energyBankEntity()->ReplaceEnergyProduction(v);
+        eco.xEnergyBankEntity()->ReplaceEnergy(v, v);
+        eco.xEnergyBankEntity()->ReplaceEnergyProduction(v);
+        f.run(0.6);
+        const Handle<UiText> texts[] = {
+            top.CreditsItem->ValueText,  top.CreditsItem->IncomeText, top.ScienceItem->ValueText,
+            top.ScienceItem->IncomeText, top.EnergyItem->ValueText,   top.EnergyItem->IncomeText,
+            top.GoldItem->ValueText,     f.sell().TextMoney,          f.sell().TextProduction,
+        };
+        for (const Handle<UiText>& t : texts) {
+            EXPECT_FALSE(t->overflowing()) << t->gameObject().name() << " \"" << t->text() << "\"";
+            if (readable) {
+                EXPECT_GE(t->fontSize(), 16.0f) << t->gameObject().name();
+            }
+        }
+    }
+    // A short figure again gets the full size back.
+    eco.ReplaceMoney(EngNotation(12, 0));
+    f.run(0.6);
+    EXPECT_FLOAT_EQ(top.CreditsItem->ValueText->fontSize(),
+                    top.CreditsItem->ValueText->gameObject().getComponent<FitToBox>()->baseSize());
+}
+
 }  // namespace vh

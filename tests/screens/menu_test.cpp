@@ -390,3 +390,46 @@ TEST(MenuEscape, SubjectAndBodyArePercentEncodedAsUtf8WithSpacesAsPercent20) {
 
 }  // namespace
 }  // namespace vh
+
+namespace vh {
+namespace {
+
+// A full reload after a change of language builds every window before the start-up sets the new
+// language: on its next entry the menu shows every text of it in the language now set.
+TEST_F(MenuTest, EveryTextFollowsTheLanguageSetAfterTheWindowWasBuilt) {
+    Localization::setLanguage("ru");
+    openMenu();
+    MenuWindow& w = menuWindow();
+    auto label = [](Handle<SimpleButton2>& b) { return b->Text.front()->text(); };
+    auto named = [&](std::string_view name) {
+        GameObject* o = w.gameObject().findDeep(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? o->getComponent<UiText>()->text() : std::string();
+    };
+    struct Case {
+        std::string shown;
+        const char* key;
+    };
+    const Case cases[] = {
+        {w.dialog->TextTitle->text(), "Menu.Title"},
+        {named("SoundButtonText"), "Menu.Sound"},
+        {named("MusicButtonText"), "Menu.Music"},
+        {named("VibrationButtonText"), "Menu.Vibration"},
+        {named("LanguageCaption"), "Menu.Language"},
+        {w.languageText->text(), "Menu.Lang.ru"},
+        {label(w.buttonRateGame), "Menu.RateGame"},
+        {label(w.buttonSupport), "Menu.Support"},
+        {label(w.buttonPrivacyPolicy), "Menu.PrivacyPolicy"},
+        {label(w.discord), "Menu.Community"},
+        {label(w.buttonMusicBy), "Menu.MusicBy"},
+        {label(w.buttonResetProgress), "Menu.ResetProgress"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.shown, Localization::Localize(c.key)) << c.key;
+        EXPECT_NE(c.shown, Localization::Localize(c.key, "en")) << c.key << " reads as in English";
+    }
+    Localization::setLanguage("en");
+}
+
+}  // namespace
+}  // namespace vh

@@ -8,6 +8,7 @@
 
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "values/rate_text.h"
 
 namespace vh {
 namespace {
@@ -64,6 +65,26 @@ TEST_F(EngNotationTest, NormalFormAndDisplay) {
         EXPECT_EQ(e.ToString(), c.text) << c.m << "e" << c.o;
         EXPECT_EQ(e.ToStringF("F2"), c.text);
     }
+}
+
+// A rate below a thousand keeps the decimals the whole number would drop; whole rates and rates
+// with a suffix read as every other figure.
+TEST_F(EngNotationTest, RatesKeepTheirDecimalsBelowAThousand) {
+    struct Case {
+        EngNotation value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {EngNotation(1.26, 0), "1.26"},  {EngNotation(3.66, 0), "3.66"},
+        {EngNotation(1.15, 0), "1.15"},  {EngNotation(0.004, 0), "0"},
+        {EngNotation(3, 0), "3"},        {EngNotation(999.999, 0), "999.99"},
+        {EngNotation(-0.5, 0), "-0.50"}, {EngNotation(-12.7, 0), "-12.70"},
+        {EngNotation(1500, 0), "1.50K"}, {EngNotation(1, 33), "1.00E33"},
+        {EngNotation::zero, "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rateText(c.value), c.text) << c.value.m << "e" << c.value.o;
+    platform().app().decimalSeparator = ",";
+    EXPECT_EQ(rateText(EngNotation(1.26, 0)), "1,26");
 }
 
 TEST_F(EngNotationTest, DisplayUsesTheDeviceSeparator) {
