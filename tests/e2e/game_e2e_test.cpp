@@ -11,7 +11,10 @@
 #include "e2e_player.h"
 #include "model/components.h"
 #include "model/contexts.h"
+#include "simulation/entity_links.h"
 #include "simulation/map_logic.h"
+#include "simulation/systems/store_system.h"
+#include "simulation/tutorial.h"
 
 namespace vh {
 namespace {
@@ -123,13 +126,31 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
     // --- the tutorial level
     ASSERT_TRUE(playUntil([&] { return tutorialRunning(); }, 30)) << "a new game starts a thread";
     settle();
-    // The cells the converter thread clears for its set.
-    const std::vector<Point> factoryCells{{0, 1}, {-1, 1}, {1, 1}, {0, 2}, {0, 0}};
+    // A timed item bought for gold on the tutorial level, as the store's gold button does.
+    const GStore& boost = GStore::get("boost_x2");
+    {
+        InputEntity& buy = logic()->getInputContext().CreateEntity();
+        buy.AddInputPurchasePrice(EngNotation(boost.goldPrice, 0), BuyType::Gold);
+        buy.AddInputPurchaseStore(&boost, boost.durationMinuts * 60, 1);
+        buy.isApplyReward(true);
+    }
+    // The player's buildings when the converter thread starts, which must all stand after it
+    // except on its own cells, whose buildings it pays back.
+    const std::vector<Point> factoryCells = Tutorial::collectCells("factory");
+    std::vector<std::pair<std::string, Point>> beforeFactory;
+    const auto standing = [&] {
+        std::vector<std::pair<std::string, Point>> out;
+        for (GameEntity* b : logic()->getBuildings(
+                 [](GameEntity& e) { return e.hasBuilding() && !e.isRemoved() && e.hasPosition(); }, 100000))
+            out.emplace_back(b->building().data->id, b->position().value);
+        return out;
+    };
     const double tutorialLimit = report.playSeconds + 45 * 60;
     while (!levelCompleted() && report.playSeconds < tutorialLimit) {
+        if (!researched("Ship1")) beforeFactory = standing();
         settle();
         const double m = money();
-        const std::vector<Point> spare = cellsBut(researched("Ship1") ? std::vector<Point>{} : factoryCells);
+        const std::vector<Point> spare = freeCells();
         // Miners on as many spare cells as the credits pay for, up to a count.
         const auto miners = [&](int upTo, double keep) {
             const int affordable = static_cast<int>((m - keep) / 80);
@@ -162,6 +183,15 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
         play(kCheckIn, kWaitFrame);
     }
     ASSERT_TRUE(levelCompleted()) << report.summary();
+    const auto after = standing();
+    for (const auto& [id, at] : beforeFactory) {
+        if (std::find(after.begin(), after.end(), std::make_pair(id, at)) != after.end()) continue;
+        EXPECT_NE(std::find(factoryCells.begin(), factoryCells.end(), at), factoryCells.end())
+            << id << " at " << at.ToString() << " was lost";
+        EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                                [](const LogLine& l) { return l.text.starts_with("tutorial paid back "); }))
+            << id << " at " << at.ToString() << " cleared without its price paid back";
+    }
     // The last thread opens the level info over the map; its next-level button starts the next level.
     settle();
     ASSERT_TRUE(playUntil([&] { return screen() == "LevelInfoState"; }, 30)) << report.summary();
@@ -175,6 +205,11 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
         << report.summary();
     noteLevel();
     EXPECT_EQ(linesWith(log, "fullReload..."), 1u) << "the shell's full reload started the next level";
+    // The boost runs on with the time it had left.
+    const OtherEntity* running = linkedEntity<OtherEntity>(boost.storeEntity);
+    ASSERT_NE(running, nullptr) << "the boost bought on the tutorial level ended with it";
+    ASSERT_TRUE(running->hasTimer());
+    EXPECT_LT(running->timer().expiresAtTime, boost.durationMinuts * 60.0 - 60) << "not bought again";
 
     // --- level1: a few miners by hand, then an absence
     settle();
@@ -187,17 +222,19 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
     ASSERT_TRUE(playUntil([&] { return screen() == "MapState"; }, 5));
     // The first weed of the absence brings up its thread.
     settle();
-    ASSERT_NO_FATAL_FAILURE(
-        levelByCheats("level1", {"alpha2", "beta", "gamma", "delta"}, {{"Research1", 8}, {"Ship6", 6}}, 3));
+    ASSERT_NO_FATAL_FAILURE(levelByCheats(
+        "level1", {"alpha2", "beta", "gamma", "delta"},
+        {{"Energy1", 10}, {"Research1", 6}, {"OreConverter1", 6}, {"Ship1", 8}, {"Train2", 1}}, 3));
     ASSERT_NO_FATAL_FAILURE(nextLevel("level2"));
 
     EXPECT_EQ(linesWith(log, "fullReload..."), 2u);
 
     // --- level2, to the ascension
     settle();
-    ASSERT_NO_FATAL_FAILURE(levelByCheats("level2",
-                                          {"alpha2", "beta", "gamma", "delta", "epsilon", "kappa", "lambda"},
-                                          {{"Energy6", 10}, {"OreConverter1", 12}, {"Ship1", 20}}, 7));
+    ASSERT_NO_FATAL_FAILURE(levelByCheats(
+        "level2", {"alpha2", "beta", "gamma", "delta", "epsilon", "kappa", "lambda"},
+        {{"Energy6", 10}, {"OreConverter1", 12}, {"Ship1", 10}, {"Ship13", 10}, {"Train3", 1}, {"Train4", 1}},
+        7));
     ASSERT_TRUE(playUntil([&] { return shown("SharedTopUI/AscensionButton"); }, 10)) << report.summary();
     ASSERT_TRUE(tap("SharedTopUI/AscensionButton"));
     ASSERT_TRUE(playUntil([&] { return shown("AscensionWindow/ButtonAscension"); }, 5)) << report.summary();
