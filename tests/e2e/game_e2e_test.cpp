@@ -138,6 +138,11 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
     // except on its own cells, whose buildings it pays back.
     const std::vector<Point> factoryCells = Tutorial::collectCells("factory");
     std::vector<std::pair<std::string, Point>> beforeFactory;
+    std::vector<std::pair<std::string, Point>> afterFactory;
+    const auto threadCompleted = [&](const std::string& id) {
+        const auto& done = logic()->getOtherContext().tutorial().completed;
+        return done != nullptr && std::find(done->begin(), done->end(), id) != done->end();
+    };
     const auto standing = [&] {
         std::vector<std::pair<std::string, Point>> out;
         for (GameEntity* b : logic()->getBuildings(
@@ -149,8 +154,9 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
     while (!levelCompleted() && report.playSeconds < tutorialLimit) {
         if (!researched("Ship1")) beforeFactory = standing();
         settle();
+        if (afterFactory.empty() && threadCompleted("factory")) afterFactory = standing();
         const double m = money();
-        const std::vector<Point> spare = freeCells();
+        const std::vector<Point> spare = cellsBut(researched("Ship1") ? std::vector<Point>{} : factoryCells);
         // Miners on as many spare cells as the credits pay for, up to a count.
         const auto miners = [&](int upTo, double keep) {
             const int affordable = static_cast<int>((m - keep) / 80);
@@ -183,7 +189,8 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
         play(kCheckIn, kWaitFrame);
     }
     ASSERT_TRUE(levelCompleted()) << report.summary();
-    const auto after = standing();
+    ASSERT_FALSE(afterFactory.empty()) << "the converter thread ran";
+    const auto& after = afterFactory;
     for (const auto& [id, at] : beforeFactory) {
         if (std::find(after.begin(), after.end(), std::make_pair(id, at)) != after.end()) continue;
         EXPECT_NE(std::find(factoryCells.begin(), factoryCells.end(), at), factoryCells.end())
@@ -206,10 +213,11 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
     noteLevel();
     EXPECT_EQ(linesWith(log, "fullReload..."), 1u) << "the shell's full reload started the next level";
     // The boost runs on with the time it had left.
-    const OtherEntity* running = linkedEntity<OtherEntity>(boost.storeEntity);
+    const GStore& boostNow = GStore::get("boost_x2");  // the reload read the design data again
+    const OtherEntity* running = linkedEntity<OtherEntity>(boostNow.storeEntity);
     ASSERT_NE(running, nullptr) << "the boost bought on the tutorial level ended with it";
     ASSERT_TRUE(running->hasTimer());
-    EXPECT_LT(running->timer().expiresAtTime, boost.durationMinuts * 60.0 - 60) << "not bought again";
+    EXPECT_LT(running->timer().expiresAtTime, boostNow.durationMinuts * 60.0 - 60) << "not bought again";
 
     // --- level1: a few miners by hand, then an absence
     settle();

@@ -71,7 +71,7 @@ TEST(TutorialTable, ThreadsCellsAndTargets) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "tutorial not found nope"));
 
     EXPECT_EQ(Tutorial::collectCells("factory"),
-              (std::vector<Point>{{4, 1}, {3, 1}, {5, 1}, {4, 2}, {4, 0}}));
+              (std::vector<Point>{{0, 1}, {-1, 1}, {1, 1}, {0, 2}, {0, 0}}));
     EXPECT_EQ(Tutorial::collectCells("erase"), std::vector<Point>{}) << "prepared cells are not named";
 
     struct Case {
