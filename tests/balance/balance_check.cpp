@@ -1,8 +1,10 @@
 // The balance check: plays each level named on the command line (all of them without one) with
 // every way of playing of the balance table and prints the player's time to each goal. Fails when
-// a goal is not reached within 100 hours, when a level's time leaves its band for the player the
-// band is written for, when the last level does not offer its ascension, when an absence ends
-// with less money, or when an hour away pays less than a quarter of an hour's play.
+// a goal is not reached within 100 hours, when a level's time, its first goal or its longest wait
+// between two goals leaves its band for the player the band is written for, when a new player
+// would see interstitials on the tutorial level or more than about one per ten minutes of play
+// after it, when the last level does not offer its ascension, when an absence ends with less
+// money, or when an hour away pays less than a quarter of an hour's play.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -28,14 +30,44 @@ struct Band {
     std::string profile;
     double from;
     double to;
+    // The first goal met by then, and no longer wait between two goals (or from the start to
+    // the first) than this.
+    double firstGoal;
+    double longestGap;
 };
 
-// How long each level should take the player it is written for.
+// How long each level should take the player it is written for, and how its goals follow one
+// another for that player.
 const Band kBands[] = {
-    {"level0", "every 30 s", 8 * kMinute, 20 * kMinute},
-    {"level1", "every 10 min", 1 * kHour, 3 * kHour},
-    {"level2", "every 10 min", 8 * kHour, 24 * kHour},
+    {"level0", "every 30 s", 8 * kMinute, 20 * kMinute, 10 * kMinute, 10 * kMinute},
+    {"level1", "every 10 min", 1 * kHour, 3 * kHour, 30 * kMinute, 65 * kMinute},
+    {"level2", "every 10 min", 8 * kHour, 24 * kHour, 1 * kHour, 6 * kHour},
 };
+
+// A new player sees no interstitial advertisement on the tutorial level, and at most about one
+// per ten minutes of play after it.
+constexpr double kPlayPerInterstitial = 10 * kMinute;
+
+std::optional<double> firstGoal(const BalanceRun& r) {
+    std::optional<double> first;
+    for (const BalanceRun::Goal& g : r.goals)
+        if (g.seconds && (!first || *g.seconds < *first)) first = g.seconds;
+    return first;
+}
+
+// The longest wait from the level's start to its first goal or between two goals met in turn;
+// none when a goal was not met.
+std::optional<double> longestGap(const BalanceRun& r) {
+    std::vector<double> times{0};
+    for (const BalanceRun::Goal& g : r.goals) {
+        if (!g.seconds) return std::nullopt;
+        times.push_back(*g.seconds);
+    }
+    std::sort(times.begin(), times.end());
+    double gap = 0;
+    for (size_t i = 1; i < times.size(); ++i) gap = std::max(gap, times[i] - times[i - 1]);
+    return gap;
+}
 
 std::string duration(const std::optional<double>& seconds) {
     if (!seconds) return "-";
@@ -98,6 +130,21 @@ int main(int argc, char** argv) {
         for (const BalanceRun& r : runs) std::printf(" | %-16s", duration(r.completedSeconds).c_str());
         std::printf("\n  %-22s", "ascension offered");
         for (const BalanceRun& r : runs) std::printf(" | %-16s", duration(r.ascensionSeconds).c_str());
+        std::printf("\n  %-22s", "longest wait for a goal");
+        for (const BalanceRun& r : runs) std::printf(" | %-16s", duration(longestGap(r)).c_str());
+        std::printf("\n  %-22s", "hand refuels (last)");
+        for (const BalanceRun& r : runs)
+            std::printf(
+                " | %-16s",
+                (std::to_string(r.handRefills) + " (" + duration(r.lastHandRefillSeconds) + ")").c_str());
+        std::printf("\n  %-22s", "interstitials");
+        for (const BalanceRun& r : runs) std::printf(" | %-16d", r.interstitials);
+        if (vh::GLevel::get(level).tutorial) {
+            // This player does not follow the tutorial: what it built where the converter thread
+            // clears its cells is what the thread pays back.
+            std::printf("\n  %-22s", "on converter cells");
+            for (const BalanceRun& r : runs) std::printf(" | %-16zu", r.tutorialCellsBuilt.size());
+        }
         std::printf("\n  %-22s", "purchases");
         for (const BalanceRun& r : runs) std::printf(" | %-16d", r.purchases);
         std::printf("\n  %-22s", "income at the end /s");
@@ -114,7 +161,19 @@ int main(int argc, char** argv) {
                 if (*r.completedSeconds < b.from || *r.completedSeconds > b.to)
                     fail(level + " (" + r.profile + "): complete after " + duration(r.completedSeconds) +
                          ", outside " + duration(b.from) + " to " + duration(b.to));
+                if (const auto first = firstGoal(r); first && *first > b.firstGoal)
+                    fail(level + " (" + r.profile + "): the first goal after " + duration(first) +
+                         ", later than " + duration(b.firstGoal));
+                if (const auto gap = longestGap(r); gap && *gap > b.longestGap)
+                    fail(level + " (" + r.profile + "): " + duration(gap) + " between two goals, more than " +
+                         duration(b.longestGap));
             }
+            if (vh::GLevel::get(level).tutorial && r.interstitials > 0)
+                fail(level + " (" + r.profile + "): " + std::to_string(r.interstitials) +
+                     " interstitials on the tutorial level");
+            if (r.interstitials > 1 + r.openSeconds / kPlayPerInterstitial)
+                fail(level + " (" + r.profile + "): " + std::to_string(r.interstitials) +
+                     " interstitials in " + duration(r.openSeconds) + " of play");
         }
         for (const BalanceRun& r : runs) {
             for (const BalanceRun::Absence& a : r.absences) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/records.h"
 #include "devtools/bot.h"
 #include "devtools/bot_host.h"
 #include "engine/engine_time.h"
@@ -64,7 +65,9 @@ TEST(BotBalance, Level1ReachesTheTotalTimeStepWithinTwoDaysWithoutAnErrorLine) {
     for (size_t i = 0; i + 1 < j["catchUps"].size(); ++i)
         EXPECT_GE(j["catchUps"][i]["simulatedSeconds"].get<double>(), Bot::kAbsenceSeconds) << i;
     EXPECT_GT(j["catchUps"].back()["simulatedSeconds"].get<double>(), 0.0);
-    EXPECT_EQ(j["goals"].size(), 4u);
+    size_t goals = 0;
+    for (const GGoal* g : GGoal::items()) goals += g->level != nullptr && g->level->id == "level1" ? 1 : 0;
+    EXPECT_EQ(j["goals"].size(), goals);
     EXPECT_GE(j["samples"].size(), 8u);
 }
 

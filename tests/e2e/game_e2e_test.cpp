@@ -15,7 +15,10 @@
 #include "model/components.h"
 #include "model/contexts.h"
 #include "screens/level_info.h"
+#include "simulation/entity_links.h"
 #include "simulation/map_logic.h"
+#include "simulation/systems/store_system.h"
+#include "simulation/tutorial.h"
 
 namespace vh {
 namespace {
@@ -141,11 +144,35 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
     // --- the tutorial level
     ASSERT_TRUE(playUntil([&] { return tutorialRunning(); }, 30)) << "a new game starts a thread";
     settle();
-    // The cells the converter thread clears for its set.
-    const std::vector<Point> factoryCells{{0, 1}, {-1, 1}, {1, 1}, {0, 2}, {0, 0}};
+    // A timed item bought for gold on the tutorial level, as the store's gold button does.
+    const GStore& boost = GStore::get("boost_x2");
+    {
+        InputEntity& buy = logic()->getInputContext().CreateEntity();
+        buy.AddInputPurchasePrice(EngNotation(boost.goldPrice, 0), BuyType::Gold);
+        buy.AddInputPurchaseStore(&boost, boost.durationMinuts * 60, 1);
+        buy.isApplyReward(true);
+    }
+    // The player's buildings when the converter thread starts, which must all stand after it
+    // except on its own cells, whose buildings it pays back.
+    const std::vector<Point> factoryCells = Tutorial::collectCells("factory");
+    std::vector<std::pair<std::string, Point>> beforeFactory;
+    std::vector<std::pair<std::string, Point>> afterFactory;
+    const auto threadCompleted = [&](const std::string& id) {
+        const auto& done = logic()->getOtherContext().tutorial().completed;
+        return done != nullptr && std::find(done->begin(), done->end(), id) != done->end();
+    };
+    const auto standing = [&] {
+        std::vector<std::pair<std::string, Point>> out;
+        for (GameEntity* b : logic()->getBuildings(
+                 [](GameEntity& e) { return e.hasBuilding() && !e.isRemoved() && e.hasPosition(); }, 100000))
+            out.emplace_back(b->building().data->id, b->position().value);
+        return out;
+    };
     const double tutorialLimit = report.playSeconds + 45 * 60;
     while (!levelCompleted() && report.playSeconds < tutorialLimit) {
+        if (!researched("Ship1")) beforeFactory = standing();
         settle();
+        if (afterFactory.empty() && threadCompleted("factory")) afterFactory = standing();
         const double m = money();
         const std::vector<Point> spare = cellsBut(researched("Ship1") ? std::vector<Point>{} : factoryCells);
         // Miners on as many spare cells as the credits pay for, up to a count.
@@ -190,6 +217,16 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
         EXPECT_NE(p->captionAfter, p->captionBefore) << row;
     }
     EXPECT_EQ(count("OreConverter1"), 1) << "the converter's thread puts up one converter";
+    ASSERT_FALSE(afterFactory.empty()) << "the converter thread ran";
+    const auto& after = afterFactory;
+    for (const auto& [id, at] : beforeFactory) {
+        if (std::find(after.begin(), after.end(), std::make_pair(id, at)) != after.end()) continue;
+        EXPECT_NE(std::find(factoryCells.begin(), factoryCells.end(), at), factoryCells.end())
+            << id << " at " << at.ToString() << " was lost";
+        EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                                [](const LogLine& l) { return l.text.starts_with("tutorial paid back "); }))
+            << id << " at " << at.ToString() << " cleared without its price paid back";
+    }
     // The last thread opens the level info over the map; its next-level button starts the next level.
     settle();
     ASSERT_TRUE(playUntil([&] { return screen() == "LevelInfoState"; }, 30)) << report.summary();
@@ -204,6 +241,12 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
         << report.summary();
     noteLevel();
     EXPECT_EQ(linesWith(log, "fullReload..."), 1u) << "the shell's full reload started the next level";
+    // The boost runs on with the time it had left.
+    const GStore& boostNow = GStore::get("boost_x2");  // the reload read the design data again
+    const OtherEntity* running = linkedEntity<OtherEntity>(boostNow.storeEntity);
+    ASSERT_NE(running, nullptr) << "the boost bought on the tutorial level ended with it";
+    ASSERT_TRUE(running->hasTimer());
+    EXPECT_LT(running->timer().expiresAtTime, boostNow.durationMinuts * 60.0 - 60) << "not bought again";
 
     // --- level1: a few miners by hand, then an absence
     settle();
@@ -216,17 +259,19 @@ TEST_F(PlayThrough, FromANewGameToAnAscension) {
     ASSERT_TRUE(playUntil([&] { return screen() == "MapState"; }, 5));
     // The first weed of the absence brings up its thread.
     settle();
-    ASSERT_NO_FATAL_FAILURE(
-        levelByCheats("level1", {"alpha2", "beta", "gamma", "delta"}, {{"Research1", 8}, {"Ship6", 6}}, 3));
+    ASSERT_NO_FATAL_FAILURE(levelByCheats(
+        "level1", {"alpha2", "beta", "gamma", "delta"},
+        {{"Energy1", 10}, {"Research1", 6}, {"OreConverter1", 6}, {"Ship1", 8}, {"Train2", 1}}, 3));
     ASSERT_NO_FATAL_FAILURE(nextLevel("level2"));
 
     EXPECT_EQ(linesWith(log, "fullReload..."), 2u);
 
     // --- level2, to the ascension
     settle();
-    ASSERT_NO_FATAL_FAILURE(levelByCheats("level2",
-                                          {"alpha2", "beta", "gamma", "delta", "epsilon", "kappa", "lambda"},
-                                          {{"Energy6", 10}, {"OreConverter1", 12}, {"Ship1", 20}}, 7));
+    ASSERT_NO_FATAL_FAILURE(levelByCheats(
+        "level2", {"alpha2", "beta", "gamma", "delta", "epsilon", "kappa", "lambda"},
+        {{"Energy6", 10}, {"OreConverter1", 12}, {"Ship1", 10}, {"Ship13", 10}, {"Train3", 1}, {"Train4", 1}},
+        7));
     ASSERT_TRUE(playUntil([&] { return shown("SharedTopUI/AscensionButton"); }, 10)) << report.summary();
     ASSERT_TRUE(tap("SharedTopUI/AscensionButton"));
     ASSERT_TRUE(playUntil([&] { return shown("AscensionWindow/ButtonAscension"); }, 5)) << report.summary();

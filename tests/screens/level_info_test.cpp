@@ -67,7 +67,9 @@ TEST(LevelInfo, ListsGoalsAndRewardsByTypeThenTierWithFramesByDepth) {
     LevelInfoFixture f("level1");
     f.open();
     ASSERT_TRUE(f.isCurrent<LevelInfoState>());
-    EXPECT_EQ(f.window().TasksList->gameObject().childCount(), 4u) << "a row per goal";
+    size_t goals = 0;
+    for (const GGoal* g : GGoal::items()) goals += g->level != nullptr && g->level->id == "level1" ? 1 : 0;
+    EXPECT_EQ(f.window().TasksList->gameObject().childCount(), goals) << "a row per goal";
 
     const presentation::Global& g = *presentation::Global::instance();
     std::vector<GameObject*> icons = f.window().ItemsGrid->gameObject().children();

@@ -27,7 +27,9 @@ TEST(Tasks, OpensClosesAndReversesFromWhereItIs) {
     ASSERT_LT(open, -100);
     EXPECT_EQ(panelX(f), 0) << "closed on entry";
     EXPECT_FALSE(listShown(f));
-    EXPECT_EQ(tasks.items().size(), 4u) << "one row per goal of the level";
+    size_t goals = 0;
+    for (const GGoal* g : GGoal::items()) goals += g->level != nullptr && g->level->id == "level1" ? 1 : 0;
+    EXPECT_EQ(tasks.items().size(), goals) << "one row per goal of the level";
 
     ASSERT_TRUE(f.tap("Tasks/ButtonClose"));
     EXPECT_TRUE(tasks.opened);

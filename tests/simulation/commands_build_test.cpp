@@ -59,7 +59,7 @@ TEST(BuildCommand, RefusedPlacementsCostNothing) {
     EXPECT_EQ(h.money(), EngNotation(19700, 0));
     h.logic.PlayerBuild(GBuilding::get("Refiller1"), {Point(4, 4), Point(6, 6)});
     EXPECT_EQ(buildingsOf(h, "Refiller1"), 1);
-    EXPECT_EQ(h.money(), EngNotation(14700, 0));
+    EXPECT_EQ(h.money(), EngNotation(19700, 0) - GBuilding::get("Refiller1").cost);
     EXPECT_TRUE(log.contains(LogLevel::Error, "cant build second reffiler"));
 }
 

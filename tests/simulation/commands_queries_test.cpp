@@ -219,9 +219,9 @@ TEST(Research, AvailableNowThenOneStepBehind) {
     std::vector<std::string> next;
     h.logic.iterateAvailableResearches(
         [&](const GResearch& r, bool canBuy) { (canBuy ? now : next).push_back(r.id); });
-    // In the table's cost order; equal prices (Energy2 and Train1) keep the table's order.
-    const std::vector<std::string> expectedNow = {"Engineers1", "Office1", "Battery1",  "Energy2",
-                                                  "Train1",     "Ship2",   "Research2", "Refiller1"};
+    // In the table's cost order; equal prices (Refiller1, Energy2 and Train1) keep the table's order.
+    const std::vector<std::string> expectedNow = {"Engineers1", "Office1", "Battery1", "Refiller1",
+                                                  "Energy2",    "Train1",  "Ship2",    "Research2"};
     EXPECT_EQ(now, expectedNow);
     const std::vector<std::string> expectedNext = {"Ship3",  "Office2", "Battery2",
                                                    "Train2", "Energy3", "Research3"};

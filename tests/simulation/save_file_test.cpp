@@ -133,7 +133,7 @@ TEST_F(SaveFile, NewGameFromARecordKeepsTheSharedHalf) {
     last->shared.weedTools = 0;
     last->shared.goldCoins = 7;
     last->shared.storePurchases = {
-        {"boost_x2", 60, 1}, {"research_boost", 30, 2}, {"gone_from_design", 5, 1}};
+        {"pesticides", 60, 1}, {"research_boost", 30, 2}, {"gone_from_design", 5, 1}};
     last->tutorial.completed = {"intro"};
     last->map.stations = {{"beta", false}, {"gamma", true}};
     last->map.buildings = {{"Energy1", {1, 1}, 0, 0, {}}};

@@ -197,21 +197,40 @@ TEST(TutorialTrigger, ToolsIsRecordedWithoutRunningWhenNoLargeObstacleIsLeft) {
     EXPECT_TRUE(t.analytics->withId("tutor_begin").empty());
 }
 
-TEST(TutorialTrigger, FactoryClearsItsCellsAndTopsUpTheCredits) {
+TEST(TutorialTrigger, FactoryClearsItsCellsPaysThemBackAndTopsUpTheCredits) {
     TutorialLevel t(TutorialScreen::None);
     t.complete({"begin"});
     t.level.services.entity.applyResearch(GResearch::get("Ship1"));
-    t.level.setMoney(1e6);
-    t.level.logic.PlayerBuild(GBuilding::get("Energy1"), Point(0, 1));
-    ASSERT_NE(t.level.buildingAt(Point(0, 1)), nullptr);
-    t.level.setMoney(0);
-    t.screen = TutorialScreen::BuildPanel;
+    const std::vector<Point> cells = Tutorial::collectCells("factory");
+    for (const StationInfo& st : t.level.map->stations)
+        for (const CellData& c : st.cells)
+            if (c.pos == cells.front()) t.level.services.entity.openStation(st, false);
+    const GBuilding& miner = GBuilding::get("Energy1");
+    const EngNotation set = GBuilding::get("OreConverter1").cost + GBuilding::get("Ship1").cost * 4;
+    // Paid back on top of the set's credits, whether the player held less or more than the set.
+    for (size_t i = 0; i < 2; ++i) {
+        const double held = i == 0 ? 0.0 : 1e6;
+        const Point cell = cells[i];
+        SCOPED_TRACE(held);
+        t.level.setMoney(1e6);
+        t.level.logic.PlayerBuild(miner, cell);
+        ASSERT_NE(t.level.buildingAt(cell), nullptr);
+        t.level.setMoney(held);
+        t.screen = TutorialScreen::BuildPanel;
+        LogCapture log;
 
-    t.level.step();
-    EXPECT_EQ(t.active(), std::optional<std::string>("factory"));
-    GameEntity* miner = t.level.buildingAt(Point(0, 1));
-    EXPECT_TRUE(miner == nullptr || miner->isRemoved());
-    EXPECT_GE(t.level.money(), GBuilding::get("OreConverter1").cost + GBuilding::get("Ship1").cost * 4);
+        t.level.step();
+        EXPECT_EQ(t.active(), std::optional<std::string>("factory"));
+        GameEntity* cleared = t.level.buildingAt(cell);
+        EXPECT_TRUE(cleared == nullptr || cleared->isRemoved());
+        const EngNotation expected = (EngNotation(held, 0) < set ? set : EngNotation(held, 0)) + miner.cost;
+        EXPECT_NEAR(t.level.money().toDouble(), expected.toDouble(), expected.toDouble() * 1e-3);
+        EXPECT_TRUE(log.contains(LogLevel::Info,
+                                 "tutorial paid back " + miner.cost.ToString() + " for cleared buildings"));
+        // The thread may start again for the next case.
+        t.level.contexts.other().ReplaceTutorial(t.level.contexts.other().tutorial().completed, std::nullopt);
+        t.screen = TutorialScreen::None;
+    }
 }
 
 // Hears the taps that the tutorial forwards to the analytics tracker.

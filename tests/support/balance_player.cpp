@@ -22,6 +22,7 @@
 #include "simulation/offline_catch_up.h"
 #include "simulation/save/save_store.h"
 #include "simulation/time_utils.h"
+#include "simulation/tutorial.h"
 #include "support/saved_level.h"
 
 namespace vh::test {
@@ -381,7 +382,16 @@ class Player {
     void pass(double seconds) {
         if (seconds < BalanceProfile::kClosedAtSeconds) {
             level_.step(static_cast<int>(std::lround(seconds / TimeUtils::DELTA_TIME_DEFAULT)));
+            sessionSeconds_ += seconds;
+            run_.openSeconds += seconds;
         } else {
+            // A new start of the game: the advertisement clock starts again, and the welcome-back
+            // dialog that a long enough absence brings moves the last interstitial half a period back.
+            sessionSeconds_ = 0;
+            lastInterstitial_ = 0;
+            const GConfig* c = GGlobal::config;
+            if (c != nullptr && seconds >= c->resumeShowMinutes * 60.0)
+                lastInterstitial_ = -c->adInterstitialPeriodMinutes * 60.0 * 0.5;
             // The game is closed: the clock runs on and the level catches up when it is opened.
             level_.utcClock().advanceSeconds(seconds);
             OfflineCatchUp::resumeGame(level_.logic(), true);
@@ -409,11 +419,38 @@ class Player {
 
     // ---- the check-in ------------------------------------------------------------------------
 
+    // A check-in ends with a panel closed over the map: the moment an interstitial may come.
+    void noteInterstitial() {
+        const GConfig* c = GGlobal::config;
+        if (c == nullptr || level_.contexts().other().isInterstitialDisabled()) return;
+        if (sessionSeconds_ > lastInterstitial_ + c->adInterstitialPeriodMinutes * 60.0) {
+            ++run_.interstitials;
+            lastInterstitial_ = sessionSeconds_;
+        }
+    }
+
+    // On a tutorial level the converter thread clears its cells once the platforms are
+    // researched and the build panel opens; note what of the player's stands there then.
+    void noteTutorialCells() {
+        MapLogic& logic = level_.logic();
+        const GResearch* ship = GResearch::find("Ship1");
+        if (tutorialCellsNoted_ || !logic.isTutorialLevel() || ship == nullptr || !logic.HasResearch(*ship))
+            return;
+        tutorialCellsNoted_ = true;
+        for (Point p : Tutorial::collectCells("factory")) {
+            GameEntity* b = logic.GetBuildingEntityAt(p);
+            if (b != nullptr && !b->isRemoved() && b->hasBuilding() && b->building().data != nullptr)
+                run_.tutorialCellsBuilt.push_back(b->building().data->id + " at " + p.ToString());
+        }
+    }
+
     void checkIn() {
+        noteInterstitial();
         MapLogic& logic = level_.logic();
         GameContext& game = level_.contexts().game();
         // Converter stores: each tap pays what the store holds.
-        for (GameEntity* c : buildingsOf(BuildingType::OreConverter))
+        for (GameEntity* c :
+             profile_.tapsConverters ? buildingsOf(BuildingType::OreConverter) : std::vector<GameEntity*>{})
             if (c->hasCollectedBuildingEnergy() && c->collectedBuildingEnergy().collected > EngNotation::zero)
                 logic.playerCollectBuildingReward(c->position().value);
         sellTrain();
@@ -423,11 +460,14 @@ class Player {
             if (s->isOutOfFuel()) {
                 s->isPlayerWantRefill(true);
                 refill = true;
+                ++run_.handRefills;
+                run_.lastHandRefillSeconds = clock_;
             }
         if (refill) level_.step(1);
         clearWeeds();
         clearRocks();
         buyResearch();
+        noteTutorialCells();
         spend();
         (void)game;
     }
@@ -1086,6 +1126,9 @@ class Player {
     double clock_ = 0;
     std::vector<Point> reach_;
     bool trace_ = std::getenv("VARNHOLT_BALANCE_TRACE") != nullptr;
+    double sessionSeconds_ = 0;
+    double lastInterstitial_ = 0;
+    bool tutorialCellsNoted_ = false;
 };
 
 // Keeps the error lines the game logs while the player plays.
@@ -1112,6 +1155,7 @@ std::vector<BalanceProfile> balanceProfiles() {
         {"every 10 min", 600, 0, 0},
         {"every hour", 3600, 0, 0},
         {"15 min, 2 h away", 30, 15 * 60, 2 * 3600},
+        {"10 min, no taps", 600, 0, 0, false},
     };
 }
 

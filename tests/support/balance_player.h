@@ -19,6 +19,9 @@ struct BalanceProfile {
     // When both are set: plays for activeSeconds, then is away for awaySeconds, and again.
     double activeSeconds = 0;
     double awaySeconds = 0;
+    // Whether the converters' own stores are collected by tapping them; without, the chain
+    // pays only through the offices and the train.
+    bool tapsConverters = true;
     // Absences of at least this length go through the offline catch-up; shorter pauses keep
     // the game open and run the regular step.
     static constexpr double kClosedAtSeconds = 60;
@@ -38,6 +41,20 @@ struct BalanceRun {
     std::optional<double> ascensionSeconds;
     double playedSeconds = 0;
     int purchases = 0;
+    // Interstitial advertisements the player would be shown on this level, from the map
+    // screen's rule: one when a panel closes (here: at every check-in) once the period has run
+    // since the last one, counted from the game's start; the welcome-back dialog moves the last
+    // one back by half a period. Threads of the tutorial, which also hold them back, are not
+    // played here, so the count is an upper bound.
+    int interstitials = 0;
+    double openSeconds = 0;
+    // Platforms refuelled by hand, and when the last of them was.
+    int handRefills = 0;
+    std::optional<double>
+        lastHandRefillSeconds;  // time the game was open (the check-ins' play, not the absences)
+    // Player's buildings that stood on the tutorial's converter cells when the thread that
+    // clears those cells would start (the platforms researched, on a tutorial level).
+    std::vector<std::string> tutorialCellsBuilt;
     std::vector<std::string> errors;  // error lines the game logged
     double finalIncome = 0;           // credits per second at the end, model estimate
     // Absences from the save the run ended with, each from that same save.
@@ -58,8 +75,8 @@ struct BalanceRun {
 BalanceRun playLevel(const std::string& levelId, const BalanceProfile& profile, double maxSeconds,
                      const std::vector<double>& absences = {});
 
-// The profiles of the balance table: check-ins every 30 s, 10 min and 1 h, and 15 minutes of
-// play followed by two hours away.
+// The profiles of the balance table: check-ins every 30 s, 10 min and 1 h, 15 minutes of play
+// followed by two hours away, and every 10 min without ever tapping a converter.
 std::vector<BalanceProfile> balanceProfiles();
 
 }  // namespace vh::test

@@ -82,6 +82,17 @@ void TutorialSystem::Execute() {
             const EngNotation needed = converter->cost + platform->cost * 4;
             if (economic.money().value < needed) economic.ReplaceMoney(needed);
             const std::vector<Point> cells = Tutorial::collectCells("factory");
+            // The thread's cells lie where a player seldom builds before it, but nothing forbids
+            // it: what the player paid for there is paid back before it is cleared.
+            EngNotation refund = EngNotation::zero;
+            for (Point p : cells)
+                if (GameEntity* b = logic->GetBuildingEntityAt(p);
+                    b != nullptr && !b->isRemoved() && b->hasBuilding() && b->building().data != nullptr)
+                    refund = refund + b->building().data->cost;
+            if (refund > EngNotation::zero) {
+                economic.ReplaceMoney(economic.money().value + refund);
+                Log::info("tutorial paid back " + refund.ToString() + " for cleared buildings");
+            }
             contexts_.input().CreateEntity().AddInputErase(std::make_shared<std::vector<Point>>(cells));
             startTutorial("factory");
             return;
