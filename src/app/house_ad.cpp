@@ -8,6 +8,8 @@
 #include "platform/log.h"
 #include "presentation/art_names.h"
 #include "screens/base_window.h"
+#include "screens/states.h"
+#include "screens/store_state.h"
 #include "ui/button.h"
 #include "ui/canvas.h"
 #include "ui/image.h"
@@ -122,6 +124,7 @@ void HouseAdMediation::show(const std::string& unitId, bool rewarded) {
     showingRewarded_ = rewarded;
     showingUnit_ = unitId;
     granted_ = false;
+    storeAfterClose_ = false;
     secondsLeft_ = rewarded ? kRewardedSeconds : kInterstitialSeconds;
     o->setActive(true);
     refresh();
@@ -145,21 +148,49 @@ void HouseAdMediation::close() {
     if (!showing_) return;
     showing_ = false;
     if (GameObject* o = overlay_.get()) o->setActive(false);
-    if (listener_ == nullptr) return;
-    if (showingRewarded_) {
-        listener_->onRewardedHidden(showingUnit_);
-    } else {
-        listener_->onInterstitialHidden(showingUnit_);
+    if (listener_ != nullptr) {
+        if (showingRewarded_) {
+            listener_->onRewardedHidden(showingUnit_);
+        } else {
+            listener_->onInterstitialHidden(showingUnit_);
+        }
+    }
+    // After the hide, so that the reward (or the interstitial's end) is settled before the store
+    // comes up.
+    if (storeAfterClose_) {
+        storeAfterClose_ = false;
+        openStore();
     }
 }
 
 void HouseAdMediation::click() {
-    if (!showing_ || listener_ == nullptr) return;
-    if (showingRewarded_) {
-        listener_->onRewardedClicked(showingUnit_);
-    } else {
-        listener_->onInterstitialClicked(showingUnit_);
+    if (!showing_) return;
+    if (listener_ != nullptr) {
+        if (showingRewarded_) {
+            listener_->onRewardedClicked(showingUnit_);
+        } else {
+            listener_->onInterstitialClicked(showingUnit_);
+        }
     }
+    // What the advertisement promotes is the game's own store. A rewarded one runs on to its
+    // reward and the store opens when it is closed; an interstitial leaves for the store now.
+    storeAfterClose_ = true;
+    if (!showingRewarded_) close();
+}
+
+void HouseAdMediation::openStore() {
+    if (openStoreHook) {
+        openStoreHook();
+        return;
+    }
+    auto* store = States::State<StoreState>();
+    if (store == nullptr) {
+        Log::warning("no store to open from the advertisement");
+        return;
+    }
+    if (States::Current() == store) return;
+    States::PopToMapState();
+    States::Instance().Push(store);
 }
 
 void HouseAdMediation::warmAhead() {

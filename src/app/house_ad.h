@@ -5,13 +5,16 @@
 //
 // The rewarded form counts down kRewardedSeconds and grants the reward when the count ends; the
 // close button is there from the start, and closing before the end grants nothing. The
-// interstitial form grants no reward; its close button appears after kInterstitialSeconds.
+// interstitial form grants no reward; its close button appears after kInterstitialSeconds. The
+// card's button opens the game's store: at once from an interstitial, which it ends; from a
+// rewarded one when that is closed, so the reward still comes at the end of its count.
 // Loads succeed kLoadSeconds after the request. Times are unscaled, so a sped-up game does not
 // shorten an advertisement.
 //
 // Once an advertisement is loaded the overlay is built hidden and its art and texts rasterised a
 // little in each frame (not in a new scene's first frames, which build that scene), so that the
 // first show draws at once instead of rasterising the full-card picture in the frame it opens.
+#include <functional>
 #include <map>
 #include <string>
 
@@ -42,6 +45,8 @@ class HouseAdMediation final : public IAdMediation {
     void frame(double unscaledSeconds);
 
     bool showing() const { return showing_; }
+    // Opens the store for the card's button; when empty, the store screen is pushed over the map.
+    std::function<void()> openStoreHook;
     // Seconds left of the countdown; 0 once it has ended.
     double secondsLeft() const { return secondsLeft_; }
 
@@ -74,6 +79,7 @@ class HouseAdMediation final : public IAdMediation {
     void refresh();
     void close();
     void click();
+    void openStore();
 
     Engine& engine_;
     IAdMediationListener* listener_ = nullptr;
@@ -87,6 +93,8 @@ class HouseAdMediation final : public IAdMediation {
     bool showing_ = false;
     bool showingRewarded_ = false;
     bool granted_ = false;
+    // The card's button was pressed: the store opens when the advertisement closes.
+    bool storeAfterClose_ = false;
     std::string showingUnit_;
     double secondsLeft_ = 0;
 };

@@ -34,9 +34,10 @@ constexpr int kFuelBarOrder = 6;
 constexpr int kBadgeOrder = 5;
 constexpr int kIconOrder = 10;
 
-// Status icons stand over the roof.
-constexpr Vec3 kIconPlace{0, 1.15f, 0};
-constexpr float kIconUnits = 0.6f;
+// Status icons stand on the building's upper right, inside its own cell even at the top of their
+// pulse: a tap goes to the cell under the finger, and one on an icon must reach its building.
+constexpr Vec3 kIconPlace{0.22f, 0.2f, 0};
+constexpr float kIconUnits = 0.5f;
 
 void writeAlpha(GameObject& o, float alpha) {
     if (auto* sprite = o.getComponent<SpriteRenderer>()) sprite->setAlpha(alpha);
@@ -209,6 +210,9 @@ void addFactoryTemplate(Engine& engine, const std::string& name) {
 
         GameObject* text = scene.create("TextCollected", &root);
         text->setLocalPosition({0, -0.62f, 0});
+        // The stock's figure is read over whatever stands in front of the converter: the
+        // conveyors of the platforms below it run across the place of the text.
+        text->addComponent<SortGroup>()->setSortingLayer("fx");
         auto* label = text->addComponent<Label>(engine.text());
         label->setSortingLayer("objects");
         label->setSortingOrder(kBadgeOrder);
@@ -246,7 +250,8 @@ void addStarBadge(Engine& engine, const std::string& name) {
         badge->GlowSpriteRenderer = addSprite(engine, *glow, art::sprite("Sprites/buildings/miner_glow_1"),
                                               {1.4f, 1.4f}, kGlowOrder, {1, 1});
         GameObject* stars = scene.create("Stars", &root);
-        stars->setLocalPosition({0.3f, 0.78f, 0});
+        // On the building's upper left, inside its cell (the state icon takes the right).
+        stars->setLocalPosition({-0.24f, 0.22f, 0});
         badge->StarsSpriteRenderer = addSprite(engine, *stars, art::sprite("Sprites/buildings/neib_stars_1"),
                                                {0.5f, 0.5f}, kBadgeOrder);
     });

@@ -126,9 +126,14 @@ void BuildingView::updateNeibLevel(bool anim) {
     GameEntity* e = _entity.get();
     if (!e || !e->hasBuildingNeighbour()) return;
     const BuildingNeighbourComponent& neighbours = e->buildingNeighbour();
-    if (neighbours.count == _neibLevel) return;
-    if (anim) placeNeibLevelEffect(_neibLevel < neighbours.count);
+    // The same count may come from other sides: a neighbour gone on the left, a new one on the
+    // right. The connectors follow the sides; the effect plays only for a changed count.
+    const bool countChanged = neighbours.count != _neibLevel;
+    if (!countChanged && neighbours.left == _neibLeft && neighbours.bottom == _neibDown) return;
+    if (anim && countChanged) placeNeibLevelEffect(_neibLevel < neighbours.count);
     _neibLevel = neighbours.count;
+    _neibLeft = neighbours.left;
+    _neibDown = neighbours.bottom;
 
     if (SpriteRenderer* left = NeibLeftSprite.get()) left->gameObject().setActive(neighbours.left);
     if (SpriteRenderer* down = NeibDownSprite.get()) down->gameObject().setActive(neighbours.bottom);

@@ -88,6 +88,9 @@ class BuildingView : public BaseView {
     GameEntityRef _entity;
     const GBuilding* _data = nullptr;
     int _neibLevel = -1;
+    // The sides whose connectors were last shown.
+    bool _neibLeft = false;
+    bool _neibDown = false;
     int _visualLevel = 0;
 
   private:

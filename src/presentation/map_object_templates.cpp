@@ -97,10 +97,17 @@ void addObstacleBarTemplate(Engine& engine, const std::string& name) {
     });
 }
 
+// A weed grows on free cells and under buildings alike. The plant stands a hair below its cell's
+// middle, so that it is drawn in front of a building of its cell (which stands at the middle) and
+// still behind the buildings of the row below.
+constexpr float kWeedInFront = 0.02f;
+
 void addWeedTemplate(Engine& engine, const std::string& name) {
     engine.templates().add(name, [&engine, clip = clipSource("map/weed")](GameObject& root) {
         auto* view = root.addComponent<WeedView>();
-        view->Swf = addClip(engine, root, *clip);
+        GameObject* plant = root.scene().create("plant", &root);
+        plant->setLocalPosition({0, -kWeedInFront, 0});
+        view->Swf = addClip(engine, *plant, *clip);
     });
 }
 

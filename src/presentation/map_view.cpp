@@ -531,23 +531,25 @@ void MapView::startBuildingRemoval(GameEntity& entity) {
 
 void MapView::destroyBuilding(GameEntity& buildingEntity) {
     const GBuilding* data = buildingOf(buildingEntity);
-    BuildingViewProxy* proxy = nullptr;
+    // The entity's own view, through its link: a building put up on the same cells while this one
+    // was going holds the cells by now, and its view must stay.
+    BuildingViewProxy* proxy = getBuildingViewProxy(buildingEntity, true);
+    if (proxy && proxy->Entity() != &buildingEntity) proxy = nullptr;
     if (buildingEntity.hasPosition()) {
         const Point anchor = buildingEntity.position().value;
-        if (MapCell* c = mapData_ ? mapData_->getCell(anchor, false) : nullptr)
-            proxy = viewOf<BuildingViewProxy>(c->buildingViewProxy);
         const Point size = sizeOf(data);
         for (int i = 0; i < size.y; ++i) {
             for (int j = 0; j < size.x; ++j) {
                 const Point cell(anchor.x + j, anchor.y + i);
-                if (MapCell* c = mapData_ ? mapData_->getCell(cell, false) : nullptr)
-                    c->buildingViewProxy = {};
                 resetCellRaycastState(cell);
+                MapCell* c = mapData_ ? mapData_->getCell(cell, false) : nullptr;
+                // Only the cells that still name this building's view are freed.
+                if (!c) continue;
+                BuildingViewProxy* held = viewOf<BuildingViewProxy>(c->buildingViewProxy);
+                if (!held || held == proxy) c->buildingViewProxy = {};
             }
         }
     }
-    // A building without a place (or whose cell lost its record) is found through its link.
-    if (!proxy) proxy = getBuildingViewProxy(buildingEntity, true);
     if (proxy) {
         play3d(sounds::kDestroyBuilding, &proxy->gameObject());
         proxy->destroy();

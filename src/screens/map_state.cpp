@@ -314,6 +314,18 @@ void MapState::xTick() {
 }
 
 void MapState::xresume() {
+    presentation::ViewServices* v = views();
+    if (v == nullptr) return;
+    // Asked at the end of the frame: a panel that hands over to a mode (the build panel to place
+    // mode) returns to the map and opens the mode in one go, and no advertisement may come
+    // between them. By then the map is on top only when the player really is back on it.
+    v->engine().runAtEndOfFrame([] {
+        auto* map = States::State<MapState>();
+        if (map != nullptr && States::Current() == map) map->showInterstitialWhenDue();
+    });
+}
+
+void MapState::showInterstitialWhenDue() {
     if (!session_->running() || GGlobal::config == nullptr) return;
     OtherContext& other = session_->logic().getOtherContext();
     if (tutorialRunning(other) || other.isInterstitialDisabled()) return;

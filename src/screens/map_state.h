@@ -60,6 +60,8 @@ class MapState final : public GameState<MapUI>, public IAdsRewardedListener, pub
     void xExit() override;
     void xTick() override;
     void xresume() override;
+    // The interstitial, when its period has passed and no tutorial thread runs.
+    void showInterstitialWhenDue();
 
     // The offline catch-up since the level's last world time; the welcome-back dialog follows
     // when the report asks for it and showDialog is set. `create` means nothing (kept for the

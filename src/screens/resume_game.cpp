@@ -121,9 +121,9 @@ int ResumeGameState::weedCount(GameContext& game) {
     for (ecs::Entity* entity : game.GetGroup(GameMatcher::Weed())) {
         auto* e = static_cast<GameEntity*>(entity);
         if (e->isRemoved()) continue;
+        // One for each weed, young or grown: a grown weed is the same weed, not a second one.
         const int level = e->weed().level;
-        if (level == 1) count += 1;
-        if (level == 2) count += 2;
+        if (level == 1 || level == 2) count += 1;
     }
     return count;
 }

@@ -55,7 +55,7 @@ class ResumeGameState : public GameState<ResumeGameUI>, public IAnyLastStatsList
     static bool open();
     // The dialog is current or paused in the stack.
     static bool isOpen();
-    // Weeds that grew: 1 for each of level 1 and 2 for each of level 2 (others count nothing).
+    // The live weeds: 1 for each of level 1 or 2, young or grown (other levels count nothing).
     static int weedCount(GameContext& game);
 
     void xOnEntered() override;

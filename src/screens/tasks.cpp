@@ -32,6 +32,17 @@ std::string typeText(std::string_view typeId) {
     return Localization::Localize(Utils::replaceKey("building_type.{0}", "{0}", typeId));
 }
 
+// A building's name ends in its tier ("Freight train I"): the tier stays on the name's line, so a
+// wrapped goal never shows the numeral alone.
+std::string keepTierWithName(std::string name) {
+    const size_t space = name.rfind(' ');
+    if (space == std::string::npos || space + 1 >= name.size()) return name;
+    const std::string_view tier = std::string_view(name).substr(space + 1);
+    if (tier.find_first_not_of("IVXLCDM0123456789") != std::string_view::npos) return name;
+    name.replace(space, 1, "\u00A0");
+    return name;
+}
+
 std::string goalText(const OtherEntity& goal) {
     if (goal.hasGoalCollectCredits()) return Localization::localized("task.collect_credits");
     if (goal.hasGoalStations()) return Localization::localized("task.all_stations");
@@ -48,7 +59,7 @@ std::string goalText(const OtherEntity& goal) {
             if (b->type == BuildingType::Office || b->type == BuildingType::OreConverter ||
                 b->type == BuildingType::Ship)
                 type = typeText(buildingTypeName(b->type));
-            name = Localization::Localize("building." + b->id);
+            name = keepTierWithName(Localization::Localize("building." + b->id));
         }
         std::string s = Utils::replaceKey(Localization::localized("task.buildings"), "{type}", type);
         return Utils::replaceKey(s, "{name}", name);
@@ -70,21 +81,22 @@ TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
     back->setBorders({24, 24, 24, 24});
     back->setRaycastTarget(false);
     auto* item = o->addComponent<TaskItem>();
-    // The goal's text and its progress share the row; the progress takes two large figures
-    // ("12.50K/20.00M"), the text the longest word of a goal on one line.
-    UiText* text = hud_builder::text(engine, o, "Text", 28, {0.0f, 0.5f}, {280, 112}, {160, 0});
+    // The goal's text, its progress and the tick share the row side by side, none over another:
+    // the progress takes two large figures ("12.50K/20.00M"), the text the longest word of a goal
+    // on one line.
+    UiText* text = hud_builder::text(engine, o, "Text", 24, {0.0f, 0.5f}, {272, 112}, {156, 0});
     text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
     text->setWrap(true);
     text->setRichText(true);
     text->setColor(kInk);
     item->Text = text;
-    UiText* progress = hud_builder::text(engine, o, "TextProgress", 26, {1.0f, 0.5f}, {228, 60}, {-190, 0});
+    UiText* progress = hud_builder::text(engine, o, "TextProgress", 26, {1.0f, 0.5f}, {224, 60}, {-194, 0});
     progress->setAlignment(TextAlign::Right, VerticalAlign::Middle);
     progress->setFixedDigits(true);
     progress->setColor(kInk);
     item->TextProgress = progress;
     vh::Image* tick = hud_builder::image(engine, o, "CompletedImage", art::sprite("Sprites/ui/hud/task_tick"),
-                                         {72, 72}, {1.0f, 0.5f}, {-46, 0});
+                                         {64, 64}, {1.0f, 0.5f}, {-44, 0});
     tick->gameObject().setActive(false);
     item->CompletedImage = tick;
     return item;

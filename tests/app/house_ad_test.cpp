@@ -34,6 +34,7 @@ struct HouseAd {
         under->addComponent<Image>(h.engine.sprites())->setColor({255, 0, 0, 255});
         under->addComponent<Button>()->addListener([this] { ++underTaps; });
         service = installAdsService(h.engine);
+        dynamic_cast<HouseAdMediation&>(service->mediation()).openStoreHook = [this] { ++storeOpenings; };
         Ads::Init();
         h.advance(HouseAdMediation::kLoadSeconds + 0.1);
     }
@@ -55,6 +56,7 @@ struct HouseAd {
     LevelHarness level;
     AdsService* service = nullptr;
     int underTaps = 0;
+    int storeOpenings = 0;
     std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
 };
 
@@ -88,8 +90,10 @@ TEST(HouseAd, ClosedEarlyGrantsNothingAndWaitingGrantsOnce) {
         ASSERT_TRUE(a.h.tap("HouseAd/Card/Open"));
         EXPECT_EQ(a.analytics->withId("rv_click").size(), 1u);
         EXPECT_TRUE(a.overlayUp()) << "only the close button ends it";
+        EXPECT_EQ(a.storeOpenings, 0) << "not over the advertisement";
         ASSERT_TRUE(a.h.tap("HouseAd/Card/Close"));
         EXPECT_FALSE(a.overlayUp());
+        EXPECT_EQ(a.storeOpenings, 1) << "the store the player asked for, once the advertisement is gone";
         a.level.step(3);
         EXPECT_EQ(a.gold(), c.granted ? GStore::get("gold_ad").value : 0);
         EXPECT_TRUE(a.level.contexts.input().GetEntities().empty()) << "the item was answered";
@@ -141,6 +145,25 @@ TEST(HouseAd, InterstitialCloseWaitsForItsCount) {
     EXPECT_FALSE(a.overlayUp());
     a.level.step();
     EXPECT_TRUE(a.level.contexts.input().GetEntities().empty()) << "no reward, no result";
+}
+
+// The interstitial's button leaves for the store at once, before its close button is there.
+TEST(HouseAd, InterstitialOpenLeavesForTheStore) {
+    HouseAd a;
+    ASSERT_TRUE(Ads::IsInterstitialReady("map"));
+    Ads::showInterstitial("map");
+    a.h.advance(1);
+    ASSERT_TRUE(a.overlayUp());
+    ASSERT_TRUE(a.h.tap("HouseAd/Card/Open"));
+    EXPECT_FALSE(a.overlayUp());
+    EXPECT_EQ(a.storeOpenings, 1);
+    // A later interstitial that is closed without the button opens nothing.
+    a.h.advance(HouseAdMediation::kLoadSeconds + 0.1);
+    ASSERT_TRUE(Ads::IsInterstitialReady("map"));
+    Ads::showInterstitial("map");
+    a.h.advance(HouseAdMediation::kInterstitialSeconds + 0.1);
+    ASSERT_TRUE(a.h.tap("HouseAd/Card/Close"));
+    EXPECT_EQ(a.storeOpenings, 1);
 }
 
 }  // namespace

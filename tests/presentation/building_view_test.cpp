@@ -258,6 +258,26 @@ TEST_F(BuildingViewTest, NeighbourDecorationsFollowTheCountAndPlayOnlyWhenAskedT
     EXPECT_EQ(world.effectsMade, 2) << "taken from the pool again";
 }
 
+// One neighbour gone on the left and one come below keeps the count: the connectors still move.
+TEST_F(BuildingViewTest, ConnectorsFollowTheSidesWhenTheCountStays) {
+    BuildingViewProxy* a = world.build("Energy1", {4, 4});
+    ASSERT_NE(a, nullptr);
+    BuildingView* va = a->view();
+    ASSERT_TRUE(va && va->NeibLeftSprite && va->NeibDownSprite);
+    GameEntity& e = entityOf(*a);
+    e.ReplaceBuildingNeighbour(1, true, false, false, false);
+    a->updateNeighboursView();
+    ASSERT_TRUE(va->NeibLeftSprite->gameObject().activeSelf());
+    const int effects = world.effectsMade;
+
+    e.ReplaceBuildingNeighbour(1, false, false, false, true);
+    a->updateNeighboursView();
+    EXPECT_FALSE(va->NeibLeftSprite->gameObject().activeSelf()) << "no connector to a neighbour that is gone";
+    EXPECT_TRUE(va->NeibDownSprite->gameObject().activeSelf());
+    EXPECT_EQ(va->neibLevel(), 1);
+    EXPECT_EQ(world.effectsMade, effects) << "the count did not change: no level effect";
+}
+
 TEST_F(BuildingViewTest, StarAndGlowClampToTheirLists) {
     BuildingViewProxy* a = world.build("Research1", {4, 4});
     ASSERT_NE(a, nullptr);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/design_data.h"
@@ -19,6 +21,7 @@
 #include "presentation/map.h"
 #include "presentation/map_view.h"
 #include "presentation/obstacle_view.h"
+#include "presentation/robot_platform_building_view.h"
 #include "presentation/sound_names.h"
 #include "presentation/train_views.h"
 #include "simulation/entity_service.h"
@@ -188,6 +191,119 @@ TEST_F(MapViewTest, AnErasedBuildingLeavesNoViewAndNoEntity) {
         EXPECT_EQ(soundsNamed(sounds::kDestroyBuilding), c.destroySound ? 1u : 0u) << c.what;
         EXPECT_EQ(view().constructionQueueSize() + view().destructionQueueSize(), 0u) << c.what;
     }
+}
+
+// The usual move to a better tier: a row erased and built straight back. The removals run
+// behind the new views, so the last erased cell already shows its new building when its old one
+// is taken down; that must take down only the old view.
+TEST_F(MapViewTest, ARowErasedAndBuiltStraightBackShowsOnlyTheNewBuildings) {
+    const std::vector<Point> cells = freeCells(12);
+    ASSERT_GE(cells.size(), 9u) << "enough removals to outlast the first new view";
+    map.level.logic().PlayerBuild(GBuilding::get("Energy1"), cells);
+    map.run(6, kDt);
+    std::vector<GameEntityRef> old;
+    for (Point p : cells) {
+        GameEntity* e = map.level.logic().GetBuildingEntityAt(p);
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(getBuildingViewProxy(*e, true), nullptr);
+        old.emplace_back(*e);
+    }
+
+    map.level.logic().PlayerErase(cells);
+    // Built back from the far end, where the removals end.
+    const std::vector<Point> back(cells.rbegin(), cells.rend());
+    map.level.logic().PlayerBuild(GBuilding::get("Energy1"), back);
+    map.run(10, kDt);
+
+    for (const GameEntityRef& ref : old) EXPECT_FALSE(ref.get()) << "the old entities are gone";
+    for (Point p : cells) {
+        GameEntity* e = map.level.logic().GetBuildingEntityAt(p);
+        ASSERT_NE(e, nullptr) << p.ToString();
+        BuildingViewProxy* proxy = getBuildingViewProxy(*e, true);
+        ASSERT_NE(proxy, nullptr) << "the new building is shown at " << p.ToString();
+        EXPECT_EQ(proxy->Entity(), e) << p.ToString();
+        EXPECT_EQ(viewOf<BuildingViewProxy>(map.level.layout().getCell(p, false)->buildingViewProxy), proxy)
+            << p.ToString();
+    }
+    // No view of an old building stays behind.
+    EXPECT_EQ(objectsNamed("building_Energy1"), static_cast<int>(cells.size()));
+}
+
+// Where a drawable of root (or below it) stands in the last frame's draw order: first and last.
+std::pair<int, int> drawnSpan(Engine& engine, const GameObject& root) {
+    int first = -1, last = -1;
+    const std::vector<const Drawable*>& order = engine.renderQueue().lastOrder();
+    for (size_t i = 0; i < order.size(); ++i) {
+        for (const GameObject* o = &order[i]->gameObject(); o; o = o->parent()) {
+            if (o != &root) continue;
+            if (first < 0) first = static_cast<int>(i);
+            last = static_cast<int>(i);
+            break;
+        }
+    }
+    return {first, last};
+}
+
+// What stands on a building's cell but belongs to the player's eye is drawn over it: a weed that
+// grew under it (the player must see it to free the building), and the stock figure of a converter
+// over the conveyor that a platform below runs to it.
+TEST_F(MapViewTest, AWeedUnderABuildingAndAConvertersFigureAreDrawnOverWhatStandsThere) {
+    const std::vector<Point> cells = freeCells(40);
+    // A converter with a free cell below it for a platform.
+    std::optional<Point> top;
+    for (Point p : cells) {
+        if (std::find(cells.begin(), cells.end(), Point(p.x, p.y - 1)) != cells.end()) {
+            top = p;
+            break;
+        }
+    }
+    ASSERT_TRUE(top.has_value());
+    const Point below(top->x, top->y - 1);
+    GameEntity* converter = place("OreConverter1", *top);
+    GameEntity* ship = place("Ship1", below);
+    ASSERT_TRUE(converter && ship);
+    map.level.step();
+    map.run(4, kDt);
+    BuildingViewProxy* converterView = getBuildingViewProxy(*converter, true);
+    BuildingViewProxy* shipView = getBuildingViewProxy(*ship, true);
+    ASSERT_TRUE(converterView && shipView);
+
+    GameEntity& weed = game().CreateEntity();
+    weed.AddWeed(1);
+    weed.AddPosition(*top, converter->position().station);
+    map.level.step();
+    // The camera over the pair: what it does not show is not drawn.
+    const Vec3 at = CellPositionUtils::Point2Vector(*top);
+    map.camera->updatePositionAndClamp({at.x, at.y, map.engine.mapCamera().position().z});
+    map.engine.renderQueue().recordOrder = true;
+    map.run(0.2, kDt);
+    ASSERT_TRUE(weed.hasGameObjectLink() && weed.gameObjectLink().go);
+
+    const auto [weedFirst, weedLast] = drawnSpan(map.engine, *weed.gameObjectLink().go);
+    GameObject* body = converterView->view() ? converterView->view()->gameObject().findDeep("body") : nullptr;
+    ASSERT_NE(body, nullptr);
+    const auto [converterFirst, converterLast] = drawnSpan(map.engine, *body);
+    ASSERT_GE(weedFirst, 0) << "the weed is drawn";
+    ASSERT_GE(converterFirst, 0);
+    EXPECT_GT(weedFirst, converterLast) << "the weed is in front of the building on its cell";
+
+    GameObject* figure = nullptr;
+    GameObject* conveyor = nullptr;
+    forEachObject(map.engine.scene(), [&](GameObject& o) {
+        if (o.name() == "TextCollected" && o.activeInHierarchy()) {
+            for (const GameObject* p = &o; p; p = p->parent()) {
+                if (p == &converterView->gameObject()) figure = &o;
+            }
+        }
+        if (o.getComponent<ConveyorView>() && o.activeInHierarchy()) conveyor = &o;
+    });
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(conveyor, nullptr) << "the platform runs a conveyor to the converter";
+    const auto [figureFirst, figureLast] = drawnSpan(map.engine, *figure);
+    const auto [conveyorFirst, conveyorLast] = drawnSpan(map.engine, *conveyor);
+    ASSERT_GE(figureFirst, 0) << "the figure is drawn";
+    ASSERT_GE(conveyorFirst, 0);
+    EXPECT_GT(figureFirst, conveyorLast);
 }
 
 TEST_F(MapViewTest, AReplacedBuildingKeepsItsOneObjectAndIsQueuedOnce) {

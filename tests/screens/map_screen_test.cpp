@@ -17,15 +17,20 @@
 
 #include "data/design_data.h"
 #include "data/static_database.h"
+#include "platform/ads.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
+#include "presentation/building_view.h"
+#include "presentation/building_view_proxy.h"
 #include "presentation/map_view.h"
 #include "presentation/strategic_camera_control.h"
 #include "screens/building_info.h"
+#include "screens/bus_panel.h"
 #include "screens/buy_station.h"
+#include "screens/map_extend.h"
 #include "screens/map_hooks.h"
 #include "screens/map_window.h"
 #include "screens/resume_game.h"
@@ -537,6 +542,99 @@ TEST_F(MapScreen, TapsOnTheMapAreRoutedByWhatIsOnTheCellAndWhatIsOpen) {
             w.asked.push_back("weed " + e.position().value.ToString());
         };
         c.run(w);
+    }
+}
+
+// The build panel hands over to place mode by returning to the map and opening the mode at once:
+// an interstitial that is due then waits until the player is back on the map itself.
+TEST_F(MapScreen, NoInterstitialComesBetweenTheBuildPanelAndThePlaceModeItOpens) {
+    h.addUI<BusUI>("BusUI");
+    h.addUI<MapExtendUI>("MapExtendUI");
+    ASSERT_NE(h.enterMap(freshRecord("level1")), nullptr);
+    economic().ReplaceMoney(EngNotation(1, 9));
+    h.advance(1);
+    const std::optional<Point> free = freeCell(logic());
+    ASSERT_TRUE(free.has_value());
+    ASSERT_TRUE(h.tapCell(*free));
+    ASSERT_EQ(h.currentScreen(), "BusState");
+    Ads::lastInterstitialTime = -1e9;  // long due
+    ASSERT_TRUE(h.tap("ScrollRect/building:Energy1"));
+    ASSERT_TRUE(h.tap("buildingInfo/ButtonBuild"));
+    h.advance(0.5);
+    EXPECT_EQ(h.currentScreen(), "MapDrawBuildingsState");
+    EXPECT_TRUE(h.analytics->withId("interstitial").empty()) << "none between the panel and its mode";
+
+    // Left without building: back on the map, the advertisement may come.
+    ASSERT_TRUE(h.tap("MapExtendWindow/ButtonCancel"));
+    h.advance(0.1);
+    EXPECT_EQ(h.currentScreen(), "MapState");
+    EXPECT_EQ(h.analytics->withId("interstitial").size(), 1u);
+}
+
+// The markers over a building (its state icon, its neighbour stars) stand on it: a tap on one acts
+// on that building, never on the free cell above it.
+TEST_F(MapScreen, ATapOnABuildingsMarkerActsOnThatBuilding) {
+    struct Case {
+        const char* name;
+        const char* id;
+        presentation::BuildingState state;  // Ok: the neighbour stars
+    };
+    const Case cases[] = {
+        {"out of fuel on a platform", "Ship1", presentation::BuildingState::OutOfFuel},
+        {"idle on a converter", "OreConverter1", presentation::BuildingState::Zzz},
+        {"the neighbour stars of a miner", "Energy1", presentation::BuildingState::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenHarness local;
+        ASSERT_NE(local.enterMap(freshRecord("level1")), nullptr);
+        MapLogic& logic = *local.logic();
+        std::vector<std::string> asked;
+        map_hooks::openBuildPanel = [&asked](Point p) { asked.push_back("build " + p.ToString()); };
+        // A free cell of an open area with a free cell above it.
+        std::optional<Point> at;
+        for (GameEntity* cell : logic.getFreeCellsList()) {
+            if (!cell->hasPosition() || cell->hasObstacle()) continue;
+            const PositionComponent& p = cell->position();
+            const Point above{p.value.x, p.value.y + 1};
+            GameEntity* up = logic.GetCell(above);
+            if (!logic.IsStationBought(p.station) || logic.GetClickedEntityAt(p.value) != nullptr) continue;
+            if (up == nullptr || up->hasObstacle() || !up->hasPosition() ||
+                !logic.IsStationBought(up->position().station) || logic.GetClickedEntityAt(above) != nullptr)
+                continue;
+            at = p.value;
+            break;
+        }
+        ASSERT_TRUE(at.has_value());
+        GBuilding& row = GBuilding::get(c.id);
+        GameEntity* proto = EntityService::protoOf(&row);
+        ASSERT_NE(proto, nullptr);
+        GameEntity* building = logic.services().entity.createBuilding(row, proto->buildingProto(),
+                                                                      logic.GetStationIdAtPosition(*at), *at,
+                                                                      0, 1000, row.size, EngNotation::zero);
+        ASSERT_NE(building, nullptr);
+        local.advance(3);  // the view goes up after its clip
+        presentation::BuildingViewProxy* proxy = presentation::getBuildingViewProxy(*building, true);
+        ASSERT_NE(proxy, nullptr);
+        GameObject* marker = nullptr;
+        if (c.state == presentation::BuildingState::Ok) {
+            building->ReplaceBuildingNeighbour(2, true, false, false, true);
+            proxy->updateNeighboursView();
+            ASSERT_TRUE(proxy->view() && proxy->view()->NeibStarLevel);
+            marker = &proxy->view()->NeibStarLevel->StarsSpriteRenderer->gameObject();
+        } else {
+            proxy->setState(c.state);
+            marker = proxy->iconOf(c.state);
+        }
+        ASSERT_NE(marker, nullptr);
+        ASSERT_TRUE(marker->activeInHierarchy());
+        local.frame();
+        const Vec3 w = marker->position();
+        local.tapAt(local.engine.mapCamera().worldToScreen(Vec2{w.x, w.y}));
+        EXPECT_TRUE(asked.empty()) << "asked: " << (asked.empty() ? "" : asked[0]);
+        ASSERT_EQ(local.currentScreen(), "BuildingInfoState");
+        EXPECT_EQ(States::State<BuildingInfoState>()->buildingEntity.get(), building);
+        map_hooks::openBuildPanel = nullptr;
     }
 }
 

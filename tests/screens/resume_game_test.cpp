@@ -154,7 +154,7 @@ TEST(WelcomeBack, CountsGrownWeedsByLevel) {
         e.isRemoved(w.removed);
     }
     ASSERT_TRUE(f.awayFor(2 * kHour).showWelcomeBack);
-    EXPECT_EQ(f.window().TextWeed1->text(), "4");
+    EXPECT_EQ(f.window().TextWeed1->text(), "3") << "each live weed once, whether young or grown";
     EXPECT_TRUE(f.window().ButtonWeeds->gameObject().activeSelf());
     EXPECT_FALSE(f.window().TextWeed2->gameObject().activeSelf());
 }

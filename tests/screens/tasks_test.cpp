@@ -2,6 +2,9 @@
 // button, the completed mark; and the rows' texts by goal kind and their progress.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "data/records.h"
 #include "support/hud_fixture.h"
 #include "values/utils.h"
@@ -13,6 +16,13 @@ using test::HudFixture;
 
 float panelX(HudFixture& f) {
     return rectOf(f.tasks().gameObject()).anchoredPosition().x;
+}
+
+// A building's name as a goal shows it: its tier joined to it by a non-breaking space.
+std::string tierJoined(std::string name) {
+    const size_t space = name.rfind(' ');
+    if (space != std::string::npos) name.replace(space, 1, "\u00A0");
+    return name;
 }
 
 bool listShown(HudFixture& f) {
@@ -109,7 +119,7 @@ TEST(Tasks, RowsShowTheirGoalAndItsProgressCappedOrEmptyWhenRestoredCompleted) {
         {"one building", [](OtherEntity& g) { g.AddGoalBuilding(GBuilding::find("Ship6"), 6); },
          EngNotation(2, 0), EngNotation(6, 0), false,
          Utils::replaceKey(Utils::replaceKey(Localization::Localize("task.buildings"), "{type}", ship),
-                           "{name}", Localization::Localize("building.Ship6")),
+                           "{name}", tierJoined(Localization::Localize("building.Ship6"))),
          "2/6"},
     };
     for (const Case& c : cases) {
@@ -141,6 +151,59 @@ TEST(Tasks, RowsShowTheirGoalAndItsProgressCappedOrEmptyWhenRestoredCompleted) {
     EXPECT_EQ(row->TextProgress->text(),
               EngNotation(1000, 0).ToString() + "/" + EngNotation(1000, 0).ToString());
     EXPECT_TRUE(row->CompletedImage->gameObject().activeSelf());
+}
+
+// A row's parts stand side by side: the tick never covers the figures, however large, and a
+// building's tier stays on its name's line.
+TEST(Tasks, TheTickLeavesTheFiguresFreeAndATierStaysWithItsName) {
+    HudFixture f;
+    f.bootNewGame("level1");
+    Tasks& tasks = f.tasks();
+    ASSERT_TRUE(f.tap("Tasks/ButtonClose"));
+    f.run(Tasks::kSlideSeconds + 0.05);
+    OtherContext& other = f.contexts().other();
+    OtherEntity& goal = other.CreateEntity();
+    goal.AddGoal("test_wide");
+    goal.AddGoalBuilding(GBuilding::find("Train1"), 3);
+    goal.AddGoalState(EngNotation(888.88, 9), EngNotation(888.88, 9));
+    goal.isCompleted(true);
+    TaskItem* row = tasks.taskItemPrefab(&tasks.VerticalLayoutGroup->gameObject());
+    row->init(goal);
+    f.frame();
+    ASSERT_TRUE(row->CompletedImage->gameObject().activeInHierarchy());
+    UiText& progress = *row->TextProgress;
+    EXPECT_FALSE(progress.overflowing()) << progress.text();
+    const auto right = [](GameObject& o) { return rectOf(o).worldCorners()[2].x; };
+    const auto left = [](GameObject& o) { return rectOf(o).worldCorners()[0].x; };
+    EXPECT_LE(right(progress.gameObject()), left(row->CompletedImage->gameObject()));
+    EXPECT_LE(right(row->Text->gameObject()), left(progress.gameObject()));
+
+    // A name's last word is its tier: it never stands alone on a line. Every building row whose
+    // goal text wraps at this width is looked at.
+    int wrapped = 0;
+    for (const GBuilding* b : GBuilding::items()) {
+        const std::string name = Localization::Localize("building." + b->id);
+        const size_t space = name.rfind(' ');
+        if (space == std::string::npos) continue;
+        const std::string tier = name.substr(space + 1);
+        if (tier.find_first_not_of("IVX") != std::string::npos) continue;
+        OtherEntity& g = other.CreateEntity();
+        g.AddGoal("test_" + b->id);
+        g.AddGoalBuilding(b, 1);
+        g.AddGoalState(EngNotation::zero, EngNotation(1, 0));
+        TaskItem* r = tasks.taskItemPrefab(&tasks.VerticalLayoutGroup->gameObject());
+        r->init(g);
+        std::map<int, std::string> lines;
+        for (const TextPiece& piece : r->Text->layout().pieces) lines[piece.box.y] += piece.text;
+        if (lines.size() < 2) continue;
+        ++wrapped;
+        for (auto& [y, line] : lines) {
+            line.erase(0, line.find_first_not_of(' '));
+            line.erase(line.find_last_not_of(' ') + 1);
+            EXPECT_NE(line, tier) << "the tier alone on a line: " << r->Text->text();
+        }
+    }
+    EXPECT_GT(wrapped, 0) << "some goal texts wrap";
 }
 
 }  // namespace
