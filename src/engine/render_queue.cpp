@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <typeinfo>
 
 #include "engine/sprite_atlas.h"
 
@@ -20,7 +21,11 @@ uint64_t nextPass() {
 const SortGroup* sortGroupOf(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->parent()) {
         for (const auto& c : o->components()) {
-            if (auto* g = dynamic_cast<const SortGroup*>(c.get()); g && g->enabled()) return g;
+            // SortGroup is final: comparing the exact type spares a cast through every
+            // component of every drawable and its parents, each frame.
+            const Component* component = c.get();
+            if (typeid(*component) != typeid(SortGroup)) continue;
+            if (auto* g = static_cast<const SortGroup*>(component); g->enabled()) return g;
         }
     }
     return nullptr;
