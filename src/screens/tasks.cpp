@@ -1,5 +1,6 @@
 #include "screens/tasks.h"
 
+#include <algorithm>
 #include <string>
 
 #include "data/localization.h"
@@ -22,6 +23,29 @@ namespace {
 
 constexpr Color kInk{42, 36, 56, 255};
 constexpr Color kDoneInk{63, 155, 79, 255};
+
+// The panel's height for a level's goals: room for the title, the info button and every row, never
+// less than the panel's own height, and never more than the room between the counters and the bottom
+// bar; past that the rows close up (down to what two lines of a goal need) rather than spill.
+constexpr float kPanelHeight = 760;
+constexpr float kPanelMaxHeight = 1240;
+constexpr float kChrome = 140 + 110;  // the frame's title and margins, and the info button
+constexpr float kRowSpacing = 14;
+constexpr float kMinRowHeight = 90;
+
+struct PanelFit {
+    float panel;
+    float row;
+};
+
+PanelFit fitPanel(size_t rows) {
+    const float n = static_cast<float>(rows);
+    const float room = kPanelMaxHeight - kChrome - kRowSpacing * (n + 1);
+    float row = TaskItem::kHeight;
+    if (rows > 0 && row * n > room) row = std::max(kMinRowHeight, room / n);
+    const float needed = kChrome + kRowSpacing * (n + 1) + row * n;
+    return {std::clamp(needed, kPanelHeight, kPanelMaxHeight), row};
+}
 
 Tweens* tweens() {
     presentation::ViewServices* s = presentation::ViewServices::current();
@@ -100,6 +124,15 @@ TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
     tick->gameObject().setActive(false);
     item->CompletedImage = tick;
     return item;
+}
+
+void TaskItem::setHeight(float height) {
+    RectTransform& rect = rectOf(gameObject());
+    rect.setSizeDelta({rect.sizeDelta().x, height});
+    if (UiText* t = Text.get()) {
+        RectTransform& box = rectOf(t->gameObject());
+        box.setSizeDelta({box.sizeDelta().x, height - 8});
+    }
 }
 
 void TaskItem::init(OtherEntity& goal) {
@@ -235,6 +268,11 @@ void Tasks::init() {
             item->init(*static_cast<OtherEntity*>(e));
             items_.emplace_back(item);
         }
+        const PanelFit fit = fitPanel(items_.size());
+        for (const Handle<TaskItem>& h : items_)
+            if (TaskItem* item = h.get()) item->setHeight(fit.row);
+        RectTransform& panel = rectOf(gameObject());
+        panel.setSizeDelta({panel.sizeDelta().x, fit.panel});
     }
     carriers_.other().AddAnyCompletedListener(this);
     if (RectTransform* r = TasksRect.get()) r->gameObject().setActive(false);

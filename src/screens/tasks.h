@@ -36,6 +36,8 @@ class TaskItem : public Component {
 
     // The goal's text by its kind, then its progress.
     void init(OtherEntity& goal);
+    // The row's height: kHeight, less on a level whose goals would not fit the panel otherwise.
+    void setHeight(float height);
     // The tick and "current/total" (capped at the total); empty for a goal restored completed.
     // Formats only when the goal's state changed since the last call.
     void update();

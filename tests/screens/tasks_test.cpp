@@ -155,6 +155,29 @@ TEST(Tasks, RowsShowTheirGoalAndItsProgressCappedOrEmptyWhenRestoredCompleted) {
 
 // A row's parts stand side by side: the tick never covers the figures, however large, and a
 // building's tier stays on its name's line.
+// However many goals a level has, every row stands inside the panel's frame, under its title, with
+// its text unbroken by the row's edge.
+TEST(Tasks, EveryLevelsGoalsFitInsideThePanel) {
+    for (const char* level : {"level0", "level1", "level2"}) {
+        SCOPED_TRACE(level);
+        HudFixture f;
+        f.bootNewGame(level);
+        Tasks& tasks = f.tasks();
+        ASSERT_TRUE(f.tap("Tasks/ButtonClose"));
+        f.run(Tasks::kSlideSeconds + 0.05);
+        ASSERT_FALSE(tasks.items().empty());
+        const UiRect frame = tasks.TasksRect->worldBounds();
+        const float titleBottom = rectOf(*tasks.TasksRect->gameObject().findDeep("Title")).worldBounds().y;
+        for (const Handle<TaskItem>& h : tasks.items()) {
+            TaskItem& row = *h.get();
+            const UiRect r = rectOf(row.gameObject()).worldBounds();
+            EXPECT_GE(r.y, frame.y) << row.Text->text();
+            EXPECT_LE(r.y + r.height, titleBottom + 0.001f) << row.Text->text();
+            EXPECT_FALSE(row.Text->overflowing()) << row.Text->text();
+        }
+    }
+}
+
 TEST(Tasks, TheTickLeavesTheFiguresFreeAndATierStaysWithItsName) {
     HudFixture f;
     f.bootNewGame("level1");
