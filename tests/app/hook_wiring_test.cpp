@@ -43,11 +43,10 @@ const std::map<std::string, std::string>& mayStayUnset() {
     return table;
 }
 
-// Hooks found unset here whose installation is being made on another branch; each goes from this
-// table when that branch is in.
+// Hooks known to stay unset for now, with what that leaves undone; each goes from this table once
+// something installs it (the test says so).
 const std::map<std::string, std::string>& knownUnset() {
     static const std::map<std::string, std::string> table = {
-        {"bus_hooks::trainHeadPosition", "the camera's move to the train after a unique building"},
         {"startup.releaseCaches", "what low memory and a full reload give back; nothing installs it yet"},
     };
     return table;

@@ -294,6 +294,7 @@ TEST(Ascension, RaisesProductionWhenTheLevelIsBuiltAgain) {
 // and an hour's catch-up all grow by ascension_modifier to the power of the count the level was
 // built with.
 TEST(Ascension, ProductionIncomeAndCatchUpReadOneCount) {
+    { const test::SavedLevel loaded; }  // the design data, loaded once for the process
     const ScopedValue<float> modifier(GGlobal::config->ascensionModifier, 2);
     struct Figures {
         double miner, lab, money, science, awayMoney, awayScience;

@@ -289,6 +289,7 @@ TEST(SaveLevel, UpgradesResearchesAndLevelsComeBackFromTheRecord) {
 // A lifetime upgrade bought far past what an int of seconds holds (an unlimited upgrade, a design
 // that multiplies steeply) gives the longest lifetime there is, not a negative one.
 TEST(SaveLevel, ALifetimeUpgradeFarPastTheIntRangeGivesTheLongestLifetime) {
+    SavedLevel level;  // loads the design data the search below reads
     GUpgrade* lifetime = nullptr;
     for (GUpgrade* u : GUpgrade::items()) {
         if (lifetime == nullptr && u->type == UpgradeType::Lifetime && !u->buildings.empty() &&
@@ -309,7 +310,6 @@ TEST(SaveLevel, ALifetimeUpgradeFarPastTheIntRangeGivesTheLongestLifetime) {
     lifetime->modifierMult = 10.0f;
     lifetime->maxLevel = 100;
 
-    SavedLevel level;
     level.bootNewGame();
     auto s = std::make_shared<PlayerSave>(*SaveStore::getLastSave());
     s->map.upgrades = {{lifetime->id, 100}};
