@@ -25,13 +25,15 @@ constexpr Color kInk{42, 36, 56, 255};
 constexpr Color kDoneInk{63, 155, 79, 255};
 
 // The panel's height for a level's goals: room for the title, the info button and every row, never
-// less than the panel's own height, and never more than the room between the counters and the bottom
-// bar; past that the rows close up (down to what two lines of a goal need) rather than spill.
+// less than the panel's own height. A taller panel keeps its top edge (and the tab on it) and grows
+// down, never past the bottom bar; past that the rows close up (down to what two lines of a goal
+// need) rather than spill.
 constexpr float kPanelHeight = 760;
-constexpr float kPanelMaxHeight = 1240;
+constexpr float kPanelMaxHeight = 1130;
 constexpr float kChrome = 140 + 110;  // the frame's title and margins, and the info button
 constexpr float kRowSpacing = 14;
-constexpr float kMinRowHeight = 90;
+constexpr float kMinRowHeight = 80;
+constexpr float kPanelY = 80;
 
 struct PanelFit {
     float panel;
@@ -171,7 +173,7 @@ Tasks* Tasks::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     GameObject* o = scene.create(std::string(kName), parent);
     RectTransform& rect = rectOf(*o);
-    rect.place({1.0f, 0.5f}, {kWidth, 760}, {-kWidth, 80});
+    rect.place({1.0f, 0.5f}, {kWidth, kPanelHeight}, {-kWidth, kPanelY});
     rect.setPivot({0.0f, 0.5f});
     auto* tasks = o->addComponent<Tasks>();
 
@@ -273,6 +275,7 @@ void Tasks::init() {
             if (TaskItem* item = h.get()) item->setHeight(fit.row);
         RectTransform& panel = rectOf(gameObject());
         panel.setSizeDelta({panel.sizeDelta().x, fit.panel});
+        panel.setAnchoredY(kPanelY - (fit.panel - kPanelHeight) / 2);
     }
     carriers_.other().AddAnyCompletedListener(this);
     if (RectTransform* r = TasksRect.get()) r->gameObject().setActive(false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "data/records.h"
@@ -156,8 +157,9 @@ TEST(Tasks, RowsShowTheirGoalAndItsProgressCappedOrEmptyWhenRestoredCompleted) {
 // A row's parts stand side by side: the tick never covers the figures, however large, and a
 // building's tier stays on its name's line.
 // However many goals a level has, every row stands inside the panel's frame, under its title, with
-// its text unbroken by the row's edge.
+// its text unbroken by the row's edge; the tab that opens the panel keeps its place on the screen.
 TEST(Tasks, EveryLevelsGoalsFitInsideThePanel) {
+    std::optional<float> tabY;
     for (const char* level : {"level0", "level1", "level2"}) {
         SCOPED_TRACE(level);
         HudFixture f;
@@ -166,6 +168,9 @@ TEST(Tasks, EveryLevelsGoalsFitInsideThePanel) {
         ASSERT_TRUE(f.tap("Tasks/ButtonClose"));
         f.run(Tasks::kSlideSeconds + 0.05);
         ASSERT_FALSE(tasks.items().empty());
+        const float y = rectOf(tasks.ButtonClose->gameObject()).worldBounds().center().y;
+        if (!tabY) tabY = y;
+        EXPECT_NEAR(y, *tabY, 0.001f) << "the tab stays where it was on the first level";
         const UiRect frame = tasks.TasksRect->worldBounds();
         const float titleBottom = rectOf(*tasks.TasksRect->gameObject().findDeep("Title")).worldBounds().y;
         for (const Handle<TaskItem>& h : tasks.items()) {
