@@ -68,6 +68,12 @@ void EngNotation::normalizeWide(int64_t order) {
         o = 0;
         return;
     }
+    // Far past the saturated orders every amount ends at the same bound: an order held at a
+    // distance no double's magnitude can bridge, with its remainder by three kept, gives the same
+    // result and keeps the steps below inside the integer's range.
+    constexpr int64_t kOrderSlack = 999;
+    if (order > kMaxOrder + kOrderSlack) order = kMaxOrder + kOrderSlack + order % 3;
+    if (order < kMinOrder - kOrderSlack) order = kMinOrder - kOrderSlack + order % 3;
     const int64_t r = order % 3;
     if (r != 0) {
         static constexpr double kStep[5] = {0.01, 0.1, 1.0, 10.0, 100.0};
