@@ -133,11 +133,10 @@ struct Target {
     int index = 0;     // among the buttons of that path
 };
 
-// The buttons a player can tap: shown, taking taps, and the first thing under their centre.
-std::vector<Target> tappable(ScreenHarness& h, const test::ScreenEntry& e) {
-    Canvas::updateAll(h.engine.scene());
-    std::vector<Target> out;
-    std::map<std::string, int> seen;
+// Every shown, interactable button under the screen's roots, depth first in drawing order, until
+// visit returns true.
+template <typename Visit>
+void forEachShownButton(ScreenHarness& h, const test::ScreenEntry& e, Visit visit) {
     for (GameObject* r : roots(h, e)) {
         std::vector<GameObject*> stack{r};
         while (!stack.empty()) {
@@ -146,15 +145,24 @@ std::vector<Target> tappable(ScreenHarness& h, const test::ScreenEntry& e) {
             if (!o->activeInHierarchy()) continue;
             for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
             auto* b = o->getComponent<vh::Button>();
-            if (!b || !b->interactable()) continue;
-            const std::string path = pathOf(*o, nullptr);
-            const int index = seen[path]++;
-            Graphic* hit = h.events.raycast(widgetScreenCentre(h.engine, *o));
-            GameObject* handler = hit ? UiEventSystem::handlerObject(&hit->gameObject()) : nullptr;
-            if (handler != o) continue;
-            out.push_back({path, index});
+            if (b && b->interactable() && visit(*o)) return;
         }
     }
+}
+
+// The buttons a player can tap: shown, taking taps, and the first thing under their centre.
+std::vector<Target> tappable(ScreenHarness& h, const test::ScreenEntry& e) {
+    Canvas::updateAll(h.engine.scene());
+    std::vector<Target> out;
+    std::map<std::string, int> seen;
+    forEachShownButton(h, e, [&](GameObject& o) {
+        const std::string path = pathOf(o, nullptr);
+        const int index = seen[path]++;
+        Graphic* hit = h.events.raycast(widgetScreenCentre(h.engine, o));
+        GameObject* handler = hit ? UiEventSystem::handlerObject(&hit->gameObject()) : nullptr;
+        if (handler == &o) out.push_back({path, index});
+        return false;
+    });
     // The buttons that close the screen last, so the others are tapped on the screen as it opened.
     std::stable_partition(out.begin(), out.end(), [](const Target& t) {
         const std::string_view p = t.path;
@@ -165,19 +173,13 @@ std::vector<Target> tappable(ScreenHarness& h, const test::ScreenEntry& e) {
 
 GameObject* find(ScreenHarness& h, const test::ScreenEntry& e, const Target& t) {
     int index = 0;
-    for (GameObject* r : roots(h, e)) {
-        std::vector<GameObject*> stack{r};
-        while (!stack.empty()) {
-            GameObject* o = stack.back();
-            stack.pop_back();
-            if (!o->activeInHierarchy()) continue;
-            for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
-            auto* b = o->getComponent<vh::Button>();
-            if (!b || !b->interactable() || pathOf(*o, nullptr) != t.path) continue;
-            if (index++ == t.index) return o;
-        }
-    }
-    return nullptr;
+    GameObject* found = nullptr;
+    forEachShownButton(h, e, [&](GameObject& o) {
+        if (pathOf(o, nullptr) != t.path || index++ != t.index) return false;
+        found = &o;
+        return true;
+    });
+    return found;
 }
 
 // The widgets whose look changes while nobody taps.
