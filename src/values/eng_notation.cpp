@@ -323,7 +323,10 @@ std::string EngNotation::ToString() const {
 
 std::string rateText(const EngNotation& value) {
     if (value.o != 0) return value.ToString();
-    const int64_t n = hundredths(value.m);
+    // Rates are products of the data's single-precision multipliers: 1.06f lies just below 1.06,
+    // and truncating it would show an upgrade of 6% as 1.05. A rate within float precision of a
+    // hundredth counts as that hundredth.
+    const int64_t n = hundredths(value.m * (1.0 + 2.0e-7));
     if (n % 100 == 0) return value.ToString();
     return withDecimals(value.m < 0, n, "");
 }

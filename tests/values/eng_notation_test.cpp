@@ -75,12 +75,20 @@ TEST_F(EngNotationTest, RatesKeepTheirDecimalsBelowAThousand) {
         const char* text;
     };
     const Case cases[] = {
-        {EngNotation(1.26, 0), "1.26"},  {EngNotation(3.66, 0), "3.66"},
-        {EngNotation(1.15, 0), "1.15"},  {EngNotation(0.004, 0), "0"},
-        {EngNotation(3, 0), "3"},        {EngNotation(999.999, 0), "999.99"},
-        {EngNotation(-0.5, 0), "-0.50"}, {EngNotation(-12.7, 0), "-12.70"},
-        {EngNotation(1500, 0), "1.50K"}, {EngNotation(1, 33), "1.00E33"},
+        {EngNotation(1.26, 0), "1.26"},
+        {EngNotation(3.66, 0), "3.66"},
+        {EngNotation(1.15, 0), "1.15"},
+        {EngNotation(0.004, 0), "0"},
+        {EngNotation(3, 0), "3"},
+        {EngNotation(999.999, 0), "999.99"},
+        {EngNotation(-0.5, 0), "-0.50"},
+        {EngNotation(-12.7, 0), "-12.70"},
+        {EngNotation(1500, 0), "1.50K"},
+        {EngNotation(1, 33), "1.00E33"},
         {EngNotation::zero, "0"},
+        // Products of single-precision multipliers, just below the hundredth they stand for.
+        {EngNotation(1.0 * 1.06f, 0), "1.06"},
+        {EngNotation(3.0 * 1.15f, 0), "3.45"},
     };
     for (const Case& c : cases) EXPECT_EQ(rateText(c.value), c.text) << c.value.m << "e" << c.value.o;
     platform().app().decimalSeparator = ",";
