@@ -600,12 +600,13 @@ def converter_body(tier):
 def platform_gantry(tier):
     """What stands behind a robot platform's pad, by tier: 1 two bollards, 2 a lamp mast, 3 two
     masts and a cable, 4 an arch, 5 a crane, 6 a control tower with a dish, 7 a frame of two
-    lattice towers. From tier 8 the same seven again, taller and between two tanks."""
+    lattice towers. From tier 8 the same seven again, taller and between two tanks; all kept low, as
+    platforms stand in rows and their gantries reach into the row above."""
     d, base, l = accent(tier)
     g = HUES["grey"]
     kind = (tier - 1) % 7 + 1
     tall = tier > 7
-    h = 1.35 if tall else 1.0
+    h = 0.9 if tall else 0.7
 
     def up(rise):
         return 134 - rise * h
