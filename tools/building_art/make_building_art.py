@@ -613,14 +613,17 @@ def platform_gantry(tier):
 
     b = ""
     if tall:
-        for x in (20, 92):
-            b += side_tank(x, int(up(44)), 16, int(140 - up(44)), "cyan")
+        # a fuel tank on the side the gantry leaves free
+        x = 96 if kind in (2, 6) else (14 if kind == 5 else 56)
+        b += side_tank(x, int(up(74 if x == 56 else 50)), 16, int(138 - up(74 if x == 56 else 50)), "cyan")
     if kind == 1:
-        for x in (26, 102):
-            b += rect(x - 4, up(22), 8, 22 * h, g[0], rx=2) + circle(x, up(22) - 3, 4.5, base, width=3)
+        for x in (18, 94):
+            b += block(x, up(30), 16, 134 - up(30), g[1]) + rect(x + 4, up(30) + 6, 8, 6, l, rx=2)
+            b += cap_band(x - 2, up(30) - 6, 20, 7, tier, rx=3)
     elif kind == 2:
-        b += line(f"M28,134 L28,{up(50)}", INK, 6) + line(f"M28,134 L28,{up(50)}", g[1], 2.5)
-        b += rect(20, up(50) - 6, 16, 8, base, rx=3) + lamps([(28, up(50) + 8)], l)
+        top = up(58)
+        b += block(12, top, 22, 134 - top, g[2]) + cap_band(10, top - 8, 26, 9, tier, rx=3)
+        b += rect(16, top + 8, 14, 8, HUES["blue"][2], rx=2) + lamps([(23, top - 12)], l)
     elif kind == 3:
         for x in (24, 104):
             b += line(f"M{x},134 L{x},{up(50)}", INK, 6) + line(f"M{x},134 L{x},{up(50)}", g[1], 2.5)
