@@ -69,14 +69,14 @@ Point cellAt(int column, int row, int rowStep = 3) {
 }
 // The camera over columns 0..5 and rows from kTop down to the cell row `bottom`.
 void frame(Page& p, int bottom) {
-    const float top = (kTop + 1.2f) * CellPositionUtils::CELL_HEIGHT_UNITS;
+    const float top = (kTop + 1.7f) * CellPositionUtils::CELL_HEIGHT_UNITS;
     const float low = (static_cast<float>(bottom) - 0.8f) * CellPositionUtils::CELL_HEIGHT_UNITS;
     p.camera({6.0f, (top + low) / 2}, 10.6f);
 }
 
 void miners(Page& p) {
     for (int t = 1; t <= 6; ++t) {
-        p.caption("Energy" + std::to_string(t) + ": stages 1-6", cellAt(0, t - 1), -0.4f, 1.25f);
+        p.caption("Energy" + std::to_string(t) + ": stages 1-6", cellAt(0, t - 1), -0.4f, 1.8f);
         for (int s = 1; s <= 6; ++s)
             p.put("Energy" + std::to_string(t), cellAt(s - 1, t - 1))->visualLevelChanged(levelOfStage(s));
     }
@@ -85,7 +85,7 @@ void miners(Page& p) {
 
 void labs(Page& p) {
     for (int t = 1; t <= 5; ++t) {
-        p.caption("Research" + std::to_string(t) + ": stages 1-5", cellAt(0, t - 1), -0.4f, 1.25f);
+        p.caption("Research" + std::to_string(t) + ": stages 1-5", cellAt(0, t - 1), -0.4f, 1.8f);
         for (int s = 1; s <= 5; ++s)
             p.put("Research" + std::to_string(t), cellAt(s - 1, t - 1))->visualLevelChanged(levelOfStage(s));
     }
