@@ -1,6 +1,6 @@
 // The building art against the names the views ask for: every sequence a building's view can
-// play exists in its clip, neighbouring tiers and stages show different art, and every list
-// icon is drawn.
+// play exists in its clip, neighbouring tiers and stages show different art, every tier of a kind
+// has an outline of its own, and every list icon is drawn.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,6 +14,7 @@
 #include "data/records.h"
 #include "data/static_database.h"
 #include "engine/clip.h"
+#include "engine/sprite_atlas.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
 #include "presentation/assets.h"
@@ -107,6 +108,72 @@ TEST_F(BuildingArtTest, EverySequenceAViewPlaysIsInItsClipAndNeighbouringLooksDi
         }
         previousAccent = accent;
     }
+}
+
+// The sprites that draw a tier's first stage on the map, back to front.
+std::vector<std::string> firstStageSprites(BuildingType type, int tier) {
+    const std::string t = twoDigits(tier);
+    const std::string root = "Sprites/buildings/";
+    switch (type) {
+        case BuildingType::Energy:
+            return {root + "miner_accent_" + t, root + "miner_body_01"};
+        case BuildingType::Research:
+            return {root + "research_" + t + "_01"};
+        case BuildingType::Battery:
+            return {root + "battery_" + twoDigits(2 * tier - 1)};
+        case BuildingType::OreConverter:
+            return {root + "converter_" + t};
+        case BuildingType::Office:
+            return {root + "office_" + t + "_01"};
+        case BuildingType::Ship:
+            return {root + "robot_platform_" + t, root + "robot_platform_front_" + t};
+        default:
+            return {};
+    }
+}
+
+// Tiers that differ only by colour or by a few per cent of size share their outline: the cells
+// that two tiers' art covers overlap almost wholly. Every two tiers of a kind keep the overlap of
+// their outlines (covered by both over covered by either) under 0.9; tiers of one outline in
+// other colours come to 1, the same outline 4 % larger to about 0.93.
+TEST_F(BuildingArtTest, EveryTierOfAKindHasAnOutlineOfItsOwn) {
+    constexpr int kW = 160, kH = 224;
+    SpriteAtlas atlas(1024);
+    auto outline = [&](const std::vector<std::string>& sprites) {
+        std::vector<bool> covered(static_cast<size_t>(kW * kH), false);
+        for (const std::string& name : sprites) {
+            const Sprite& s = atlas.load(name, kW, kH);
+            EXPECT_FALSE(s.placeholder) << name;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    if (s.page->rgbaAt(s.rect.x + x, s.rect.y + y)[3] > 128)
+                        covered[static_cast<size_t>(y * kW + x)] = true;
+        }
+        return covered;
+    };
+    int compared = 0;
+    for (BuildingType type : {BuildingType::Energy, BuildingType::Research, BuildingType::Battery,
+                              BuildingType::OreConverter, BuildingType::Office, BuildingType::Ship}) {
+        std::vector<std::pair<std::string, std::vector<bool>>> tiers;
+        for (const GBuilding* row : GBuilding::items()) {
+            if (row->type == type) tiers.emplace_back(row->id, outline(firstStageSprites(type, row->tier)));
+        }
+        ASSERT_GE(tiers.size(), 2u);
+        for (size_t i = 0; i < tiers.size(); ++i) {
+            for (size_t j = i + 1; j < tiers.size(); ++j) {
+                int both = 0, either = 0;
+                for (size_t k = 0; k < tiers[i].second.size(); ++k) {
+                    both += tiers[i].second[k] && tiers[j].second[k] ? 1 : 0;
+                    either += tiers[i].second[k] || tiers[j].second[k] ? 1 : 0;
+                }
+                ASSERT_GT(either, 0) << tiers[i].first;
+                EXPECT_LT(static_cast<double>(both) / either, 0.9)
+                    << tiers[i].first << " and " << tiers[j].first;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
 }
 
 TEST_F(BuildingArtTest, EveryBuildingHasItsListIconAtEveryNeighbourStage) {

@@ -1,7 +1,8 @@
 // Every building on offscreen pages of 1080 x 1920, made by the views themselves on a headless
 // level: page 1 the miners (rows: tiers, columns: stages) and the laboratories, page 2 batteries,
 // converters, offices, robot platforms, the refiller and the engineers, page 3 every status icon
-// and neighbour counts 0 to 4, and the list icons of every building. Each page must render the same bytes
+// and neighbour counts 0 to 4, the list icons of every building, and page 7 every kind's tiers side
+// by side (a row per kind, the robot platforms in two). Each page must render the same bytes
 // every time with all art found; the PNGs stay in the build tree for a person to look at.
 #include <gtest/gtest.h>
 
@@ -68,14 +69,14 @@ Point cellAt(int column, int row, int rowStep = 3) {
 }
 // The camera over columns 0..5 and rows from kTop down to the cell row `bottom`.
 void frame(Page& p, int bottom) {
-    const float top = (kTop + 1.2f) * CellPositionUtils::CELL_HEIGHT_UNITS;
+    const float top = (kTop + 1.7f) * CellPositionUtils::CELL_HEIGHT_UNITS;
     const float low = (static_cast<float>(bottom) - 0.8f) * CellPositionUtils::CELL_HEIGHT_UNITS;
     p.camera({6.0f, (top + low) / 2}, 10.6f);
 }
 
 void miners(Page& p) {
     for (int t = 1; t <= 6; ++t) {
-        p.caption("Energy" + std::to_string(t) + ": stages 1-6", cellAt(0, t - 1), -0.4f, 1.25f);
+        p.caption("Energy" + std::to_string(t) + ": stages 1-6", cellAt(0, t - 1), -0.4f, 1.8f);
         for (int s = 1; s <= 6; ++s)
             p.put("Energy" + std::to_string(t), cellAt(s - 1, t - 1))->visualLevelChanged(levelOfStage(s));
     }
@@ -84,7 +85,7 @@ void miners(Page& p) {
 
 void labs(Page& p) {
     for (int t = 1; t <= 5; ++t) {
-        p.caption("Research" + std::to_string(t) + ": stages 1-5", cellAt(0, t - 1), -0.4f, 1.25f);
+        p.caption("Research" + std::to_string(t) + ": stages 1-5", cellAt(0, t - 1), -0.4f, 1.8f);
         for (int s = 1; s <= 5; ++s)
             p.put("Research" + std::to_string(t), cellAt(s - 1, t - 1))->visualLevelChanged(levelOfStage(s));
     }
@@ -193,6 +194,27 @@ void buildingIcons(Page& p) {
     }
 }
 
+// Every kind's tiers side by side at their first stage, a row per kind, so that a look can tell
+// each tier from its neighbours.
+void tiers(Page& p) {
+    const std::pair<const char*, int> kinds[] = {{"Energy", 6},       {"Research", 5}, {"Battery", 7},
+                                                 {"OreConverter", 7}, {"Office", 7},   {"Ship", 7}};
+    int row = 0;
+    std::vector<BuildingViewProxy*> placed;
+    for (const auto& [kind, count] : kinds) {
+        p.caption(std::string(kind) + " 1-" + std::to_string(count), cellAt(0, row), -0.4f, 1.6f);
+        for (int t = 1; t <= count; ++t)
+            placed.push_back(p.put(kind + std::to_string(t), cellAt(t - 1, row)));
+        ++row;
+    }
+    p.caption("Ship 8-14", cellAt(0, row), -0.4f, 1.6f);
+    for (int t = 8; t <= 14; ++t) placed.push_back(p.put("Ship" + std::to_string(t), cellAt(t - 8, row)));
+    for (BuildingViewProxy* proxy : placed) proxy->setState(BuildingState::Ok);
+    const float top = (kTop + 1.6f) * CellPositionUtils::CELL_HEIGHT_UNITS;
+    const float low = (static_cast<float>(kTop - 3 * row) - 0.8f) * CellPositionUtils::CELL_HEIGHT_UNITS;
+    p.camera({7.0f, (top + low) / 2}, 12.6f);
+}
+
 struct Render {
     std::vector<uint8_t> png;
     std::vector<std::string> warnings, errors;
@@ -226,6 +248,7 @@ TEST(BuildingGallery, EveryBuildingIconAndNeighbourCountRendersTheSameEveryRun) 
         {"building_gallery_1.png", miners},     {"building_gallery_2.png", labs},
         {"building_gallery_3.png", stores},     {"building_gallery_4.png", platformsAndIcons},
         {"building_gallery_5.png", neighbours}, {"building_gallery_6.png", buildingIcons},
+        {"building_gallery_7.png", tiers},
     };
     for (const auto& [file, build] : pages) {
         const Render first = renderPage(build, file);

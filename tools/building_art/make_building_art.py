@@ -3,10 +3,11 @@
 and visual stage, the status icons, the neighbour connectors, star badges and glows, the clips that
 show them, and the 192 x 192 building icons. Run from the repository root; the output is committed.
 
-Looks follow assets/Sprites/STYLE.md. A tier is an accent colour (brown, grey, gold, cyan, blue,
-purple, green, red, then the ladder again with a light band) and a size (4 % per tier up to tier 6);
-a visual stage keeps the body and adds parts (roof module or antenna, side tank or second module,
-lights, crown piece).
+Looks follow assets/Sprites/STYLE.md. Every tier of a kind is a building of its own outline, taller
+and with more machinery the higher the tier, in the tier's accent colour (brown, grey, gold, cyan,
+blue, purple, green, red, then the ladder again with a light band) and 4 % larger per tier up to
+tier 6; a visual stage keeps the tier's building and adds parts (roof module or antenna, side tank
+or second module, lights, crown piece). The list icons are round, to sit on round plates.
 
 Map bodies are drawn on a canvas of 128 x 176 px (1 x 1.375 world units at 128 px per unit), the
 building's foot on the line y = 160; the clip places the canvas 0.2 units above the cell's centre.
@@ -158,127 +159,507 @@ def beacon(x, y, hue="gold"):
             + circle(x - 2.5, y - 8, 2, WHITE, stroke=False))
 
 
-# ---------------------------------------------------------------- building kinds
+# ---------------------------------------------------------------- shapes the kinds share
+
+def lattice(x0, x1, y0, tx0, tx1, ty, rungs=3, colour=None, width=4):
+    """A tapering lattice tower from the legs (x0, x1) at y0 to (tx0, tx1) at ty, with crossed
+    braces between its rungs."""
+    colour = colour or HUES["grey"][0]
+    out = path(f"M{x0},{y0} L{tx0},{ty} L{tx1},{ty} L{x1},{y0} Z", "none", width=width)
+    for i in range(rungs):
+        f0, f1 = i / rungs, (i + 1) / rungs
+        ax0, ay0 = x0 + (tx0 - x0) * f0, y0 + (ty - y0) * f0
+        bx0 = x1 + (tx1 - x1) * f0
+        ax1, ay1 = x0 + (tx0 - x0) * f1, y0 + (ty - y0) * f1
+        bx1 = x1 + (tx1 - x1) * f1
+        out += line(f"M{ax0:.1f},{ay0:.1f} L{bx1:.1f},{ay1:.1f} M{bx0:.1f},{ay0:.1f} L{ax1:.1f},{ay1:.1f} "
+                    f"M{ax1:.1f},{ay1:.1f} L{bx1:.1f},{ay1:.1f}", colour, 3)
+    return out + path(f"M{x0},{y0} L{tx0},{ty} L{tx1},{ty} L{x1},{y0} Z", "none", width=width)
+
+
+def block(x, y, w, h, fill, rx=5, lit=0.5):
+    """A body with its light band at the top left and its shade at the right."""
+    s = max(6, min(15, w * 0.2))
+    return (rect(x, y, w, h, fill, rx=rx) + shade(x + w - s - 3, y + 4, s, h - 7)
+            + light(x + 4, y + 4, max(6, w * 0.55), 5, lit))
+
+
+def windows(x, y, cols, rows, step_x, step_y, size, colours):
+    out = ""
+    for r in range(rows):
+        for c in range(cols):
+            out += rect(x + c * step_x, y + r * step_y, size, size, colours[(r + c) % len(colours)], rx=2,
+                        extra="")
+    return out
+
+
+def cap_band(x, y, w, h, tier, rx=4):
+    """A part in the tier's accent, with the light band the ladder adds from tier 9."""
+    d, base, l = accent(tier)
+    out = rect(x, y, w, h, base, rx=rx) + light(x + 4, y + 3, w * 0.5, max(2.5, h * 0.25), 0.55, 1.5)
+    if banded(tier):
+        out += rect(x + 2, y + h * 0.45, w - 4, max(3, h * 0.25), l, rx=1, stroke=False)
+    return out
+
+
+def dome(cx, cy, r, fill, light_fill):
+    return (path(f"M{cx - r},{cy} A{r},{r} 0 0 1 {cx + r},{cy} Z", fill, width=4)
+            + line(f"M{cx - r * 0.7:.1f},{cy - r * 0.25:.1f} A{r * 0.72:.1f},{r * 0.72:.1f} 0 0 1 "
+                   f"{cx - r * 0.1:.1f},{cy - r * 0.72:.1f}", light_fill, 5))
+
+
+def gear(cx, cy, r, teeth, fill, width=3):
+    import math
+    pts = []
+    for i in range(teeth * 2):
+        a = i * math.pi / teeth
+        rr = r if i % 2 == 0 else r * 0.8
+        pts.append(f"{cx + rr * math.cos(a):.1f},{cy + rr * math.sin(a):.1f}")
+    return path("M" + " L".join(pts) + " Z", fill, width=width)
+
+
+def wheel(cx, cy, r, fill):
+    import math
+    out = circle(cx, cy, r, fill, width=4) + circle(cx, cy, r * 0.62, "none", width=3)
+    spokes = ""
+    for i in range(4):
+        a = i * math.pi / 4
+        spokes += (f"M{cx + r * 0.62 * math.cos(a):.1f},{cy + r * 0.62 * math.sin(a):.1f} "
+                   f"L{cx - r * 0.62 * math.cos(a):.1f},{cy - r * 0.62 * math.sin(a):.1f} ")
+    return out + line(spokes, INK, 2.5) + circle(cx, cy, 3, INK, stroke=False)
+
+
+# ---------------------------------------------------------------- the miner (kind Energy)
+#
+# The map draws a miner from two parts: "accent" (its tier's building, which the view picks by the
+# tier) under "body" (the things its visual stage adds around the foot, the same for every tier).
+
+def miner_accent(tier):
+    """The miner of a tier: 1 a hut under a small derrick, 2 a headframe with its winding wheel,
+    3 a drill rig's tall derrick on a deck, 4 a quarry excavator, 5 a core drill's column, 6 a crust
+    borer with its cutter wheel."""
+    d, base, l = accent(tier)
+    g, c, br = HUES["grey"], HUES["cyan"], HUES["brown"]
+    b = ""
+    if tier == 1:
+        b += lattice(50, 78, 122, 58, 70, 78, 2, g[0])
+        b += cap_band(54, 72, 20, 9, tier, rx=3)
+        b += block(36, 118, 56, 42, g[1])
+        b += path("M30,122 L64,100 L98,122 Z", base, width=4) + line("M38,118 L62,103", l, 4)
+        b += rect(56, 134, 16, 26, g[0], rx=3) + rect(40, 128, 11, 9, c[1], rx=2)
+    elif tier == 2:
+        b += line("M100,150 L70,52", INK, 8) + line("M100,150 L70,52", g[1], 4)
+        b += lattice(38, 90, 122, 58, 70, 50, 3, g[0])
+        b += wheel(64, 46, 15, base)
+        b += line("M64,46 L64,118", INK, 2.5)
+        b += block(22, 114, 84, 46, g[1])
+        b += cap_band(18, 106, 92, 11, tier)
+        b += rect(54, 132, 20, 28, g[0], rx=3)
+        b += windows(28, 124, 2, 1, 12, 0, 9, [c[1]]) + windows(82, 124, 2, 1, 11, 0, 9, [c[1]])
+    elif tier == 3:
+        b += lattice(46, 82, 120, 59, 69, 40, 4, g[0])
+        b += cap_band(54, 34, 20, 10, tier, rx=3)
+        b += line("M64,44 L64,120", INK, 3)
+        b += line("M22,120 L46,60 M106,120 L82,60", g[0], 3)
+        b += block(30, 128, 68, 32, g[1])
+        b += rect(18, 118, 92, 12, g[2], rx=3)
+        b += block(22, 94, 26, 24, base) + rect(27, 100, 10, 9, c[2], rx=2)
+        b += rect(84, 104, 22, 14, br[1], rx=3) + line("M88,108 L102,108 M88,113 L102,113", br[0], 2.5)
+        b += rect(54, 136, 20, 24, g[0], rx=3)
+    elif tier == 4:
+        # the boom and the bucket over a pit
+        b += path("M16,160 L24,146 L100,146 L108,160 Z", br[1], width=4)
+        b += path("M30,152 L36,146 L88,146 L94,152 Z", br[0], stroke=False)
+        b += line("M54,114 L84,38 L106,92", INK, 12) + line("M54,114 L84,38 L106,92", base, 6)
+        b += line("M60,100 L78,56", l, 2.5)
+        b += path("M96,90 L114,94 L110,114 L92,108 Z", g[1], width=4)
+        b += line("M96,110 L94,116 M102,112 L101,118 M108,113 L108,119", INK, 3)
+        b += rect(12, 136, 62, 14, g[0], rx=7)
+        b += circle(20, 143, 4, g[2], width=2.5) + circle(66, 143, 4, g[2], width=2.5)
+        b += rect(30, 70, 8, 34, g[0], rx=2) + rect(28, 66, 12, 7, g[1], rx=2)
+        b += block(18, 102, 50, 34, base)
+        b += rect(22, 88, 26, 18, g[2], rx=4) + rect(26, 92, 18, 10, c[2], rx=2)
+    elif tier == 5:
+        b += line("M30,146 L52,70 M98,146 L76,70", g[0], 4)
+        b += path("M50,132 L64,158 L78,132 Z", g[2], width=4) + line("M56,140 L64,154", INK, 2.5)
+        b += rect(24, 126, 80, 14, g[1], rx=4)
+        b += rect(44, 48, 40, 80, g[2], rx=10) + shade(70, 52, 10, 72, 4) + light(48, 52, 6, 60, 0.6, 3)
+        for y in (66, 88, 110):
+            b += rect(42, y, 44, 8, base, rx=3)
+        b += dome(64, 50, 20, base, l) + rect(60, 24, 8, 10, g[0], rx=2)
+        b += line("M84,60 Q104,60 104,96 L104,126", INK, 7) + line("M84,60 Q104,60 104,96 L104,126", c[1], 3)
+        b += rect(28, 140, 72, 20, g[0], rx=4) + rect(34, 146, 12, 8, c[1], rx=2)
+    else:
+        # the cutter wheel in front of the machine's body and its stacks
+        b += rect(76, 36, 12, 60, g[1], rx=3) + rect(74, 32, 16, 8, g[0], rx=2)
+        b += rect(94, 50, 10, 46, g[1], rx=3) + rect(92, 46, 14, 8, g[0], rx=2)
+        b += block(62, 84, 48, 62, base)
+        b += rect(94, 96, 10, 12, c[2], rx=2)
+        b += rect(18, 144, 94, 16, g[0], rx=8)
+        for x in (28, 48, 68, 88, 104):
+            b += circle(x, 152, 4, g[2], width=2.5)
+        b += gear(54, 106, 35, 12, g[1], width=4)
+        b += circle(54, 106, 24, g[2], width=3) + circle(54, 106, 13, base, width=3)
+        b += line("M54,84 L54,128 M32,106 L76,106 M38,90 L70,122 M70,90 L38,122", g[0], 3)
+        b += circle(54, 106, 6, l, width=3) + line("M35,94 A22,22 0 0 1 48,84", WHITE, 3)
+    return shadow(46 if tier >= 4 else 40) + scaled(b, scale_of(tier))
+
 
 def miner_body(stage):
-    """The energy miner: a metal block with a drill tower; its roof cap is the tier's accent part."""
-    g = HUES["grey"]
-    b = shadow(40)
-    if stage >= 3:
-        b += side_tank(16, 116, 16, 44, "cyan")
-    # tower
-    b += path("M46,104 L56,52 L72,52 L82,104 Z", g[2], width=4)
-    b += line("M51,92 L77,68 M77,92 L51,68 M54,68 L74,68 M50,86 L78,86", g[0], 3)
-    b += path("M46,104 L56,52 L72,52 L82,104 Z", "none", width=4)
-    # block
-    b += rect(30, 100, 68, 60, g[1], rx=5)
-    b += shade(80, 104, 15, 53)
-    b += light(34, 104, 40, 6, 0.5)
-    b += rect(52, 126, 22, 34, g[0], rx=3)
-    b += rect(36, 116, 12, 10, HUES["cyan"][1], rx=2)
-    b += light(38, 118, 4, 5, 0.7, 1)
-    # crystal hopper at the foot
-    b += path("M84,160 L88,146 L94,152 L98,144 L102,160 Z", HUES["cyan"][1], width=3)
+    """What a miner's stage adds around its foot: the crystal hopper from the start, then a fuel
+    tank, a crate of crystals, lamps, a flag and a beacon."""
+    c, br = HUES["cyan"], HUES["brown"]
+    b = path("M100,160 L104,146 L110,152 L114,142 L122,160 Z", c[1], width=3)
+    b += line("M104,152 L108,148", c[2], 2.5)
     if stage >= 2:
-        b += antenna(72, 46, 24)
+        b += side_tank(4, 122, 16, 38, "cyan")
+    if stage >= 3:
+        b += rect(20, 146, 22, 14, br[1], rx=2) + line("M22,152 L40,152", br[0], 2.5)
+        b += path("M24,146 L28,138 L32,146 M33,146 L37,140 L40,146", c[1], width=2.5)
     if stage >= 4:
-        b += lamps([(28, 90), (100, 90)])
+        b += line("M118,142 L118,128", INK, 3) + lamps([(118, 126)], "#ffe08a")
+        if stage < 6:
+            b += lamps([(12, 118)], c[2])
     if stage >= 5:
-        b += flag(100, 88, "red")
+        b += flag(122, 140, "red", height=34, left=True)
     if stage >= 6:
-        b += beacon(62, 45, "gold") + flag(28, 88, "gold", left=True)
+        b += beacon(12, 120, "gold")
     return b
 
 
-def miner_accent(tier):
+# Where a laboratory tier's stage parts go: the dish's mast foot, the side module's left edge and
+# foot, the lamps, and the beacon on the top.
+RESEARCH_GLINT = {1: (48, 96), 2: (78, 60), 3: (56, 56), 4: (56, 52), 5: (86, 90)}
+RESEARCH_ANCHORS = {
+    1: {"dish": (40, 98), "module": 92, "lamps": [(34, 110), (94, 110)], "beacon": (64, 82)},
+    2: {"dish": (30, 90), "module": 100, "lamps": [(22, 98), (106, 98)], "beacon": (83, 51)},
+    3: {"dish": (26, 112), "module": 104, "lamps": [(22, 114), (106, 114)], "beacon": (64, 46)},
+    4: {"dish": (24, 106), "module": 92, "lamps": [(18, 108), (110, 108)], "beacon": (30, 104)},
+    5: {"dish": (28, 78), "module": 82, "lamps": [(16, 118), (110, 118)], "beacon": (30, 80)},
+}
+
+
+def research_tier(tier, win):
+    """The laboratory of a tier: 1 a block under a dome, 2 a research centre with a rooftop
+    observatory, 3 an institute's columned hall under a drum and dome, 4 an academy's tower with
+    wings and a spire, 5 a science city of towers, a sphere and a ring."""
     d, base, l = accent(tier)
-    b = rect(26, 92, 76, 13, base, rx=5)
-    b += light(31, 95, 40, 3.5, 0.55, 1.5)
-    b += rect(54, 44, 20, 9, base, rx=3)
-    if banded(tier):
-        b += rect(26, 97, 76, 4, l, rx=1, stroke=False)
+    g, p = HUES["grey"], HUES["purple"]
+    b = ""
+    if tier == 1:
+        b += dome(64, 112, 30, base, l) + line("M64,82 L64,112", d, 3)
+        if banded(tier):
+            b += line("M37,104 L91,104", l, 4)
+        b += block(30, 110, 68, 50, g[2], lit=0.6)
+        b += rect(54, 132, 20, 28, p[0], rx=3)
+        b += rect(36, 122, 12, 12, win, rx=2) + rect(80, 122, 10, 12, win, rx=2)
+    elif tier == 2:
+        b += rect(70, 64, 26, 26, g[1], rx=3) + shade(88, 66, 6, 22)
+        b += dome(83, 66, 14, base, l) + line("M83,52 L83,66", d, 3)
+        b += block(22, 96, 84, 64, g[2], lit=0.6)
+        b += cap_band(18, 88, 92, 10, tier)
+        b += windows(28, 106, 5, 2, 16, 16, 10, [win, p[2]])
+        b += rect(54, 136, 20, 24, p[0], rx=3)
+    elif tier == 3:
+        b += rect(48, 62, 32, 26, g[2], rx=3) + shade(72, 64, 6, 22)
+        b += dome(64, 64, 17, base, l)
+        b += rect(60, 40, 8, 8, g[0], rx=2)
+        b += path("M18,112 L64,84 L110,112 Z", base, width=4) + line("M30,106 L62,88", l, 4)
+        b += rect(22, 110, 84, 8, g[2], rx=2)
+        for x in (28, 44, 78, 94):
+            b += rect(x, 118, 8, 32, WHITE, rx=2) + shade(x + 5, 120, 2, 28)
+        b += rect(54, 122, 20, 28, p[0], rx=3) + rect(58, 126, 12, 8, win, rx=2)
+        b += rect(16, 150, 96, 10, g[1], rx=2)
+    elif tier == 4:
+        for x in (14, 82):
+            b += block(x, 114, 32, 46, g[2], lit=0.6)
+            b += path(f"M{x - 2},{116} L{x + 16},{102} L{x + 34},{116} Z", base, width=4)
+            b += windows(x + 6, 124, 2, 2, 12, 14, 8, [win, p[2]])
+        b += block(44, 62, 40, 98, g[2], lit=0.6)
+        b += dome(64, 64, 21, base, l)
+        b += line("M64,43 L64,24", INK, 4) + circle(64, 24, 3.5, l, width=2.5)
+        b += cap_band(40, 60, 48, 8, tier, rx=3)
+        b += windows(50, 76, 3, 3, 10, 16, 7, [win, p[2]])
+        b += rect(54, 132, 20, 28, p[0], rx=3)
+    else:
+        # towers joined by a tube, a sphere on a stalk and a ring round the tallest tower
+        b += block(16, 84, 28, 76, g[2], lit=0.6) + cap_band(14, 78, 32, 8, tier, rx=3)
+        b += windows(21, 94, 2, 4, 10, 14, 7, [win, p[2]])
+        b += rect(87, 112, 10, 48, g[1], rx=3)
+        b += circle(92, 96, 18, base, width=4) + line("M80,90 A13,13 0 0 1 89,81", l, 4)
+        b += line("M75,96 L109,96", d, 3)
+        b += block(48, 46, 32, 114, g[2], lit=0.6)
+        b += path("M48,48 L64,30 L80,48 Z", base, width=4)
+        b += windows(53, 58, 2, 5, 13, 14, 8, [win, p[2]])
+        b += ellipse(64, 82, 28, 7, "none", width=5) + line("M38,82 A28,7 0 0 0 90,82", base, 3)
+        b += rect(40, 108, 12, 8, g[1], rx=2) + rect(76, 116, 14, 8, g[1], rx=2)
+        b += rect(56, 136, 16, 24, p[0], rx=3)
     return b
 
 
 def research_body(tier, stage):
-    """A laboratory: a pale block under a dome in the tier's accent."""
-    d, base, l = accent(tier)
-    g = HUES["grey"]
-    p = HUES["purple"]
+    """A laboratory of a tier at a visual stage: 2 adds a dish, 3 a side module, 4 lit windows and
+    lamps, 5 a beacon and a flag."""
+    g, p = HUES["grey"], HUES["purple"]
+    a = RESEARCH_ANCHORS[tier]
     b = ""
-    if stage >= 3:
-        b += rect(92, 124, 20, 36, p[2], rx=3) + shade(104, 127, 5, 30) + rect(96, 132, 8, 8, p[1], rx=2)
     if stage >= 2:
-        b += line("M40,98 L30,78", INK, 3) + path("M20,82 A12,12 0 0 1 38,70 Z", g[2], width=3)
-    # dome
-    b += path("M34,112 A30,30 0 0 1 94,112 Z", base, width=4)
-    b += path("M42,104 A22,22 0 0 1 60,86", "none", stroke=False) + line("M42,104 A22,22 0 0 1 58,87", l, 5)
-    b += line("M64,82 L64,112", d, 3)
-    if banded(tier):
-        b += line("M37,104 L91,104", l, 4)
-    # block
-    b += rect(30, 110, 68, 50, g[2], rx=5)
-    b += shade(82, 114, 13, 43)
-    b += light(34, 114, 36, 5, 0.6)
-    b += rect(54, 132, 20, 28, p[0], rx=3)
-    win = "#ffe08a" if stage >= 4 else p[2]
-    b += rect(36, 122, 12, 12, win, rx=2) + rect(80, 122, 10, 12, win, rx=2)
+        x, y = a["dish"]
+        b += line(f"M{x},{y} L{x - 8},{y - 18}", INK, 3)
+        b += path(f"M{x - 20},{y - 14} A12,12 0 0 1 {x - 2},{y - 26} Z", g[2], width=3)
+    b += research_tier(tier, "#ffe08a" if stage >= 4 else p[2])
+    if stage >= 3:
+        x = a["module"]
+        b += rect(x, 134, 18, 26, p[2], rx=3) + shade(x + 11, 137, 4, 20) + rect(x + 4, 140, 8, 8, p[1], rx=2)
     if stage >= 4:
-        b += lamps([(34, 110), (94, 110)], "#ffe08a")
+        b += lamps(a["lamps"], "#ffe08a")
     if stage >= 5:
-        b += beacon(64, 82, "purple") + flag(92, 108, "purple")
-    return shadow(40) + scaled(b, scale_of(tier))
+        x, y = a["beacon"]
+        b += beacon(x, y, "purple") + flag(a["module"] + 4, 134, "purple", left=True)
+    return shadow(44 if tier >= 3 else 40) + scaled(b, scale_of(tier))
 
 
 def battery_body(tier, charged):
-    """An energy store: three cells under a cap in the tier's accent; the second look adds a
-    stack on top and lights."""
+    """An energy store of a tier, its cells dim when empty and lit when charged: 1 two cells in a
+    low case, 2 three cells under a cap, 3 a tall capacitor drum, 4 twin drums under a bridge,
+    5 a bank of cells under a coil, 6 a sphere on legs, 7 a tower of rings round a core. The
+    charged look adds a glow stack and lamps."""
     d, base, l = accent(tier)
-    g = HUES["grey"]
-    c = HUES["cyan"]
+    g, c = HUES["grey"], HUES["cyan"]
+    fill = c[1] if charged else c[0]
+    glow = c[2] if charged else c[0]
+
+    def cell(x, y, w, h):
+        top = y + 10 + (0 if charged else h * 0.3)
+        return (rect(x, y, w, h, g[1], rx=min(6, w / 3)) + rect(x + 4, y + 8, w - 8, h - 14, c[0], rx=3, stroke=False)
+                + rect(x + 4, top, w - 8, y + h - 6 - top, fill, rx=3, stroke=False) + light(x + 3, y + 4, 4, h - 10, 0.45, 2))
+
     b = ""
-    for i, x in enumerate((32, 54, 76)):
-        b += rect(x, 110, 20, 50, g[1], rx=6)
-        b += rect(x + 4, 124, 12, 30, c[0], rx=3, stroke=False)
-        b += rect(x + 4, 124 + (0 if charged else 10), 12, 30 - (0 if charged else 10), c[1], rx=3, stroke=False)
-        b += light(x + 3, 114, 4, 40, 0.45, 2)
-    b += rect(28, 98, 72, 14, base, rx=5)
-    b += light(32, 101, 40, 3.5, 0.55, 1.5)
-    if banded(tier):
-        b += rect(28, 104, 72, 4, l, rx=1, stroke=False)
+    top = 100
+    if tier == 1:
+        # a squat case with two terminals and a charge window
+        for x in (46, 82):
+            b += rect(x - 6, 104, 12, 12, g[2], rx=2) + rect(x - 8, 112, 16, 6, g[0], rx=2)
+        b += block(30, 116, 68, 44, g[1])
+        b += cap_band(30, 116, 68, 10, tier, rx=4)
+        b += rect(40, 132, 48, 18, c[0], rx=3)
+        b += rect(42, 134, 44 if charged else 14, 14, fill, rx=2, stroke=False)
+        b += line("M43,107 L49,107 M79,107 L85,107 M82,104 L82,110", INK, 2.5)
+        top = 104
+    elif tier == 2:
+        for x in (32, 54, 76):
+            b += cell(x, 110, 20, 50)
+        b += cap_band(28, 98, 72, 14, tier)
+        top = 98
+    elif tier == 3:
+        b += rect(40, 150, 48, 10, g[0], rx=3)
+        b += rect(42, 70, 44, 82, g[1], rx=20) + rect(50, 84, 28, 58, c[0], rx=8, stroke=False)
+        b += rect(50, 84 + (0 if charged else 22), 28, 58 - (0 if charged else 22), fill, rx=8, stroke=False)
+        b += shade(74, 76, 8, 70, 4) + light(47, 78, 5, 60, 0.55, 2)
+        for y in (92, 112, 132):
+            b += rect(40, y, 48, 7, base, rx=3)
+        b += rect(56, 58, 16, 14, g[2], rx=3) + circle(64, 54, 6, glow, width=3)
+        top = 48
+    elif tier == 4:
+        for x in (24, 72):
+            b += rect(x, 72, 32, 88, g[1], rx=14) + rect(x + 7, 86, 18, 66, c[0], rx=6, stroke=False)
+            b += rect(x + 7, 86 + (0 if charged else 26), 18, 66 - (0 if charged else 26), fill, rx=6, stroke=False)
+            b += light(x + 4, 80, 4, 60, 0.5, 2) + shade(x + 24, 78, 5, 74, 2)
+        b += cap_band(20, 62, 88, 14, tier)
+        for x in (40, 88):
+            b += rect(x - 3, 48, 6, 14, g[2], rx=2) + circle(x, 46, 5, glow, width=3)
+        b += line("M40,46 Q64,30 88,46", glow, 3)
+        top = 36
+    elif tier == 5:
+        for x in (20, 42, 64, 86):
+            b += cell(x, 108, 20, 52)
+        b += cap_band(16, 96, 94, 14, tier)
+        b += rect(50, 60, 28, 36, g[2], rx=4) + shade(70, 63, 5, 30)
+        for y in (64, 74, 84):
+            b += rect(46, y, 36, 6, d, rx=3)
+        b += rect(60, 44, 8, 16, g[1], rx=2) + circle(64, 40, 8, glow, width=3)
+        top = 32
+    elif tier == 6:
+        b += line("M36,160 L48,116 M92,160 L80,116 M52,160 L58,124 M76,160 L70,124", g[0], 6)
+        b += rect(30, 152, 68, 8, g[1], rx=3)
+        b += circle(64, 92, 38, g[1], width=4)
+        b += circle(64, 92, 26, c[0], stroke=False)
+        b += circle(64, 92, 26 if charged else 15, fill, stroke=False)
+        b += rect(24, 88, 80, 9, base, rx=3) + line("M36,68 A34,34 0 0 1 56,57", WHITE, 4)
+        b += rect(58, 46, 12, 10, g[0], rx=2) + circle(64, 42, 6, glow, width=3)
+        top = 36
+    else:
+        b += rect(28, 146, 72, 14, g[0], rx=4)
+        b += rect(52, 52, 24, 96, c[0], rx=8)
+        b += rect(56, 56 + (0 if charged else 44), 16, 88 - (0 if charged else 44), fill, rx=6, stroke=False)
+        for i, y in enumerate((132, 116, 100, 84, 68)):
+            w = 76 - 9 * i
+            b += rect(64 - w / 2, y, w, 10, base if i % 2 == 0 else g[2], rx=5)
+        b += light(58, 58, 4, 76, 0.5, 2)
+        b += path("M56,52 L64,40 L72,52 Z", g[2], width=3) + circle(64, 38, 5, glow, width=3)
+        top = 38
     if charged:
-        b += rect(44, 72, 40, 28, g[2], rx=5) + shade(74, 75, 7, 22)
-        b += path("M66,76 L56,88 H64 L60,98 L72,84 H64 Z", c[1], width=2.5)
-        b += lamps([(32, 98), (96, 98)], c[2])
-    return shadow(40) + scaled(b, scale_of(tier))
+        b += line("M20,160 L20,138 M108,160 L108,138", INK, 3) + lamps([(20, 134), (108, 134)], c[2])
+        if tier <= 2:
+            b += rect(44, top - 26, 40, 26, g[2], rx=5) + shade(74, top - 23, 7, 20)
+            b += path(f"M66,{top - 22} L56,{top - 10} H64 L60,{top - 2} L72,{top - 16} H64 Z", c[1], width=2.5)
+    return shadow(42 if tier >= 4 else 38) + scaled(b, scale_of(tier))
+
+
+# The top of each converter tier's chimney, where its smoke rises (design units, before the tier's
+# scale).
+CONVERTER_SMOKE = {1: (91, 62), 2: (95, 52), 3: (98, 44), 4: (90, 46), 5: (30, 40), 6: (100, 36), 7: (92, 34)}
+
+
+def chimney(x, top, foot, w=14):
+    g = HUES["grey"]
+    return (rect(x - w / 2, top + 4, w, foot - top - 4, g[1], rx=2) + shade(x + w / 2 - 6, top + 7, 4, foot - top - 10)
+            + rect(x - w / 2 - 2, top, w + 4, 8, g[0], rx=2))
+
+
+def cooling_tower(x, top, foot, w):
+    g = HUES["grey"]
+    h = foot - top
+    d = (f"M{x - w / 2},{foot} Q{x - w * 0.22},{top + h * 0.45} {x - w * 0.34},{top} L{x + w * 0.34},{top} "
+         f"Q{x + w * 0.22},{top + h * 0.45} {x + w / 2},{foot} Z")
+    return (path(d, g[2], width=4) + line(f"M{x - w * 0.3:.1f},{top + 8} Q{x - w * 0.18:.1f},{top + h * 0.45:.1f} "
+                                          f"{x - w * 0.36:.1f},{foot - 6}", WHITE, 4)
+            + ellipse(x, top, w * 0.34, 4, g[0], width=3))
 
 
 def converter_body(tier):
-    """The ore converter: a hall with a saw-tooth roof in the tier's accent, an ore hopper on the
-    left and a chimney on the right."""
+    """The ore converter of a tier: 1 a hall with a saw-tooth roof and a chimney, 2 a longer hall
+    with two chimneys, 3 a hall under a hopper tower and its belt, 4 a hall beside a cooling tower,
+    5 twin cooling towers over a plant, 6 a refinery of columns and pipes, 7 a reactor dome between
+    stacks. The accent is the roof."""
+    d, base, l = accent(tier)
+    g, br, c = HUES["grey"], HUES["brown"], HUES["cyan"]
+    sx, sy = CONVERTER_SMOKE[tier]
+
+    def saw_roof(x0, x1, y, teeth):
+        step = (x1 - x0) / teeth
+        pts = f"M{x0},{y + 14}"
+        for i in range(teeth):
+            pts += f" L{x0 + i * step:.1f},{y} L{x0 + (i + 1) * step:.1f},{y + 14}"
+        out = path(pts + " Z", base, width=4)
+        if banded(tier):
+            out += line(f"M{x0 + 4},{y + 11} L{x1 - 4},{y + 11}", l, 4)
+        return out
+
+    def hall(x, y, w, h):
+        return (block(x, y, w, h, g[2], lit=0.6) + rect(x + w / 2 - 12, y + h - 28, 24, 28, g[0], rx=3)
+                + line(f"M{x + w / 2 - 12},{y + h - 20} L{x + w / 2 + 12},{y + h - 20} "
+                       f"M{x + w / 2 - 12},{y + h - 12} L{x + w / 2 + 12},{y + h - 12}", g[1], 3))
+
+    b = ""
+    if tier == 1:
+        b += chimney(sx, sy, 112)
+        b += path("M24,114 L28,98 L50,98 L46,114 Z", br[1], width=4)
+        b += hall(30, 110, 70, 50) + saw_roof(30, 100, 98, 3)
+        b += rect(36, 124, 12, 10, c[1], rx=2)
+    elif tier == 2:
+        b += chimney(sx, sy, 110) + chimney(76, 64, 110, 12)
+        b += hall(18, 108, 92, 52) + saw_roof(18, 110, 96, 4)
+        b += rect(26, 122, 12, 10, c[1], rx=2) + rect(88, 122, 12, 10, c[1], rx=2)
+    elif tier == 3:
+        b += chimney(sx, sy, 110, 12)
+        b += line("M24,76 L16,118 M48,76 L56,118", g[0], 4)
+        b += path("M18,56 L54,56 L46,80 L26,80 Z", base, width=4) + light(22, 59, 18, 4, 0.55, 2)
+        b += path("M28,60 L34,50 L40,58 L46,52 L48,60", br[1], width=3)
+        b += line("M50,70 L84,104", INK, 9) + line("M50,70 L84,104", g[1], 5)
+        b += hall(14, 112, 96, 48) + saw_roof(60, 110, 100, 3)
+        b += rect(22, 124, 12, 10, c[1], rx=2) + rect(88, 124, 12, 10, c[1], rx=2)
+    elif tier == 4:
+        b += cooling_tower(sx, sy, 154, 44)
+        b += hall(14, 104, 62, 56) + saw_roof(14, 76, 92, 3)
+        b += rect(20, 118, 12, 10, c[1], rx=2)
+        b += rect(68, 150, 44, 10, g[1], rx=3)
+    elif tier == 5:
+        b += cooling_tower(sx, sy, 150, 40) + cooling_tower(98, 50, 150, 40)
+        b += hall(34, 112, 60, 48) + saw_roof(34, 94, 100, 3)
+        b += rect(16, 148, 96, 12, g[1], rx=3)
+    elif tier == 6:
+        b += chimney(sx, sy, 120, 12)
+        for x, top in ((30, 58), (50, 44), (70, 64)):
+            b += rect(x - 8, top, 16, 120 - top, g[2], rx=8) + shade(x + 2, top + 6, 4, 110 - top)
+            b += rect(x - 10, top + 16, 20, 6, base, rx=3)
+        b += line("M38,80 L42,80 M58,70 L62,70 M78,90 L92,90", INK, 5)
+        b += line("M38,80 L42,80 M58,70 L62,70 M78,90 L92,90", c[1], 2.5)
+        b += hall(14, 116, 100, 44) + rect(12, 108, 104, 10, base, rx=3)
+        b += rect(22, 128, 12, 10, c[1], rx=2) + rect(92, 128, 12, 10, c[1], rx=2)
+    else:
+        b += chimney(36, 48, 120, 12) + chimney(sx, sy, 120, 12)
+        b += hall(14, 118, 100, 42)
+        b += dome(64, 118, 34, base, l) + rect(58, 80, 12, 8, g[0], rx=2)
+        b += ellipse(64, 118, 40, 8, g[1], width=4)
+        b += circle(64, 104, 7, c[2], width=3)
+        b += rect(22, 130, 12, 10, c[1], rx=2) + rect(94, 130, 12, 10, c[1], rx=2)
+    return shadow(46 if tier >= 3 else 42) + scaled(b, scale_of(tier))
+
+
+def platform_gantry(tier):
+    """What stands behind a robot platform's pad, by tier: 1 two bollards, 2 a lamp mast, 3 two
+    masts and a cable, 4 an arch, 5 a crane, 6 a control tower with a dish, 7 a frame of two
+    lattice towers. From tier 8 the same seven again, taller and between two tanks; all kept low, as
+    platforms stand in rows and their gantries reach into the row above."""
     d, base, l = accent(tier)
     g = HUES["grey"]
-    br = HUES["brown"]
-    b = rect(84, 66, 14, 46, g[1], rx=2) + shade(92, 69, 4, 40) + rect(82, 62, 18, 8, g[0], rx=2)
-    b += path("M24,112 L28,96 L52,96 L48,112 Z", br[1], width=4)
-    b += path("M30,100 L36,90 L42,98 L48,92 L50,100 Z", br[2], width=3)
-    b += rect(26, 110, 80, 50, g[2], rx=5)
-    b += shade(88, 114, 15, 43)
-    b += light(30, 114, 44, 5, 0.6)
-    b += path("M26,112 L26,98 L46,112 L46,98 L66,112 L66,98 L86,112 L86,98 L106,112 Z", base, width=4)
-    if banded(tier):
-        b += line("M30,109 L102,109", l, 4)
-    b += rect(54, 132, 24, 28, g[0], rx=3)
-    b += line("M54,140 L78,140 M54,148 L78,148", g[1], 3)
-    b += rect(32, 124, 14, 12, HUES["cyan"][1], rx=2) + rect(86, 124, 12, 12, HUES["cyan"][1], rx=2)
-    return shadow(42) + scaled(b, scale_of(tier))
+    kind = (tier - 1) % 7 + 1
+    tall = tier > 7
+    h = 0.9 if tall else 0.7
+
+    def up(rise):
+        return 134 - rise * h
+
+    b = ""
+    if tall:
+        # a fuel tank on the side the gantry leaves free
+        x = 96 if kind in (2, 6) else (14 if kind == 5 else 56)
+        b += side_tank(x, int(up(74 if x == 56 else 50)), 16, int(138 - up(74 if x == 56 else 50)), "cyan")
+    if kind == 1:
+        for x in (18, 94):
+            b += block(x, up(30), 16, 134 - up(30), g[1]) + rect(x + 4, up(30) + 6, 8, 6, l, rx=2)
+            b += cap_band(x - 2, up(30) - 6, 20, 7, tier, rx=3)
+    elif kind == 2:
+        top = up(58)
+        b += block(12, top, 22, 134 - top, g[2]) + cap_band(10, top - 8, 26, 9, tier, rx=3)
+        b += rect(16, top + 8, 14, 8, HUES["blue"][2], rx=2) + lamps([(23, top - 12)], l)
+    elif kind == 3:
+        for x in (24, 104):
+            b += line(f"M{x},134 L{x},{up(50)}", INK, 6) + line(f"M{x},134 L{x},{up(50)}", g[1], 2.5)
+            b += circle(x, up(50) - 3, 5, base, width=3)
+        b += line(f"M24,{up(46)} Q64,{up(30)} 104,{up(46)}", INK, 2.5)
+    elif kind == 4:
+        top = up(60)
+        b += path(f"M18,134 L18,{top + 30} Q18,{top} 64,{top} Q110,{top} 110,{top + 30} L110,134 L100,134 "
+                  f"L100,{top + 32} Q100,{top + 10} 64,{top + 10} Q28,{top + 10} 28,{top + 32} L28,134 Z", g[1], width=4)
+        b += rect(54, top - 4, 20, 10, base, rx=3) + light(22, top + 20, 4, 30, 0.5, 2)
+    elif kind == 5:
+        top = up(66)
+        b += rect(96, top, 10, 134 - top, g[1], rx=2) + shade(101, top + 3, 3, 128 - top)
+        b += line(f"M101,{top + 6} L40,{top + 6}", INK, 8) + line(f"M101,{top + 6} L40,{top + 6}", base, 4)
+        b += line(f"M48,{top + 8} L48,{top + 30}", INK, 2.5) + rect(42, top + 30, 12, 8, g[0], rx=2)
+        b += rect(92, top - 6, 18, 8, g[0], rx=2)
+    elif kind == 6:
+        top = up(56)
+        b += block(78, top, 28, 134 - top, g[2]) + rect(82, top + 8, 18, 10, HUES["blue"][2], rx=2)
+        b += cap_band(76, top - 6, 32, 8, tier, rx=3)
+        b += line(f"M32,134 L32,{top + 14}", INK, 3)
+        b += path(f"M20,{top + 16} A14,14 0 0 1 42,{top} Z", g[2], width=3)
+    else:
+        top = up(70)
+        b += lattice(18, 38, 134, 23, 33, top, 3, g[0]) + lattice(90, 110, 134, 95, 105, top, 3, g[0])
+        b += rect(18, top - 8, 92, 10, base, rx=3) + light(22, top - 6, 40, 3, 0.55, 1.5)
+    return b
 
 
 def platform_back(tier):
-    """The robot platform: a round pad whose ring marks carry the tier."""
+    """The robot platform: a round pad whose ring marks carry the tier, and the tier's gantry
+    behind it."""
     d, base, l = accent(tier)
     g = HUES["grey"]
-    b = rect(30, 136, 8, 22, g[0], rx=2) + rect(90, 136, 8, 22, g[0], rx=2)
+    b = platform_gantry(tier)
+    b += rect(30, 136, 8, 22, g[0], rx=2) + rect(90, 136, 8, 22, g[0], rx=2)
     b += ellipse(64, 136, 50, 22, g[1])
     b += ellipse(64, 134, 38, 15, g[2], width=3)
     b += ellipse(64, 134, 26, 9, "none", width=0, stroke=False)
@@ -303,34 +684,82 @@ def platform_front(tier):
     return scaled(b, scale_of(tier))
 
 
+# Each office tier's roof pad, where its ship rests (the y of the design grid, before the tier's
+# scale), and the window whose light pulses.
+OFFICE_PAD = {1: 96, 2: 80, 3: 66, 4: 84, 5: 60, 6: 56, 7: 62}
+OFFICE_WINDOW = {1: (50, 114), 2: (52, 102), 3: (58, 80), 4: (60, 100), 5: (60, 84), 6: (48, 80), 7: (60, 106)}
+
+
 def office_body(tier, stage):
-    """The ore sales office: a tower of windows under an awning in the tier's accent, with a pad
-    for its ship on the roof from the second stage."""
+    """The ore sales office of a tier, its awning and trims in the tier's accent: 1 a two-storey
+    house, 2 a block beside a stair tower, 3 a tower over a wide base, 4 a pad between two
+    pointed towers, 5 a round glass tower, 6 a tower bridged to a mast, 7 a stepped trade hub with
+    a control tower. Stage 2 adds a pad and an antenna, 3 a side wing, lit windows and lamps."""
     d, base, l = accent(tier)
-    g = HUES["grey"]
-    bl = HUES["blue"]
+    g, bl = HUES["grey"], HUES["blue"]
+    lit = "#ffe08a" if stage >= 3 else bl[2]
+    glass = [lit, bl[1]]
+    pad = OFFICE_PAD[tier]
     b = ""
     if stage >= 3:
-        b += rect(86, 112, 24, 48, g[1], rx=4) + shade(100, 115, 7, 42)
-        b += rect(91, 120, 8, 8, "#ffe08a", rx=2) + rect(91, 134, 8, 8, "#ffe08a", rx=2)
-    b += rect(36, 62, 56, 98, g[2], rx=5)
-    b += shade(76, 66, 13, 91)
-    b += light(40, 66, 30, 5, 0.6)
-    lit = "#ffe08a" if stage >= 3 else bl[2]
-    for row in range(4):
-        for col in range(3):
-            b += rect(42 + col * 15, 76 + row * 16, 10, 10, lit if (row + col) % 2 == 0 else bl[1], rx=2,
-                      extra="")
-    b += rect(30, 56, 68, 12, base, rx=4)
-    b += light(34, 59, 36, 3, 0.55, 1.5)
-    if banded(tier):
-        b += rect(30, 61, 68, 3.5, l, rx=1, stroke=False)
-    b += rect(54, 136, 20, 24, bl[0], rx=3)
+        b += block(92, 120, 22, 40, g[1]) + rect(97, 128, 8, 8, "#ffe08a", rx=2) + rect(97, 142, 8, 8, "#ffe08a", rx=2)
+    if tier == 1:
+        b += block(34, 100, 60, 60, g[2], lit=0.6)
+        b += windows(42, 112, 3, 2, 16, 16, 10, glass)
+        b += cap_band(28, pad, 72, 10, tier)
+        b += rect(54, 138, 20, 22, bl[0], rx=3)
+    elif tier == 2:
+        b += block(18, 96, 20, 64, g[1]) + path("M16,98 L28,84 L40,98 Z", base, width=4)
+        b += windows(23, 106, 1, 3, 0, 16, 9, [lit])
+        b += block(36, 84, 60, 76, g[2], lit=0.6)
+        b += windows(42, 94, 3, 3, 17, 15, 10, glass)
+        b += cap_band(32, pad, 68, 10, tier)
+        b += rect(56, 140, 20, 20, bl[0], rx=3)
+    elif tier == 3:
+        b += block(22, 112, 84, 48, g[1])
+        b += cap_band(18, 106, 92, 9, tier)
+        b += block(40, 70, 48, 38, g[2], lit=0.6)
+        b += windows(46, 78, 3, 2, 14, 14, 9, glass) + windows(28, 122, 5, 1, 16, 0, 9, glass)
+        b += cap_band(36, pad, 56, 9, tier)
+        b += rect(54, 138, 20, 22, bl[0], rx=3)
+    elif tier == 4:
+        for x in (14, 90):
+            b += block(x, 72, 24, 88, g[2], lit=0.6)
+            b += path(f"M{x - 2},74 L{x + 12},48 L{x + 26},74 Z", base, width=4)
+            b += windows(x + 7, 84, 1, 4, 0, 16, 10, glass)
+        b += block(38, 90, 52, 70, g[1])
+        b += windows(44, 100, 3, 2, 15, 15, 10, glass)
+        b += cap_band(36, pad, 56, 9, tier)
+        b += rect(54, 136, 20, 24, bl[0], rx=3)
+    elif tier == 5:
+        b += rect(36, 62, 56, 98, bl[2], rx=26) + rect(40, 64, 48, 94, bl[1], rx=22, stroke=False)
+        b += shade(74, 70, 10, 84, 4) + light(44, 72, 6, 70, 0.6, 3)
+        for y in (84, 104, 124):
+            b += rect(36, y, 56, 6, base, rx=3)
+        b += rect(56, 92, 16, 10, lit, rx=2) + rect(56, 112, 16, 10, lit, rx=2)
+        b += cap_band(30, pad, 68, 9, tier)
+        b += rect(54, 138, 20, 22, bl[0], rx=3)
+    elif tier == 6:
+        b += line("M98,92 L98,40", INK, 4) + circle(98, 38, 4, l, width=2.5)
+        b += block(86, 92, 24, 68, g[1]) + windows(92, 100, 1, 3, 0, 16, 10, glass)
+        b += rect(72, 100, 16, 9, g[2], rx=2)
+        b += block(24, 62, 50, 98, g[2], lit=0.6)
+        b += windows(30, 72, 3, 4, 14, 15, 9, glass)
+        b += cap_band(20, pad, 58, 9, tier)
+        b += rect(40, 138, 20, 22, bl[0], rx=3)
+    else:
+        b += line("M90,66 L90,50", INK, 4) + rect(82, 42, 16, 12, bl[2], rx=4) + circle(90, 38, 3.5, l, width=2.5)
+        b += block(20, 128, 88, 32, g[1]) + windows(26, 136, 5, 1, 17, 0, 9, glass)
+        b += block(28, 98, 72, 32, g[2], lit=0.6) + windows(34, 106, 5, 1, 13, 0, 9, glass)
+        b += cap_band(24, 92, 80, 8, tier)
+        b += block(38, 66, 52, 28, g[2], lit=0.6)
+        b += cap_band(34, pad, 60, 8, tier)
+        b += rect(54, 140, 20, 20, bl[0], rx=3)
     if stage >= 2:
-        b += ellipse(58, 52, 20, 5, g[1], width=3) + antenna(88, 56, 16)
+        b += ellipse(64, pad - 4, 20, 5, g[1], width=3) + antenna(30 if tier != 6 else 80, pad + 2, 16)
     if stage >= 3:
-        b += lamps([(30, 62), (98, 62)])
-    return shadow(42) + scaled(b, scale_of(tier))
+        b += lamps([(30, pad + 6), (98, pad + 6)] if tier not in (4, 6) else [(40, pad + 6), (88, pad + 6)])
+    return shadow(44 if tier >= 3 else 40) + scaled(b, scale_of(tier))
 
 
 def refiller_body(shutter=False):
@@ -478,7 +907,7 @@ def building_rows():
 def icon_look(kind, tier):
     """The art of a building at its first stage, for its icon."""
     if kind == "energy":
-        return miner_body(1) + miner_accent(tier)
+        return miner_accent(tier) + miner_body(1)
     if kind == "research":
         return research_body(tier, 1)
     if kind == "office":
@@ -499,15 +928,36 @@ def icon_look(kind, tier):
 
 
 def train_icon_look(tier):
+    """The train of a tier for its icon: 1 a small engine with a chimney, 2 a long-hooded engine,
+    3 an electric engine under its pantograph, 4 a streamlined hover engine over its pad."""
     d, base, l = accent(tier)
-    g = HUES["grey"]
-    b = shadow(48)
-    b += rect(18, 104, 70, 44, base, rx=8) + light(22, 108, 40, 5, 0.55) + shade(72, 108, 12, 36)
-    b += rect(62, 84, 30, 30, g[2], rx=4) + rect(68, 90, 18, 12, HUES["blue"][2], rx=2)
-    b += rect(26, 88, 12, 18, g[0], rx=2)
-    b += path("M88,132 L108,148 H88 Z", g[1], width=3)
-    for x in (34, 58, 80):
-        b += circle(x, 150, 9, g[0], width=3) + circle(x, 150, 3, g[2], stroke=False)
+    g, c = HUES["grey"], HUES["cyan"]
+    b = shadow(50)
+    if tier == 1:
+        b += rect(26, 96, 12, 22, g[0], rx=2) + rect(22, 90, 20, 8, g[1], rx=2)
+        b += rect(18, 112, 64, 36, base, rx=8) + light(22, 116, 36, 5, 0.55) + shade(66, 116, 12, 28)
+        b += rect(62, 90, 30, 58, g[2], rx=4) + rect(68, 96, 18, 12, HUES["blue"][2], rx=2)
+    elif tier == 2:
+        b += rect(10, 108, 90, 40, base, rx=8) + light(14, 112, 50, 5, 0.55) + shade(84, 112, 12, 32)
+        b += rect(20, 100, 50, 10, g[1], rx=3) + rect(28, 92, 10, 10, g[0], rx=2)
+        b += rect(76, 84, 30, 64, g[2], rx=5) + rect(82, 90, 18, 14, HUES["blue"][2], rx=2)
+    elif tier == 3:
+        b += line("M50,96 L62,72 L78,96 M56,72 L70,72", INK, 3)
+        b += rect(10, 96, 100, 52, base, rx=10) + light(14, 100, 60, 5, 0.55) + shade(94, 100, 12, 44)
+        for x in (20, 42, 64):
+            b += rect(x, 106, 16, 14, HUES["blue"][2], rx=2)
+        b += rect(88, 106, 16, 18, HUES["blue"][2], rx=3)
+    else:
+        b += f'  <ellipse cx="64" cy="156" rx="52" ry="6" fill="{c[2]}" opacity="0.7"/>\n'
+        b += rect(16, 146, 96, 8, g[0], rx=4)
+        b += path("M8,140 L8,104 Q8,92 20,92 L78,92 Q96,92 108,108 L122,132 Q124,140 116,140 Z", base, width=4)
+        b += path("M14,98 L76,98 Q88,98 96,106 L14,106 Z", l, stroke=False, extra=' opacity="0.55"')
+        b += rect(18, 104, 30, 16, HUES["blue"][2], rx=4) + line("M8,128 L118,128", g[2], 4)
+        b += circle(104, 120, 4, HUES["gold"][2], width=2.5)
+    if tier < 4:
+        xs = (30, 54, 76) if tier == 1 else ((24, 46, 70, 92) if tier == 2 else (22, 44, 76, 98))
+        for x in xs:
+            b += circle(x, 150, 9, g[0], width=3) + circle(x, 150, 3, g[2], stroke=False)
     if banded(tier):
         b += rect(18, 126, 70, 4, l, rx=1, stroke=False)
     return scaled(b, scale_of(tier))
@@ -526,21 +976,23 @@ ICON_BACKS = {"energy": "cyan", "research": "purple", "office": "gold", "battery
 
 
 def building_icon(kind, tier, stage):
-    """192 x 192: a rounded back in the kind's hue, the building, and under it one star per
-    neighbour the stage stands for (stage 1: none)."""
+    """192 x 192: a round back in the kind's hue (round, so that it fits the round plates of the
+    lists without corners), the building inside it, and over its foot one star per neighbour the
+    stage stands for (stage 1: none)."""
     d, base, l = HUES[ICON_BACKS[kind]]
-    b = rect(8, 8, 176, 176, l, rx=28)
-    b += rect(16, 14, 160, 12, WHITE, rx=6, stroke=False, extra=' opacity="0.45"')
+    b = circle(96, 96, 88, l, width=4)
+    b += line("M34,62 A70,70 0 0 1 76,28", WHITE, 8).replace('stroke-linecap', 'opacity="0.5" stroke-linecap')
+    b += f'  <ellipse cx="96" cy="156" rx="56" ry="12" fill="{base}" opacity="0.45"/>\n'
     global SWF
-    SWF = 1 / 1.1
+    SWF = 1 / 0.92
     look = icon_look(kind, tier)
     SWF = 1.0
-    b += f'  <g transform="translate(96 166) scale(1.1) translate({-CX} {-FOOT})">\n{look}  </g>\n'
+    b += f'  <g transform="translate(96 160) scale(0.92) translate({-CX} {-FOOT})">\n{look}  </g>\n'
     stars = stage - 1
     if stars > 0:
-        b += rect(96 - 18 * stars, 150, 36 * stars, 32, INK, rx=16, stroke=False, extra=' opacity="0.55"')
+        b += rect(96 - 15 * stars, 128, 30 * stars, 28, INK, rx=14, stroke=False, extra=' opacity="0.55"')
         for i in range(stars):
-            b += star(96 - 18 * (stars - 1) + 36 * i, 166, 13)
+            b += star(96 - 15 * (stars - 1) + 30 * i, 142, 11)
     return svg(b, 192, 192)
 
 
@@ -567,19 +1019,21 @@ def clips():
     lamp_part = lambda name, hue: {"name": name, "sprite": f"Sprites/buildings/lamp_{hue}",
                                    "size": [0.25, 0.25], "pixels": [32, 32]}
     out["buildings/miner"] = clip(
-        [body_part("body", "Sprites/buildings/miner_body_01"),
-         body_part("accent", "Sprites/buildings/miner_accent_01"), lamp_part("lamp", "cyan")],
+        [body_part("accent", "Sprites/buildings/miner_accent_01"),
+         body_part("body", "Sprites/buildings/miner_body_01"), lamp_part("lamp", "cyan")],
         [{"name": "miner_bac_{XX}", "frames": 40, "variants": {"XX": [1, 6]},
           "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, "Sprites/buildings/miner_body_{XX}"]]},
                     "accent": {"position": [[0, 0, y]]},
-                    "lamp": {"position": [[0] + at(64, 52)], "alpha": pulse(40, 0.1)}}}])
+                    "lamp": {"position": [[0] + at(111, 152)], "alpha": pulse(40, 0.1)}}}])
     out["buildings/research"] = clip(
         [body_part("body", "Sprites/buildings/research_01_01"),
          {"name": "glint", "sprite": "Sprites/fx/spark", "size": [0.2, 0.2], "pixels": [32, 32]}],
-        [{"name": "building_research_{T}_up_{L}", "frames": 60, "variants": {"T": [1, 5], "L": [1, 5]},
-          "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, "Sprites/buildings/research_{T}_{L}"]]},
-                    "glint": {"position": [[0] + at(48, 96, 1.08)], "alpha": [[0, 0], [30, 0], [38, 1], [46, 0]],
-                              "scale": [[30, 0.4, 0.4], [38, 1, 1], [46, 0.4, 0.4]], "rotation": [[30, 0], [46, 90]]}}}])
+        [{"name": f"building_research_{two(t)}_up_{{L}}", "frames": 60, "variants": {"L": [1, 5]},
+          "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, f"Sprites/buildings/research_{two(t)}_{{L}}"]]},
+                    "glint": {"position": [[0] + at(*RESEARCH_GLINT[t], scale_of(t))],
+                              "alpha": [[0, 0], [30, 0], [38, 1], [46, 0]],
+                              "scale": [[30, 0.4, 0.4], [38, 1, 1], [46, 0.4, 0.4]], "rotation": [[30, 0], [46, 90]]}}}
+         for t in range(1, 6)])
     out["buildings/battery"] = clip(
         [body_part("body", "Sprites/buildings/battery_01"), lamp_part("charge", "cyan")],
         [{"name": "ore_warehouse_up{NN}", "frames": 48, "variants": {"NN": [1, 14]},
@@ -588,15 +1042,18 @@ def clips():
     out["buildings/factory"] = clip(
         [body_part("body", "Sprites/buildings/converter_01"),
          {"name": "smoke", "sprite": "Sprites/fx/dust_puff", "size": [0.3, 0.3], "pixels": [38, 38]}],
-        [{"name": "ore_station_{TT}", "frames": 45, "variants": {"TT": [1, 7]},
-          "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, "Sprites/buildings/converter_{TT}"]]},
-                    "smoke": {"position": [[0] + at(91, 60, 1.1), [44] + at(100, 20, 1.1)],
-                              "scale": [[0, 0.6, 0.6], [44, 1.2, 1.2]], "alpha": [[0, 0], [8, 0.9], [44, 0]]}}}])
+        [{"name": f"ore_station_{two(t)}", "frames": 45,
+          "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, f"Sprites/buildings/converter_{two(t)}"]]},
+                    "smoke": {"position": [[0] + at(CONVERTER_SMOKE[t][0], CONVERTER_SMOKE[t][1] - 4, scale_of(t)),
+                                           [44] + at(CONVERTER_SMOKE[t][0] + 8, CONVERTER_SMOKE[t][1] - 40, scale_of(t))],
+                              "scale": [[0, 0.6, 0.6], [44, 1.2, 1.2]], "alpha": [[0, 0], [8, 0.9], [44, 0]]}}}
+         for t in range(1, 8)])
     out["buildings/office"] = clip(
         [body_part("body", "Sprites/buildings/office_01_01"), lamp_part("window", "gold")],
-        [{"name": "office_{T}_{S}", "frames": 50, "variants": {"T": [1, 7], "S": [1, 3]},
-          "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, "Sprites/buildings/office_{T}_{S}"]]},
-                    "window": {"position": [[0] + at(62, 97, 1.1)], "alpha": pulse(50, 0.0)}}}])
+        [{"name": f"office_{two(t)}_{{S}}", "frames": 50, "variants": {"S": [1, 3]},
+          "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, f"Sprites/buildings/office_{two(t)}_{{S}}"]]},
+                    "window": {"position": [[0] + at(*OFFICE_WINDOW[t], scale_of(t))], "alpha": pulse(50, 0.0)}}}
+         for t in range(1, 8)])
     out["buildings/refiller"] = clip(
         [body_part("body", "Sprites/buildings/refiller_01"), lamp_part("lamp", "gold")],
         [{"name": "Default", "frames": 40,
@@ -780,7 +1237,7 @@ def fleet_clips():
     # The office ship: from the office's roof (higher for larger tiers) to its flight height.
     sequences = []
     for t in range(1, OFFICE_TIERS + 1):
-        roof = at(64, 54, scale_of(t))[1]
+        roof = at(64, OFFICE_PAD[t], scale_of(t))[1]
         rest = round(roof + 0.17, 3)
         hull = f"Sprites/units/office_ship_{two(t)}"
         sequences.append({"name": f"transport_start_{two(t)}", "frames": 24, "parts": {

@@ -2,7 +2,9 @@
 """Draws the store's art as SVG in the style of assets/Sprites/STYLE.md: card backs, the
 highlight frame, the tab strip, the carousel's arrows and dots, a store icon for every store row
 of the design data, a preview of every ground skin, the no-ads badge and the inline sprites the
-store's texts use. Run from the checkout's root; it rewrites the files it owns."""
+store's texts use, and the three sellers who stand on the map (an engineer for the boosts, a miner
+for the supplies, a quartermaster for the specials). Run from the checkout's root; it rewrites the
+files it owns."""
 
 import os
 import sys
@@ -442,6 +444,112 @@ INLINE = {
 }
 
 
+# --- the sellers on the map (144 x 192, feet at the bottom, light from the top left) ----------
+
+SKIN = "#f0c9a0"
+
+
+def arm(d, colour):
+    return ('<path d="%s" fill="none" stroke="%s" stroke-width="16" stroke-linecap="round"/>\n' % (d, INK)
+            + '<path d="%s" fill="none" stroke="%s" stroke-width="8" stroke-linecap="round"/>\n' % (d, colour))
+
+
+def colonist(suit, trim, hat, prop, chest=""):
+    """A colonist in a work suit of the hue `suit`, a belt of the hue `trim`, a hat and something
+    held up in the right hand; the left hand hangs down."""
+    sd, sb, sl = P[suit]
+    td, tb, tl = P[trim]
+    b = shadow(78, 179, 42, 9)
+    # boots
+    b += '<rect x="50" y="164" width="20" height="14" rx="5" fill="%s" %s/>\n' % (P["brown"][0], o())
+    b += '<rect x="76" y="164" width="20" height="14" rx="5" fill="%s" %s/>\n' % (P["brown"][0], o())
+    # the suit, its shade to the right and a light band to the left
+    b += '<path d="M50,100 Q72,92 94,100 L98,166 L46,166 Z" fill="%s" %s/>\n' % (sb, o())
+    b += '<path d="M86,103 L93,163 L80,163 Z" fill="%s"/>\n' % sd
+    b += hl("M55,108 L52,150", 0.5, 5)
+    b += '<path d="M72,120 L72,166" stroke="%s" stroke-width="3" stroke-linecap="round"/>\n' % sd
+    b += chest
+    # belt and buckle
+    b += '<path d="M48,138 L96,138" stroke="%s" stroke-width="12" stroke-linecap="round"/>\n' % INK
+    b += '<path d="M48,138 L96,138" stroke="%s" stroke-width="6" stroke-linecap="round"/>\n' % tb
+    b += '<rect x="66" y="133" width="12" height="10" rx="2" fill="%s" %s/>\n' % (P["gold"][2], o(3))
+    # arms: the left down, the right raised to the prop
+    b += arm("M52,106 Q40,124 44,142", sb)
+    b += '<circle cx="44" cy="145" r="7" fill="%s" %s/>\n' % (SKIN, o())
+    b += arm("M92,106 Q108,96 110,80", sb)
+    b += prop
+    b += '<circle cx="110" cy="81" r="7" fill="%s" %s/>\n' % (SKIN, o())
+    # head and face
+    b += '<circle cx="72" cy="74" r="20" fill="%s" %s/>\n' % (SKIN, o())
+    b += '<circle cx="65" cy="76" r="2.6" fill="%s"/>\n<circle cx="79" cy="76" r="2.6" fill="%s"/>\n' % (INK, INK)
+    b += '<path d="M65,84 Q72,89 79,84" fill="none" stroke="%s" stroke-width="3" stroke-linecap="round"/>\n' % INK
+    b += hat
+    return svg(144, 192, b)
+
+
+def seller_engineer():
+    """The boosts seller: an engineer in a blue suit, goggles on the cap, a charged energy cell
+    held up."""
+    bd, bb, bl = P["blue"]
+    cd, cb, cl = P["cyan"]
+    hat = ('<path d="M50,68 Q52,48 72,48 Q92,48 94,68 Z" fill="%s" %s/>\n' % (bb, o())
+           + '<path d="M88,66 L104,68" stroke="%s" stroke-width="9" stroke-linecap="round"/>\n' % INK
+           + '<path d="M88,66 L102,68" stroke="%s" stroke-width="4" stroke-linecap="round"/>\n' % bd
+           + '<path d="M52,62 L92,62" stroke="%s" stroke-width="5"/>\n' % INK
+           + '<circle cx="63" cy="60" r="7" fill="%s" %s/>\n<circle cx="81" cy="60" r="7" fill="%s" %s/>\n'
+           % (cl, o(3), cl, o(3))
+           + hl("M58,56 Q62,52 66,53", 0.8, 3))
+    prop = ('<circle cx="111" cy="52" r="20" fill="%s" fill-opacity="0.35"/>\n' % cb
+            + '<rect x="99" y="36" width="24" height="34" rx="6" fill="%s" %s/>\n' % (P["grey"][2], o())
+            + '<rect x="105" y="30" width="12" height="7" rx="2" fill="%s" %s/>\n' % (P["grey"][0], o(3))
+            + '<rect x="103" y="41" width="16" height="24" rx="3" fill="%s"/>\n' % cb
+            + '<path d="M114,43 L107,54 H112 L108,63 L116,51 H111 Z" fill="#ffffff" %s/>\n' % o(2))
+    chest = ('<rect x="78" y="110" width="12" height="14" rx="2" fill="%s" %s/>\n' % (bd, o(3))
+             + '<path d="M81,106 L81,112 M86,106 L86,112" stroke="%s" stroke-width="3"/>\n' % P["grey"][2])
+    return colonist("blue", "grey", hat, prop, chest)
+
+
+def seller_miner():
+    """The supplies seller: a miner in a brown suit under a hard hat with its lamp, a pick raised."""
+    gd, gb, gl = P["gold"]
+    hat = ('<path d="M48,70 Q48,46 72,46 Q96,46 96,70 Z" fill="%s" %s/>\n' % (gb, o())
+           + '<path d="M44,70 L100,70" stroke="%s" stroke-width="10" stroke-linecap="round"/>\n' % INK
+           + '<path d="M44,70 L100,70" stroke="%s" stroke-width="5" stroke-linecap="round"/>\n' % gd
+           + '<path d="M72,47 L72,68" stroke="%s" stroke-width="3"/>\n' % gd
+           + '<circle cx="72" cy="58" r="12" fill="%s" fill-opacity="0.45"/>\n' % P["cyan"][2]
+           + '<circle cx="72" cy="58" r="6" fill="%s" %s/>\n' % (P["cyan"][1], o(3))
+           + hl("M56,58 Q58,50 64,49", 0.7, 4))
+    prop = ('<path d="M110,92 L116,30" stroke="%s" stroke-width="10" stroke-linecap="round"/>\n' % INK
+            + '<path d="M110,92 L116,30" stroke="%s" stroke-width="5" stroke-linecap="round"/>\n' % P["brown"][2]
+            + '<path d="M92,36 Q116,20 138,40 Q116,30 92,36 Z" fill="%s" %s/>\n' % (P["grey"][1], o())
+            + hl("M100,33 Q112,27 122,29", 0.6, 3))
+    chest = ('<path d="M56,100 L62,126 L82,126 L88,100" fill="%s" %s/>\n' % (P["brown"][0], o(3))
+             + '<circle cx="72" cy="116" r="5" fill="%s" %s/>\n' % (P["cyan"][1], o(2)))
+    return colonist("brown", "gold", hat, prop, chest)
+
+
+def seller_quartermaster():
+    """The specials seller: a quartermaster in a green coat with gold buttons under a peaked cap,
+    a clipboard of the colony's stock held up."""
+    gd, gb, gl = P["green"]
+    hat = ('<path d="M50,64 Q50,48 72,46 Q94,48 94,64 Z" fill="%s" %s/>\n' % (gb, o())
+           + '<path d="M48,64 Q72,58 96,64 L98,70 Q72,64 46,70 Z" fill="%s" %s/>\n' % (INK, o(2))
+           + '<circle cx="72" cy="55" r="5" fill="%s" %s/>\n' % (P["gold"][1], o(2))
+           + hl("M56,58 Q58,52 64,50", 0.6, 4))
+    prop = ('<rect x="96" y="30" width="30" height="40" rx="3" fill="%s" %s/>\n' % (P["brown"][1], o())
+            + '<rect x="100" y="36" width="22" height="30" rx="2" fill="#ffffff"/>\n'
+            + '<rect x="104" y="26" width="14" height="8" rx="2" fill="%s" %s/>\n' % (P["grey"][1], o(3))
+            + '<path d="M104,44 L118,44 M104,51 L118,51 M104,58 L113,58" stroke="%s" stroke-width="3" '
+              'stroke-linecap="round"/>\n' % P["grey"][0]
+            + '<path d="M102,42 L104,45 L108,40" fill="none" stroke="%s" stroke-width="2.5"/>\n' % gd)
+    chest = ''.join('<circle cx="78" cy="%d" r="3" fill="%s" %s/>\n' % (y, P["gold"][1], o(2)) for y in (108, 120))
+    chest += '<path d="M62,100 L72,112 L82,100" fill="none" stroke="%s" stroke-width="4" stroke-linejoin="round"/>\n' % gd
+    return colonist("green", "brown", hat, prop, chest)
+
+
+SELLERS = {"npc_seller_1": seller_engineer, "npc_seller_2": seller_miner, "npc_seller_3": seller_quartermaster}
+
+
 def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
@@ -470,6 +578,8 @@ def main():
     write(os.path.join(root, "ui", "carousel_dot.svg"), dot())
     for name, text in INLINE.items():
         write(os.path.join(root, name + ".svg"), text)
+    for name, draw in SELLERS.items():
+        write(os.path.join(root, "units", name + ".svg"), draw())
 
 
 if __name__ == "__main__":
