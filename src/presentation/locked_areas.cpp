@@ -93,7 +93,8 @@ std::string areaTileName(bool a, bool b, bool c, bool d) {
     return name;
 }
 
-Vec2 signPlace(const std::vector<Point>& cells, Vec2 size) {
+Vec2 signPlace(const std::vector<Point>& cells, Vec2 size, bool* fits) {
+    if (fits) *fits = false;
     if (cells.empty()) return {};
     const std::unordered_set<Point> inArea(cells.begin(), cells.end());
     Vec2 middle;
@@ -104,7 +105,7 @@ Vec2 signPlace(const std::vector<Point>& cells, Vec2 size) {
     middle = middle * (1.0f / static_cast<float>(cells.size()));
 
     // Every cell the sign's box overlaps is the area's (edges that only touch do not count).
-    const auto fits = [&](Vec2 c) {
+    const auto covered = [&](Vec2 c) {
         constexpr float kTouch = 0.02f;
         const float minX = c.x - size.x / 2 + kTouch, maxX = c.x + size.x / 2 - kTouch;
         const float minY = c.y / kH - size.y / kH / 2 + kTouch, maxY = c.y / kH + size.y / kH / 2 - kTouch;
@@ -125,13 +126,14 @@ Vec2 signPlace(const std::vector<Point>& cells, Vec2 size) {
         for (Vec2 offset : {Vec2{0, 0}, Vec2{0.5f, 0}, Vec2{0, kH / 2}, Vec2{0.5f, kH / 2}}) {
             const Vec2 c{at.x + offset.x, at.y + offset.y};
             const float d = distance(c);
-            if (d < bestDistance && fits(c)) {
+            if (d < bestDistance && covered(c)) {
                 best = c;
                 bestDistance = d;
                 found = true;
             }
         }
     }
+    if (fits) *fits = found;
     if (found) return best;
     for (Point p : cells) {
         const Vec3 at = CellPositionUtils::Point2Vector(p);
@@ -194,9 +196,22 @@ void LockedAreas::buildSign(Area& area) {
     ViewServices* services = ViewServices::current();
     if (!services) return;
     Engine& engine = services->engine();
-    const Vec2 at = signPlace(area.cells, {kSignWidth, kSignHeight});
+    // A narrow area gets a smaller sign rather than one that reaches over its neighbours; where
+    // none fits, the full one stands on the cell nearest the area's middle.
+    Vec2 at = signPlace(area.cells, {kSignWidth, kSignHeight});
+    float scale = 1;
+    for (const float s : kSignScales) {
+        bool fits = false;
+        const Vec2 spot = signPlace(area.cells, {kSignWidth * s, kSignHeight * s}, &fits);
+        if (fits) {
+            at = spot;
+            scale = s;
+            break;
+        }
+    }
     area.sign = scene().create("Sign", area.root);
     area.sign->setPosition({at.x, at.y, 0});
+    area.sign->setLocalScale({scale, scale, 1});
     area.board = area.sign->addComponent<SpriteRenderer>(
         &engine.sprites().load(kSignArt, kSignPixelsX, kSignPixelsY), Vec2{kSignWidth, kSignHeight});
     area.board->setSortingLayer(kSignLayer);

@@ -39,6 +39,8 @@ class LockedAreas : public Component {
     // The sign in world units, and its art in pixels at the map's density.
     static constexpr float kSignWidth = 3.25f;
     static constexpr float kSignHeight = 1.25f;
+    // The sizes a sign is tried at, largest first, until one fits on its area.
+    static constexpr float kSignScales[] = {1.0f, 0.9f, 0.8f, 0.7f};
     // The room for the texts on the sign, right of its badge, in label pixels.
     static constexpr int kTextWidth = 260;
     static constexpr int kNameFontSize = 34;
@@ -91,7 +93,7 @@ std::string areaTileName(bool a, bool b, bool c, bool d);
 // Where the middle of an area's sign stands, in world units: the point nearest the middle of the
 // area's cells where a sign of that size covers only cells of the area (a cell's middle, or the
 // point between two or four cells); where no such point exists, the middle of the cell nearest the
-// area's middle.
-Vec2 signPlace(const std::vector<Point>& cells, Vec2 size);
+// area's middle. *fits, when given, says which of the two it is.
+Vec2 signPlace(const std::vector<Point>& cells, Vec2 size, bool* fits = nullptr);
 
 }  // namespace vh::presentation

@@ -200,6 +200,10 @@ MapView::~MapView() {
     if (instance == this) instance = nullptr;
 }
 
+LockedAreas* MapView::lockedAreas() const {
+    return lockedAreas_.get();
+}
+
 void MapView::registerListeners(Contexts& contexts) {
     EconomicContext& economic = contexts.economic();
     EconomicEntity& economicCarrier = economic.CreateEntity();

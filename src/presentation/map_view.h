@@ -37,7 +37,6 @@
 #include "presentation/building_view_proxy.h"
 #include "presentation/cached_list.h"
 #include "presentation/effects.h"
-#include "presentation/locked_areas.h"
 #include "presentation/map_field.h"
 #include "presentation/map_path_grid.h"
 #include "presentation/pools.h"
@@ -55,6 +54,7 @@ struct MapCell;
 
 namespace vh::presentation {
 
+class LockedAreas;
 class Map;
 class MapField;
 class Npc;
@@ -191,7 +191,7 @@ class MapView : public Tracked,
     ecs::SceneLinks& sceneLinks() { return links_; }
     MapField* mapField() const { return mapField_.get(); }
     // The regions and signs of the stations not open yet.
-    LockedAreas* lockedAreas() const { return lockedAreas_.get(); }
+    LockedAreas* lockedAreas() const;
     size_t constructionQueueSize() const { return constructionQueue.size(); }
     size_t destructionQueueSize() const { return destructionQueue.size(); }
     size_t constructingCellsSize() const { return constructingCells.size(); }

@@ -1,8 +1,8 @@
 // Offscreen pictures (540 x 960) of the ground for a person to look at, kept in the build tree:
 // level0's template with alpha's cells unlocked and the other areas locked under their regions and
 // signs, one built patch (a row, an L, a diagonal pair, a ring around a hole) under each ground
-// skin, and each level's backdrop close up where four of its tiles meet. Each must come out the same bytes every time, with every sprite
-// found.
+// skin, and each level's backdrop close up where four of its tiles meet. Each must come out the same bytes
+// every time, with every sprite found.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,8 +12,8 @@
 
 #include "data/building_catalogue.h"
 #include "data/design_data.h"
-#include "data/records.h"
 #include "data/level_data.h"
+#include "data/records.h"
 #include "data/static_database.h"
 #include "engine/engine.h"
 #include "engine/support/picture_dir.h"

@@ -51,7 +51,8 @@ TEST(SignPlace, TheSignStaysOnItsAreaNearItsMiddle) {
     struct Case {
         const char* what;
         std::vector<Point> cells;
-        bool fits;  // whether a sign fits on the area at all
+        bool fits;  // whether the sign fits on the area at all
+        float scale = 1;
     };
     const Case cases[] = {
         {"a block", rows({{1, "######"}, {0, "######"}, {-1, "######"}}), true},
@@ -69,15 +70,20 @@ TEST(SignPlace, TheSignStaysOnItsAreaNearItsMiddle) {
                {-1, "########"},
                {-2, "########"}}),
          true},
+        // Three columns take the sign at nine tenths, not at its full width.
+        {"three columns at full size", rows({{2, "###"}, {1, "###"}, {0, "###"}, {-1, "###"}}), false},
+        {"three columns at nine tenths", rows({{2, "###"}, {1, "###"}, {0, "###"}, {-1, "###"}}), true, 0.9f},
         // Too narrow for the sign anywhere: it stands on the cell nearest the middle.
-        {"a column", rows({{2, "#"}, {1, "#"}, {0, "#"}, {-1, "#"}}), false},
+        {"a column", rows({{2, "#"}, {1, "#"}, {0, "#"}, {-1, "#"}}), false, 0.7f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Vec2 at = signPlace(c.cells, sign);
+        bool fits = false;
+        const Vec2 at = signPlace(c.cells, sign * c.scale, &fits);
+        EXPECT_EQ(fits, c.fits);
         const std::unordered_set<Point> area(c.cells.begin(), c.cells.end());
         if (c.fits) {
-            for (Point p : cellsUnder(at, sign))
+            for (Point p : cellsUnder(at, sign * c.scale))
                 EXPECT_TRUE(area.contains(p)) << p.ToString() << " is not the area's";
         } else {
             EXPECT_TRUE(area.contains(CellPositionUtils::Vector2Point({at.x, at.y, 0})));
