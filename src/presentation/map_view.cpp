@@ -18,6 +18,7 @@
 #include "presentation/art_names.h"
 #include "presentation/clip_ext.h"
 #include "presentation/global.h"
+#include "presentation/locked_areas.h"
 #include "presentation/map.h"
 #include "presentation/map_field.h"
 #include "presentation/npc.h"
@@ -163,6 +164,12 @@ MapView::MapView(MapLogic& logic, LevelData& mapData, Contexts& contexts, Map& m
             }
         }
     }
+    // Under those cells, each station's region and sign, until the station is open.
+    if (ViewServices::current()) {
+        GameObject* areas = map.gameObject().scene().create("LockedAreas", &map.gameObject());
+        lockedAreas_ = areas->addComponent<LockedAreas>();
+        lockedAreas_->init(mapData, &logic);
+    }
 
     registerListeners(contexts);
     if (GameObject* drivers = map.Drivers.get()) drivers->setActive(false);
@@ -191,6 +198,10 @@ MapView::~MapView() {
     Deinit();
     if (MapField* field = mapField_.get()) field->gameObject().scene().destroy(&field->gameObject());
     if (instance == this) instance = nullptr;
+}
+
+LockedAreas* MapView::lockedAreas() const {
+    return lockedAreas_.get();
 }
 
 void MapView::registerListeners(Contexts& contexts) {
@@ -279,6 +290,7 @@ void MapView::Deinit() {
     logic_ = nullptr;
     unregisterListeners();
     if (MapField* field = mapField_.get()) field->deinit();
+    if (LockedAreas* areas = lockedAreas_.get()) areas->deinit();
     if (StrategicCameraControl* camera = cameraControl_.get()) {
         camera->OnTrainClick = nullptr;
         camera->OnSellerClick = nullptr;
@@ -717,6 +729,7 @@ void MapView::OnAnyStation(GameEntity& /*entity*/, const GStation* station, bool
     if (!station || !map) return;
     Station* cells = map->getStation(station->id);
     if (!cells) return;
+    if (LockedAreas* areas = lockedAreas_.get()) areas->open(station, resuming());
     if (resuming()) {
         unlockStationAtOnce(*cells);
         return;

@@ -2,7 +2,8 @@
 // The map view: it turns the level's model into scene objects and keeps them in step. One lives
 // per entry of the map screen. It listens to the model's change events and makes one building
 // view per building, the sprites of cells bought in play, the locked and unlocked look of station
-// cells and the pooled one-shot effects (construction and removal clips, floating texts). Many
+// cells with the region and sign of each station not open yet (LockedAreas), and the pooled one-shot
+// effects (construction and removal clips, floating texts). Many
 // buildings placed or erased at once are shown one after another: two queues, drained by routines
 // on the map window's behaviour, put up one building per 0.3 s and take down one per 0.1 s.
 // While the simulation runs forced steps (catch-up, level start) and while the automatic player
@@ -53,6 +54,7 @@ struct MapCell;
 
 namespace vh::presentation {
 
+class LockedAreas;
 class Map;
 class MapField;
 class Npc;
@@ -128,7 +130,8 @@ class MapView : public Tracked,
     static void setProxyKind(BuildingType type, ProxyMaker maker);
 
     // Builds everything in order: queues and pools, the target segment, the camera's tap hooks,
-    // the station cells' locked look, the listeners, the drivers hidden, the path grid, the ground
+    // the station cells' locked look and the stations' regions, the listeners, the drivers hidden, the path
+    // grid, the ground
     // ("MapField"), then instance and both routines. The database is not used.
     MapView(MapLogic& logic, LevelData& mapData, Contexts& contexts, Map& map, StaticDatabase* db,
             StrategicCameraControl* cameraControl, MapViewScreens screens);
@@ -187,6 +190,8 @@ class MapView : public Tracked,
     // --- state, for the views and the edit modes
     ecs::SceneLinks& sceneLinks() { return links_; }
     MapField* mapField() const { return mapField_.get(); }
+    // The regions and signs of the stations not open yet.
+    LockedAreas* lockedAreas() const;
     size_t constructionQueueSize() const { return constructionQueue.size(); }
     size_t destructionQueueSize() const { return destructionQueue.size(); }
     size_t constructingCellsSize() const { return constructingCells.size(); }
@@ -253,6 +258,7 @@ class MapView : public Tracked,
     EconomicEntityRef energyBank_, xEnergyBank_;
     ecs::SceneLinks links_;
     Handle<MapField> mapField_;
+    Handle<LockedAreas> lockedAreas_;
 
     // Entities waiting for their animation, oldest first. A reference reads as none once its
     // entity went, so neither queue reaches a freed or recycled entity.

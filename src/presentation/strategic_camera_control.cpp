@@ -11,6 +11,7 @@
 #include "engine/tween.h"
 #include "platform/destroy_list.h"
 #include "platform/log.h"
+#include "presentation/auto_move_camera.h"
 #include "presentation/npc.h"
 #include "presentation/view_services.h"
 #include "simulation/tutorial.h"
@@ -109,13 +110,62 @@ void StrategicCameraControl::updateBounds() {
         // collapses onto the map's centre.
         _scrollBounds = {c, {std::max(0.0f, s.x - 2 * h), std::max(0.0f, s.y - 2 * v), s.z + 10}};
     }
-    // The lower edge goes down by the covered height in world units.
+    // The upper edge goes up, the lower edge down, by the covered heights in world units.
     const float ppu = camera ? camera->pixelsPerUnit() : 0;
-    if (bottomCover_ > 0 && ppu > 0 && std::isfinite(ppu)) {
-        const float extra = bottomCover_ / ppu;
-        _scrollBounds.center.y -= extra / 2;
-        _scrollBounds.size.y += extra;
+    if (ppu > 0 && std::isfinite(ppu)) {
+        const BarCovers bars = barCovers();
+        const float up = bars.top / ppu;
+        const float down = std::max(bottomCover_, bars.bottom) / ppu;
+        _scrollBounds.center.y += (up - down) / 2;
+        _scrollBounds.size.y += up + down;
     }
+}
+
+StrategicCameraControl::BarCovers StrategicCameraControl::barCovers() const {
+    if (!camera) return {};
+    const float height = camera->viewportHeight();
+    BarCovers c;
+    if (AutoMoveCamera::goldIconBottom) c.top = AutoMoveCamera::goldIconBottom() - camera->viewportY();
+    if (AutoMoveCamera::buildButtonTop)
+        c.bottom = camera->viewportY() + height - AutoMoveCamera::buildButtonTop();
+    // Bars that are gone answer the screen's edge: covers that leave less than the band's least
+    // share of the viewport are none.
+    const bool usable = std::isfinite(c.top) && std::isfinite(c.bottom) && c.top >= 0 && c.bottom >= 0 &&
+                        height - c.top - c.bottom >= kLeastFreeShare * height;
+    return usable ? c : BarCovers{};
+}
+
+WorldRect StrategicCameraControl::freeRect() const {
+    if (!camera) return {};
+    WorldRect r = camera->visibleRect();
+    const float ppu = camera->pixelsPerUnit();
+    if (!(ppu > 0) || !std::isfinite(ppu)) return r;
+    const BarCovers bars = barCovers();
+    r.maxY -= bars.top / ppu;
+    r.minY += bars.bottom / ppu;
+    return r;
+}
+
+void StrategicCameraControl::frame(const WorldRect& box, float closest) {
+    if (!camera || !(UsableHeight() > 0) || !(UsableWidth() > 0)) return;
+    const float height = UsableHeight();
+    const BarCovers bars = barCovers();
+    const float band = height - bars.top - bars.bottom;
+    const float w = std::max(0.0f, box.maxX - box.minX), hgt = std::max(0.0f, box.maxY - box.minY);
+    // Half the viewport's height in world units is the size: the band holds hgt at
+    // band / height of it, the width holds w at the aspect ratio.
+    float size = std::max({hgt * height / (2 * band), w / (2 * AspectRatio()), closest});
+    if (!std::isfinite(size)) size = closest;
+    size = std::clamp(size, kMinSize, kMaxSize);
+    camera->setOrthographicSize(size);
+    updateExtents();
+    updateBounds();
+    // The band's middle lies (middle - height / 2) pixels below the viewport's middle.
+    const float unitsPerPixel = 2 * size / height;
+    const float bandMiddle = bars.top + band / 2;
+    const Vec3 p = camera->position();
+    updatePositionAndClamp({(box.minX + box.maxX) / 2,
+                            (box.minY + box.maxY) / 2 + (bandMiddle - height / 2) * unitsPerPixel, p.z});
 }
 
 void StrategicCameraControl::setBottomCover(float pixels) {

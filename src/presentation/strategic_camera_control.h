@@ -118,9 +118,27 @@ class StrategicCameraControl : public Component, public PointerHandler {
     // Always the cell (0, 0): the camera's own cell is not worked out. The tutorial searches for
     // obstacles from it.
     Point GetCameraCellPosition() const { return {0, 0}; }
-    // The map's box shrunk by the view, reaching further down by what a panel covers at the
-    // bottom of the screen.
+    // The map's box shrunk by the view, reaching further up and down by what the interface's bars
+    // cover at the top and the bottom of the screen (and an edit mode's panel, where it covers
+    // more), so that the map's outermost rows can be brought out from under them.
     void updateBounds();
+    // Target pixels at the top and at the bottom of the viewport that the interface's bars cover:
+    // above the top bar's gold icon and below the build button's top (AutoMoveCamera's hooks).
+    // None where the interface installed none, or where they would leave less than
+    // kLeastFreeShare of the viewport between them (bars that are gone).
+    struct BarCovers {
+        float top = 0;
+        float bottom = 0;
+    };
+    static constexpr float kLeastFreeShare = 0.4f;
+    BarCovers barCovers() const;
+    // The world box the part of the view between the bars shows.
+    WorldRect freeRect() const;
+    // Frames a box of the world: the camera's centre such that the box's middle shows in the middle
+    // of the band between the bars, at the orthographic size that shows the box whole inside that
+    // band (across, inside the viewport's width), but no closer than `closest`; then kept inside
+    // the map as every move is. The size stays within kMinSize and kMaxSize.
+    void frame(const WorldRect& box, float closest);
     // Target pixels at the bottom of the screen that a panel covers (an edit mode's bar): the
     // camera may then go that much further down, so the map's bottom row can be brought above the
     // panel and tapped. 0 takes the extra room away again (the next pan brings the camera back).
@@ -154,6 +172,9 @@ class StrategicCameraControl : public Component, public PointerHandler {
     const TouchInput* input_ = nullptr;
     float bottomCover_ = 0;
 };
+
+// The edge of the view a box needs round it when it is framed, in world units on each side.
+inline constexpr float kFrameMargin = 0.75f;
 
 // Makes the controller as the map window does when the map screen is entered: the object
 // "StrategicCameraControl" on the layer "map" with a copy of the level's map collider (offset and

@@ -1,5 +1,6 @@
 #include "screens/map_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -14,6 +15,7 @@
 #include "presentation/sound_manager.h"
 #include "presentation/sound_names.h"
 #include "presentation/strategic_camera_control.h"
+#include "presentation/style.h"
 #include "presentation/view_services.h"
 #include "screens/building_info.h"
 #include "screens/buy_station.h"
@@ -199,11 +201,44 @@ bool MapState::startLevel() {
     return true;
 }
 
+namespace {
+
+// The player's land: the box round the middles of every open cell, with none open none.
+std::optional<WorldRect> openLand(GameContext& game) {
+    std::optional<WorldRect> box;
+    for (ecs::Entity* entity : game.GetGroup(GameMatcher::Cell())) {
+        auto* cell = static_cast<GameEntity*>(entity);
+        if (!cell->hasPosition()) continue;
+        const Vec3 at = CellPositionUtils::Point2Vector(cell->position().value);
+        if (!box) box = WorldRect{at.x, at.y, at.x, at.y};
+        box->minX = std::min(box->minX, at.x);
+        box->minY = std::min(box->minY, at.y);
+        box->maxX = std::max(box->maxX, at.x);
+        box->maxY = std::max(box->maxY, at.y);
+    }
+    return box;
+}
+
+// Whether the part of the view between the bars shows the middle of an open cell.
+bool showsOpenLand(const presentation::StrategicCameraControl& control, GameContext& game) {
+    const WorldRect free = control.freeRect();
+    for (ecs::Entity* entity : game.GetGroup(GameMatcher::Cell())) {
+        auto* cell = static_cast<GameEntity*>(entity);
+        if (!cell->hasPosition()) continue;
+        const Vec3 at = CellPositionUtils::Point2Vector(cell->position().value);
+        if (free.contains({at.x, at.y})) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void MapState::placeCamera() {
     MapWindow* window = MapWindow::instance;
     presentation::StrategicCameraControl* control = window != nullptr ? window->cameraControl.get() : nullptr;
     if (control == nullptr || control->camera == nullptr) return;
     Camera& camera = *control->camera;
+    GameContext& game = session_->contexts().game();
     const ViewSave& view = session_->save()->view;
     const float z = camera.position().z;
     if (view.initialized) {
@@ -216,20 +251,26 @@ void MapState::placeCamera() {
             control->updateBounds();
             control->updatePositionAndClamp({view.x, view.y, z});
             if (map_hooks::setBuildPanelScroll) map_hooks::setBuildPanelScroll(view.busY);
-            return;
+            // The player's own view, as long as it shows some of the player's land: a view that
+            // shows none (left over from a start that did not show it) starts on the land.
+            if (showsOpenLand(*control, game)) return;
+            Log::info("map: the saved view shows none of the player's land, starting on it");
+        } else {
+            Log::error("map: saved view is not usable, using the start view");
         }
-        Log::error("map: saved view is not usable, using the start view");
     }
-    // The start view: the zoom of a record without a view, over the first cell.
-    camera.setOrthographicSize(ViewSave{}.size);
-    control->updateBounds();
-    for (ecs::Entity* entity : session_->contexts().game().GetGroup(GameMatcher::Cell())) {
-        auto* cell = static_cast<GameEntity*>(entity);
-        if (!cell->hasPosition()) continue;
-        const Vec3 at = CellPositionUtils::Point2Vector(cell->position().value);
-        control->updatePositionAndClamp({at.x, at.y, z});
-        break;
+    // The start view: every open cell in the middle of the part the bars leave free, at the zoom
+    // of a record without a view or further out where the land needs it.
+    const std::optional<WorldRect> land = openLand(game);
+    if (!land) {
+        camera.setOrthographicSize(ViewSave{}.size);
+        control->updateBounds();
+        return;
     }
+    const float margin = presentation::kFrameMargin + presentation::style::kCellWidth / 2;
+    const float marginY = presentation::kFrameMargin + presentation::style::kCellHeight / 2;
+    control->frame({land->minX - margin, land->minY - marginY, land->maxX + margin, land->maxY + marginY},
+                   ViewSave{}.size);
 }
 
 // --- exit

@@ -1,8 +1,8 @@
 // Offscreen pictures (540 x 960) of the ground for a person to look at, kept in the build tree:
-// level0's template with alpha's cells unlocked and the others locked, one built patch (a row, an
-// L, a diagonal pair, a ring around a hole) under each ground skin, and each level's backdrop close
-// up where four of its tiles meet. Each must come out the same bytes every time, with every sprite
-// found.
+// level0's template with alpha's cells unlocked and the other areas locked under their regions and
+// signs, one built patch (a row, an L, a diagonal pair, a ring around a hole) under each ground
+// skin, and each level's backdrop close up where four of its tiles meet. Each must come out the same bytes
+// every time, with every sprite found.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "data/building_catalogue.h"
 #include "data/design_data.h"
 #include "data/level_data.h"
+#include "data/records.h"
 #include "data/static_database.h"
 #include "engine/engine.h"
 #include "engine/support/picture_dir.h"
@@ -20,6 +21,7 @@
 #include "platform/log.h"
 #include "presentation/global.h"
 #include "presentation/level_template.h"
+#include "presentation/locked_areas.h"
 #include "presentation/map.h"
 #include "presentation/map_field.h"
 #include "values/cell_position_utils.h"
@@ -51,6 +53,10 @@ Picture renderLevel0() {
     Global& g = *Global::instance();
     for (StationCell* c : Map::instance()->getStation("alpha")->cells)
         c->spriteRenderer->setSprite(g.sprite(g.CellUnlockedSprite));
+    // The other areas' regions and signs (no level runs: the signs carry the names alone).
+    auto* areas = views.scene.create("LockedAreas")->addComponent<LockedAreas>();
+    areas->init(*level, nullptr);
+    areas->open(&GStation::get("alpha"), true);
     // The two cell clips half way: a cell being built on, a locked cell opening.
     views.engine.templates().instantiateAt(views.scene, g.CellConstructingPrefab,
                                            CellPositionUtils::Point2Vector({0, 0}));

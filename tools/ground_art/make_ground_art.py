@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the ground art: the 14 tiles of every ground skin, the two cell looks and the level
-backdrops, as SVG under assets/Sprites. Run from the repository root; the output is committed.
+"""Writes the ground art: the 14 tiles of every ground skin, the two cell looks, the tiles and signs
+of the areas not open yet and the level backdrops, as SVG under assets/Sprites. Run from the
+repository root; the output is committed.
 
 An edge tile is drawn around one corner point of the cell grid: its four quarters are the corners
 of the cells a (upper left), b (upper right), c (lower left) and d (lower right), named by which of
@@ -8,6 +9,7 @@ them are built ("0100": only b). The tile draws the rim of the built ground in i
 quarters, so tiles of neighbouring corners meet at the cell edges' midpoints with the same rim
 and the "center" fill under each built cell shows through everywhere else.
 """
+import math
 import os
 import random
 
@@ -93,18 +95,125 @@ def center_tile(skin, base, light, dark, accent):
     return svg(body, bleed=BLEED)
 
 
-def cell(fill, inner, locked):
+def cell(fill, inner):
     body = (f'  <rect x="4" y="4" width="{W - 8}" height="{H - 8}" rx="10" fill="{fill}" '
             f'stroke="{INK}" stroke-width="3"/>\n'
             f'  <path d="M14,18 L{W - 14},18" stroke="{inner}" stroke-width="4" stroke-linecap="round"/>\n')
-    if locked:
-        # a padlock in the middle of the cell
-        body += (f'  <path d="M54,70 L54,60 A10,10 0 0 1 74,60 L74,70" fill="none" stroke="{INK}" '
-                 f'stroke-width="4" stroke-linecap="round"/>\n'
-                 f'  <rect x="48" y="68" width="32" height="24" rx="4" fill="#9aa1ad" stroke="{INK}" '
-                 f'stroke-width="4"/>\n'
-                 f'  <circle cx="64" cy="80" r="3" fill="{INK}"/>\n')
     return svg(body)
+
+
+# --- the areas not open yet
+#
+# An area is drawn as one region: tiles around the corner points of the grid, as the ground skins
+# are, but each tile is named by which of the four cells around its corner belong to the area and
+# draws the area's side: the dimmed fill of those quarters, inset from the area's edge, with a light
+# band and the ink outline just inside it. Outer corners are round, inner corners bend round the
+# corner point. Straight edges run on beyond the tile into its bleed, and the arcs stay well inside
+# it, so neighbouring tiles overlap on the same pixels whichever is drawn last.
+
+AREA_FILL = "#4a505c"   # disabled grey, dark: the ground dimmed
+AREA_BAND = "#7d8491"   # disabled grey, base: the light band inside the outline
+AREA_INSET = 6          # from the area's edge to the middle of the outline
+AREA_RADIUS = 12        # of an outer corner's outline
+AREA_TILES = [f"{n:04b}" for n in range(1, 16)]
+
+
+def _arc(cx, cy, r, x0, y0, x1, y1):
+    """An SVG arc command from (x0, y0) to (x1, y1) round (cx, cy), the short way."""
+    a0 = math.atan2(y0 - cy, x0 - cx)
+    a1 = math.atan2(y1 - cy, x1 - cx)
+    d = (a1 - a0 + math.pi) % (2 * math.pi) - math.pi
+    return f"A{r},{r} 0 0 {1 if d > 0 else 0} {x1},{y1}"
+
+
+def area_tile(name):
+    inside = {q: name[i] == "1" for i, q in enumerate("abcd")}
+    at = {v: k for k, v in QUARTERS.items()}
+    fills, lines = [], {AREA_BAND: [], INK: []}
+    for q, (sx, sy) in QUARTERS.items():
+        if not inside[q]:
+            continue
+        h_in = inside[at[(-sx, sy)]]
+        v_in = inside[at[(sx, -sy)]]
+        d_in = inside[at[(-sx, -sy)]]
+        ex = KX + sx * (KX + 2 * BLEED)  # beyond the art's edge, so caps are cut off there
+        ey = KY + sy * (KY + 2 * BLEED)
+        x0 = KX + (0 if h_in else sx * AREA_INSET)
+        y0 = KY + (0 if v_in else sy * AREA_INSET)
+        if not h_in and not v_in:
+            # an outer corner: round about the point R inside the outline's corner
+            cx, cy = x0 + sx * AREA_RADIUS, y0 + sy * AREA_RADIUS
+            fills.append(f"M{x0},{cy} L{x0},{ey} L{ex},{ey} L{ex},{y0} L{cx},{y0} "
+                         f"{_arc(cx, cy, AREA_RADIUS, cx, y0, x0, cy)} Z")
+            for colour, inset in ((AREA_BAND, 5), (INK, 0)):
+                r = AREA_RADIUS - inset
+                px, py = x0 + sx * inset, y0 + sy * inset
+                lines[colour].append(f"M{px},{ey} L{px},{cy} {_arc(cx, cy, r, px, cy, cx, py)} L{ex},{py}")
+        elif h_in and v_in and not d_in:
+            # an inner corner: the outline bends round the corner point
+            i = AREA_INSET
+            fills.append(f"M{KX + sx * i},{KY} L{ex},{KY} L{ex},{ey} L{KX},{ey} L{KX},{KY + sy * i} "
+                         f"{_arc(KX, KY, i, KX, KY + sy * i, KX + sx * i, KY)} Z")
+            for colour, r in ((AREA_BAND, i + 5), (INK, i)):
+                lines[colour].append(f"M{KX + sx * r},{KY} {_arc(KX, KY, r, KX + sx * r, KY, KX, KY + sy * r)}")
+        else:
+            fills.append(f"M{x0},{y0} L{ex},{y0} L{ex},{ey} L{x0},{ey} Z")
+            if not h_in:
+                for colour, inset in ((AREA_BAND, 5), (INK, 0)):
+                    px = x0 + sx * inset
+                    lines[colour].append(f"M{px},{KY} L{px},{ey}")
+            if not v_in:
+                for colour, inset in ((AREA_BAND, 5), (INK, 0)):
+                    py = y0 + sy * inset
+                    lines[colour].append(f"M{KX},{py} L{ex},{py}")
+    body = f'  <path d="{" ".join(fills)}" fill="{AREA_FILL}"/>\n'
+    for colour, width in ((AREA_BAND, 6), (INK, 4)):
+        if lines[colour]:
+            body += (f'  <path d="{" ".join(lines[colour])}" fill="none" stroke="{colour}" '
+                     f'stroke-width="{width}" stroke-linecap="round" stroke-linejoin="round"/>\n')
+    return svg(body, bleed=BLEED)
+
+
+def locked_cell():
+    """The look of one cell of an area not open yet, over the area's region: a faint stake in its
+    middle, so the plots of the area can be counted without a frame round each."""
+    return svg(f'  <path d="M{KX - 7},{KY} L{KX + 7},{KY} M{KX},{KY - 7} L{KX},{KY + 7}" stroke="#7d8491" '
+               f'stroke-width="3" stroke-linecap="round" opacity="0.6"/>\n')
+
+
+# The sign of an area: a board 3.25 x 1.25 units (416 x 160 px) with a badge on its left and room
+# for two lines of text on its right, which the game writes (the area's name, its price). The board
+# of an area the player can pay for now is green, with the padlock open; otherwise grey, shut.
+SIGN_W, SIGN_H = 416, 160
+
+
+def area_sign(ready):
+    board, band, badge, badge_dark = (("#9be39f", "#ffffff", "#5cc46a", "#3f9b4f") if ready else
+                                      ("#d6dae2", "#ffffff", "#9aa1ad", "#5e6472"))
+    bx, by, bw, bh = 10, 12, SIGN_W - 24, SIGN_H - 30
+    cx, cy, r = bx + 62, by + bh / 2, 44
+    if ready:
+        # the shackle out of the lock's body and open on its left
+        shackle = (f"M{cx + 12},{cy - 2} L{cx + 12},{cy - 22} A12,12 0 0 0 {cx - 12},{cy - 22} "
+                   f"L{cx - 12},{cy - 16}")
+    else:
+        shackle = f"M{cx - 12},{cy - 2} L{cx - 12},{cy - 12} A12,12 0 0 1 {cx + 12},{cy - 12} L{cx + 12},{cy - 2}"
+    body = (
+        # shadow on the ground, a little to the lower right
+        f'  <rect x="{bx + 6}" y="{by + 8}" width="{bw}" height="{bh}" rx="20" fill="{INK}" opacity="0.25"/>\n'
+        f'  <rect x="{bx}" y="{by}" width="{bw}" height="{bh}" rx="20" fill="{board}" stroke="{INK}" '
+        f'stroke-width="4"/>\n'
+        f'  <path d="M{bx + 22},{by + 12} L{bx + bw - 22},{by + 12}" stroke="{band}" stroke-width="6" '
+        f'stroke-linecap="round" opacity="0.8"/>\n'
+        f'  <circle cx="{cx}" cy="{cy}" r="{r}" fill="{badge}" stroke="{INK}" stroke-width="4"/>\n'
+        f'  <path d="M{cx - 26},{cy - 22} A34,34 0 0 1 {cx + 8},{cy - 34}" stroke="#ffffff" stroke-width="6" '
+        f'stroke-linecap="round" fill="none" opacity="0.6"/>\n'
+        f'  <path d="{shackle}" fill="none" stroke="{INK}" stroke-width="6" stroke-linecap="round"/>\n'
+        f'  <rect x="{cx - 19}" y="{cy - 4}" width="38" height="30" rx="6" fill="#ffffff" stroke="{INK}" '
+        f'stroke-width="4"/>\n'
+        f'  <rect x="{cx - 19}" y="{cy + 14}" width="38" height="12" rx="4" fill="{badge_dark}" opacity="0.35"/>\n'
+        f'  <circle cx="{cx}" cy="{cy + 8}" r="4" fill="{INK}"/>\n')
+    return svg(body, SIGN_W, SIGN_H)
 
 
 def backdrop(level, base, spot, dark):
@@ -156,8 +265,12 @@ def main():
         write(f"{folder}/center.svg", center_tile(skin, base, light, dark, accent))
         for t in TILES:
             write(f"{folder}/{t}.svg", edge_tile(t, dark))
-    write("assets/Sprites/map/cell_unlocked.svg", cell("#e8dcc4", "#ffffff", False))
-    write("assets/Sprites/map/cell_locked.svg", cell("#7d8491", "#b8bec9", True))
+    write("assets/Sprites/map/cell_unlocked.svg", cell("#e8dcc4", "#ffffff"))
+    write("assets/Sprites/map/cell_locked.svg", locked_cell())
+    for t in AREA_TILES:
+        write(f"assets/Sprites/map/area_{t}.svg", area_tile(t))
+    write("assets/Sprites/map/area_sign.svg", area_sign(False))
+    write("assets/Sprites/map/area_sign_ready.svg", area_sign(True))
     write("assets/Sprites/map/background_level0.svg", backdrop("level0", "#a86b3c", "#d9a56b", "#2a2438"))
     write("assets/Sprites/map/background_level1.svg", backdrop("level1", "#5e6472", "#9aa1ad", "#2a2438"))
     write("assets/Sprites/map/background_level2.svg", backdrop("level2", "#1f8f9a", "#3fd0d8", "#2a2438"))
