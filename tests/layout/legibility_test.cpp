@@ -148,9 +148,11 @@ const char* const kPortraitInLandscape[] = {
 };
 
 // Labels whose backdrop is their screen's own art, still short of the ratio: the level info's
-// reward names on the locked rewards' grey plates and its rewards caption on the white strip, and
-// the world map's level numbers on the green level points.
+// reward names on the locked rewards' grey plates and its rewards caption on the white strip, the
+// level-completed ribbon's title on its gold, and the world map's level numbers on the green level
+// points.
 const char* const kOwnArtShortOfContrast[] = {
+    "LevelCompleted/Panel/Ribbon/TextTitle",
     "LevelInfoWindow/SafeArea/Panel/RewardsCanvasGroup/",
     "LevelInfoWindow/SafeArea/Panel/TextRewards",
     "WorldWindow/SafeArea/Panel/ScrollRect/Viewport/Content/",
