@@ -9,6 +9,9 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art_shared"))
+from dashes import dash_path  # noqa: E402
+
 INK = "#2a2438"
 P = {
     "green": ("#3f9b4f", "#5cc46a", "#9be39f"),
@@ -201,8 +204,9 @@ def button_video_wait():
     return svg(320, 128,
                '<rect x="4" y="14" width="312" height="110" rx="30" fill="%s" %s/>\n' % (PANEL["shadow"], o())
                + '<rect x="4" y="4" width="312" height="104" rx="30" fill="%s" %s/>\n' % (PANEL["rim"], o())
-               + '<rect x="14" y="13" width="292" height="86" rx="22" fill="none" stroke="%s" stroke-width="5" '
-               'stroke-dasharray="18 12" stroke-linecap="round"/>\n' % gold)
+               + '<path d="%s" fill="none" stroke="%s" stroke-width="5" stroke-linecap="round"/>\n'
+               % (dash_path("M36 13 H284 Q306 13 306 35 V77 Q306 99 284 99 H36 Q14 99 14 77 V35 Q14 13 36 13 Z",
+                            (18, 12)), gold))
 
 
 def pointer():
