@@ -4,6 +4,7 @@
 // 1080 x 1920 reference layout.
 #include <cmath>
 
+#include "engine/backend.h"
 #include "values/cell_position_utils.h"
 
 namespace vh::presentation::style {
@@ -27,5 +28,17 @@ inline constexpr int kIconPixels = 96;  // resource and status icons of the inte
 inline constexpr int kBuildingIconPixels = 192;
 inline constexpr int kButtonPixelsX = 320;
 inline constexpr int kButtonPixelsY = 128;
+
+// The interface's text colours (tools/popup_art draws the panels and buttons they stand on):
+// light text on the panel family's body and title band and on every button face but the yellow,
+// which carries ink.
+inline constexpr Color kTextOnPanel{238, 240, 246, 255};
+inline constexpr Color kTextOnButton{255, 255, 255, 255};
+inline constexpr Color kInk{42, 36, 56, 255};
+// Secondary text on the panel body (captions, hints): still 7:1 on it.
+inline constexpr Color kSoftTextOnPanel{184, 194, 214, 255};
+// The body and the darkest edge of the panel art, for plain rectangles that join it.
+inline constexpr Color kPanelBody{36, 49, 73, 255};
+inline constexpr Color kPanelShadow{20, 28, 43, 255};
 
 }  // namespace vh::presentation::style

@@ -11,6 +11,7 @@ SimpleButton2* AdButton::getButton() {
 
 void AdButton::init(std::string_view adPlacement) {
     placement = std::string(adPlacement);
+    if (SimpleButton2* b = getButton()) b->WaitsForVideo = true;
     refresh();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A button paid by a rewarded advertisement: greyed out (its third reason) while no rewarded
-// advertisement is ready, asked again every frame, so it lights up as soon as one has loaded.
-// The click itself belongs to the owner, which asks once more before it makes any command.
+// A button paid by a rewarded advertisement: held back (its third reason), in the waiting look
+// rather than the disabled grey, while no rewarded advertisement is ready, asked again every frame, so it
+// lights up as soon as one has loaded. The click itself belongs to the owner, which asks once more before it
+// makes any command.
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,7 @@
 
 #include "presentation/art_names.h"
 #include "presentation/sound_port.h"
+#include "presentation/style.h"
 #include "presentation/view_services.h"
 #include "screens/hud_bars.h"
 #include "screens/layout_helpers.h"
@@ -35,8 +36,10 @@ namespace window_builder {
 
 namespace {
 constexpr Color kDim{0, 0, 0, 140};
-constexpr Color kInk{28, 32, 40, 255};
 constexpr float kPanelRim = 40;
+// The title band behind a dialog's title, inside the panel's rim.
+constexpr float kTitleBandInset = 12;
+constexpr float kTitleBandHeight = 178;
 // The bottom bar's height and a margin above it.
 constexpr float kBottomBarClearance = SharedBottomUI::kHeight + 16;
 // Between a panel kept in the safe area and the area's top.
@@ -99,16 +102,27 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
 
     auto* d = parts.panel->addComponent<BaseDialog>();
     d->BackgroundImage = back;
+    // The band across the panel's top that every window's title and close button sit on.
+    GameObject* band = scene.create("TitleBand", parts.panel);
+    rectOf(*band).place({0.5f, 1.0f}, {panelSize.x - 2 * kTitleBandInset, kTitleBandHeight},
+                        {0, -kTitleBandInset});
+    auto* bandImage = band->addComponent<Image>(engine.sprites());
+    bandImage->setSprite(art::sprite("Sprites/ui/title_band"), 96, 64);
+    bandImage->setType(ImageType::Sliced);
+    bandImage->setBorders({24, 24, 24, 24});
+    bandImage->setRaycastTarget(false);
     UiText* title = label(engine, parts.panel, "Title", "", 60, {0.5f, 1.0f}, {panelSize.x - 260, 120});
     rectOf(title->gameObject()).setAnchoredY(-80);
-    title->setColor(kInk);
+    title->setColor(presentation::style::kTextOnPanel);
     d->TextTitle = title;
 
-    // A plain button: the close sound is the window's, not the click of the game's buttons.
+    // A plain button on a neutral plate (green means "buy"): the close sound is the window's,
+    // not the click of the game's buttons.
     GameObject* close = scene.create(std::string(ui_names::kButtonClose), parts.panel);
     rectOf(*close).place({1.0f, 1.0f}, {112, 112}, {-36, -36});
     close->addComponent<Image>(engine.sprites())->setSprite(art::sprite("Sprites/ui/button"), 96, 96);
-    label(engine, close, "Text", "X", 56, {0.5f, 0.5f}, {112, 112});
+    label(engine, close, "Text", "X", 56, {0.5f, 0.5f}, {112, 112})
+        ->setColor(presentation::style::kTextOnButton);
     d->ButtonClose = close->addComponent<Button>();
     parts.dialog = d;
     return parts;
@@ -117,6 +131,17 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
 void keepInSafeArea(Engine& engine, const DialogParts& parts) {
     GameObject* area = engine.scene().create("SafeArea", parts.window);
     rectOf(*area).stretch();
+    // A panel this tall covers the top bar but for its corners: a band of the panel's frame
+    // colour covers the rest of it, so no counter pokes out beside the panel's top.
+    GameObject* cover = engine.scene().create("TopCover", area);
+    RectTransform& coverRect = rectOf(*cover);
+    coverRect.setAnchors({0, 1}, {1, 1});
+    coverRect.setPivot({0.5f, 1});
+    coverRect.setSizeDelta({0, SharedTopUI::kHeight});
+    coverRect.setAnchoredPosition({0, 0});
+    auto* coverImage = cover->addComponent<Image>(engine.sprites());
+    coverImage->setColor(presentation::style::kPanelShadow);
+    coverImage->setRaycastTarget(false);
     parts.panel->setParent(area, false);
     // Just below the safe area's top: as high as it may go, so that its foot clears the bottom
     // bar wherever the insets leave the room.
@@ -135,7 +160,6 @@ DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec
         // A rim that stays whole pixels at two thirds and four thirds of the layout's size.
         back->setBorders({30, 30, 30, 30});
     }
-    parts.dialog->TextTitle->setColor(Color{28, 32, 40, 255});
     return parts;
 }
 

@@ -31,7 +31,6 @@ namespace vh {
 
 namespace {
 
-constexpr Color kInk{28, 32, 40, 255};
 constexpr Color kLightInk{238, 240, 246, 255};
 constexpr Color kInset{42, 36, 56, 110};
 
@@ -370,7 +369,6 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
         back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
         back->setBorders({30, 30, 30, 30});
     }
-    parts.dialog->TextTitle->setColor(kInk);
     auto* window = parts.window->addComponent<LevelInfoWindow>();
     window->dialog = parts.dialog;
     window->ButtonClose = parts.dialog->ButtonClose;

@@ -18,7 +18,6 @@ namespace vh {
 
 namespace {
 
-constexpr Color kInk{28, 32, 40, 255};
 constexpr Color kLightInk{238, 240, 246, 255};
 constexpr Color kInset{42, 36, 56, 110};
 
@@ -279,7 +278,6 @@ ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
         back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
         back->setBorders({30, 30, 30, 30});
     }
-    parts.dialog->TextTitle->setColor(kInk);
     auto* window = parts.window->addComponent<ResumeGameWindow>();
     window->dialog = parts.dialog;
     GameObject* panel = parts.panel;

@@ -4,8 +4,10 @@
 
 #include "data/localization.h"
 #include "engine/engine.h"
+#include "presentation/art_names.h"
 #include "presentation/global.h"
 #include "presentation/sound_port.h"
+#include "presentation/style.h"
 #include "presentation/view_services.h"
 
 namespace vh {
@@ -15,7 +17,22 @@ const presentation::ButtonColor* lookOf(presentation::ButtonColorType type) {
     presentation::Global* global = presentation::Global::instance();
     return global ? global->getButtonColorByType(type) : nullptr;
 }
+
+const presentation::ButtonColor& waitingLook() {
+    static const presentation::ButtonColor look{
+        {presentation::style::kTextOnPanel},
+        {std::string(art::sprite("Sprites/ui/button_video_wait")), presentation::style::kButtonPixelsX,
+         presentation::style::kButtonPixelsY}};
+    return look;
+}
 }  // namespace
+
+bool SimpleButton2::waitingForVideo() const {
+    if (!WaitsForVideo || disabledBy_.empty()) return false;
+    return std::all_of(disabledBy_.begin(), disabledBy_.end(), [](SimpleButtonFlags f) {
+        return f == SimpleButtonFlags::Flag3 || f == SimpleButtonFlags::AdState;
+    });
+}
 
 void SimpleButton2::init() {
     if (_initialized) return;
@@ -47,14 +64,15 @@ void SimpleButton2::init() {
 
 const presentation::ButtonColor* SimpleButton2::look() {
     init();
-    return disabledBy_.empty() ? color_ : disabledColor_;
+    if (disabledBy_.empty()) return color_;
+    return waitingForVideo() ? &waitingLook() : disabledColor_;
 }
 
 void SimpleButton2::updateState() {
     init();
     const bool enabled = disabledBy_.empty();
     if (Button* b = _button.get()) b->setInteractable(enabled || _interactableWhenDisabled);
-    const ButtonColor* shown = enabled ? color_ : disabledColor_;
+    const ButtonColor* shown = enabled ? color_ : waitingForVideo() ? &waitingLook() : disabledColor_;
     const auto& custom = enabled ? CustomNormalState : CustomDisabledState;
     if (vh::Image* img = Image.get()) {
         const presentation::SpriteAsset* art = custom ? &*custom : shown ? &shown->sprite : nullptr;

@@ -3,7 +3,9 @@
 // A button is enabled while no reason is set; each reason is set and cleared on its own, so two
 // callers disabling it for different reasons both have to clear theirs. A disabled button looks
 // grey and takes no taps, unless it is asked to stay clickable while disabled (it then still
-// looks disabled). Every click plays the click sound.
+// looks disabled). A button paid by a video that is held back only until a video has loaded looks
+// waiting (a dark face with a dashed rim), not grey: grey says the player cannot pay. Every click
+// plays the click sound.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +53,9 @@ class SimpleButton2 : public Component {
     ObjectHandle ContentEnabled;
     ObjectHandle ContentDisabled;
     Handle<vh::Image> Image;
+    // Paid by watching a video: while its only reasons are the video's (Flag3, AdState) it shows
+    // the waiting look.
+    bool WaitsForVideo = false;
 
     void setEnabled(SimpleButtonFlags flag, bool enabled);
     void SetEnabled1(bool enabled) { setEnabled(SimpleButtonFlags::Flag1, enabled); }
@@ -79,6 +84,8 @@ class SimpleButton2 : public Component {
 
     // The look shown now (null when the registry gave none).
     const ButtonColor* look();
+    // Disabled only until a video has loaded.
+    bool waitingForVideo() const;
     // Recomputes interactable, sprite, content and label looks from the reasons.
     void updateState();
 

@@ -122,8 +122,10 @@ void StoreButton::init(const GStore* item) {
     SimpleButton2* b = getButton();
     if (!b) return;
     b->setInteractableWhenDisabled(false);
+    b->WaitsForVideo = false;
     b->resetDisableFlags();
     b->setColor(ButtonColorType::Green);
+    setReasonNote("");
     if (!item) return;
     if (item->goldPrice > 0) {
         b->setInteractableWhenDisabled(true);
@@ -151,6 +153,18 @@ bool StoreButton::isAdButton() const {
 }
 
 void StoreButton::setAdditionalText(std::string_view text) {
+    ownNote_ = std::string(text);
+    showNote();
+}
+
+void StoreButton::setReasonNote(std::string note) {
+    if (note == reasonNote_) return;
+    reasonNote_ = std::move(note);
+    showNote();
+}
+
+void StoreButton::showNote() {
+    const std::string& text = reasonNote_.empty() ? ownNote_ : reasonNote_;
     SimpleButton2* b = getButton();
     if (!b || b->Text.size() < 2) return;
     if (UiText* second = b->Text[1].get()) {
@@ -175,6 +189,7 @@ void StoreButton::refresh() {
         const bool owned = storeEntityOf(*item) != nullptr;
         b->setEnabled(SimpleButtonFlags::AlreadyPurchased, !owned);
         if (owned) {
+            setReasonNote("");
             if (shown_ != Shown::Purchased) {
                 shown_ = Shown::Purchased;
                 b->setAndLocalizeText1("purchased");
@@ -187,10 +202,15 @@ void StoreButton::refresh() {
             shown_ = Shown::Ad;
             b->setText1(sprite(art::textSprite("ad")));
         }
-        b->setEnabled(SimpleButtonFlags::AdState, Ads::IsRewardedReady(Ads::STORE));
+        b->WaitsForVideo = true;
+        const bool ready = Ads::IsRewardedReady(Ads::STORE);
+        b->setEnabled(SimpleButtonFlags::AdState, ready);
+        setReasonNote(ready ? "" : Localization::Localize("store.NoVideo"));
         return;
     }
-    b->setEnabled(SimpleButtonFlags::NotEnoughResources, playerGold() >= item->goldPrice);
+    const bool affordable = playerGold() >= item->goldPrice;
+    b->setEnabled(SimpleButtonFlags::NotEnoughResources, affordable);
+    setReasonNote(affordable ? "" : Localization::Localize("store.NotEnoughGold"));
     if (shown_ != Shown::Gold) {
         shown_ = Shown::Gold;
         b->setText1(std::to_string(item->goldPrice) + " " + sprite(art::textSprite("gold")));
@@ -708,7 +728,8 @@ StoreItem* card(Engine& engine, GameObject* parent, bool mini) {
         UiText* adsText = text(engine, ads, "TextAds", 30, {0.5f, 0.5f}, {340, 52}, {0, 0}, TextAlign::Left,
                                VerticalAlign::Middle);
         adsText->setText(Localization::Localize("store.NoAds"));
-        adsText->setColor({168, 50, 58, 255});
+        // A benefit, not a warning: the card's own ink, not red.
+        adsText->setColor(kInk);
         item->RectAds = ads;
 
         GameObject* values = scene.create("ValuesRect", o);

@@ -68,6 +68,12 @@ class StoreButton : public Component {
     enum class Shown { Other, Purchased, Ad, Gold };
     Shown shown_ = Shown::Other;
     bool wired_ = false;
+    // The second line: the owner's text, unless a reason note (no video loaded, not enough
+    // gold) says why the price cannot be paid now.
+    std::string ownNote_;
+    std::string reasonNote_;
+    void setReasonNote(std::string note);
+    void showNote();
 };
 
 class StoreItem : public Component {

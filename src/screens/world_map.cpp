@@ -17,7 +17,6 @@ namespace vh {
 
 namespace {
 
-constexpr Color kInk{28, 32, 40, 255};
 constexpr Color kLightInk{255, 255, 255, 255};
 
 void show(const Handle<vh::Image>& image, bool on) {
@@ -162,7 +161,6 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
         back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
         back->setBorders({30, 30, 30, 30});
     }
-    parts.dialog->TextTitle->setColor(kInk);
     auto* window = parts.window->addComponent<WorldWindow>();
     window->dialog = parts.dialog;
 

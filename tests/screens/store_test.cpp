@@ -266,6 +266,40 @@ TEST(Store, AnAdvertisementPriceMakesItsCommandOnlyWhenAnAdvertisementIsReady) {
     }
 }
 
+// Grey says the player cannot pay; a video offer whose video has not loaded looks waiting instead,
+// and each says why on its second line.
+TEST(Store, APriceThatCannotBePaidNowSaysWhy) {
+    Store s;
+    StoreState::openSeller(4);
+    s.h.frame();
+    auto note = [&](StoreButton* b) {
+        UiText* second = b->getButton()->Text[1].get();
+        return second->gameObject().activeSelf() ? second->text() : std::string();
+    };
+    auto sprite = [](StoreButton* b) { return b->getButton()->getImage()->spriteName(); };
+
+    StoreButton* video = s.priceButton(buyPath(4, "gold_ad"));
+    StoreButton* gold = s.priceButton(buyPath(4, "remove_all_junk"));
+    ASSERT_TRUE(video && gold);
+    EXPECT_TRUE(video->getButton()->waitingForVideo());
+    EXPECT_EQ(sprite(video), "Sprites/ui/button_video_wait");
+    EXPECT_EQ(note(video), Localization::Localize("store.NoVideo"));
+    EXPECT_FALSE(gold->getButton()->waitingForVideo());
+    EXPECT_EQ(sprite(gold), "Sprites/ui/button_gray");
+    EXPECT_EQ(note(gold), Localization::Localize("store.NotEnoughGold"));
+
+    // A video loads and the gold arrives: both show their own colour and the owner's line.
+    s.h.ads.script(AdOutcome::Rewarded);
+    s.setGold(1000);
+    s.h.frame();
+    s.h.frame();
+    EXPECT_FALSE(video->getButton()->waitingForVideo());
+    EXPECT_NE(sprite(video), "Sprites/ui/button_video_wait");
+    EXPECT_EQ(note(video), Localization::Localize("store.WatchAD"));
+    EXPECT_NE(sprite(gold), "Sprites/ui/button_gray");
+    EXPECT_EQ(note(gold), "");
+}
+
 TEST(Store, AGoldPriceThePlayerCannotPayOpensTheGoldTabWithTheGoldItemsFlashing) {
     Store s;
     StoreState::openSeller(1);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "data/localization.h"
 #include "ui/button.h"
@@ -221,6 +223,8 @@ std::string fill(const std::vector<Piece>& pieces, const std::vector<Piece>& sho
 struct Walk {
     Engine& engine;
     std::vector<LayoutProblem> problems;
+    // Set: the walk hands every measured label to it instead of measuring.
+    std::function<void(UiText&, const std::string&)> onText;
 
     void report(LayoutRule rule, const std::string& path, std::string detail) {
         if (excepted(rule, path)) return;
@@ -305,7 +309,11 @@ struct Walk {
                        boxText(*c) + " outside the safe area " + boxText(safe));
             }
             if (auto* t = o.getComponent<UiText>(); t && t->enabled() && placed(LayoutRule::TextFits)) {
-                checkText(*t, path);
+                if (onText) {
+                    if (!t->text().empty()) onText(*t, path);
+                } else {
+                    checkText(*t, path);
+                }
             }
         }
         if (o.getComponent<RectMask>()) clip = clip.intersect(own);
@@ -357,10 +365,11 @@ const std::vector<LayoutException>& layoutExceptions() {
     return kLayoutExceptions;
 }
 
-std::vector<LayoutProblem> checkLayout(Engine& engine) {
+namespace {
+Walk walkScene(Engine& engine, std::function<void(UiText&, const std::string&)> onText) {
     Scene& scene = engine.scene();
     Canvas::updateAll(scene);
-    Walk walk{engine, {}};
+    Walk walk{engine, {}, std::move(onText)};
     const Screen& s = engine.screen();
     const PixelRect area = s.safeArea();
     for (Canvas* canvas : Canvas::all(scene)) {
@@ -371,7 +380,16 @@ std::vector<LayoutProblem> checkLayout(Engine& engine) {
         walk.visit(canvas->gameObject(), canvas->gameObject(), *canvas, screen, safe,
                    {-kFar, -kFar, kFar, kFar});
     }
-    return walk.problems;
+    return walk;
+}
+}  // namespace
+
+std::vector<LayoutProblem> checkLayout(Engine& engine) {
+    return walkScene(engine, {}).problems;
+}
+
+void forEachCheckedText(Engine& engine, const std::function<void(UiText&, const std::string& path)>& visit) {
+    walkScene(engine, visit);
 }
 
 std::string describe(const std::vector<LayoutProblem>& problems) {

@@ -13,11 +13,13 @@
 //
 // Every exception, general or for one widget, is a row of kLayoutExceptions (layout_invariants.cpp)
 // with its reason.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
+#include "ui/text.h"
 
 namespace vh::test {
 
@@ -52,6 +54,10 @@ const std::vector<LayoutException>& layoutExceptions();
 // Walks every canvas of the scene and reports what breaks a rule (exceptions left out). The safe
 // area is the engine screen's, overrides included. Runs the layout pass first.
 std::vector<LayoutProblem> checkLayout(Engine& engine);
+
+// Every label the walk measures (shown, with a text, not scrolled out of sight), with its path:
+// the texts the legibility checks judge. Runs the layout pass first.
+void forEachCheckedText(Engine& engine, const std::function<void(UiText&, const std::string& path)>& visit);
 
 // The problems as readable lines, one a problem.
 std::string describe(const std::vector<LayoutProblem>& problems);

@@ -252,7 +252,7 @@ TEST(UiImage, LooksDrawTheArtsVariants) {
         return *ui.engine.backend().pixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
     };
     const Color normal = at(-300), grey = at(0), dark = at(300);
-    EXPECT_GT(normal.g, normal.r + 40);  // the art is green
+    EXPECT_GT(normal.b, normal.r + 20);  // the art is slate blue
     EXPECT_EQ(grey.r, grey.g);
     EXPECT_EQ(grey.g, grey.b);
     EXPECT_GT(grey.r, 60);

@@ -74,7 +74,7 @@ struct Window {
     }
 };
 
-constexpr Color kPanelFace{46, 59, 84, 255};  // the panel art's inner colour
+constexpr Color kPanelFace{36, 49, 73, 255};  // the panel art's inner colour
 
 // The supplies window: a sliced panel with a title in English and Russian, an energy bar about
 // 60 % full, three buttons (normal, pressed, locked) and a clipped strip.
@@ -143,10 +143,10 @@ TEST(UiRender, TheSuppliesWindowAtTwoWindowSizes) {
         EXPECT_EQ(w.pixel({370, -525}), (Color{226, 64, 52, 255}));
         EXPECT_EQ(w.pixel({400, -525}), kPanelFace);
         EXPECT_EQ(w.pixel({400, -470}), kPanelFace);  // the text's line, past the edge
-        // The locked button is grey, the normal one green.
+        // The locked button is grey, the normal one the close plate's slate blue.
         const Color locked = w.pixel({-250, -290}), normal = w.pixel({-250, 50});
         EXPECT_EQ(locked.r, locked.g);
-        EXPECT_GT(normal.g, normal.r + 40);
+        EXPECT_GT(normal.b, normal.r + 20);
     }
 }
 

@@ -89,11 +89,12 @@ def badge_locked():
 
 def group_header():
     # Sliced with 36-pixel rims at the sides and 20 at the top and bottom.
+    # The panel family's deep blue, so the header's light text reads on it (about 5.5:1).
     d, b, l = P["blue"]
     return svg(960, 72,
-               '<rect x="4" y="8" width="952" height="60" rx="26" fill="%s" %s/>\n' % (d, o())
-               + '<rect x="4" y="4" width="952" height="60" rx="26" fill="%s" %s/>\n' % (b, o())
-               + '<rect x="20" y="12" width="920" height="12" rx="6" fill="%s" fill-opacity="0.45"/>\n' % l)
+               '<rect x="4" y="8" width="952" height="60" rx="26" fill="%s" %s/>\n' % ("#1f3f75", o())
+               + '<rect x="4" y="4" width="952" height="60" rx="26" fill="%s" %s/>\n' % (d, o())
+               + '<rect x="20" y="9" width="920" height="6" rx="3" fill="%s" fill-opacity="0.3"/>\n' % l)
 
 
 def info_back():

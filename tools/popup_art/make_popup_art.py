@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the map popups' art as SVG in the style of assets/Sprites/STYLE.md: the pointer under a
-popup's panel, the engineer's inline sprite, the timer icon, the train driver's portrait and the
-pictures of the upgrade offer, the energy warning and the ascension dialog. Run from the
-checkout's root; it rewrites the files it owns."""
+"""Draws the dialogs' and popups' art as SVG in the style of assets/Sprites/STYLE.md: the one panel
+family every window uses (its frame and body, the title band, the neutral close plate and the
+pointer under a map popup), the faces of the game's buttons, the engineer's inline sprite, the timer
+icon, the train driver's portrait and the pictures of the upgrade offer, the energy warning and the
+ascension dialog. Run from the checkout's root; it rewrites the files it owns."""
 
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art_shared"))
+from dashes import dash_path  # noqa: E402
 
 INK = "#2a2438"
 P = {
@@ -21,6 +25,32 @@ P = {
     "grey": ("#5e6472", "#9aa1ad", "#d6dae2"),
 }
 SKIN = "#f0c9a0"
+
+# The panel family: one frame, one body, one title band for every window and popup. Light text
+# (#eef0f6) reads on the body at about 11:1 and on the band at about 9:1.
+PANEL = {
+    "shadow": "#141c2b",
+    "rim": "#34445f",
+    "rim_light": "#56698c",
+    "body": "#243149",
+    "band": "#2f4468",
+    "accent": "#4a8fe0",
+}
+
+# Button faces: (shade under the face, face, highlight). White captions read on every face at
+# 4.5:1 or better; the yellow face carries dark ink captions instead (about 8:1). Grey is only
+# for what cannot be tapped now.
+BUTTON = {
+    "green": ("#1c5a2a", "#2b7a3b", "#5aa368"),
+    "supergreen": ("#0f5a3c", "#1a7553", "#4fb08a"),
+    "red": ("#7e2621", "#b23a32", "#d9736b"),
+    "purple": ("#4a2d85", "#6a45b8", "#9a7ae0"),
+    "gray": ("#3f444e", "#5b616d", "#8a909b"),
+    "yellow": ("#b7791f", "#f2b33d", "#ffe08a"),
+    "blue": ("#1b437d", "#2a62b0", "#5f93d8"),
+}
+# The close plate: neutral, so that green keeps meaning "buy".
+CLOSE = ("#1b2230", "#566173", "#8592a8")
 OUT = "stroke=\"%s\" stroke-width=\"{w}\" stroke-linejoin=\"round\" stroke-linecap=\"round\"" % INK
 
 
@@ -132,14 +162,60 @@ def ingot():
 
 # --- the parts -------------------------------------------------------------------------------
 
+def panel(w=96, h=96):
+    # Sliced at 40 (30 for the popups): the rim and its rounded corners lie inside the slices.
+    return svg(w, h,
+               '<rect x="2" y="6" width="%d" height="%d" rx="26" fill="%s"/>\n' % (w - 4, h - 8, PANEL["shadow"])
+               + '<rect x="2" y="2" width="%d" height="%d" rx="26" fill="%s" %s/>\n' % (w - 4, h - 8, PANEL["rim"], o(3))
+               + '<rect x="9" y="9" width="%d" height="%d" rx="19" fill="%s"/>\n' % (w - 18, h - 22, PANEL["body"])
+               + '<path d="M24 5.5 H%d" stroke="%s" stroke-width="3" stroke-linecap="round"/>\n'
+               % (w - 24, PANEL["rim_light"]))
+
+
+def title_band():
+    # Behind a window's title, sliced at 24 across the panel's inner width.
+    return svg(96, 64,
+               '<rect x="0" y="0" width="96" height="60" rx="18" fill="%s"/>\n' % PANEL["band"]
+               + '<rect x="10" y="56" width="76" height="4" rx="2" fill="%s" fill-opacity="0.8"/>\n' % PANEL["accent"])
+
+
+def close_plate():
+    d, b, l = CLOSE
+    return svg(96, 96,
+               '<rect x="4" y="10" width="88" height="82" rx="24" fill="%s" %s/>\n' % (d, o(3))
+               + '<rect x="4" y="4" width="88" height="80" rx="24" fill="%s" %s/>\n' % (b, o(3))
+               + '<rect x="16" y="10" width="64" height="14" rx="7" fill="%s" fill-opacity="0.6"/>\n' % l)
+
+
+def button_face(hue):
+    d, b, l = BUTTON[hue]
+    # The highlight stays in the top fifth, above the caption's glyphs.
+    return svg(320, 128,
+               '<rect x="4" y="14" width="312" height="110" rx="30" fill="%s" %s/>\n' % (d, o())
+               + '<rect x="4" y="4" width="312" height="104" rx="30" fill="%s" %s/>\n' % (b, o())
+               + '<rect x="24" y="12" width="272" height="16" rx="8" fill="%s" fill-opacity="0.7"/>\n' % l
+               + '<path d="M40 18 H120" stroke="#ffffff" stroke-opacity="0.55" stroke-width="6" stroke-linecap="round"/>\n')
+
+
+def button_video_wait():
+    # A video offer whose video has not loaded yet: the panel's dark body with a dashed rim in
+    # the video gold, unlike the grey of what the player cannot pay for.
+    gold = P["gold"][1]
+    return svg(320, 128,
+               '<rect x="4" y="14" width="312" height="110" rx="30" fill="%s" %s/>\n' % (PANEL["shadow"], o())
+               + '<rect x="4" y="4" width="312" height="104" rx="30" fill="%s" %s/>\n' % (PANEL["rim"], o())
+               + '<path d="%s" fill="none" stroke="%s" stroke-width="5" stroke-linecap="round"/>\n'
+               % (dash_path("M36 13 H284 Q306 13 306 35 V77 Q306 99 284 99 H36 Q14 99 14 77 V35 Q14 13 36 13 Z",
+                            (18, 12)), gold))
+
+
 def pointer():
-    # Under the popup panel: its dark rim colour with the ink outline on the slanted sides, the
+    # Under the popup panel: its rim colour with the ink outline on the slanted sides, the
     # panel's body colour inside; the top rows lie on the panel's own rim.
-    d, b, l = P["blue"]
     return svg(120, 80,
                '<path d="M6 0 L60 76 L114 0 Z" fill="%s" fill-opacity="0.25" transform="translate(3 2)"/>\n' % INK
-               + '<path d="M4 0 L60 76 L116 0" fill="%s" %s/>\n' % (d, o())
-               + '<path d="M26 0 L60 48 L94 0 Z" fill="%s"/>\n' % b)
+               + '<path d="M4 0 L60 76 L116 0" fill="%s" %s/>\n' % (PANEL["rim"], o())
+               + '<path d="M26 0 L60 48 L94 0 Z" fill="%s"/>\n' % PANEL["body"])
 
 
 def inline_worker():
@@ -213,6 +289,14 @@ def write(path, text):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "assets/Sprites"
+    # The popups, the menu and every other window share the one panel.
+    for name in ("panel", "popup_panel", "menu_panel"):
+        write(os.path.join(root, "ui", name + ".svg"), panel())
+    write(os.path.join(root, "ui", "title_band.svg"), title_band())
+    write(os.path.join(root, "ui", "button.svg"), close_plate())
+    for hue in BUTTON:
+        write(os.path.join(root, "ui", "button_%s.svg" % hue), button_face(hue))
+    write(os.path.join(root, "ui", "button_video_wait.svg"), button_video_wait())
     write(os.path.join(root, "ui", "popup_pointer.svg"), pointer())
     write(os.path.join(root, "worker.svg"), inline_worker())
     write(os.path.join(root, "ui", "timer.svg"), timer())
