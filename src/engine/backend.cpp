@@ -145,6 +145,7 @@ class RendererBackend : public Backend {
     // Room for the longest batches a busy map draws (its ground is one page), so that the
     // buffers do not grow, and allocate, minutes into a game when a longer batch comes along.
     static constexpr size_t kReservedQuads = 4096;
+    static constexpr size_t kReservedBatches = 1024;
 
     RendererBackend() {
         vertices_.reserve(kReservedQuads * 4);
@@ -153,6 +154,8 @@ class RendererBackend : public Backend {
     ~RendererBackend() override {
         for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
         if (renderer_) SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(scratch_);
+        SDL_FreeSurface(kept_);
     }
     int width() const override { return w_; }
     int height() const override { return h_; }
@@ -170,12 +173,23 @@ class RendererBackend : public Backend {
                 ++it;
             }
         }
+        if (reuse_) {
+            std::swap(last_, now_);
+            now_.reset(clear);
+            holding_ = true;
+            return;
+        }
         SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
         SDL_RenderClear(renderer_);
     }
 
     void drawSprite(const SpriteDraw& draw) override {
         if (!draw.sprite || !draw.sprite->page) return;
+        if (reuse_) {
+            // Not recorded: nothing drawn after it is taken from an earlier frame.
+            letGo();
+            now_.batches.push_back({nullptr, -1, 0, std::nullopt, 0, 0});
+        }
         SDL_Texture* texture = textureFor(*draw.sprite->page);
         if (!texture) return;
         const PixelRect& r = draw.sprite->rect;
@@ -195,17 +209,29 @@ class RendererBackend : public Backend {
 
     void drawQuads(const AtlasPage& page, const QuadVertex* corners, size_t quadCount) override {
         if (quadCount == 0) return;
-        SDL_Texture* texture = textureFor(page);
-        if (!texture) return;
-        if (isSoftware()) {
-            drawQuadsOnPixels(page, texture, corners, quadCount);
-            return;
-        }
-        drawGeometry(texture, corners, quadCount);
         spritesDrawn_ += quadCount;
         noteTexture(page.id());
+        if (reuse_) {
+            const size_t first = now_.corners.size();
+            now_.corners.insert(now_.corners.end(), corners, corners + quadCount * 4);
+            now_.batches.push_back({&page, page.id(), page.version(), clip(), first, quadCount});
+            if (holding_ && repeats(now_.batches.size() - 1)) return;
+            letGo();
+        }
+        drawQuadsNow(page, corners, quadCount);
     }
+    void endFrame() override {
+        if (reuse_ && holding_ && now_.batches.size() == last_.batches.size() && now_.clear == last_.clear) {
+            // Every batch as in the last frame, whose pixels the target still holds.
+            holding_ = false;
+            return;
+        }
+        letGo();
+        SDL_RenderPresent(renderer_);
+    }
+
     std::optional<std::vector<uint8_t>> screenshotPng() override {
+        letGo();
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = w_, h = h_;
         std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
@@ -229,6 +255,7 @@ class RendererBackend : public Backend {
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || x < 0 || y < 0 || x >= w || y >= h) {
             return std::nullopt;
         }
+        letGo();
         uint8_t p[4] = {};
         const SDL_Rect one{x, y, 1, 1};
         if (SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, p, 4) != 0) return std::nullopt;
@@ -237,6 +264,7 @@ class RendererBackend : public Backend {
 
   protected:
     void applyClip() override {
+        rendererClip_ = clip();
         if (!renderer_) return;
         if (!clip()) {
             SDL_RenderSetClipRect(renderer_, nullptr);
@@ -250,6 +278,109 @@ class RendererBackend : public Backend {
         textures_.clear();
     }
 
+    void drawQuadsNow(const AtlasPage& page, const QuadVertex* corners, size_t quadCount) {
+        SDL_Texture* texture = textureFor(page);
+        if (!texture) return;
+        if (software()) {
+            drawQuadsOnPixels(page, texture, corners, quadCount);
+            return;
+        }
+        drawGeometry(texture, corners, quadCount);
+    }
+
+    // The batches of a frame as they were drawn, with what decides their pixels.
+    struct Batch {
+        const AtlasPage* page;  // valid in the frame that drew it
+        int pageId;             // -1: something drawn that is not recorded
+        uint32_t version;
+        std::optional<ClipRect> clip;
+        size_t first, count;  // the batch's corners in the frame's list
+    };
+    struct DrawnFrame {
+        Color clear;
+        std::vector<Batch> batches;
+        std::vector<QuadVertex> corners;
+        void reset(Color c) {
+            clear = c;
+            batches.clear();
+            corners.clear();
+        }
+    };
+
+    // Whether batch i of this frame draws what batch i of the last frame drew.
+    bool repeats(size_t i) const {
+        if (i >= last_.batches.size() || !(now_.clear == last_.clear)) return false;
+        const Batch &a = now_.batches[i], &b = last_.batches[i];
+        return a.pageId >= 0 && a.pageId == b.pageId && a.version == b.version && a.clip == b.clip &&
+               a.count == b.count &&
+               std::memcmp(now_.corners.data() + a.first, last_.corners.data() + b.first,
+                           a.count * 4 * sizeof(QuadVertex)) == 0;
+    }
+
+    // The first batches of a frame that repeat the last frame's are held back; here they are
+    // drawn, most of them by copying back the pixels kept after they were last drawn, and what
+    // they give is kept for the next frame. The held batches are all but the newest, unless
+    // that one repeats too.
+    void letGo() {
+        if (!holding_) return;
+        holding_ = false;
+        size_t held = now_.batches.size();
+        if (held > 0 && !repeats(held - 1)) --held;
+        size_t from = 0;
+        if (kept_ && keptBatches_ > 0 && keptBatches_ <= held && keptClear_ == now_.clear) {
+            SDL_RenderFlush(renderer_);
+            std::memcpy(target_->pixels, kept_->pixels, static_cast<size_t>(target_->pitch) * target_->h);
+            from = keptBatches_;
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawColor(renderer_, now_.clear.r, now_.clear.g, now_.clear.b, now_.clear.a);
+            SDL_RenderClear(renderer_);
+            keptBatches_ = 0;
+        }
+        for (size_t i = from; i < held; ++i) {
+            const Batch& b = now_.batches[i];
+            setRendererClip(b.clip);
+            drawQuadsNow(*b.page, now_.corners.data() + b.first, b.count);
+        }
+        if (held > 0 && held != keptBatches_) {
+            if (!kept_)
+                kept_ =
+                    SDL_CreateRGBSurfaceWithFormat(0, target_->w, target_->h, 32, target_->format->format);
+            if (kept_) {
+                SDL_RenderFlush(renderer_);
+                std::memcpy(kept_->pixels, target_->pixels, static_cast<size_t>(target_->pitch) * target_->h);
+                keptBatches_ = held;
+                keptClear_ = now_.clear;
+            }
+        }
+        applyClip();
+    }
+    void setRendererClip(const std::optional<ClipRect>& c) {
+        rendererClip_ = c;
+        if (!c) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            return;
+        }
+        const SDL_Rect r{c->x, c->y, std::max(0, c->w), std::max(0, c->h)};
+        SDL_RenderSetClipRect(renderer_, &r);
+    }
+    // From now on frames are compared and their first batches kept (on a target whose pixels
+    // stay from frame to frame).
+    void startReuse() {
+        reuse_ = target_ != nullptr;
+        holding_ = false;
+        last_.reset({});
+        now_.reset({});
+        now_.batches.push_back({nullptr, -1, 0, std::nullopt, 0, 0});  // nothing is on the target yet
+        SDL_FreeSurface(kept_);
+        kept_ = nullptr;
+        keptBatches_ = 0;
+        for (DrawnFrame* f : {&last_, &now_}) {
+            f->corners.reserve(kReservedQuads * 4);
+            f->batches.reserve(kReservedBatches);
+        }
+    }
+
     SDL_Texture* textureFor(const AtlasPage& page) {
         Texture& t = textures_[page.id()];
         if (t.texture && t.version == page.version()) return t.texture;
@@ -257,15 +388,21 @@ class RendererBackend : public Backend {
         SDL_Surface* s = page.surface();
         if (!s) return nullptr;
         if (!t.texture) {
-            t.texture =
-                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+            t.texture = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
             if (!t.texture) {
                 Log::errorF("atlas page could not be uploaded: {0}", SDL_GetError());
                 return nullptr;
             }
             SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
         }
-        SDL_UpdateTexture(t.texture, nullptr, s->pixels, s->pitch);
+        if (textureFormat_ == s->format->format) {
+            SDL_UpdateTexture(t.texture, nullptr, s->pixels, s->pitch);
+        } else {
+            converted_.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+            SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, textureFormat_,
+                              converted_.data(), s->w * 4);
+            SDL_UpdateTexture(t.texture, nullptr, converted_.data(), s->w * 4);
+        }
         t.version = page.version();
         return t.texture;
     }
@@ -310,15 +447,93 @@ class RendererBackend : public Backend {
             const SDL_Rect src{u0, v0, u1 - u0, v1 - v0};
             const SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                                static_cast<int>(y1 - y0)};
+            if (flip != SDL_FLIP_NONE && target_) {
+                copyMirrored(page, src, dst, flip, q[0].color);
+                continue;
+            }
             SDL_SetTextureColorMod(texture, q[0].color.r, q[0].color.g, q[0].color.b);
             SDL_SetTextureAlphaMod(texture, q[0].color.a);
-            if (SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr,
-                                 static_cast<SDL_RendererFlip>(flip)) != 0)
-                Log::errorF("quad not drawn: {0}", SDL_GetError());
+            const int drawn = flip == SDL_FLIP_NONE
+                                  ? SDL_RenderCopy(renderer_, texture, &src, &dst)
+                                  : SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr,
+                                                     static_cast<SDL_RendererFlip>(flip));
+            if (drawn != 0) Log::errorF("quad not drawn: {0}", SDL_GetError());
         }
         flushRun(quadCount);
-        spritesDrawn_ += quadCount;
-        noteTexture(page.id());
+    }
+
+    // A mirrored rectangle straight onto the target's pixels, with the pixels SDL's own flipped
+    // copy gives (it scales the art into a scratch image, mirrors that and blends it over, making
+    // and freeing three images for every quad): the art scaled to the size drawn by SDL's
+    // nearest-texel blit, then blended over in its arithmetic, which is exact division when the
+    // quad is tinted and a shift by 8 bits when it is not.
+    void copyMirrored(const AtlasPage& page, const SDL_Rect& src, const SDL_Rect& dst, int flip, Color tint) {
+        SDL_Surface* art = page.surface();
+        if (!art) return;
+        SDL_Rect area = dst;
+        SDL_Rect bounds{0, 0, target_->w, target_->h};
+        if (rendererClip_) {
+            const ClipRect& r = *rendererClip_;
+            const SDL_Rect c{r.x, r.y, std::max(0, r.w), std::max(0, r.h)};
+            if (!SDL_IntersectRect(&bounds, &c, &bounds)) return;
+        }
+        if (!SDL_IntersectRect(&area, &bounds, &area)) return;
+        if (!scratch_ || scratch_->w < dst.w || scratch_->h < dst.h) {
+            const int w = std::max(dst.w, scratch_ ? scratch_->w : 0),
+                      h = std::max(dst.h, scratch_ ? scratch_->h : 0);
+            SDL_FreeSurface(scratch_);
+            scratch_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!scratch_) return;
+        }
+        SDL_Rect from = src, scaled{0, 0, dst.w, dst.h};
+        SDL_SetSurfaceBlendMode(art, SDL_BLENDMODE_NONE);
+        if (SDL_BlitScaled(art, &from, scratch_, &scaled) != 0) {
+            Log::errorF("quad not drawn: {0}", SDL_GetError());
+            return;
+        }
+        SDL_RenderFlush(renderer_);  // the copies queued before this one land first
+        const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+        const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            const int sy = (flip & SDL_FLIP_VERTICAL) != 0 ? dst.y + dst.h - 1 - y : y - dst.y;
+            const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(scratch_->pixels) +
+                                                             static_cast<ptrdiff_t>(sy) * scratch_->pitch);
+            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
+                                                  static_cast<ptrdiff_t>(y) * target_->pitch);
+            for (int x = area.x; x < area.x + area.w; ++x) {
+                const int sx = (flip & SDL_FLIP_HORIZONTAL) != 0 ? dst.x + dst.w - 1 - x : x - dst.x;
+                out[x] = plain ? blendPlain(in[sx], out[x]) : blendTinted(in[sx], out[x], tint, tinted);
+            }
+        }
+    }
+    // ARGB8888 pixels, source over destination.
+    static Uint32 blendPlain(Uint32 s, Uint32 d) {
+        const int a = static_cast<int>(s >> 24);
+        if (a == 0) return d;
+        if (a == 255) return s;
+        const auto channel = [&](int shift) {
+            const int sc = static_cast<int>((s >> shift) & 255), dc = static_cast<int>((d >> shift) & 255);
+            return static_cast<Uint32>((((sc - dc) * a) >> 8) + dc) << shift;
+        };
+        const auto da = static_cast<Uint32>(a + ((static_cast<int>(d >> 24) * (255 - a)) >> 8));
+        return (da << 24) | channel(16) | channel(8) | channel(0);
+    }
+    static Uint32 blendTinted(Uint32 s, Uint32 d, Color tint, bool tinted) {
+        Uint32 a = s >> 24;
+        Uint32 rgb[3] = {(s >> 16) & 255, (s >> 8) & 255, s & 255};
+        const Uint32 mod[3] = {tint.r, tint.g, tint.b};
+        if (tinted) {
+            for (int k = 0; k < 3; ++k) rgb[k] = rgb[k] * mod[k] / 255;
+        }
+        if (tint.a != 255) a = a * tint.a / 255;
+        if (a < 255) {
+            for (Uint32& c : rgb) c = c * a / 255;
+        }
+        const Uint32 under[4] = {d >> 24, (d >> 16) & 255, (d >> 8) & 255, d & 255};
+        const Uint32 da = a + (255 - a) * under[0] / 255;
+        Uint32 outRgb[3];
+        for (int k = 0; k < 3; ++k) outRgb[k] = rgb[k] + (255 - a) * under[k + 1] / 255;
+        return (da << 24) | (outRgb[0] << 16) | (outRgb[1] << 8) | outRgb[2];
     }
 
     void drawGeometry(SDL_Texture* texture, const QuadVertex* corners, size_t quadCount) {
@@ -346,9 +561,19 @@ class RendererBackend : public Backend {
         }
     }
 
-    bool isSoftware() const {
-        SDL_RendererInfo info{};
-        return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    bool software() {
+        if (software_ == Software::Unknown) {
+            SDL_RendererInfo info{};
+            const bool yes =
+                SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+            software_ = yes ? Software::Yes : Software::No;
+        }
+        return software_ == Software::Yes;
+    }
+    void forgetRenderer() {
+        software_ = Software::Unknown;
+        target_ = nullptr;
+        reuse_ = holding_ = false;
     }
 
     struct Texture {
@@ -358,6 +583,20 @@ class RendererBackend : public Backend {
     };
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<uint32_t> converted_;  // a page's pixels in textureFormat_, on their way up
+    // The layout of the page textures; pages are RGBA32 and are converted when this differs.
+    Uint32 textureFormat_ = SDL_PIXELFORMAT_RGBA32;
+    // The software renderer's own surface, where mirrored quads are drawn by hand; null elsewhere.
+    SDL_Surface* target_ = nullptr;
+    SDL_Surface* scratch_ = nullptr;        // a mirrored quad's art at the size drawn
+    std::optional<ClipRect> rendererClip_;  // the clip the renderer draws with now
+    bool reuse_ = false;
+    bool holding_ = false;  // this frame's batches so far repeat the last frame's and wait
+    DrawnFrame last_, now_;
+    SDL_Surface* kept_ = nullptr;  // the target's pixels after the first keptBatches_ batches
+    size_t keptBatches_ = 0;
+    Color keptClear_;
+    enum class Software { Unknown, Yes, No } software_ = Software::Unknown;
     SDL_Renderer* renderer_ = nullptr;
     int w_ = 0, h_ = 0;
     std::unordered_map<int, Texture> textures_;
@@ -378,21 +617,28 @@ class OffscreenBackend final : public RendererBackend {
         make(w, h);
     }
     BackendKind kind() const override { return BackendKind::Offscreen; }
-    void endFrame() override { SDL_RenderPresent(renderer_); }
 
   private:
     void make(int w, int h) {
         w_ = w;
         h_ = h;
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        // ARGB8888 for the target and the page textures: SDL's blitters have fast scaled, tinted
+        // and blended paths between images of this layout, and only a generic per-pixel one into
+        // RGBA32, with the same arithmetic. Mirrored quads would take other rounding in SDL's own
+        // flipped copy to this layout and are drawn by hand instead, as they were before.
+        textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
         if (!renderer_) Log::errorF("offscreen target could not be made: {0}", SDL_GetError());
+        target_ = renderer_ ? surface_ : nullptr;
+        startReuse();
         applyClip();
     }
     void release() {
         dropTextures();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
+        forgetRenderer();
         SDL_FreeSurface(surface_);
         surface_ = nullptr;
     }

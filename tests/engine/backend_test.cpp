@@ -1,9 +1,13 @@
 // Backend choice, drawing on the offscreen target, PNG screenshots and the sprite atlas.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/backend.h"
 #include "engine/sprite_atlas.h"
@@ -144,6 +148,178 @@ TEST_F(AtlasFixture, MissingArtGivesAPlaceholderAndOneWarning) {
     // The placeholder is loud: magenta at its rim.
     drawAlone(b, {16, 16}, {32, 32});
     EXPECT_EQ(target->pixelAt(0, 0), (Color{255, 0, 255, 255}));
+}
+
+// A page of art with every kind of pixel: clear, opaque and see-through in between.
+struct NoisyPage {
+    AtlasPage page{64, 64};
+    explicit NoisyPage(unsigned seed) { paint(seed); }
+    void paint(unsigned seed) {
+        SDL_Surface* art = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+        auto* p = static_cast<uint8_t*>(art->pixels);
+        for (int i = 0; i < 64 * 64; ++i, p += 4) {
+            seed = seed * 1103515245u + 12345u;
+            for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(seed >> (8 + 5 * k));
+            if (i % 3 == 0) p[3] = (i % 2 == 0) ? 0 : 255;
+        }
+        page.blit(art, {0, 0, 64, 64});
+        SDL_FreeSurface(art);
+    }
+};
+
+// A rectangle on the pixel grid from the art's (u, v, w, h) texels to the screen's (x, y, w, h),
+// mirrored across or down when asked.
+struct GridQuad {
+    SDL_Rect from, to;
+    bool across = false, down = false;
+    Color tint{};
+    std::array<QuadVertex, 4> corners() const {
+        float u0 = from.x / 64.0f, u1 = (from.x + from.w) / 64.0f;
+        float v0 = from.y / 64.0f, v1 = (from.y + from.h) / 64.0f;
+        if (across) std::swap(u0, u1);
+        if (down) std::swap(v0, v1);
+        const auto x0 = static_cast<float>(to.x), x1 = static_cast<float>(to.x + to.w);
+        const auto y0 = static_cast<float>(to.y), y1 = static_cast<float>(to.y + to.h);
+        return {{{{x0, y0}, tint, {u0, v0}},
+                 {{x1, y0}, tint, {u1, v0}},
+                 {{x1, y1}, tint, {u1, v1}},
+                 {{x0, y1}, tint, {u0, v1}}}};
+    }
+};
+
+std::vector<uint8_t> pixelsOf(Backend& b) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < b.height(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+            const Color c = b.pixelAt(x, y).value();
+            out.insert(out.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    return out;
+}
+
+// Mirrored quads are drawn by hand on the offscreen target; their pixels must be the ones SDL's
+// own flipped copy gives on an RGBA32 software target, whatever the scale, tint or clip.
+TEST(OffscreenTarget, QuadsGiveThePixelsOfSdlsOwnCopyOnAnRgbaTarget) {
+    ScopedPlatform platform;
+    NoisyPage art(7);
+    const Color clear{40, 90, 160, 200};
+    struct Case {
+        const char* name;
+        GridQuad quad;
+        std::optional<ClipRect> clip;
+    };
+    const Case cases[] = {
+        {"plain", {{3, 5, 20, 17}, {4, 6, 20, 17}}, std::nullopt},
+        {"scaledDown", {{0, 0, 40, 44}, {-3, 2, 23, 19}}, std::nullopt},
+        {"across", {{3, 5, 20, 17}, {4, 6, 20, 17}, true}, std::nullopt},
+        {"down", {{1, 9, 30, 12}, {20, 3, 30, 12}, false, true}, std::nullopt},
+        {"bothScaledUp", {{5, 2, 13, 11}, {10, 4, 41, 37}, true, true}, std::nullopt},
+        {"acrossScaledDown", {{0, 0, 44, 40}, {30, -5, 21, 33}, true}, std::nullopt},
+        {"acrossTinted", {{2, 2, 30, 30}, {7, 3, 37, 29}, true, false, {255, 140, 60, 255}}, std::nullopt},
+        {"downFaded", {{2, 2, 30, 30}, {7, 3, 29, 37}, false, true, {255, 255, 255, 90}}, std::nullopt},
+        {"bothTintedAndFaded",
+         {{9, 4, 25, 31}, {1, 1, 50, 40}, true, true, {30, 200, 255, 160}},
+         std::nullopt},
+        {"acrossClipped", {{0, 0, 40, 40}, {5, 5, 40, 40}, true}, ClipRect{12, 9, 20, 17}},
+        {"acrossOffTheEdge", {{0, 0, 40, 40}, {40, 30, 40, 40}, true}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto target = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+        const std::array<QuadVertex, 4> quad = c.quad.corners();
+        target->beginFrame(clear);
+        target->setClip(c.clip);
+        target->drawQuads(art.page, quad.data(), 1);
+        target->endFrame();
+
+        SDL_Surface* want = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(want);
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
+        SDL_UpdateTexture(t, nullptr, art.page.surface()->pixels, art.page.surface()->pitch);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, c.quad.tint.r, c.quad.tint.g, c.quad.tint.b);
+        SDL_SetTextureAlphaMod(t, c.quad.tint.a);
+        SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(r);
+        if (c.clip) {
+            const SDL_Rect clipRect{c.clip->x, c.clip->y, c.clip->w, c.clip->h};
+            SDL_RenderSetClipRect(r, &clipRect);
+        }
+        const int flip = (c.quad.across ? SDL_FLIP_HORIZONTAL : 0) | (c.quad.down ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyEx(r, t, &c.quad.from, &c.quad.to, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderPresent(r);
+        const std::vector<uint8_t> expected(static_cast<const uint8_t*>(want->pixels),
+                                            static_cast<const uint8_t*>(want->pixels) + 64 * 48 * 4);
+        SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(want);
+        EXPECT_EQ(pixelsOf(*target), expected) << c.name;
+    }
+}
+
+// The offscreen target keeps the pixels of the first batches that repeat the last frame's; every
+// frame must still look as it would drawn on a fresh target, whatever changed since the last.
+TEST(OffscreenTarget, AFrameLooksAsOneDrawnAfreshWhateverChangedSinceTheLast) {
+    ScopedPlatform platform;
+    NoisyPage ground(3), things(11);
+    struct Batch {
+        AtlasPage* page;
+        std::vector<GridQuad> quads;
+        std::optional<ClipRect> clip;
+    };
+    struct Frame {
+        const char* name;
+        Color clear;
+        std::vector<Batch> batches;
+        bool repaintThings = false;  // new pixels on the second page, same quads
+    };
+    const Batch floor{
+        &ground.page, {{{0, 0, 32, 32}, {0, 0, 40, 30}}, {{32, 0, 32, 32}, {40, 0, 30, 30}}}, {}};
+    const Batch crate{&things.page, {{{0, 0, 16, 16}, {10, 10, 16, 16}, true}}, {}};
+    const Batch movedCrate{&things.page, {{{0, 0, 16, 16}, {12, 10, 16, 16}, true}}, {}};
+    const Batch panel{&ground.page, {{{5, 5, 20, 10}, {2, 30, 60, 15}}}, ClipRect{0, 32, 40, 16}};
+    const Batch widePanel{&ground.page, {{{5, 5, 20, 10}, {2, 30, 60, 15}}}, ClipRect{0, 32, 64, 16}};
+    const Batch tintedFloor{
+        &ground.page, {{{0, 0, 32, 32}, {0, 0, 40, 30}, false, false, {200, 255, 255, 255}}}, {}};
+    const Color dusk{20, 20, 40, 255}, night{5, 5, 10, 255};
+    const Frame frames[] = {
+        {"first", dusk, {floor, crate, panel}},
+        {"same", dusk, {floor, crate, panel}},
+        {"sameAgain", dusk, {floor, crate, panel}},
+        {"lastChanged", dusk, {floor, crate, widePanel}},
+        {"middleChanged", dusk, {floor, movedCrate, widePanel}},
+        {"firstChanged", dusk, {tintedFloor, movedCrate, widePanel}},
+        {"backToTheStart", dusk, {floor, crate, panel}},
+        {"fewer", dusk, {floor, crate}},
+        {"more", dusk, {floor, crate, panel, movedCrate}},
+        {"otherClear", night, {floor, crate, panel, movedCrate}},
+        {"artRepainted", night, {floor, crate, panel, movedCrate}, true},
+        {"nothing", night, {}},
+        {"nothingAgain", night, {}},
+        {"afterNothing", night, {floor, crate}},
+    };
+    auto kept = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+    unsigned seed = 11;
+    const auto draw = [](Backend& b, const Frame& f) {
+        b.beginFrame(f.clear);
+        for (const Batch& batch : f.batches) {
+            std::vector<QuadVertex> corners;
+            for (const GridQuad& q : batch.quads) {
+                const auto c = q.corners();
+                corners.insert(corners.end(), c.begin(), c.end());
+            }
+            b.setClip(batch.clip);
+            b.drawQuads(*batch.page, corners.data(), batch.quads.size());
+        }
+        b.endFrame();
+    };
+    for (const Frame& f : frames) {
+        if (f.repaintThings) things.paint(seed += 17);
+        draw(*kept, f);
+        auto fresh = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+        draw(*fresh, f);
+        EXPECT_EQ(pixelsOf(*kept), pixelsOf(*fresh)) << f.name;
+    }
 }
 
 TEST(SpriteAtlas, FullPagesOverflowIntoNewOnesWithoutOverlap) {
