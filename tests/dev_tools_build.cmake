@@ -1,7 +1,8 @@
 # Developer mode as the build has it. With the developer tools, a device unlocked before ("su" = 1)
 # opens the panel at start, and --developer opens it for one run without unlocking the device.
 # Without them, "su" opens nothing and --developer, --tap-script and --scene are refused (the test
-# scenes exist only with the developer tools).
+# scenes exist only with the developer tools). A developer's first start is a developer's from its
+# first event: "first_launch" carries "dev", though the panel is made after the start-up sends it.
 # cmake -DPROGRAM=<varnholt> -DDEV_TOOLS=<0|1> -DDATA_DIR=<folder> -P dev_tools_build.cmake
 function(fresh_folder settings)
     file(REMOVE_RECURSE "${DATA_DIR}")
@@ -32,14 +33,31 @@ function(expect_panel opened)
     endif()
 endfunction()
 
+# The first start's events, as the analytics service logs them, mark a developer's device.
+function(expect_developer_events)
+    foreach(event first_launch new_session)
+        string(REGEX MATCH "Event: ${event} [^\n]*" line "${all}")
+        if(line STREQUAL "")
+            message(FATAL_ERROR "the first start sent no ${event}:\n${all}")
+        endif()
+        if(NOT line MATCHES " dev-1( |$)")
+            message(FATAL_ERROR "a developer's ${event} went out without dev: ${line}")
+        endif()
+    endforeach()
+endfunction()
+
 fresh_folder("{\"GDPR_ACCEPT_VERSION\": \"0.1.0\", \"su\": 1}")
 run_game()
 expect_panel(${DEV_TOOLS})
+if(DEV_TOOLS)
+    expect_developer_events()
+endif()
 
 fresh_folder("{\"GDPR_ACCEPT_VERSION\": \"0.1.0\"}")
 run_game(--developer)
 if(DEV_TOOLS)
     expect_panel(TRUE)
+    expect_developer_events()
     file(READ "${DATA_DIR}/settings.json" settings)
     if(settings MATCHES "\"su\"")
         message(FATAL_ERROR "--developer unlocked the device:\n${settings}")

@@ -7,6 +7,7 @@
 #include "app/house_ad.h"
 #include "engine/engine.h"
 #include "engine/routine.h"
+#include "platform/ads_stand_in.h"
 #include "platform/analytics.h"
 #include "platform/app_config.h"
 #include "platform/log.h"

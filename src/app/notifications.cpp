@@ -34,19 +34,6 @@ void reportOpened(const std::string& data) {
     Analytics::Custom(Notifications::kOpenedEvent, std::string("notif"), data);
 }
 
-class Forwarded final : public NotificationService {
-  public:
-    void init() override { Notifications::init(); }
-    void cancelAll() override { Notifications::cancelAll(); }
-    void schedule() override { Notifications::schedule(); }
-    void send(const std::string& textID, int64_t time, const std::string& icon,
-              const std::string& data) override {
-        Notifications::send(textID, time, icon, data);
-    }
-};
-
-Forwarded forwarded;
-
 }  // namespace
 
 void openedFromNotification(std::string_view data) {
@@ -196,17 +183,11 @@ void Notifications::safeCall(const std::function<void()>& action) {
     }
 }
 
-void Notifications::installForwarders() {
-    LocalNotifications::install(&forwarded);
-}
-
 void Notifications::reset() {
     initialized = false;
     sendOnce = false;
     currentCenter().reset();
     openedIntent().reset();
-    NotificationService* previous = LocalNotifications::install(nullptr);
-    if (previous != &forwarded) LocalNotifications::install(previous);
 }
 
 }  // namespace vh

@@ -65,9 +65,7 @@ class Notifications {
     // Runs action; its exception is logged the first time (and so uploaded), silently later.
     static void safeCall(const std::function<void()>& action);
 
-    // Routes the platform's forwarders (LocalNotifications) to this service.
-    static void installForwarders();
-    // Forgets the process's state: the flags, the centre, the forwarders (tests).
+    // Forgets the process's state: the flags and the centre (tests).
     static void reset();
 };
 

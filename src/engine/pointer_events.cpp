@@ -18,10 +18,6 @@ bool hasHandler(const GameObject& o) {
     return false;
 }
 
-float distance(Vec2 a, Vec2 b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 }  // namespace
 
 PointerEvents::PointerEvents(TouchInput& input, PhysicsWorld& world, const std::vector<std::string>& layers,

@@ -6,11 +6,6 @@
 
 namespace vh {
 
-AdsStandIn& Ads::standIn() {
-    static AdsStandIn service;
-    return service;
-}
-
 void Ads::Log(const std::string& text) {
     vh::Log::info("ADS > " + text);
 }
@@ -22,7 +17,6 @@ void Ads::Init() {
     }
     if (initialized_) return;
     initialized_ = true;
-    standIn().setResultSink(&Ads::onResult);
     Log("initialized");
 }
 
@@ -31,7 +25,7 @@ bool Ads::initialized() {
 }
 
 bool Ads::IsRewardedReady(const std::string& placement) {
-    return service_ != nullptr ? service_->IsRewardedReady(placement) : standIn().IsRewardedReady(placement);
+    return service_ != nullptr && service_->IsRewardedReady(placement);
 }
 
 bool Ads::IsInterstitialReady(const std::string& placement) {
@@ -44,8 +38,7 @@ void Ads::showRewarded(const std::string& placement) {
         return;
     }
     currentRewardedPlacement_ = placement;
-    standIn().setResultSink(&Ads::onResult);
-    standIn().showRewarded(placement);
+    Log("ShowRewarded " + placement);
 }
 
 void Ads::showInterstitial(const std::string& placement) {
@@ -75,25 +68,13 @@ void Ads::RemoveListener(IAdsRewardedListener* listener) {
     std::erase(listeners_, listener);
 }
 
-void Ads::onResult(const std::string& placement, bool rewarded) {
-    const std::vector<IAdsRewardedListener*> snapshot = listeners_;
-    if (rewarded) {
-        for (IAdsRewardedListener* l : snapshot) l->OnRewardedAdsDidReward(placement);
-    }
-    for (IAdsRewardedListener* l : snapshot) l->OnRewardedAdsDidFinish(placement, ShowAdsResult::Finished);
-    if (sink_) sink_(placement, rewarded);
-}
-
 void Ads::reset() {
     service_ = nullptr;
     initialized_ = false;
     listeners_.clear();
-    sink_ = nullptr;
     currentRewardedPlacement_.clear();
     currentInterstitialPlacement_.clear();
     lastInterstitialTime = 0;
-    standIn().clearScript();
-    standIn().setResultSink(nullptr);
 }
 
 }  // namespace vh

@@ -2,14 +2,10 @@
 // The advertisement service the screens call: one rewarded and one interstitial unit shown for
 // named placements, listeners told about rewarded ads, and the result of every rewarded ad handed
 // to the simulation. The shell installs the service (src/app) at start-up; the calls here go to
-// it. Until one is installed (the tests of the layers below the shell), the scripted stand-in
-// answers the rewarded calls and there is never an interstitial.
-#include <functional>
-#include <memory>
+// it. Until one is installed (the tests of the layers below the shell) no advertisement is ever
+// ready and a show does nothing.
 #include <string>
 #include <vector>
-
-#include "platform/ads_stand_in.h"
 
 namespace vh {
 
@@ -44,11 +40,9 @@ class Ads {
         virtual const std::string& currentRewardedPlacement() const = 0;
         virtual const std::string& currentInterstitialPlacement() const = 0;
     };
-    // The service is not owned; null puts the stand-in back.
+    // The service is not owned; null leaves none.
     static void install(Service* service) { service_ = service; }
     static Service* installed() { return service_; }
-
-    using ResultSink = std::function<void(const std::string& placement, bool rewarded)>;
 
     // Once per process.
     static void Init();
@@ -71,27 +65,19 @@ class Ads {
     // Writes "ADS > " + text to the log.
     static void Log(const std::string& text);
 
-    // Where the stand-in's results go while no service is installed.
-    static void setResultSink(ResultSink sink) { sink_ = std::move(sink); }
-
     // The unscaled time of the last interstitial shown; the map screen's rule reads and writes
     // it. The service sets it to the unscaled time of its first use.
     static inline double lastInterstitialTime = 0;
     static const std::string& currentRewardedPlacement();
     static const std::string& currentInterstitialPlacement();
 
-    // The stand-in behind the calls while no service is installed; tests script it.
-    static AdsStandIn& standIn();
-    // Forgets the service, listeners, sink, placements and the script (a fresh process, for tests).
+    // Forgets the service, listeners and placements (a fresh process, for tests).
     static void reset();
 
   private:
-    static void onResult(const std::string& placement, bool rewarded);
-
     static inline Service* service_ = nullptr;
     static inline bool initialized_ = false;
     static inline std::vector<IAdsRewardedListener*> listeners_;
-    static inline ResultSink sink_;
     static inline std::string currentRewardedPlacement_;
     static inline std::string currentInterstitialPlacement_;
 };

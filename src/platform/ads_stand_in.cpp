@@ -4,41 +4,6 @@
 
 namespace vh {
 
-bool AdsStandIn::IsRewardedReady(const std::string& /*placement*/) const {
-    return !outcomes_.empty() && outcomes_.front() != AdOutcome::NotReady;
-}
-
-void AdsStandIn::showRewarded(const std::string& placement) {
-    Log::info("ADS > ShowRewarded " + placement);
-    currentRewardedPlacement_ = placement;
-    rewarded_ = false;
-    if (outcomes_.empty()) return;
-    const AdOutcome outcome = outcomes_.front();
-    outcomes_.pop_front();
-    switch (outcome) {
-        case AdOutcome::Rewarded:
-            Log::info("ADS > OnRewardedAdReceivedRewardEvent " + currentRewardedPlacement_);
-            rewarded_ = true;
-            report(true);
-            Log::info("ADS > OnRewardedAdHiddenEvent " + currentRewardedPlacement_);
-            break;
-        case AdOutcome::Closed:
-            Log::info("ADS > OnRewardedAdHiddenEvent " + currentRewardedPlacement_);
-            report(false);
-            break;
-        case AdOutcome::NotReady:
-            break;
-    }
-}
-
-void AdsStandIn::report(bool rewarded) {
-    if (sink_) sink_(currentRewardedPlacement_, rewarded);
-}
-
-}  // namespace vh
-
-namespace vh {
-
 void ScriptedAdMediation::scriptLoad(AdKind kind, Load load) {
     sideOf(kind).loads.push_back(std::move(load));
     pump();
@@ -69,6 +34,12 @@ void ScriptedAdMediation::clearScript() {
         side->loads.clear();
         side->shows.clear();
         std::erase_if(side->pending, [](const Pending& p) { return p.answered; });
+    }
+}
+
+void ScriptedAdMediation::expireLoaded() {
+    for (Side* side : {&rewarded_, &interstitial_}) {
+        for (auto& [unit, isLoaded] : side->loadedUnits) isLoaded = false;
     }
 }
 

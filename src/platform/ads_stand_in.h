@@ -5,12 +5,6 @@
 // takes the next scripted answer of its kind (loaded, or failed with a code and a message), given
 // after a latency counted in frames; each show of a loaded advertisement takes the next scripted
 // ending (reward, close, display failure). A load with no answer scripted waits for one.
-//
-// AdsStandIn is the rewarded-only short form for the layers that have no service on top (the
-// simulation's tests): each show takes the next scripted outcome, rewarded (the player watched to
-// the reward), closed (shown and closed without it) or none ready. A shown advertisement reports
-// exactly one result to the sink, as the network's callbacks would; a show with nothing ready
-// reports nothing.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -54,6 +48,9 @@ class ScriptedAdMediation final : public IAdMediation {
     // ending; none ready is a load that fails with "NO_FILL".
     void script(AdOutcome outcome);
     void clearScript();
+    // The loaded advertisements expire, as a network drops old ones: none is ready until the next
+    // load is answered.
+    void expireLoaded();
 
     // Load answers come this many frames after the request (or after the script, when the
     // request waited for it); 0: at once.
@@ -108,33 +105,6 @@ class ScriptedAdMediation final : public IAdMediation {
     int latencyFrames_ = 0;
     int initializeCalls_ = 0;
     bool pumping_ = false;
-};
-
-class AdsStandIn {
-  public:
-    using ResultSink = std::function<void(const std::string& placement, bool rewarded)>;
-
-    // Outcomes for the coming shows, in order. With none scripted no advertisement is ready.
-    void script(AdOutcome outcome) { outcomes_.push_back(outcome); }
-    void clearScript() { outcomes_.clear(); }
-    size_t scripted() const { return outcomes_.size(); }
-
-    void setResultSink(ResultSink sink) { sink_ = std::move(sink); }
-
-    // The placement is not used: one advertisement unit serves every placement.
-    bool IsRewardedReady(const std::string& placement) const;
-    void showRewarded(const std::string& placement);
-
-    const std::string& currentRewardedPlacement() const { return currentRewardedPlacement_; }
-    bool rewarded() const { return rewarded_; }
-
-  private:
-    void report(bool rewarded);
-
-    std::deque<AdOutcome> outcomes_;
-    ResultSink sink_;
-    std::string currentRewardedPlacement_;
-    bool rewarded_ = false;
 };
 
 }  // namespace vh

@@ -186,36 +186,4 @@ void DesktopNotificationCenter::receive(std::string_view data) {
     if (received_) received_(sanitizeIntentData(data));
 }
 
-// ---- forwarders
-
-namespace {
-NotificationService*& installed() {
-    static NotificationService* service = nullptr;
-    return service;
-}
-}  // namespace
-
-NotificationService* LocalNotifications::install(NotificationService* service) {
-    NotificationService* previous = installed();
-    installed() = service;
-    return previous;
-}
-
-void LocalNotifications::init() {
-    if (NotificationService* s = installed()) s->init();
-}
-
-void LocalNotifications::cancelAll() {
-    if (NotificationService* s = installed()) s->cancelAll();
-}
-
-void LocalNotifications::schedule() {
-    if (NotificationService* s = installed()) s->schedule();
-}
-
-void LocalNotifications::send(const std::string& textID, int64_t time, const std::string& icon,
-                              const std::string& data) {
-    if (NotificationService* s = installed()) s->send(textID, time, icon, data);
-}
-
 }  // namespace vh

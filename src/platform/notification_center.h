@@ -101,28 +101,4 @@ class DesktopNotificationCenter final : public NotificationCenter {
     std::function<void(const std::string&)> received_;
 };
 
-// The service the map screen and the developer panel schedule through. The shell installs the
-// game's notification service; until then every call does nothing.
-class NotificationService {
-  public:
-    virtual ~NotificationService() = default;
-    virtual void init() = 0;
-    virtual void cancelAll() = 0;
-    virtual void schedule() = 0;
-    // time: local ticks.
-    virtual void send(const std::string& textID, int64_t time, const std::string& icon,
-                      const std::string& data) = 0;
-};
-
-class LocalNotifications {
-  public:
-    // Installs (or, given null, removes) the service and returns the previous one.
-    static NotificationService* install(NotificationService* service);
-    static void init();
-    static void cancelAll();
-    static void schedule();
-    static void send(const std::string& textID, int64_t time, const std::string& icon,
-                     const std::string& data);
-};
-
 }  // namespace vh

@@ -1,5 +1,7 @@
 #include "presentation/assets.h"
 
+#include <algorithm>
+
 #include "engine/sprite_atlas.h"
 #include "engine/text.h"
 #include "platform/platform.h"
@@ -28,6 +30,11 @@ void SpriteAsset::applyTo(Image& image) const {
 void TextLook::applyTo(Label& label) const {
     label.setColor({color.r, color.g, color.b, label.color().a});
     label.setFixedDigits(fixedDigits);
+}
+
+const SpriteAsset* clampedEntry(const std::vector<SpriteAsset>& list, int index) {
+    if (list.empty()) return nullptr;
+    return &list[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size()) - 1))];
 }
 
 }  // namespace vh::presentation

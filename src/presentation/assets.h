@@ -4,6 +4,7 @@
 // art is not drawn yet cost nothing until used. A text look is the colour (and the fixed digits)
 // that a label takes.
 #include <string>
+#include <vector>
 
 #include "engine/backend.h"
 
@@ -30,6 +31,10 @@ struct SpriteAsset {
     // its canvas's density; an empty entry clears the image's art.
     void applyTo(Image& image) const;
 };
+
+// A list entry by a number that comes from the model or the data (a tier, a neighbour count):
+// clamped to the list, none for an empty one.
+const SpriteAsset* clampedEntry(const std::vector<SpriteAsset>& list, int index);
 
 struct TextLook {
     Color color;

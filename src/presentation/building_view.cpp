@@ -26,12 +26,6 @@ bool levelRunning() {
 
 namespace {
 
-// A list entry by a count that comes from the model: clamped to the list, none for an empty one.
-const SpriteAsset* clampedEntry(const std::vector<SpriteAsset>& list, int index) {
-    if (list.empty()) return nullptr;
-    return &list[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size()) - 1))];
-}
-
 const std::vector<SpriteAsset>& glowsFor(const Global& g, BuildingType type) {
     switch (type) {
         case BuildingType::Research:

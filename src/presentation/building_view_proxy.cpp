@@ -24,10 +24,6 @@ namespace vh::presentation {
 
 namespace {
 
-bool resuming() {
-    return MapLogic::instance != nullptr && MapLogic::instance->isResumingGame();
-}
-
 // A big number that a ratio may be divided by: dividing by zero (or by a broken value) would run
 // the normaliser to its limit and report an error for every event.
 bool usableDenominator(const EngNotation& v) {
@@ -125,7 +121,7 @@ void BuildingViewProxy::OnOutOfFuel(GameEntity& /*entity*/) {
 
 void BuildingViewProxy::updateShip() {
     GameEntity* e = _entity.get();
-    if (resuming() || !e || !e->hasShip() || !_data) return;
+    if (MapLogic::instanceResuming() || !e || !e->hasShip() || !_data) return;
     if (e->isOutOfFuel()) {
         setState(BuildingState::OutOfFuel);
     } else if (e->hasFuel() && !e->fuel().working) {
@@ -141,7 +137,7 @@ void BuildingViewProxy::updateShip() {
 
 void BuildingViewProxy::updateOreConverter() {
     GameEntity* e = _entity.get();
-    if (resuming() || !e || !e->hasFactory()) return;
+    if (MapLogic::instanceResuming() || !e || !e->hasFactory()) return;
     const FactoryComponent& f = e->factory();
     if (!usableDenominator(f.protoProductionPerSecond) || !std::isfinite(f.notClampedProductionPerSecond.m)) {
         setState(BuildingState::Ok);

@@ -167,10 +167,6 @@ void MapField::fillAll() {
     while (!dirtyList.empty()) redrawNext();
 }
 
-void MapField::build() {
-    build(Contexts::sharedInstance().game());
-}
-
 void MapField::build(GameContext& game) {
     for (ecs::Entity* entity : game.GetGroup(GameMatcher::Building())) {
         auto* e = static_cast<GameEntity*>(entity);

@@ -54,8 +54,7 @@ class MapField : public Component, public IAnyCurrentSkinListener {
     void putBuilding(Point pos, bool built);
     // Redraws until no node is dirty.
     void fillAll();
-    // Marks the cells of every building of the current contexts (or of that game context).
-    void build();
+    // Marks the cells of every building of that game context.
     void build(GameContext& game);
     void OnAnyCurrentSkin(EconomicEntity& entity, const std::string& value) override;
 

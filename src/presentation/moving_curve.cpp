@@ -12,10 +12,6 @@ namespace {
 
 constexpr float kDegreesPerRadian = 57.29578f;
 
-float length(Vec2 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
 // The unsigned angle in degrees between a and b; 0 when either has (almost) no length.
 float angle(Vec2 a, Vec2 b) {
     const float lengths = length(a) * length(b);

@@ -33,11 +33,6 @@ std::string tierDigit(int tier) {
     return std::to_string(tier < kFirstTierWithoutShip ? tier : 1);
 }
 
-float distance(Vec3 a, Vec3 b) {
-    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 double uniform(double from, double to) {
     return from + (to - from) * platform().random().value01();
 }

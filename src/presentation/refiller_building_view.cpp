@@ -22,11 +22,6 @@ constexpr const char* kCharging = "refueling_charging";
 constexpr double kLandingLead = 1.0;
 constexpr double kShortestWayHome = 1.001;
 
-float distance(Vec3 a, Vec3 b) {
-    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 void play(const Handle<RefillerDroneView>& drone, const char* sequence, bool loop, bool forward) {
     if (RefillerDroneView* d = drone.get(); d && d->swfController)
         ClipExt::PlayAdv(*d->swfController, sequence, loop, forward);

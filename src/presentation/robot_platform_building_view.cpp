@@ -22,12 +22,6 @@ namespace {
 
 constexpr const char* kConveyorSequence = "conveyor";
 
-// A list entry by a number that comes from the data: clamped to the list, none for an empty one.
-const SpriteAsset* clampedEntry(const std::vector<SpriteAsset>& list, int index) {
-    if (list.empty()) return nullptr;
-    return &list[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size()) - 1))];
-}
-
 }  // namespace
 
 // --- conveyor

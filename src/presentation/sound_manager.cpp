@@ -62,10 +62,6 @@ State& state() {
     return s;
 }
 
-bool replayingOfflineTime() {
-    return MapLogic::instance != nullptr && MapLogic::instance->isResumingGame();
-}
-
 // "play2d <name>" without building a string: a play of a cached clip allocates nothing.
 void logPlay(std::string_view name) {
     static std::array<char, 96> line;
@@ -291,7 +287,7 @@ bool SoundManager2::initialized() {
 }
 
 bool SoundManager2::isAvailable() {
-    return state().initialized && MapLogic::instance != nullptr && !MapLogic::instance->isResumingGame();
+    return state().initialized && !MapLogic::instanceResuming();
 }
 
 void SoundManager2::play2d(std::string_view name, bool missingIsError) {
@@ -307,7 +303,7 @@ void SoundManager2::play2d(std::string_view name, bool missingIsError) {
 
 void SoundManager2::play2dPitched(std::string_view name, float pitch) {
     // Unlike play2d this needs no level, but a destroyed service has no pools to play from.
-    if (!state().initialized || replayingOfflineTime()) return;
+    if (!state().initialized || MapLogic::instanceResuming()) return;
     std::shared_ptr<const AudioClip> clip = getClip(name, true);
     if (clip == nullptr) return;
     PooledSource* s = takeSource(state().sources2d, "AudioSource2D", false);

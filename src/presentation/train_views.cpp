@@ -16,10 +16,6 @@ namespace vh::presentation {
 
 namespace {
 Handle<TrainMono> g_train;
-
-bool resuming() {
-    return MapLogic::instance != nullptr && MapLogic::instance->isResumingGame();
-}
 }  // namespace
 
 // --- Locomotive
@@ -182,7 +178,7 @@ void TrainBuildingViewProxy::OnEnergy(EconomicEntity& /*entity*/, const EngNotat
                                       const EngNotation& maxValue) {
     if (isAway()) return;
     // A catch-up runs many steps at once: only the bank emptied is worth showing.
-    if (resuming() && !value.isZero()) return;
+    if (MapLogic::instanceResuming() && !value.isZero()) return;
     Locomotive* head = locomotive();
     if (!head) return;
     // An empty capacity shows empty wagons; a full bank the last frame, never one past it.

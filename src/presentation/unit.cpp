@@ -24,10 +24,6 @@ Tweens* tweens() {
     return services ? &services->tweens() : nullptr;
 }
 
-float length(Vec3 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 Vec3 targetPoint() {
     const Vec2 p = MapView::getTargetPoint();
     return {p.x, p.y, 0};

@@ -55,10 +55,6 @@ bool isClosedByMapTap(const std::string& name) {
     return false;
 }
 
-bool tutorialRunning(OtherContext& other) {
-    return other.hasTutorial() && other.tutorial().active.has_value();
-}
-
 presentation::ViewServices* views() {
     return presentation::ViewServices::current();
 }
@@ -340,7 +336,7 @@ void MapState::xTick() {
     if (!session_->running() || GGlobal::config == nullptr) return;
     MapLogic& logic = session_->logic();
     // A running tutorial thread drops every save; asking would only run extra steps.
-    if (tutorialRunning(logic.getOtherContext())) return;
+    if (Tutorial::isRunning(logic.getOtherContext())) return;
     GameContext& game = logic.getGameContext();
     if (!game.hasCurrentTime()) return;
     const int64_t now = platform().clock().utcTicks();
@@ -369,7 +365,7 @@ void MapState::xresume() {
 void MapState::showInterstitialWhenDue() {
     if (!session_->running() || GGlobal::config == nullptr) return;
     OtherContext& other = session_->logic().getOtherContext();
-    if (tutorialRunning(other) || other.isInterstitialDisabled()) return;
+    if (Tutorial::isRunning(other) || other.isInterstitialDisabled()) return;
     presentation::ViewServices* v = views();
     const double now = v != nullptr ? v->engine().time().unscaledTime() : 0.0;
     if (!(now > Ads::lastInterstitialTime + GGlobal::config->adInterstitialPeriodMinutes * 60.0)) return;

@@ -47,8 +47,6 @@ class MapState final : public GameState<MapUI>, public IAdsRewardedListener, pub
   public:
     // The level a record names when its own is unknown.
     static constexpr const char* kDefaultLevel = "level1";
-    // After an autosave attempt that did not move the save time, the next waits this long.
-    static constexpr double kAutosaveRetryMinutes = 1.0;
 
     MapState();
     ~MapState() override;
@@ -103,8 +101,8 @@ class MapState final : public GameState<MapUI>, public IAdsRewardedListener, pub
     bool adsListening_ = false;
     PauseEvent::Id pauseListener_ = 0;
     std::optional<CatchUpReport> lastCatchUp_;
-    // Unscaled engine time before which no autosave is tried (after one that left the save time).
-    double autosaveNotBefore_ = 0;
+    // The UTC ticks before which no autosave is tried again (after one that left the save time).
+    int64_t autosaveNotBefore_ = 0;
 };
 
 }  // namespace vh

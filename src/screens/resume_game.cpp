@@ -9,9 +9,9 @@
 #include "presentation/art_names.h"
 #include "presentation/view_services.h"
 #include "screens/states.h"
+#include "screens/tween_value.h"
 #include "simulation/map_logic.h"
 #include "simulation/services.h"
-#include "simulation/time_utils.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -58,42 +58,6 @@ std::string multiplierText(const StoreButton* button, bool used) {
 
 }  // namespace
 
-// --- tweened amount
-
-void TweenedAmount::write(const EngNotation& value) {
-    if (value == shown_) return;
-    shown_ = value;
-    if (UiText* t = text.get()) t->setText(value.ToString());
-}
-
-void TweenedAmount::show(const EngNotation& value, bool animate) {
-    if (!animate || shown_ == EngNotation::minusOne) {
-        running_ = false;
-        from_ = to_ = value;
-        write(value);
-        return;
-    }
-    if (value == to_) {
-        if (!running_) write(value);
-        return;
-    }
-    from_ = shown_;
-    to_ = value;
-    start_ = time().time();
-    running_ = true;
-}
-
-void TweenedAmount::onUpdate(float) {
-    if (!running_) return;
-    const double t = (time().time() - start_) / TimeUtils::DELTA_TIME;
-    if (t >= 1.0) {
-        running_ = false;
-        write(to_);
-        return;
-    }
-    write(from_ + (to_ - from_) * t);
-}
-
 // --- the state
 
 bool ResumeGameState::isOpen() {
@@ -137,6 +101,7 @@ void ResumeGameState::xOnEntered() {
     }
     pendingAdx_ = {};
     pendingX_ = {};
+    amountsShown_ = false;
     w->init(this, [this, w] {
         w->notClosable();
         if (SimpleButton2* b = w->ButtonContinue.get()) b->addClickListener([this] { continueGame(); });
@@ -241,10 +206,13 @@ void ResumeGameState::xTick() {
         (absence ? absence->credits : logic->GetPlayerMoney() - last.credits).max(EngNotation::zero);
     const EngNotation science =
         (absence ? absence->science : logic->GetPlayerScience() - last.science).max(EngNotation::zero);
-    if (TweenedAmount* a = w->Credits.get()) a->show(money, true);
-    if (TweenedAmount* a = w->Science.get()) a->show(science, true);
-    currentMoney = money;
-    currentScience = science;
+    // The first figures of an opening stand at once; a later change (a multiplier applied) counts up.
+    const bool animate = amountsShown_;
+    amountsShown_ = true;
+    if (!animate || money != currentMoney)
+        HudNumbers::TweenValue(currentMoney, money, w->TextCredits.get(), std::nullopt, animate);
+    if (!animate || science != currentScience)
+        HudNumbers::TweenValue(currentScience, science, w->TextSicence.get(), std::nullopt, animate);
     const int weeds = weedCount(logic->getGameContext());
     if (UiText* t = w->TextWeed1.get()) t->setText(std::to_string(weeds));
     // No weeds, nothing for the pesticide to remove.
@@ -297,16 +265,12 @@ ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
             {60, 58}, {96, 96});
     UiText* credits = leftLabel(engine, earned, "TextCredits", 64, {600, 96}, {190, 58});
     window->TextCredits = credits;
-    window->Credits = credits->gameObject().addComponent<TweenedAmount>();
-    window->Credits->text = credits;
     GameObject* scienceRow = scene.create("ScienceRow", earned);
     rectOf(*scienceRow).stretch();
     picture(engine, scienceRow, "ImageScience", art::sprite("Sprites/icons/science"), {0.0f, 0.5f}, {96, 96},
             {60, -58}, {96, 96});
     UiText* science = leftLabel(engine, scienceRow, "TextSicence", 64, {600, 96}, {190, -58});
     window->TextSicence = science;
-    window->Science = science->gameObject().addComponent<TweenedAmount>();
-    window->Science->text = science;
 
     // Weeds and the pesticide.
     GameObject* weeds = inset(engine, panel, "Weeds", {840, 170}, {0, -715});

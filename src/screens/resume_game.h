@@ -21,29 +21,6 @@ namespace vh {
 
 class ResumeGameUI;
 
-// A big-number text that moves to a new value over one simulation step.
-class TweenedAmount : public Component {
-  public:
-    Handle<UiText> text;
-
-    // A change is animated from the value shown now; with animate false (or no change) the value
-    // is set at once.
-    void show(const EngNotation& value, bool animate);
-    const EngNotation& target() const { return to_; }
-
-  protected:
-    void onUpdate(float) override;
-
-  private:
-    void write(const EngNotation& value);
-
-    EngNotation from_ = EngNotation::zero;
-    EngNotation to_ = EngNotation::zero;
-    EngNotation shown_ = EngNotation::minusOne;
-    double start_ = 0;
-    bool running_ = false;
-};
-
 class ResumeGameState : public GameState<ResumeGameUI>, public IAnyLastStatsListener {
   public:
     // The values last shown.
@@ -76,6 +53,8 @@ class ResumeGameState : public GameState<ResumeGameUI>, public IAnyLastStatsList
 
     Pending pendingAdx_;
     Pending pendingX_;
+    // The earnings were shown since the dialog opened: later changes count up to the new figure.
+    bool amountsShown_ = false;
 };
 
 class ResumeGameWindow : public BaseWindow {
@@ -91,8 +70,6 @@ class ResumeGameWindow : public BaseWindow {
     Handle<UiText> TextCredits;
     Handle<UiText> TextWeed1;
     Handle<UiText> TextWeed2;
-    Handle<TweenedAmount> Credits;
-    Handle<TweenedAmount> Science;
     Handle<UiText> TextOffers;
     std::vector<ObjectHandle> weedObjects;
     std::vector<ObjectHandle> tutorialHidden;

@@ -81,8 +81,7 @@ void run(EngNotation& current, const EngNotation& target, UiText* text, bool ani
 }  // namespace
 
 bool HudNumbers::resuming() {
-    MapLogic* logic = MapLogic::instance;
-    return logic && logic->hasContexts() && logic->isResumingGame();
+    return MapLogic::instanceResuming();
 }
 
 void HudNumbers::TweenValue(EngNotation& current, const EngNotation& target, UiText* text,

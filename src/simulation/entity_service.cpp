@@ -1,5 +1,6 @@
 #include "simulation/entity_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -478,6 +479,14 @@ void EntityService::returnEngineer(GameEntity& o) {
     game.ReplaceEngineers(free, eng.maxFree);
     if (free > eng.maxFree) Log::errorF("engineers.free > engineers.maxFree {0} {1}", free, eng.maxFree);
     game.CreateEntity().AddEngineerSentEvent(GameEntityRef(game.engineersEntity()), GameEntityRef(o), false);
+}
+
+void EntityService::markAscended(const std::string& levelId) {
+    if (!ascendedOn(levelId)) ascendedLevels_.push_back(levelId);
+}
+
+bool EntityService::ascendedOn(const std::string& levelId) const {
+    return std::find(ascendedLevels_.begin(), ascendedLevels_.end(), levelId) != ascendedLevels_.end();
 }
 
 bool EntityService::hasWeedAtPosition(Point pos) {

@@ -3,6 +3,8 @@
 // per-type parts and cell links, ship and ore-converter balancing, prototype recomputation,
 // timers, researches, stations, obstacles and engineers.
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "data/level_data.h"
@@ -80,6 +82,11 @@ class EntityService {
     // until the level is built again, however the live count changes meanwhile.
     void setLevelAscension(int count) { levelAscension_ = count; }
     int levelAscension() const { return levelAscension_; }
+    // The levels whose one ascension was taken (by level id), kept in the save.
+    void setAscendedLevels(std::vector<std::string> ids) { ascendedLevels_ = std::move(ids); }
+    const std::vector<std::string>& ascendedLevels() const { return ascendedLevels_; }
+    void markAscended(const std::string& levelId);
+    bool ascendedOn(const std::string& levelId) const;
 
     // The prototype entity of a building row (its `protoEntity`), or nullptr.
     // Inline: the step's loops ask it for every building they visit.
@@ -99,6 +106,7 @@ class EntityService {
 
     Contexts* contexts_ = nullptr;
     int levelAscension_ = 0;
+    std::vector<std::string> ascendedLevels_;
     Services* services_ = nullptr;
     std::vector<GameEntity*> sameType_;  // updateBuildingProto's snapshot, kept for its capacity
 };

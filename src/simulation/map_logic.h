@@ -41,6 +41,9 @@ class MapLogic final : public IAnySaveGameListener {
     // A step with the resuming flag set, for catch-up and level start.
     void ForcedTick();
     bool isResumingGame();
+    // Whether the running level, if there is one, is catching up on time away: views and sounds
+    // skip their effects for those steps.
+    static bool instanceResuming() { return instance != nullptr && instance->isResumingGame(); }
     // Steps that a player command runs at once. The regular loop skips as many, so commands do
     // not make simulated time run ahead of real time.
     void runCommandSteps(int count);

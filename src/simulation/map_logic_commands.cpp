@@ -177,7 +177,7 @@ void MapLogic::evaluateAscensionAvailable() {
             if (!goal->isCompleted()) allDone = false;
         }
     }
-    GoalSystem::updateAscensionAvailable(contexts(), allDone, any, services().entity.levelAscension());
+    GoalSystem::updateAscensionAvailable(contexts(), allDone, any, &services().entity);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "simulation/cell_lookup.h"
 #include "simulation/entity_links.h"
 #include "simulation/g_ext.h"
 #include "simulation/map_logic.h"
@@ -169,10 +170,7 @@ GameEntity* MapLogic::GetObstacle(Point position, bool small) const {
 }
 
 GameEntity* MapLogic::GetBuildingEntityAt(Point pos) const {
-    for (GameEntity* e : GetEntitiesWithPosition(getGameContext(), pos)) {
-        if (e->hasBuildingLink()) return e->buildingLink().value.get();
-    }
-    return nullptr;
+    return buildingAt(getGameContext(), pos);
 }
 
 GameEntity* MapLogic::GetClickedEntityAt(Point pos) const {

@@ -11,6 +11,7 @@
 #include "simulation/map_logic.h"
 #include "simulation/services.h"
 #include "simulation/time_utils.h"
+#include "simulation/tutorial.h"
 
 namespace vh {
 
@@ -39,11 +40,6 @@ EngNotation money(MapLogic& logic) {
 EngNotation science(MapLogic& logic) {
     EconomicContext& e = logic.getEconomicContext();
     return e.hasScience() ? e.science().value : EngNotation::zero;
-}
-
-bool tutorialRunning(MapLogic& logic) {
-    OtherContext& other = logic.getOtherContext();
-    return other.hasTutorial() && other.tutorial().active.has_value();
 }
 
 }  // namespace
@@ -126,7 +122,8 @@ CatchUpReport OfflineCatchUp::resumeGame(MapLogic& logic, bool showDialog,
     absence->science += report.scienceEarned().max(EngNotation::zero);
     absence->seconds += seconds;
 
-    report.showWelcomeBack = showDialog && measured >= showSeconds && !tutorialRunning(logic);
+    report.showWelcomeBack =
+        showDialog && measured >= showSeconds && !Tutorial::isRunning(logic.getOtherContext());
     logic.initialized();
     return report;
 }

@@ -313,6 +313,10 @@ std::optional<TutorialFunc> Tutorial::parseFunc(std::string_view target) {
     return func;
 }
 
+bool Tutorial::isRunning(OtherContext& other) {
+    return other.hasTutorial() && other.tutorial().active.has_value();
+}
+
 bool Tutorial::isCompletedOrActive(OtherContext& other, std::string_view id) {
     if (other.hasAscension() && other.ascension().value > 0) return true;
     if (!other.hasTutorial()) return false;

@@ -103,6 +103,8 @@ class Tutorial final : public ITutorialStartedEventListener {
     static std::optional<TutorialFunc> parseFunc(std::string_view target);
     // After an ascension every thread counts as done.
     static bool isCompletedOrActive(OtherContext& other, std::string_view id);
+    // A thread runs in that level: saves are dropped, and no dialog or advertisement interrupts it.
+    static bool isRunning(OtherContext& other);
 
   private:
     void setUpRow();

@@ -40,10 +40,6 @@ GameObject* nearestWith(GameObject* object, Want want) {
     return nullptr;
 }
 
-float distance(Vec2 a, Vec2 b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 bool groupLetsThrough(const GameObject& o) {
     const auto* g = o.getComponent<CanvasGroup>();
     return g && g->enabled() && !g->blocksRaycasts();

@@ -1,5 +1,6 @@
 #pragma once
 // Single-precision vectors of the engine's world space.
+#include <cmath>
 
 namespace vh {
 
@@ -22,5 +23,18 @@ struct Vec3 {
     Vec3 operator*(float k) const { return {x * k, y * k, z * k}; }
     Vec2 xy() const { return {x, y}; }
 };
+
+inline float length(Vec2 v) {
+    return std::hypot(v.x, v.y);
+}
+inline float length(Vec3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+inline float distance(Vec2 a, Vec2 b) {
+    return length(a - b);
+}
+inline float distance(Vec3 a, Vec3 b) {
+    return length(a - b);
+}
 
 }  // namespace vh

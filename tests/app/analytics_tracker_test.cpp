@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/ads_service.h"
 #include "app/attribution_object_script.h"
 #include "engine/engine.h"
 #include "platform/ads.h"
+#include "platform/ads_stand_in.h"
 #include "platform/analytics_backends.h"
 #include "platform/analytics_tracking.h"
 #include "platform/log.h"
@@ -177,8 +179,12 @@ TEST(AnalyticsTracker, TheTwentiethRewardedAdIsMarkedOnTheInstallDayOnly) {
         s.rewardsViewed = 19;
         run.store(s);
         run.start();
+        ScriptedAdMediation network;
+        AdsService ads(network, {[](double, const std::function<void()>&) {}, [] { return 0.0; }}, nullptr,
+                       {"key", "rewarded-unit", "interstitial-unit"});
+        Ads::install(&ads);
         Ads::Init();
-        Ads::standIn().script(AdOutcome::Closed);
+        network.script(AdOutcome::Closed);
         Ads::showRewarded(Ads::STORE);
         EXPECT_EQ(run.tracker->state().rewardsViewed, 20);
         EXPECT_EQ(run.sent("rewarded_20").size(), 1u);

@@ -213,21 +213,5 @@ TEST_F(NotificationTest, OnlyTheFirstExceptionOfTheProcessIsReported) {
     EXPECT_TRUE(ran);
 }
 
-TEST_F(NotificationTest, TheForwardersReachTheServiceOnlyOnceItIsInstalled) {
-    LocalNotifications::init();
-    LocalNotifications::send("Back2", at(0, 12, 0), Notifications::ICON_BACK, "back");
-    EXPECT_FALSE(Notifications::initialized);
-    EXPECT_FALSE(std::filesystem::exists(data / "notifications.json"));
-
-    Notifications::installForwarders();
-    LocalNotifications::init();
-    LocalNotifications::send("Back2", at(0, 12, 0), Notifications::ICON_BACK, "back");
-    LocalNotifications::schedule();
-    EXPECT_TRUE(Notifications::initialized);
-    EXPECT_EQ(file()["notifications"].size(), 9u);
-    LocalNotifications::cancelAll();
-    EXPECT_TRUE(file()["notifications"].empty());
-}
-
 }  // namespace
 }  // namespace vh

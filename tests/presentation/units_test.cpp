@@ -38,11 +38,6 @@ using vh::test::MapLevel;
 
 constexpr double kDt = 0.02;
 
-float distance(Vec3 a, Vec3 b) {
-    const Vec3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
 template <typename Fn>
 void forEachObject(Scene& scene, Fn fn) {
     std::vector<GameObject*> open(scene.roots().rbegin(), scene.roots().rend());

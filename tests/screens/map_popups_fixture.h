@@ -40,8 +40,7 @@ struct MapPopupsFixture {
         store = h.addUI<StoreUI>("StoreUI");
         States::Instance().AddState(std::make_unique<MapPopupsRootState>());
         States::Instance().StartFrom("MapPopupsRootState");
-        Ads::Init();
-        Ads::setResultSink([this](const std::string& placement, bool rewarded) {
+        h.ads.setResultSink([this](const std::string& placement, bool rewarded) {
             postAdViewResult(level.contexts().input(), placement, rewarded);
         });
         log.clear();

@@ -44,8 +44,7 @@ struct Store {
         EconomicContext& economic = level.contexts.economic();
         economic.ReplacePlayerInventory(std::make_shared<std::vector<std::string>>(Names{"skin_0"}));
         economic.ReplaceCurrentSkin("skin_0");
-        Ads::Init();
-        Ads::setResultSink([this](const std::string& placement, bool rewarded) {
+        h.ads.setResultSink([this](const std::string& placement, bool rewarded) {
             postAdViewResult(level.contexts.input(), placement, rewarded);
         });
     }

@@ -162,6 +162,17 @@ const GUpgrade* productionUpgrade(test::SavedLevel& level, const GBuilding* buil
     return nullptr;
 }
 
+// A weed sprouts under the ship, as the spawn system puts one there: the ship is blocked.
+GameEntity& growWeedOn(test::SavedLevel& level, GameEntity& ship) {
+    GameEntity& weed = level.contexts().game().CreateEntity();
+    weed.AddWeed(1);
+    level.services().entity.addTimerSeconds(weed, 100 * 3600.0);
+    weed.AddPosition(ship.position().value, ship.position().station);
+    ship.isBlocked(true);
+    level.services().entity.updateShipFactories(ship);
+    return weed;
+}
+
 struct Played {
     std::vector<Outcome> outcomes;  // at the end of each phase
     std::vector<uint64_t> trace;    // after every traced step
@@ -205,12 +216,7 @@ Played play(bool skipping) {
     // A weed grows on a working platform, as the spawn system puts one there: the platform stops
     // (nothing but its Blocked flag tells), and burns again once the weed is cleared away.
     if (GameEntity* ship = logic.GetBuildingEntityAt(firstDock(level).second.at)) {
-        GameEntity& weed = level.contexts().game().CreateEntity();
-        weed.AddWeed(1);
-        level.services().entity.addTimerSeconds(weed, 100 * 3600.0);
-        weed.AddPosition(ship->position().value, ship->position().station);
-        ship->isBlocked(true);
-        level.services().entity.updateShipFactories(*ship);
+        GameEntity& weed = growWeedOn(level, *ship);
         traceSteps(level, TimeUtils::DELTA_TIME_DEFAULT, 50, run.trace);
         look(0, "a weed on a platform");
         logic.playerRemoveWeedMini(weed);
@@ -221,6 +227,36 @@ Played play(bool skipping) {
         ADD_FAILURE() << "no platform to grow a weed on";
     }
     traceSteps(level, 120, 200, run.trace);
+    // Every platform idles (full stores, a full bank); then one converter's store is emptied while
+    // weeds hold each of its platforms: no platform works, so the fuel system has nothing to do from
+    // step to step. One weed cleared away, its platform burns again at once.
+    look(0, "the colony filled up");
+    EXPECT_EQ(run.outcomes.back().working, 0) << "every platform idles";
+    const Placed dock = firstDock(level).first;
+    GameEntity* emptied = logic.GetBuildingEntityAt(dock.at);
+    std::vector<GameEntity*> weeds;
+    std::vector<Point> platforms;
+    if (emptied != nullptr) {
+        for (const GameEntityRef& ref : *emptied->linkedBuildings().entities) {
+            if (GameEntity* ship = ref.get()) {
+                weeds.push_back(&growWeedOn(level, *ship));
+                platforms.push_back(ship->position().value);
+            }
+        }
+    }
+    if (!weeds.empty()) {
+        for (const Point p : platforms) logic.PlayerRefill(p);
+        logic.playerCollectBuildingReward(dock.at);
+        level.step();
+        traceSteps(level, TimeUtils::DELTA_TIME_DEFAULT, 20, run.trace);
+        look(0, "a store with room, its platforms held by weeds");
+        EXPECT_EQ(run.outcomes.back().working, 0) << "weeds hold every platform with room";
+        logic.playerRemoveWeedMini(*weeds.front());
+        traceSteps(level, TimeUtils::DELTA_TIME_DEFAULT, 20, run.trace);
+        look(1, "one weed under an idle colony cleared away");
+    } else {
+        ADD_FAILURE() << "no converter with platforms";
+    }
     // A short absence at a short step, then the longest.
     awayFor(level, 2 * 3600.0);
     look(0, "two hours away");

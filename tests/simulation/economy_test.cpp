@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "data/design_data.h"
 #include "platform/clock.h"
@@ -243,17 +246,22 @@ class ScopedValue {
     T saved_;
 };
 
+// A new game moved on to level 1, with level 0 done.
+void bootOnLevel1(test::SavedLevel& level) {
+    level.bootNewGame();
+    auto record = std::make_shared<PlayerSave>(*SaveStore::getLastSave());
+    record->shared.currentLevel3 = "level1";
+    record->shared.completedLevels = {"level0"};
+    level.bootFromRecord(record);
+}
+
 // An ascension pays off in the next level built: until then production stays what the level was
 // built with, however many syncs run; the count and the research level move at once.
 TEST(Ascension, RaisesProductionWhenTheLevelIsBuiltAgain) {
     test::SavedLevel level;
     const ScopedValue<float> modifier(GGlobal::config->ascensionModifier, 2);
     const ScopedValue<int> ascensions(GLevel::get("level1").ascension, 1);
-    level.bootNewGame();
-    auto record = std::make_shared<PlayerSave>(*SaveStore::getLastSave());
-    record->shared.currentLevel3 = "level1";
-    record->shared.completedLevels = {"level0"};
-    level.bootFromRecord(record);
+    bootOnLevel1(level);
     level.contexts().economic().ReplaceMoney(EngNotation(1, 6));
     std::vector<Point> cells;
     for (const StationInfo& st : level.layout().stations)
@@ -288,6 +296,39 @@ TEST(Ascension, RaisesProductionWhenTheLevelIsBuiltAgain) {
     ASSERT_EQ(SaveStore::getLastSave()->shared.ascension, 1);
     level.bootFromFile();
     EXPECT_DOUBLE_EQ(level.contexts().economic().minersProduction().value.toDouble(), 2 * built);
+}
+
+// A level offers one ascension however often it is built: the offer taken stays taken through the
+// save file, and a save written before the field existed still offers it.
+TEST(Ascension, ALevelBuiltAgainFromItsSaveOffersNoSecondAscension) {
+    test::SavedLevel level;
+    const ScopedValue<int> ascensions(GLevel::get("level1").ascension, 3);
+    bootOnLevel1(level);
+    const auto completeGoals = [&level] {
+        std::vector<OtherEntity*> goals;
+        level.contexts().other().GetGroup(OtherMatcher::Goal()).GetEntities(goals);
+        for (OtherEntity* goal : goals) goal->isCompleted(true);
+        level.step();
+        return level.contexts().game().ascensionAvailable().value;
+    };
+    ASSERT_TRUE(completeGoals());
+    level.logic().PlayerAscension();
+    level.step();
+    ASSERT_EQ(level.contexts().other().ascension().value, 1);
+    level.saveNow();
+    EXPECT_EQ(SaveStore::getLastSave()->shared.ascendedLevels, std::vector<std::string>{"level1"});
+
+    level.bootFromFile();
+    EXPECT_FALSE(completeGoals()) << "the level built again from the file";
+    level.logic().PlayerAscension();
+    level.step();
+    EXPECT_EQ(level.contexts().other().ascension().value, 1);
+
+    // The same record without the field: a save of an older build, whose offer is still open.
+    auto older = std::make_shared<PlayerSave>(*SaveStore::getLastSave());
+    older->shared.ascendedLevels.clear();
+    level.bootFromRecord(older);
+    EXPECT_TRUE(completeGoals());
 }
 
 // One ascension count, one multiplier: the buildings' rates, the live income of money and science

@@ -29,6 +29,7 @@ PlayerSave fullRecord() {
     s.shared.interstitialDisabled = true;
     s.shared.storePurchases = {{"boost_x2", 120, 1}};
     s.shared.completedLevels = {"level0"};
+    s.shared.ascendedLevels = {"level0"};
     s.shared.currentLevel3 = "level1";
     // No double holds this: near 6.4e17 doubles are 128 ticks apart.
     s.economic.lastTime = 638712345678901233LL;
@@ -66,7 +67,7 @@ constexpr const char* kGolden =
     R"("view":{"initialized":true,"x":12.5,"y":-4.0,"size":20.0,"busY":0.25},)"
     R"("shared":{"goldCoins":31,"ascension":2,"tools":5,"plates":6,"weedTools":7,"skins":["skin_0","skin_2"],)"
     R"("currentSkin":"skin_2","interstitialDisabled":true,"storePurchases":[{"id":"boost_x2","seconds":120,"level":1}],)"
-    R"("completedLevels":["level0"],"currentLevel3":"level1"},)"
+    R"("completedLevels":["level0"],"ascendedLevels":["level0"],"currentLevel3":"level1"},)"
     R"("economic":{"lastTime":638712345678901233,"money":{"m":1.5,"o":3},"energy":{"m":2.0,"o":0},)"
     R"("xEnergy":{"m":3.0,"o":0},"science":{"m":4.0,"o":6},"maxCredits":{"m":5.0,"o":3},)"
     R"("maxScience":{"m":6.0,"o":0},"totalCredits":{"m":7.0,"o":9},"totalScience":{"m":8.0,"o":0},)"
@@ -116,6 +117,7 @@ TEST(SaveRecord, UnknownKeysAreSkippedAndAbsentOrNullKeysTakeDefaults) {
     EXPECT_EQ(s->shared.weedTools, 4);
     EXPECT_EQ(s->shared.skins, std::vector<std::string>{"skin_0"});
     EXPECT_EQ(s->shared.currentLevel3, "level1");
+    EXPECT_TRUE(s->shared.ascendedLevels.empty()) << "a save from before the levels were kept";
     EXPECT_TRUE(s->economic.money.Equals(EngNotation(2, 0)));
     ASSERT_EQ(s->map.weeds.size(), 2u);
     EXPECT_EQ(s->map.weeds[0], WeedSave{});

@@ -36,15 +36,33 @@ std::unique_ptr<Platform> testPlatform(const std::filesystem::path& dataDir) {
 }
 }  // namespace
 
+void ScriptedAds::install(Engine& engine) {
+    AdsService::Host host;
+    host.invokeWithDelay = [](double, const std::function<void()>&) {};
+    host.unscaledTime = [&engine] { return engine.time().unscaledTime(); };
+    service_ = std::make_unique<AdsService>(
+        mediation, std::move(host),
+        [this](const std::string& placement, bool rewarded) {
+            if (sink_) sink_(placement, rewarded);
+        },
+        AdsService::Units{"key", "rewarded-unit", "interstitial-unit"});
+    Ads::install(service_.get());
+    Ads::Init();
+}
+
+void ScriptedAds::clearScript() {
+    mediation.clearScript();
+    mediation.expireLoaded();
+}
+
 ScreenHarness::ScreenHarness(BackendKind kind, int width, int height)
-    : platform(testPlatform(dataDir.path())),
-      engine(makeBackend({kind, width, height, "screens"})),
-      ads(Ads::standIn()) {
+    : platform(testPlatform(dataDir.path())), engine(makeBackend({kind, width, height, "screens"})) {
     utc = dynamic_cast<ManualClock*>(&vh::platform().clock());
     opener = dynamic_cast<RecordingAddressOpener*>(&vh::platform().opener());
     analytics = std::make_shared<RecordingAnalytics>();
     vh::platform().analytics().add(analytics);
     Ads::reset();
+    ads.install(engine);
     SaveStore::resetForTesting();
     // The packed texts, in English unless a test asks for another language.
     Localization::loadTable();

@@ -5,10 +5,14 @@
 // player's does: through the touch input and the interface's event system, so hit testing,
 // windows above, disabled buttons and held presses are all exercised.
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/ads_service.h"
 #include "engine/engine.h"
 #include "engine/physics_query.h"
 #include "engine/pointer_events.h"
@@ -33,6 +37,28 @@ class MapState;
 }  // namespace vh
 
 namespace vh::test {
+
+// The game's advertisement service over the scripted network, installed behind Ads while the
+// harness lives, as the shell installs it: each scripted outcome is one advertisement loaded and
+// how its show ends; a show with nothing loaded answers "not rewarded" at once. The results go to
+// the sink a test gives (a level's Input context), and retries after a failed load never come.
+class ScriptedAds {
+  public:
+    using Sink = std::function<void(const std::string& placement, bool rewarded)>;
+
+    // Installs and starts the service (after Ads::reset()).
+    void install(Engine& engine);
+    void script(AdOutcome outcome) { mediation.script(outcome); }
+    // No advertisement from here on: nothing more is scripted and a loaded one expires.
+    void clearScript();
+    void setResultSink(Sink sink) { sink_ = std::move(sink); }
+
+    ScriptedAdMediation mediation;
+
+  private:
+    Sink sink_;
+    std::unique_ptr<AdsService> service_;
+};
 
 class ScreenHarness {
   public:
@@ -115,7 +141,7 @@ class ScreenHarness {
     TouchInput input{engine};
     UiEventSystem events{engine, input};
     Canvas* mainCanvas = nullptr;
-    AdsStandIn& ads;
+    ScriptedAds ads;
 
     // The world's colliders and pointer events for the map layer (the map camera's taps).
     PhysicsWorld world{engine.scene()};

@@ -10,6 +10,7 @@
 #include "platform/error_reporter.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "simulation/cell_lookup.h"
 #include "simulation/entity_links.h"
 #include "simulation/entity_service.h"
 #include "simulation/g_ext.h"
@@ -35,19 +36,6 @@ void destroyObstacle(GameEntity& e) {
     const int total = e.obstacle().totalHp;
     e.AddDestroyedObstacle(total);
     e.RemoveObstacle();
-}
-
-// The cell entity of p: the one a station was laid out or bought with, never a weed or building.
-GameEntity* cellAt(GameContext& game, Point p) {
-    for (GameEntity* e : copyOf(GetEntitiesWithPosition(game, p)))
-        if (e->hasCell() || e->isCellNotOpened()) return e;
-    return nullptr;
-}
-
-GameEntity* buildingAt(GameContext& game, Point p) {
-    for (GameEntity* e : copyOf(GetEntitiesWithPosition(game, p)))
-        if (e->hasBuildingLink()) return e->buildingLink().value.get();
-    return nullptr;
 }
 
 int parseInt(const std::string& text) {
@@ -231,6 +219,7 @@ void CreateGameSystem::createPrototypes(const GLevel* level) {
     GameContext& game = contexts_.game();
     const int ascension = save_->shared.ascension;
     entityService_->setLevelAscension(ascension);
+    entityService_->setAscendedLevels(save_->shared.ascendedLevels);
     for (GBuilding* row : GBuilding::items()) {
         if (row->_type && row->_type->notBuilding) continue;
         int depth = -1;

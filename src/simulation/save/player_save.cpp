@@ -33,7 +33,8 @@ void visit(V& v, S& s) requires std::is_same_v<std::remove_const_t<S>, SharedSav
     v("goldCoins", s.goldCoins), v("ascension", s.ascension), v("tools", s.tools), v("plates", s.plates);
     v("weedTools", s.weedTools), v("skins", s.skins), v("currentSkin", s.currentSkin);
     v("interstitialDisabled", s.interstitialDisabled), v("storePurchases", s.storePurchases);
-    v("completedLevels", s.completedLevels), v("currentLevel3", s.currentLevel3);
+    v("completedLevels", s.completedLevels), v("ascendedLevels", s.ascendedLevels);
+    v("currentLevel3", s.currentLevel3);
     v.opaque("additionalSharedSave", s.additionalSharedSave);
 }
 template <class V, class S>

@@ -46,6 +46,8 @@ struct SharedSave {
     bool interstitialDisabled = false;
     std::vector<StoreItemSave> storePurchases;
     std::vector<std::string> completedLevels;
+    // The levels whose ascension was taken: a level offers one, however often it is built again.
+    std::vector<std::string> ascendedLevels;
     std::string currentLevel3 = "level1";
     // Other parts of the game keep a record here that this one carries through unread: the JSON
     // text of an object, or empty when there is none (then the key is not written).

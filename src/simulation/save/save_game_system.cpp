@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "simulation/entity_service.h"
 #include "simulation/services.h"
+#include "simulation/tutorial.h"
 
 namespace vh {
 
@@ -41,6 +42,7 @@ void SaveGameService::SaveShared(Contexts& contexts, EntityService& entities, Sh
         level && level->hasMapLevel() && level->mapLevel().data)
         shared.currentLevel3 = level->mapLevel().data->id;
 
+    shared.ascendedLevels = entities.ascendedLevels();
     shared.completedLevels.clear();
     for (OtherEntity* e : entitiesOf<OtherEntity>(other, OtherMatcher::MapLevel()))
         if (e->isCompleted() && e->mapLevel().data) shared.completedLevels.push_back(e->mapLevel().data->id);
@@ -197,7 +199,7 @@ void SaveGameSystem::Execute(std::vector<OtherEntity*>& /*entities*/) {
     OtherContext& other = contexts_.other();
     other.isNeedSaveGame(false);
     // Dropped, not postponed: the next trigger saves the state.
-    if (other.hasTutorial() && other.tutorial().active.has_value()) return;
+    if (Tutorial::isRunning(other)) return;
     if (other.isResumingGame()) return;
 
     std::shared_ptr<PlayerSave> save = SaveGameService::capture(contexts_, services_.entity);

@@ -1,6 +1,5 @@
 #include "simulation/systems/ad_reward_system.h"
 
-#include "platform/ads_stand_in.h"
 #include "platform/log.h"
 
 namespace vh {
@@ -34,12 +33,6 @@ void AdRewardSystem::Execute(std::vector<InputEntity*>& entities) {
 
 void postAdViewResult(InputContext& input, const std::string& placement, bool rewarded) {
     input.CreateEntity().AddAdViewResult(placement, rewarded);
-}
-
-void connectAds(AdsStandIn& ads, InputContext& input) {
-    ads.setResultSink([&input](const std::string& placement, bool rewarded) {
-        postAdViewResult(input, placement, rewarded);
-    });
 }
 
 }  // namespace vh

@@ -8,8 +8,6 @@
 
 namespace vh {
 
-class AdsStandIn;
-
 class AdRewardSystem final : public PlayerInputSystem {
   public:
     explicit AdRewardSystem(Contexts& contexts);
@@ -29,8 +27,5 @@ class AdRewardSystem final : public PlayerInputSystem {
 // Posts one advertisement result as the advertisement service does: an Input entity with
 // AdViewResult, handled in the next step.
 void postAdViewResult(InputContext& input, const std::string& placement, bool rewarded);
-
-// Makes the stand-in post its results into input until the stand-in goes or is connected again.
-void connectAds(AdsStandIn& ads, InputContext& input);
 
 }  // namespace vh

@@ -83,8 +83,7 @@ void GoalSystem::Execute() {
     }
     if (completedNow) other.isNeedSaveGame(true);
     if (uncompleted == 0) completeLevel();
-    const int builtWith = EntityService::instance != nullptr ? EntityService::instance->levelAscension() : 0;
-    updateAscensionAvailable(contexts_, uncompleted == 0, goals_.count() > 0, builtWith);
+    updateAscensionAvailable(contexts_, uncompleted == 0, goals_.count() > 0, EntityService::instance);
 }
 
 void GoalSystem::completeLevel() {
@@ -110,7 +109,7 @@ void GoalSystem::completeLevel() {
 }
 
 void GoalSystem::updateAscensionAvailable(Contexts& contexts, bool allGoalsDone, bool anyGoal,
-                                          int builtWithAscension) {
+                                          const EntityService* entities) {
     GameContext& game = contexts.game();
     OtherContext& other = contexts.other();
     bool available = false;
@@ -118,7 +117,9 @@ void GoalSystem::updateAscensionAvailable(Contexts& contexts, bool allGoalsDone,
         const OtherEntity* level = other.currentMapLevelEntity();
         const GLevel* row = level != nullptr && level->hasMapLevel() ? level->mapLevel().data : nullptr;
         const int ascension = other.hasAscension() ? other.ascension().value : 0;
-        available = row != nullptr && ascension < row->ascension && ascension == builtWithAscension;
+        const int builtWith = entities != nullptr ? entities->levelAscension() : 0;
+        available = row != nullptr && ascension < row->ascension && ascension == builtWith &&
+                    (entities == nullptr || !entities->ascendedOn(row->id));
     }
     if (!game.hasAscensionAvailable() || game.ascensionAvailable().value != available) {
         game.ReplaceAscensionAvailable(available);

@@ -8,6 +8,8 @@
 
 namespace vh {
 
+class EntityService;
+
 class GoalSystem final : public ecs::System {
   public:
     explicit GoalSystem(Contexts& contexts);
@@ -19,11 +21,13 @@ class GoalSystem final : public ecs::System {
     static int countBuildings(GameContext& game, const GBuildingType* type, const GBuilding* data);
 
     // The one rule for AscensionAvailable: true while the level has goals, all of them are met,
-    // the ascension count is below the current level's `ascension` and no ascension was made since
-    // the level was built (the count is still builtWithAscension): a completed level offers one
-    // ascension. Replaces the flag only when it changes.
+    // the ascension count is below the current level's `ascension`, no ascension was made since
+    // the level was built (the count is still the one it was built with) and none was ever taken
+    // on this level (saved, so a level built again does not offer it twice): a completed level
+    // offers one ascension. Without entities, nothing was taken and the level was built with 0.
+    // Replaces the flag only when it changes.
     static void updateAscensionAvailable(Contexts& contexts, bool allGoalsDone, bool anyGoal,
-                                         int builtWithAscension);
+                                         const EntityService* entities);
 
   private:
     // True when the goal is met now; writes its progress.

@@ -1,6 +1,6 @@
 #pragma once
-// Ascension: the level's ascension count goes up by one (however many commands came in the step)
-// and the game is saved.
+// Ascension: the level's ascension count goes up by one (however many commands came in the step),
+// the level is marked as ascended on (it offers no second ascension) and the game is saved.
 #include "simulation/systems/player_input_system.h"
 
 namespace vh {
@@ -17,7 +17,7 @@ class PlayerAscensionSystem final : public PlayerInputSystem {
     void Execute(std::vector<InputEntity*>& entities) override;
 
   private:
-    [[maybe_unused]] Services& services_;
+    Services& services_;
     [[maybe_unused]] StaticDatabase* db_;
 };
 

@@ -1,6 +1,7 @@
 #include "simulation/systems/player_collect_building_reward_system.h"
 
 #include "platform/log.h"
+#include "simulation/cell_lookup.h"
 #include "simulation/services.h"
 
 namespace vh {
@@ -16,13 +17,7 @@ void PlayerCollectBuildingRewardSystem::Execute(std::vector<InputEntity*>& entit
     collected_.clear();
     for (InputEntity* command : entities) {
         const Point pos = command->inputCollectBuildingReward().pos;
-        GameEntity* b = nullptr;
-        for (GameEntity* e : GetEntitiesWithPosition(game, pos)) {
-            if (e->hasBuildingLink()) {
-                b = e->buildingLink().value.get();
-                break;
-            }
-        }
+        GameEntity* b = buildingAt(game, pos);
         if (b == nullptr || collected_.contains(b)) continue;
         if (!b->hasCollectedBuildingEnergy()) {
             Log::errorF("collect from a building without a store at {0}", pos);

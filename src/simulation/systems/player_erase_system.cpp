@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/log.h"
+#include "simulation/cell_lookup.h"
 #include "simulation/services.h"
 
 namespace vh {
@@ -30,13 +31,6 @@ void unlink(GameEntity& partner, const GameEntity& b) {
         }
     }
     partner.ReplaceLinkedBuildings(list);
-}
-
-GameEntity* cellAt(GameContext& game, Point p) {
-    for (GameEntity* e : GetEntitiesWithPosition(game, p)) {
-        if (e->hasCell()) return e;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -100,14 +94,8 @@ void PlayerEraseSystem::Execute(std::vector<InputEntity*>& entities) {
         if (positions == nullptr) continue;
         for (const Point position : *positions) {
             Log::infoF("destroy building at {0}", position);
-            GameEntity* linked = nullptr;
-            for (GameEntity* e : GetEntitiesWithPosition(game, position)) {
-                if (e->hasBuildingLink()) {
-                    linked = e->buildingLink().value.get();
-                    break;
-                }
-            }
-            if (linked != nullptr) destroyBuilding(contexts_, services_.entity, *linked);
+            if (GameEntity* linked = buildingAt(game, position))
+                destroyBuilding(contexts_, services_.entity, *linked);
         }
     }
     services_.economic.setNeedSyncStats();

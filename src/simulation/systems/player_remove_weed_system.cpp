@@ -2,19 +2,13 @@
 
 #include "data/records.h"
 #include "platform/log.h"
+#include "simulation/cell_lookup.h"
 #include "simulation/services.h"
 #include "simulation/systems/player_remove_obstacle_system.h"
 
 namespace vh {
 
 namespace {
-
-GameEntity* buildingAt(GameContext& game, Point pos) {
-    for (GameEntity* e : GetEntitiesWithPosition(game, pos)) {
-        if (e->hasBuildingLink()) return e->buildingLink().value.get();
-    }
-    return nullptr;
-}
 
 bool removeWeed(GameContext& game, GameEntity& weed, RemoveObstacleType type) {
     const bool free =
