@@ -93,7 +93,16 @@ def group_header():
     return svg(960, 72,
                '<rect x="4" y="8" width="952" height="60" rx="26" fill="%s" %s/>\n' % (d, o())
                + '<rect x="4" y="4" width="952" height="60" rx="26" fill="%s" %s/>\n' % (b, o())
-               + '<rect x="20" y="12" width="920" height="12" rx="6" fill="%s" fill-opacity="0.45"/>\n' % l)
+               + '<rect x="24" y="9" width="912" height="7" rx="3.5" fill="%s" fill-opacity="0.45"/>\n' % l)
+
+
+def scroll_hint():
+    # A round tab with a chevron pointing down: the list goes on below.
+    return svg(96, 64,
+               '<rect x="4" y="4" width="88" height="56" rx="28" fill="%s" fill-opacity="0.9" '
+               'stroke="#ffffff" stroke-opacity="0.55" stroke-width="3"/>\n' % INK
+               + '<path d="M30 24 L48 42 L66 24" fill="none" stroke="#ffffff" stroke-width="8" '
+                 'stroke-linecap="round" stroke-linejoin="round"/>\n')
 
 
 def info_back():
@@ -148,6 +157,7 @@ FILES = {
     "bus_info_back": info_back,
     "bus_glow": glow,
     "bus_arrow": arrow,
+    "bus_scroll_hint": scroll_hint,
     "bus_level_badge": level_badge,
     "edit_panel": edit_panel,
 }
