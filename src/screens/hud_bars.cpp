@@ -451,7 +451,7 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
         plateImage->setColor(Color{42, 36, 56, 235});
         plateImage->setRaycastTarget(false);
         UiText* caption =
-            hud_builder::text(engine, o, "Text", 24, {0.5f, 0.0f}, {kSlotWidth - 8, 32}, {0, 18});
+            hud_builder::text(engine, o, "Text", 24, {0.5f, 0.0f}, {kSlotWidth - 6, 32}, {0, 18});
         caption->setColor(kLightInk);
         fitted(caption);
         caption->gameObject().addComponent<LocalizedText>(e.key);

@@ -165,7 +165,7 @@ class RightPanelUI : public Component {
     // The store's seller whose tab lists the boosts.
     static constexpr int kBoostsSeller = 1;
     // A button's slot in the column, caption included.
-    static constexpr float kSlotWidth = 150;
+    static constexpr float kSlotWidth = 164;
     static constexpr float kSlotHeight = 148;
     // The column's lower edge above the screen's: over the bottom bar and the edit modes' panel that
     // stands on it, with a margin.
