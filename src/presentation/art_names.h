@@ -86,6 +86,7 @@ inline constexpr std::string_view kSprites[] = {
     "Sprites/ui/bus_item_3",
     "Sprites/ui/bus_level_badge",
     "Sprites/ui/bus_selected",
+    "Sprites/ui/bus_scroll_hint",
     "Sprites/ui/button",
     "Sprites/ui/button_blue",
     "Sprites/ui/button_gray",

@@ -46,6 +46,17 @@ constexpr Color kLightInk{238, 240, 246, 255};
 const BusUI* hooksOwner = nullptr;
 constexpr double kFrameFade = 0.2;
 
+// The window's layout.
+constexpr Vec2 kPanelSize{1040, 1620};
+constexpr Vec2 kCellSize{172, 172};
+constexpr float kInfoTop = 170;
+// The upgrade cards stand right under the build button.
+constexpr float kInfoHeight = 730;
+constexpr float kHeaderHeight = 84;
+constexpr float kCardWidth = 470;
+// A lone upgrade card takes the whole row.
+constexpr float kWideCardWidth = kPanelSize.x - 60 - 2 * 28;
+
 presentation::SoundPort* sound() {
     presentation::ViewServices* s = presentation::ViewServices::current();
     return s ? &s->sound() : nullptr;
@@ -553,6 +564,13 @@ void BusBuildingInfo::update(const GBuilding& building) {
     MapLogic* logic = MapLogic::instance;
     if (logic && logic->isTutorialLevel() && building.type == BuildingType::Engineers)
         show(ButtonUpgrade2, false);
+    // A lone card fills its row rather than leaving half of it empty.
+    if (BusUpgradeButton* first = ButtonUpgrade1.get()) {
+        const BusUpgradeButton* second = ButtonUpgrade2.get();
+        const bool alone = !second || !second->gameObject().activeSelf();
+        RectTransform& r = rectOf(first->gameObject());
+        r.setSizeDelta({alone ? kWideCardWidth : kCardWidth, r.sizeDelta().y});
+    }
     updateBuildButton();
 }
 
@@ -948,11 +966,6 @@ void BusState::OnAnyBuilding(GameEntity&, const GBuilding* data) {
 
 namespace {
 
-constexpr Vec2 kPanelSize{1040, 1620};
-constexpr Vec2 kCellSize{172, 172};
-constexpr float kInfoTop = 170;
-constexpr float kInfoHeight = 760;
-
 vh::Image* image(Engine& engine, GameObject* parent, const char* name, const char* sprite, int w, int h,
                  Vec2 anchor, Vec2 size, Vec2 at = {0, 0}) {
     GameObject* o = engine.scene().create(name, parent);
@@ -1046,11 +1059,12 @@ BusGroup* group(Engine& engine, GameObject* parent) {
     fitter->setVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
     auto* g = o->addComponent<BusGroup>();
 
+    // The caption in the middle of the bar's face, under its highlight and clear of its lower rim.
     vh::Image* header = image(engine, o, "Header", art::sprite(art::sprite("Sprites/ui/bus_group_header")),
-                              960, 72, {0.0f, 1.0f}, {kPanelSize.x - 80, 72});
+                              960, 72, {0.0f, 1.0f}, {kPanelSize.x - 80, kHeaderHeight});
     header->setType(ImageType::Sliced);
     header->setBorders({36, 20, 36, 20});
-    g->text = text(engine, &header->gameObject(), "Text", 40, {0.0f, 0.5f}, {kPanelSize.x - 140, 72}, {30, 0},
+    g->text = text(engine, &header->gameObject(), "Text", 38, {0.0f, 0.5f}, {kPanelSize.x - 140, 54}, {30, 2},
                    TextAlign::Left, kLightInk);
 
     GameObject* gridObject = scene.create("Grid", o);
@@ -1086,7 +1100,7 @@ BusButtonResearch* infoButton(Engine& engine, GameObject* parent, std::string_vi
 
 BusUpgradeButton* upgradeButton(Engine& engine, GameObject* parent, std::string_view name, float x) {
     Scene& scene = engine.scene();
-    constexpr Vec2 kSize{470, 330};
+    constexpr Vec2 kSize{kCardWidth, 330};
     GameObject* o = scene.create(std::string(name), parent);
     rectOf(*o).place({0.0f, 0.0f}, kSize, {x, 24});
     auto* u = o->addComponent<BusUpgradeButton>();
@@ -1099,13 +1113,18 @@ BusUpgradeButton* upgradeButton(Engine& engine, GameObject* parent, std::string_
     }
     b->gameObject().addComponent<BusUpgradePress>()->owner = u;
     u->Button = b;
+    // The face, the glow and the texts' widths follow the card's width (a lone card is wider).
+    rectOf(b->gameObject()).stretch();
     vh::Image* glow = image(engine, o, "GlowImage", art::sprite(art::sprite("Sprites/ui/bus_glow")), 470, 330,
                             {0.5f, 0.5f}, kSize);
+    rectOf(glow->gameObject()).stretch();
     glow->setAlpha(0);
     u->GlowImage = glow;
     u->IconImage = image(engine, o, "IconImage", nullptr, 0, 0, {0.0f, 1.0f}, {96, 96}, {20, -20});
     u->Text1 = text(engine, o, "Text1", 36, {0.0f, 1.0f}, {320, 70}, {130, -32});
+    rectOf(u->Text1->gameObject()).stretch(130, 330 - 102, kCardWidth - 130 - 320, 32);
     UiText* line2 = text(engine, o, "Text2", 28, {0.0f, 1.0f}, {430, 110}, {20, -126});
+    rectOf(line2->gameObject()).stretch(20, 330 - 236, kCardWidth - 20 - 430, 126);
     line2->setWrap(true);
     line2->setAlignment(TextAlign::Left, VerticalAlign::Top);
     u->Text2 = line2;
@@ -1125,6 +1144,32 @@ BusUpgradeButton* upgradeButton(Engine& engine, GameObject* parent, std::string_
     u->Particles = sparks->addComponent<BusSparks>();
     return u;
 }
+
+// A down chevron at the list's lower edge while more of the list lies below it.
+class BusScrollHint : public Component {
+  public:
+    Handle<ScrollView> scroll;
+    Handle<vh::Image> image;
+
+  protected:
+    void onLateUpdate(float) override {
+        const ScrollView* view = scroll.get();
+        vh::Image* img = image.get();
+        if (!view || !img) return;
+        const RectTransform* content = view->content();
+        const RectTransform* viewport = view->viewport() ? view->viewport() : &rectOf(view->gameObject());
+        bool more = false;
+        if (content && viewport) {
+            const float below = content->rect().height - viewport->rect().height - BusWindow::scrollOf(*view);
+            more = below > kMoreBelow;
+        }
+        img->setEnabled(more);
+    }
+
+  private:
+    // Less of the list than this below the edge is its bottom padding.
+    static constexpr float kMoreBelow = 30;
+};
 
 }  // namespace
 
@@ -1174,7 +1219,8 @@ BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
         infoButton(engine, infoObject, ui_names::kButtonBuild, presentation::ButtonColorType::Green);
     bi->ButtonBuilt = infoButton(engine, infoObject, "ButtonBuilt", presentation::ButtonColorType::Gray);
     bi->ButtonUpgrade1 = upgradeButton(engine, infoObject, ui_names::kButtonUpgrade1, 28);
-    bi->ButtonUpgrade2 = upgradeButton(engine, infoObject, "ButtonUpgrade2", kPanelSize.x - 60 - 28 - 470);
+    bi->ButtonUpgrade2 =
+        upgradeButton(engine, infoObject, "ButtonUpgrade2", kPanelSize.x - 60 - 28 - kCardWidth);
     window->buildingInfo = bi;
 
     // The groups.
@@ -1190,6 +1236,11 @@ BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
         }
     }
     window->scrollRect = scroll;
+    vh::Image* hint = image(engine, parts.panel, "ScrollHint", art::sprite("Sprites/ui/bus_scroll_hint"), 96,
+                            64, {0.5f, 0.0f}, {96, 64}, {0, 44});
+    auto* hinter = hint->gameObject().addComponent<BusScrollHint>();
+    hinter->scroll = scroll;
+    hinter->image = hint;
     Engine* e = &engine;
     window->groupPrefab = [e](GameObject* p) { return group(*e, p); };
 

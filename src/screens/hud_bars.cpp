@@ -28,6 +28,8 @@ namespace {
 
 constexpr Color kLightInk{255, 255, 255, 255};
 constexpr Color kIncomeInk{155, 227, 159, 255};
+// Dark text for the yellow sell button: white on its yellow reads at under 2:1.
+constexpr Color kDarkInk{42, 36, 56, 255};
 // How far the bars' backs reach past the safe area, under a notch or a system bar.
 constexpr float kBleed = 240;
 
@@ -62,20 +64,22 @@ TopMenuItem* counter(Engine& engine, GameObject* parent, std::string_view name, 
     vh::Image* back = sliced(engine, o, "Back", art::sprite("Sprites/ui/hud/counter"), 30);
     rectOf(back->gameObject()).stretch();
     item->IconImage = hud_builder::image(engine, o, "Icon", icon, {96, 96}, {0.0f, 0.5f}, {52, 0});
-    UiText* value =
-        hud_builder::text(engine, o, "Value", 36, {0.0f, 0.5f}, {158, 56}, {170, bar ? 26.0f : 20.0f});
+    // With a bar the three rows stack inside the back's rim: value, income, then the bar clear of
+    // both.
+    UiText* value = hud_builder::text(engine, o, "Value", bar ? 34.0f : 36.0f, {0.0f, 0.5f},
+                                      {158, bar ? 44.0f : 56.0f}, {170, bar ? 30.0f : 20.0f});
     value->setFixedDigits(true);
     value->setColor(kLightInk);
     item->ValueText = fitted(value);
-    UiText* income =
-        hud_builder::text(engine, o, "Income", 26, {0.0f, 0.5f}, {158, 34}, {170, bar ? -10.0f : -26.0f});
+    UiText* income = hud_builder::text(engine, o, "Income", bar ? 24.0f : 26.0f, {0.0f, 0.5f},
+                                       {158, bar ? 30.0f : 34.0f}, {170, bar ? -6.0f : -26.0f});
     income->setColor(kIncomeInk);
     item->IncomeText = fitted(income);
     if (bar) {
         vh::Image* track = sliced(engine, o, "Track", art::sprite("Sprites/ui/hud/fill_track"), 8);
-        hud_builder::placeCentre(rectOf(track->gameObject()), {0.0f, 0.0f}, {150, 22}, {170, 26});
+        hud_builder::placeCentre(rectOf(track->gameObject()), {0.0f, 0.0f}, {150, 16}, {170, 26});
         vh::Image* fill = hud_builder::image(engine, &track->gameObject(), "Progress",
-                                             art::sprite("Sprites/ui/hud/fill_energy"), {150, 22});
+                                             art::sprite("Sprites/ui/hud/fill_energy"), {150, 16});
         fill->setType(ImageType::Filled);
         fill->setFillAmount(0);
         item->ProgressImage = fill;
@@ -195,12 +199,13 @@ SharedTopUI* SharedTopUI::create(Engine& engine, GameObject* parent) {
     c.setPivot({0.5f, 1});
     c.setSizeDelta({0, kHeight});
     c.setAnchoredPosition({0, 0});
+    // The back holds the counters only; the buttons of the second row stand over the map.
     vh::Image* back = sliced(engine, content, "Back", art::sprite("Sprites/ui/hud/top_bar"), 40);
     RectTransform& b = rectOf(back->gameObject());
-    b.setAnchors({0, 0}, {1, 1});
-    b.setSizeDelta({0, kBleed});
+    b.setAnchors({0, 1}, {1, 1});
+    b.setSizeDelta({0, kBackHeight + kBleed});
     b.setPivot({0.5f, 0});
-    b.setAnchoredPosition({0, 0});
+    b.setAnchoredPosition({0, -kBackHeight});
 
     ui->CreditsItem =
         counter(engine, content, "CreditsItem", art::sprite("Sprites/icons/money"), -399, false);
@@ -209,38 +214,49 @@ SharedTopUI* SharedTopUI::create(Engine& engine, GameObject* parent) {
     ui->EnergyItem = counter(engine, content, "EnergyItem", art::sprite("Sprites/icons/energy"), 133, true);
     ui->GoldItem = counter(engine, content, "GoldItem", art::sprite("Sprites/icons/gold"), 399, false);
 
+    // The second row hangs just under the back.
+    constexpr float kRowY = -kBackHeight - 78;
     SimpleButton2* sell = window_builder::button(
         engine, content, "SellButton2", presentation::ButtonColorType::Yellow, "", {0.5f, 1.0f}, {500, 136});
-    hud_builder::placeCentre(rectOf(sell->gameObject()), {0.5f, 1.0f}, {500, 136}, {-160, -226});
+    hud_builder::placeCentre(rectOf(sell->gameObject()), {0.5f, 1.0f}, {500, 136}, {-160, kRowY});
     auto* sb = sell->gameObject().addComponent<SellButton2>();
     sb->Button = sell;
     GameObject* so = &sell->gameObject();
-    sb->TextSell = hud_builder::text(engine, so, "TextSell", 30, {0.0f, 0.5f}, {170, 80}, {96, 4});
+    // Two columns on the button's face (its lower rim is the bevel, so the face's middle is a little
+    // above the button's): the verb over the stored amount, and the fill bar over the production.
+    constexpr float kFace = 8;
+    sb->TextSell = hud_builder::text(engine, so, "TextSell", 34, {0.0f, 0.5f}, {176, 44}, {108, kFace + 21});
+    sb->TextSell->setColor(kDarkInk);
+    fitted(sb->TextSell.get());
     sb->TextSell->gameObject().addComponent<LocalizedText>("hud.sell");
-    sb->TextLeftTime = hud_builder::text(engine, so, "TextLeftTime", 30, {0.0f, 0.5f}, {170, 80}, {96, 4});
+    sb->TextLeftTime =
+        hud_builder::text(engine, so, "TextLeftTime", 34, {0.0f, 0.5f}, {176, 44}, {108, kFace + 21});
     sb->TextLeftTime->setFixedDigits(true);
+    sb->TextLeftTime->setColor(kDarkInk);
     fitted(sb->TextLeftTime.get());
     sb->TextLeftTime->gameObject().setActive(false);
+    sb->TextMoney =
+        hud_builder::text(engine, so, "TextMoney", 32, {0.0f, 0.5f}, {176, 42}, {108, kFace - 23});
+    sb->TextMoney->setFixedDigits(true);
+    sb->TextMoney->setColor(kDarkInk);
+    fitted(sb->TextMoney.get());
     vh::Image* track = sliced(engine, so, "Track", art::sprite("Sprites/ui/hud/fill_track"), 8);
-    hud_builder::placeCentre(rectOf(track->gameObject()), {1.0f, 0.5f}, {300, 50}, {-174, 26});
+    hud_builder::placeCentre(rectOf(track->gameObject()), {1.0f, 0.5f}, {270, 34}, {-156, kFace + 20});
     vh::Image* fill = hud_builder::image(engine, &track->gameObject(), "Progress",
-                                         art::sprite("Sprites/ui/hud/fill_sell"), {300, 50});
+                                         art::sprite("Sprites/ui/hud/fill_sell"), {270, 34});
     fill->setType(ImageType::Filled);
     fill->setFillAmount(0.014f);
     sb->ProgressImage = fill;
-    sb->TextMoney = hud_builder::text(engine, so, "TextMoney", 34, {1.0f, 0.5f}, {290, 50}, {-174, 26});
-    sb->TextMoney->setFixedDigits(true);
-    fitted(sb->TextMoney.get());
     sb->TextProduction =
-        hud_builder::text(engine, so, "TextProduction", 26, {1.0f, 0.5f}, {290, 34}, {-170, -34});
-    sb->TextProduction->setColor(Color{42, 36, 56, 255});
+        hud_builder::text(engine, so, "TextProduction", 28, {1.0f, 0.5f}, {270, 38}, {-156, kFace - 23});
+    sb->TextProduction->setColor(kDarkInk);
     fitted(sb->TextProduction.get());
     ui->sellButton2 = sb;
 
     ui->OverflowButton = iconButton(engine, content, "OverflowButton", art::sprite("Sprites/ui/hud/overflow"),
-                                    {116, 116}, {250, -226});
+                                    {116, 116}, {250, kRowY});
     ui->ascensionButton = iconButton(engine, content, "AscensionButton",
-                                     art::sprite("Sprites/ui/hud/ascension"), {116, 116}, {396, -226});
+                                     art::sprite("Sprites/ui/hud/ascension"), {116, 116}, {396, kRowY});
     content->addComponent<SafeZoneAnchor3>(SafeZoneAnchor3::Sides{.top = true});
     scene.endBuild();
     return ui;
@@ -398,43 +414,62 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
     scene.beginBuild();
     GameObject* root = barRoot(engine, parent, kName);
     auto* ui = root->addComponent<RightPanelUI>();
+    // A column on the right edge that grows upwards from above the edit modes' panel (which stands
+    // on the bottom bar), so that panel never covers a button; hidden buttons leave no gap.
     GameObject* column = scene.create("Buttons", root);
-    hud_builder::placeCentre(rectOf(*column), {1.0f, 0.5f}, {140, 620}, {-90, -400});
+    rectOf(*column).place({1.0f, 0.0f}, {kSlotWidth, 5 * kSlotHeight}, {-16, kColumnBottom});
+    auto* layout = column->addComponent<VerticalLayoutGroup>();
+    layout->setChildAlignment(UiAlignment::LowerCenter);
     struct Entry {
         const char* name;
         const char* icon;
+        const char* key;
         Handle<PanelButton> RightPanelUI::*field;
     };
     const Entry entries[] = {
-        {"ButtonShop", art::sprite("Sprites/ui/hud/panel_shop"), &RightPanelUI::buttonShop},
-        {"ButtonBoost", art::sprite("Sprites/ui/hud/panel_boost"), &RightPanelUI::buttonBoost},
-        {"ButtonUpgrades", art::sprite("Sprites/ui/hud/panel_upgrades"), &RightPanelUI::buttonUpgrades},
-        {"ButtonReward", art::sprite("Sprites/ui/hud/panel_reward"), &RightPanelUI::buttonReward},
-        {"ButtonRewardScience", art::sprite("Sprites/ui/hud/panel_reward_science"),
+        {"ButtonShop", art::sprite("Sprites/ui/hud/panel_shop"), "hud.store", &RightPanelUI::buttonShop},
+        {"ButtonBoost", art::sprite("Sprites/ui/hud/panel_boost"), "hud.boosts", &RightPanelUI::buttonBoost},
+        {"ButtonUpgrades", art::sprite("Sprites/ui/hud/panel_upgrades"), "hud.upgrades",
+         &RightPanelUI::buttonUpgrades},
+        {"ButtonReward", art::sprite("Sprites/ui/hud/panel_reward"), "hud.gift", &RightPanelUI::buttonReward},
+        {"ButtonRewardScience", art::sprite("Sprites/ui/hud/panel_reward_science"), "hud.science_gift",
          &RightPanelUI::buttonRewardScience},
     };
-    // As tall as the step between them, so that neighbouring buttons never share a tap.
-    constexpr float kStep = 120;
-    float y = 240;
+    // Each button as tall as its slot, so that neighbouring buttons never share a tap: the icon, and
+    // its caption under it.
+    constexpr float kIcon = 112;
     for (const Entry& e : entries) {
         GameObject* o = scene.create(e.name, column);
-        hud_builder::placeCentre(rectOf(*o), {0.5f, 0.5f}, {kStep, kStep}, {0, y});
-        o->addComponent<vh::Image>(engine.sprites())->setSprite(e.icon, kStep, kStep);
+        rectOf(*o).place({0.5f, 0.5f}, {kSlotWidth, kSlotHeight});
+        GameObject* icon = scene.create("Icon", o);
+        hud_builder::placeCentre(rectOf(*icon), {0.5f, 1.0f}, {kIcon, kIcon}, {0, -kIcon / 2});
+        icon->addComponent<vh::Image>(engine.sprites())->setSprite(e.icon, kIcon, kIcon);
+        // The caption on a dark plate of its own: the map under it may be light ground.
+        GameObject* plate = scene.create("Plate", o);
+        hud_builder::placeCentre(rectOf(*plate), {0.5f, 0.0f}, {kSlotWidth, 32}, {0, 18});
+        auto* plateImage = plate->addComponent<vh::Image>(engine.sprites());
+        plateImage->setColor(Color{42, 36, 56, 235});
+        plateImage->setRaycastTarget(false);
+        UiText* caption =
+            hud_builder::text(engine, o, "Text", 24, {0.5f, 0.0f}, {kSlotWidth - 6, 32}, {0, 18});
+        caption->setColor(kLightInk);
+        fitted(caption);
+        caption->gameObject().addComponent<LocalizedText>(e.key);
         o->addComponent<vh::Button>();
-        GameObject* timer = scene.create("Timer", o);
-        hud_builder::placeCentre(rectOf(*timer), {0.5f, 0.0f}, {kStep, 40}, {0, 20});
+        GameObject* timer = scene.create("Timer", icon);
+        hud_builder::placeCentre(rectOf(*timer), {0.5f, 0.0f}, {kIcon, 36}, {0, 18});
         auto* back = timer->addComponent<vh::Image>(engine.sprites());
         back->setColor(Color{42, 36, 56, 200});
         back->setRaycastTarget(false);
-        UiText* t = hud_builder::text(engine, timer, "TimerText", 26, {0.5f, 0.5f}, {kStep, 40});
+        UiText* t = hud_builder::text(engine, timer, "TimerText", 24, {0.5f, 0.5f}, {kIcon, 36});
         t->setColor(kLightInk);
         auto* pb = o->addComponent<PanelButton>();
         pb->TimerText = t;
         pb->Timer = timer;
         timer->setActive(false);
         ui->*(e.field) = pb;
-        y -= kStep;
     }
+    column->addComponent<SafeZoneAnchor3>(SafeZoneAnchor3::Sides{.bottomAnchoredPosition = true});
     scene.endBuild();
     return ui;
 }

@@ -72,8 +72,11 @@ class SellButton2 : public Component {
 class SharedTopUI : public Component {
   public:
     static constexpr std::string_view kName = "SharedTopUI";
-    // The bar's height in the reference layout, below the safe area's top.
+    // The bar's height in the reference layout, below the safe area's top: the counters on their
+    // back, and under it a row of buttons (sell, overflow, ascension) that stand over the map.
     static constexpr float kHeight = 300;
+    // The back's height: the counters' row.
+    static constexpr float kBackHeight = 172;
 
     static SharedTopUI* instance() { return instance_.get(); }
     // The bar under parent (the main canvas), hidden.
@@ -161,6 +164,12 @@ class RightPanelUI : public Component {
     static constexpr std::string_view kName = "RightPanelUI";
     // The store's seller whose tab lists the boosts.
     static constexpr int kBoostsSeller = 1;
+    // A button's slot in the column, caption included.
+    static constexpr float kSlotWidth = 164;
+    static constexpr float kSlotHeight = 148;
+    // The column's lower edge above the screen's: over the bottom bar and the edit modes' panel that
+    // stands on it, with a margin.
+    static constexpr float kColumnBottom = 560;
     static RightPanelUI* create(Engine& engine, GameObject* parent);
 
     Handle<PanelButton> buttonShop;

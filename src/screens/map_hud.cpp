@@ -1,5 +1,6 @@
 #include "screens/map_hud.h"
 
+#include <algorithm>
 #include <string>
 
 #include "data/design_data.h"
@@ -93,12 +94,18 @@ MapHud* MapHud::create(Engine& engine, GameObject* canvasObject) {
     hud->tutorialOverlay = TutorialOverlay::create(engine);
 
     // The popups that pan the map keep clear of the bars.
-    Handle<RectTransform> gold, build;
+    // The sell button, once shown, stands over the map under the counters: they keep clear of it too.
+    Handle<RectTransform> gold, sell, build;
     if (TopMenuItem* g = hud->TopUI->GoldItem.get())
         if (vh::Image* icon = g->IconImage.get()) gold = &rectOf(icon->gameObject());
+    if (SellButton2* s = hud->TopUI->sellButton2.get()) sell = &rectOf(s->gameObject());
     if (vh::Button* b = hud->bottomUI->ButtonBuild.get())
         if (GameObject* icon = b->gameObject().findDeep("Icon")) build = &rectOf(*icon);
-    presentation::AutoMoveCamera::goldIconBottom = [gold] { return screenEdge(gold, true); };
+    presentation::AutoMoveCamera::goldIconBottom = [gold, sell] {
+        const RectTransform* s = sell.get();
+        const bool sellShown = s && s->gameObject().activeInHierarchy();
+        return std::max(screenEdge(gold, true), sellShown ? screenEdge(sell, true) : 0.0f);
+    };
     presentation::AutoMoveCamera::buildButtonTop = [build] { return screenEdge(build, false); };
     return hud;
 }

@@ -4,12 +4,15 @@
 // pool, the ascension and overflow buttons, and the sell button while the train is away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "screens/tween_value.h"
 #include "simulation/offline_catch_up.h"
 #include "simulation/time_utils.h"
 #include "support/hud_fixture.h"
+#include "ui/canvas.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -439,6 +442,56 @@ TEST(Hud, EveryFigureTheCountersCanReachFitsItsBox) {
     f.run(0.6);
     EXPECT_FLOAT_EQ(top.CreditsItem->ValueText->fontSize(),
                     top.CreditsItem->ValueText->gameObject().getComponent<FitToBox>()->baseSize());
+}
+
+}  // namespace vh
+
+namespace vh {
+
+namespace {
+// The part two rectangles share, 0 when they only touch.
+float sharedArea(const UiRect& a, const UiRect& b) {
+    const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+}  // namespace
+
+// The figures of the energy counter and of the sell button are read beside their fill bars, never
+// across them: no text box shares any of its bar's box. The sell button's texts stay on its face.
+TEST(Hud, TextsStandClearOfTheFillBars) {
+    HudFixture f;
+    f.bootNewGame("level1");
+    SharedTopUI& top = f.top();
+    top.EnergyItem->gameObject().setActive(true);
+    top.sellButton2->gameObject().setActive(true);
+    SellButton2& sell = f.sell();
+    sell.TextLeftTime->gameObject().setActive(true);
+    Canvas::updateAll(f.m.engine.scene());
+    struct Case {
+        const char* name;
+        Handle<vh::Image> bar;
+        std::vector<Handle<UiText>> texts;
+    };
+    const Case cases[] = {
+        {"energy", top.EnergyItem->ProgressImage, {top.EnergyItem->ValueText, top.EnergyItem->IncomeText}},
+        {"sell", sell.ProgressImage, {sell.TextSell, sell.TextLeftTime, sell.TextMoney, sell.TextProduction}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UiRect bar = rectOf(c.bar->gameObject()).worldBounds();
+        const UiRect track = rectOf(*c.bar->gameObject().parent()).worldBounds();
+        for (const Handle<UiText>& t : c.texts) {
+            const UiRect box = rectOf(t->gameObject()).worldBounds();
+            EXPECT_EQ(sharedArea(box, bar), 0.0f) << t->gameObject().name();
+            EXPECT_EQ(sharedArea(box, track), 0.0f) << t->gameObject().name();
+        }
+    }
+    const UiRect face = rectOf(sell.gameObject()).worldBounds();
+    for (const Handle<UiText>& t : {sell.TextSell, sell.TextMoney, sell.TextProduction}) {
+        const UiRect box = rectOf(t->gameObject()).worldBounds();
+        EXPECT_FLOAT_EQ(sharedArea(box, face), box.width * box.height) << t->gameObject().name();
+    }
 }
 
 }  // namespace vh

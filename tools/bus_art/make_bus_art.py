@@ -97,6 +97,15 @@ def group_header():
                + '<rect x="20" y="9" width="920" height="6" rx="3" fill="%s" fill-opacity="0.3"/>\n' % l)
 
 
+def scroll_hint():
+    # A round tab with a chevron pointing down: the list goes on below.
+    return svg(96, 64,
+               '<rect x="4" y="4" width="88" height="56" rx="28" fill="%s" fill-opacity="0.9" '
+               'stroke="#ffffff" stroke-opacity="0.55" stroke-width="3"/>\n' % INK
+               + '<path d="M30 24 L48 42 L66 24" fill="none" stroke="#ffffff" stroke-width="8" '
+                 'stroke-linecap="round" stroke-linejoin="round"/>\n')
+
+
 def info_back():
     return svg(96, 96,
                '<rect x="2" y="4" width="92" height="90" rx="24" fill="#1b2230"/>\n'
@@ -149,6 +158,7 @@ FILES = {
     "bus_info_back": info_back,
     "bus_glow": glow,
     "bus_arrow": arrow,
+    "bus_scroll_hint": scroll_hint,
     "bus_level_badge": level_badge,
     "edit_panel": edit_panel,
 }
