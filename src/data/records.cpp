@@ -1,5 +1,6 @@
 #include "data/records.h"
 
+#include "data/ascii.h"
 #include "data/loader.h"
 
 namespace vh {
@@ -70,6 +71,7 @@ void GConfig::init(RowReader& r) {
         Column{"google_last_version", &GConfig::googleLastVersion},
         Column{"google_min_version", &GConfig::googleMinVersion},
         Column{"hello", &GConfig::hello},
+        Column{"music_by_url", &GConfig::musicByUrl},
         Column{"initial_gold", &GConfig::initialGold},
         Column{"initial_plates", &GConfig::initialPlates},
         Column{"initial_tools", &GConfig::initialTools},
@@ -102,6 +104,30 @@ void GConfig::init(RowReader& r) {
         Column{"split_test_single_level", &GConfig::splitTestSingleLevel},
     };
     r.columns(*this, kColumns);
+}
+
+bool GConfig::isPublishedAddress(std::string_view address) {
+    const std::string a = asciiLower(trimAscii(address));
+    if (a.empty()) return false;
+    // The host: after "scheme://" and any user, or after the "@" of a mail address.
+    std::string_view host = a;
+    if (const size_t slashes = host.find("://"); slashes != std::string_view::npos) {
+        host = host.substr(slashes + 3);
+        host = host.substr(0, host.find_first_of("/?#"));
+    } else if (host.rfind("mailto:", 0) == 0) {
+        host = host.substr(7);
+        host = host.substr(0, host.find_first_of("?#"));
+    }
+    if (const size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
+    host = host.substr(0, host.find_first_of(":/"));
+    while (!host.empty() && host.back() == '.') host.remove_suffix(1);
+    for (std::string_view example : {"example.com", "example.org", "example.net"}) {
+        if (host == example) return false;
+        if (host.size() > example.size() && host.ends_with(example) &&
+            host[host.size() - example.size() - 1] == '.')
+            return false;
+    }
+    return !host.empty();
 }
 
 void GCurrency::init(RowReader& r) {

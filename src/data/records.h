@@ -141,6 +141,8 @@ class GConfig : public Record<GConfig> {
     std::string googleLastVersion;
     std::string googleMinVersion;
     std::string hello;
+    // The music credit's page, set by the publisher like the other links.
+    std::string musicByUrl;
     int initialGold = 0;
     int initialPlates = 0;
     int initialTools = 0;
@@ -173,6 +175,11 @@ class GConfig : public Record<GConfig> {
     bool splitTestSingleLevel = false;
 
     void init(RowReader& r);
+
+    // Whether a publisher has set this web or mail address: it is not empty and not on the
+    // example domains that stand in until then (example.com, example.org, example.net and the
+    // names under them). The menu shows a link only then.
+    static bool isPublishedAddress(std::string_view address);
 };
 
 class GCurrency : public Record<GCurrency> {

@@ -1,6 +1,8 @@
 #include "screens/menu_window.h"
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "data/design_data.h"
 #include "data/localization.h"
@@ -35,7 +37,15 @@ constexpr Vec2 kPanelSize{960, 1620};
 constexpr float kPanelRim = 36;
 constexpr float kToggleSize = 200;
 constexpr Vec2 kButtonSize{420, 128};
-constexpr Vec2 kWideButtonSize{640, 128};
+// The reset is smaller than the buttons that do no harm, and stands apart at the foot.
+constexpr Vec2 kResetButtonSize{440, 112};
+constexpr float kResetTop = 1386;
+// The rows of link buttons: two to a row, a lone last one in the middle.
+constexpr float kLinksTop = 890;
+constexpr float kLinkRowStep = 160;
+constexpr float kLinkColumnX = 230;
+constexpr float kToggleTop = 170;
+constexpr Color kOnInk{150, 226, 140, 255};
 
 // The subject's and the support request's name of the game.
 constexpr std::string_view kGameName = "Varnholt";
@@ -74,19 +84,27 @@ void relocalize(GameObject& o) {
     for (GameObject* child : o.children()) relocalize(*child);
 }
 
-// A round icon button of the toggles, its art the image on the button itself.
+// A round icon button of the toggles, its art the image on the button itself; under it its name
+// and a line for its state, named name + "State".
 Button* toggle(Engine& engine, GameObject* parent, std::string_view name, std::string_view art,
                std::string_view key, float x) {
-    constexpr float kTop = 190;
     GameObject* o = engine.scene().create(std::string(name), parent);
-    atTop(*o, {kToggleSize, kToggleSize}, x, kTop);
+    atTop(*o, {kToggleSize, kToggleSize}, x, kToggleTop);
     const SpriteAsset on = icon(art);
     o->addComponent<vh::Image>(engine.sprites())->setSprite(on.name, on.width, on.height);
     auto* b = o->addComponent<Button>();
-    UiText* t =
-        caption(engine, parent, std::string(name) + "Text", key, 40, kTop + kToggleSize + 12, 260, kTextInk);
+    const float nameTop = kToggleTop + kToggleSize + 8;
+    UiText* t = caption(engine, parent, std::string(name) + "Text", key, 40, nameTop, 260, kTextInk);
     rectOf(t->gameObject()).setAnchoredX(x);
+    UiText* state = caption(engine, parent, std::string(name) + "State", "", 38, nameTop + 58, 260, kOnInk);
+    rectOf(state->gameObject()).setAnchoredX(x);
     return b;
+}
+
+UiText* stateLineOf(Button* b) {
+    if (!b || !b->gameObject().parent()) return nullptr;
+    GameObject* line = b->gameObject().parent()->findDeep(b->gameObject().name() + "State");
+    return line ? line->getComponent<UiText>() : nullptr;
 }
 
 SimpleButton2* button(Engine& engine, GameObject* parent, std::string_view name, ButtonColorType color,
@@ -104,9 +122,15 @@ SpriteAsset spriteOf(Button* b) {
     return {img->spriteName(), static_cast<int>(size.x), static_cast<int>(size.y)};
 }
 
-void show(Button* b, const SpriteAsset& art) {
+// The toggle's art and its state line: on or off.
+void show(Button* b, bool on, const SpriteAsset& onArt, const SpriteAsset& offArt) {
+    const SpriteAsset& art = on ? onArt : offArt;
     vh::Image* img = b ? b->gameObject().getComponent<vh::Image>() : nullptr;
     if (img && !art.empty()) img->setSprite(art.name, art.width, art.height);
+    if (UiText* line = stateLineOf(b)) {
+        line->setText(Localization::Localize(on ? "Menu.On" : "Menu.Off"));
+        line->setColor(on ? kOnInk : kQuietInk);
+    }
 }
 
 bool settingOn(const char* key) {
@@ -158,33 +182,59 @@ MenuWindow* MenuWindow::create(Engine& engine, GameObject* parent) {
     w->MusicDisabledSprite = icon(art::sprite("Sprites/ui/music_off"));
     w->VibrationDisabledSprite = icon(art::sprite("Sprites/ui/vibration_off"));
 
-    caption(engine, panel, "LanguageCaption", "Menu.Language", 44, 500, 800, kQuietInk);
+    caption(engine, panel, "LanguageCaption", "Menu.Language", 44, 520, 800, kQuietInk);
     GameObject* content = engine.scene().create("Languages", panel);
-    atTop(*content, {900, LanguageItem::kSize.y}, 0, 580);
+    atTop(*content, {900, LanguageItem::kSize.y}, 0, 598);
     auto* row = content->addComponent<HorizontalLayoutGroup>();
     row->setSpacing(40);
     row->setChildAlignment(UiAlignment::MiddleCenter);
     w->languageContent = content;
     w->languageItemPrefab = [&engine](GameObject* p) { return LanguageItem::create(engine, p); };
-    w->languageText = caption(engine, panel, "LanguageText", "", 48, 760, 800, kTextInk);
+    w->languageText = caption(engine, panel, "LanguageText", "", 48, 774, 800, kTextInk);
     w->langEn = {art::sprite("Sprites/ui/flag_en"), 160, 112};
     w->langRu = {art::sprite("Sprites/ui/flag_ru"), 160, 112};
 
-    constexpr float kLeft = -230, kRight = 230;
+    // The link buttons take their places on every entry (layoutLinks): those without an address
+    // are not shown.
     w->buttonRateGame = button(engine, panel, "ButtonRateGame", ButtonColorType::Yellow, "Menu.RateGame",
-                               kButtonSize, kLeft, 880);
+                               kButtonSize, 0, kLinksTop);
     w->buttonSupport = button(engine, panel, "ButtonSupport", ButtonColorType::Blue, "Menu.Support",
-                              kButtonSize, kRight, 880);
+                              kButtonSize, 0, kLinksTop);
     w->buttonPrivacyPolicy = button(engine, panel, "ButtonPrivacyPolicy", ButtonColorType::Gray,
-                                    "Menu.PrivacyPolicy", kButtonSize, kLeft, 1040);
+                                    "Menu.PrivacyPolicy", kButtonSize, 0, kLinksTop);
     w->discord = button(engine, panel, "ButtonCommunity", ButtonColorType::Purple, "Menu.Community",
-                        kButtonSize, kRight, 1040);
+                        kButtonSize, 0, kLinksTop);
     w->buttonMusicBy = button(engine, panel, "ButtonMusicBy", ButtonColorType::Green, "Menu.MusicBy",
-                              kWideButtonSize, 0, 1200);
+                              kButtonSize, 0, kLinksTop);
     w->buttonResetProgress = button(engine, panel, "ButtonResetProgress", ButtonColorType::Red,
-                                    "Menu.ResetProgress", kWideButtonSize, 0, 1360);
-    w->versionText = caption(engine, panel, "VersionText", "", 36, 1520, 800, kQuietInk);
+                                    "Menu.ResetProgress", kResetButtonSize, 0, kResetTop);
+    w->versionText =
+        caption(engine, panel, "VersionText", "", 38, kResetTop + kResetButtonSize.y + 24, 800, kQuietInk);
+    w->layoutLinks();
     return w;
+}
+
+void MenuWindow::layoutLinks() {
+    const GConfig* c = GGlobal::config;
+    auto published = [c](std::string GConfig::*field) { return c && GConfig::isPublishedAddress(c->*field); };
+    const std::pair<SimpleButton2*, bool> links[] = {
+        {buttonRateGame.get(), true},
+        {buttonSupport.get(), published(&GConfig::supportEmail)},
+        {buttonPrivacyPolicy.get(), published(&GConfig::privacyPolicyUrl)},
+        {discord.get(), published(&GConfig::discordUrl)},
+        {buttonMusicBy.get(), published(&GConfig::musicByUrl)},
+    };
+    std::vector<SimpleButton2*> shown;
+    for (const auto& [b, on] : links) {
+        if (!b) continue;
+        b->gameObject().setActive(on);
+        if (on) shown.push_back(b);
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const bool alone = i + 1 == shown.size() && i % 2 == 0;
+        const float x = alone ? 0 : (i % 2 == 0 ? -kLinkColumnX : kLinkColumnX);
+        atTop(shown[i]->gameObject(), kButtonSize, x, kLinksTop + kLinkRowStep * static_cast<float>(i / 2));
+    }
 }
 
 void MenuUI::onCreate() {
@@ -212,6 +262,9 @@ void MenuState::xOnEntered() {
     // The window may have been built before the game's language was set (a full reload after a
     // change of language builds every window first): every text follows the language on entry.
     relocalize(w->gameObject());
+    // The publisher may have set the links since the window was built (a downloaded design).
+    w->layoutLinks();
+    updateSettings();
     if (UiText* t = w->languageText.get())
         t->setText(Localization::Localize("Menu.Lang." + Localization::language()));
     if (SimpleButton2* support = w->buttonSupport.get()) support->setInteractable(true);
@@ -273,7 +326,7 @@ void MenuState::setUp() {
     if (SimpleButton2* b = w->buttonMusicBy.get()) {
         b->addClickListener([] {
             Analytics::Custom("MusicBy");
-            platform().opener().open(kMusicByUrl);
+            if (const GConfig* c = GGlobal::config) platform().opener().open(c->musicByUrl);
         });
     }
     buildLanguages();
@@ -305,10 +358,10 @@ void MenuState::updateSettings() {
     MenuUI* u = liveUI();
     MenuWindow* w = u ? u->window.get() : nullptr;
     if (!w) return;
-    show(w->MusicButton.get(), settingOn(kMusicKey) ? MusicEnabledSprite : w->MusicDisabledSprite);
-    show(w->SoundButton.get(), settingOn(kSoundKey) ? SoundEnabledSprite : w->SoundDisabledSprite);
-    show(w->VibrationButton.get(),
-         settingOn(kVibrationKey) ? VibrationEnabledSprite : w->VibrationDisabledSprite);
+    show(w->MusicButton.get(), settingOn(kMusicKey), MusicEnabledSprite, w->MusicDisabledSprite);
+    show(w->SoundButton.get(), settingOn(kSoundKey), SoundEnabledSprite, w->SoundDisabledSprite);
+    show(w->VibrationButton.get(), settingOn(kVibrationKey), VibrationEnabledSprite,
+         w->VibrationDisabledSprite);
 }
 
 void MenuState::updateResetButton() {
@@ -423,6 +476,11 @@ std::optional<std::string> MenuState::emailAddress(int stars, bool ok, std::stri
     const std::string to = config ? config->supportEmail : std::string();
     if (!isPlainMailAddress(to)) {
         Log::warning("support mail not opened: the configured address is not a plain mail address");
+        return std::nullopt;
+    }
+    // A mail to the stand-in address would reach nobody who can help.
+    if (!GConfig::isPublishedAddress(to)) {
+        Log::warning("support mail not opened: no support address is set");
         return std::nullopt;
     }
     return "mailto:" + to + "?subject=" + escape(emailSubject(stars)) +

@@ -1,8 +1,9 @@
 #pragma once
-// The settings menu over the map: sound, music and vibration toggles, the language list, links to
-// the privacy policy, the community and the music credit, the support mail, the rate dialog, the
-// progress reset after three presses, and the version. The mail addresses it opens are built here
-// and checked: the configured support address must be a plain address, and subject and body are
+// The settings menu over the map: sound, music and vibration toggles that say whether they are on,
+// the language list, links to the privacy policy, the community and the music credit (each shown
+// only once the publisher has set its address), the support mail, the rate dialog, the progress
+// reset after three presses (small and apart from the rest), and the version. The mail addresses it opens are
+// built here and checked: the configured support address must be a plain address, and subject and body are
 // percent-encoded, so nothing in them can add a header or another recipient.
 #include <functional>
 #include <optional>
@@ -46,6 +47,9 @@ class MenuWindow : public BaseWindow {
 
     // Builds the window, hidden, under parent (null: the scene root).
     static MenuWindow* create(Engine& engine, GameObject* parent);
+    // Shows the link buttons whose address the publisher has set (the rate button always), two
+    // to a row from the top, a lone last one in the middle.
+    void layoutLinks();
 };
 
 class MenuUI : public IStateGUIWithWindow<MenuWindow> {
@@ -67,8 +71,6 @@ class MenuState : public MapDerivedState<MenuUI> {
     static constexpr const char* kMusicKey = "MUSIC_MUTE";
     static constexpr const char* kVibrationKey = "VIBARTION_OFF";
     static constexpr const char* kVideoWatchedKey = "VIDEO_WATCHED3";
-    // The music author's page.
-    static constexpr std::string_view kMusicByUrl = "https://example.org/varnholt/music";
 
     // Presses of the reset button since the menu was entered.
     int resetClicked = 0;

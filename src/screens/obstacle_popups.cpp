@@ -16,6 +16,7 @@
 #include "simulation/map_logic.h"
 #include "simulation/systems/store_system.h"
 #include "values/cell_position_utils.h"
+#include "values/plural.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -23,9 +24,12 @@ namespace vh {
 namespace {
 
 constexpr Color kLightInk{238, 240, 246, 255};
-constexpr Vec2 kRowButton{280, 150};
+constexpr Vec2 kRowButton{280, 130};
 constexpr float kCarouselBottom = 330;
-constexpr float kAdIconSize = 84;
+constexpr float kAdIconSize = 76;
+// The word under each button that says what it does.
+constexpr float kCaptionSize = 38;
+constexpr float kCaptionGap = 4;
 
 // The world point a popup of that cell points at.
 Vec3 cellPoint(const GameEntity& e) {
@@ -34,6 +38,20 @@ Vec3 cellPoint(const GameEntity& e) {
 
 bool isCurrent(const FSMState* state) {
     return States::exists() && States::Instance().currentState() == state;
+}
+
+// A caption under the button placed at top (its top edge) and x, as wide as width.
+UiText* captionUnder(Engine& engine, GameObject* panel, const char* name, float x, float top, float height,
+                     float width) {
+    UiText* t = window_builder::label(engine, panel, name, "", kCaptionSize, {0.5f, 1.0f},
+                                      {width, kCaptionSize * 1.3f});
+    rectOf(t->gameObject()).setAnchoredPosition({x, top - height - kCaptionGap});
+    t->setColor(kLightInk);
+    return t;
+}
+
+void setCaption(Handle<UiText>& caption, std::string_view key) {
+    if (UiText* t = caption.get()) t->setText(Localization::Localize(key));
 }
 
 CarouselStore* carouselAtBottom(Engine& engine, GameObject* panel) {
@@ -87,6 +105,9 @@ void ObstaclesPopupState::xOnEntered() {
     obstacleEntity = GameEntityRef(*cell);
     w->init(this, [this, w] { setUp(*w); });
     w->dialog->TextTitle->setText(Localization::Localize("obstaclepopup.title"));
+    setCaption(w->CaptionUseTools, "obstaclepopup.use_tool");
+    setCaption(w->CaptionAd, "popup.watch_video");
+    setCaption(w->CaptionSendWorker, "obstaclepopup.engineers");
     gameEntityListener().AddAnyDestroyedObstacleListener(this);
     shownTools_ = shownHp_ = shownTotalHp_ = shownFree_ = shownMax_ = -1;
     shownWork_ = -2;
@@ -192,9 +213,11 @@ void ObstaclesPopupState::updateObstacleState() {
     if (o.hp == shownHp_ && o.totalHp == shownTotalHp_) return;
     shownHp_ = o.hp;
     shownTotalHp_ = o.totalHp;
-    if (UiText* t = w->TextObstacleState.get())
-        t->setText(Utils::createTMPSprite(art::textSprite("tool")) + " " + std::to_string(o.hp) + "/" +
-                   std::to_string(o.totalHp));
+    if (UiText* t = w->TextObstacleState.get()) {
+        std::string text =
+            Utils::replaceKey(Localization::Localize("obstaclepopup.hp"), "{hp}", std::to_string(o.hp));
+        t->setText(Utils::replaceKey(text, "{total}", std::to_string(o.totalHp)));
+    }
 }
 
 void ObstaclesPopupState::updateWorkers() {
@@ -218,7 +241,7 @@ void ObstaclesPopupState::updateWorkers() {
     const int m = logic->GetMaxEngineers();
     b->SetEnabled2(f != 0);
     if (f != shownFree_ || m != shownMax_ || shownWork_ != -1)
-        b->setText1(Utils::createTMPSprite(art::textSprite("worker")) + std::to_string(f) + "/" +
+        b->setText1(Utils::createTMPSprite(art::textSprite("worker")) + " " + std::to_string(f) + "/" +
                     std::to_string(m));
     shownFree_ = f;
     shownMax_ = m;
@@ -239,11 +262,17 @@ ObstaclesPopupWindow* ObstaclesPopupWindow::create(Engine& engine, GameObject* p
     w->TextObstacleState = state;
 
     using presentation::ButtonColorType;
-    const float rowY = -300;
+    const float rowY = -290;
+    const float captionWidth = 296;
     SimpleButton2* use = window_builder::button(engine, parts.panel, ui_names::kButtonUseTools,
                                                 ButtonColorType::Green, "-", {0.5f, 1.0f}, kRowButton);
     rectOf(use->gameObject()).setAnchoredPosition({-300, rowY});
     w->ButtonUseTools = use;
+    w->CaptionUseTools =
+        captionUnder(engine, parts.panel, "CaptionUseTools", -300, rowY, kRowButton.y, captionWidth);
+    w->CaptionAd = captionUnder(engine, parts.panel, "CaptionAd", 0, rowY, kRowButton.y, captionWidth);
+    w->CaptionSendWorker =
+        captionUnder(engine, parts.panel, "CaptionSendWorker", 300, rowY, kRowButton.y, captionWidth);
 
     StoreButton* buy =
         store_builder::priceButton(engine, parts.panel, "ButtonBuyTools", {0.5f, 1.0f}, kRowButton);
@@ -308,6 +337,8 @@ void WeedPopupState::xOnEntered() {
     }
     w->init(this, [this, w] { setUp(*w); });
     w->dialog->TextTitle->setText(Localization::Localize("weedpopup.title"));
+    setCaption(w->CaptionUseTools, "weedpopup.use_tool");
+    setCaption(w->CaptionAd, "popup.watch_video");
     gameEntityListener().AddAnyWeedToolsListener(this);
     updateToolsButton();
     if (RectTransform* panel = w->Panel.get()) _moveCamera.init(*panel);
@@ -368,7 +399,7 @@ void WeedPopupState::updateToolsButton() {
     SimpleButton2* b = w ? w->ButtonUseTools.get() : nullptr;
     if (!b || !logic) return;
     const int n = logic->getWeedTools();
-    b->setText1(Utils::replaceKey(Localization::Localize("weedpopup.remove"), "{count}", std::to_string(n)));
+    b->setText1(fillCount(Localization::Localize("weedpopup.remove"), "{count}", n));
     b->SetEnabled1(n > 0);
 }
 
@@ -380,16 +411,19 @@ WeedPopupWindow* WeedPopupWindow::create(Engine& engine, GameObject* parent) {
     w->Panel = &rectOf(*parts.panel);
 
     using presentation::ButtonColorType;
-    const Vec2 size{420, 150};
+    const Vec2 size{420, 130};
+    const float rowY = -215;
     SimpleButton2* use = window_builder::button(engine, parts.panel, ui_names::kButtonUseTools,
                                                 ButtonColorType::Green, "-", {0.5f, 1.0f}, size);
-    rectOf(use->gameObject()).setAnchoredPosition({-225, -215});
+    rectOf(use->gameObject()).setAnchoredPosition({-225, rowY});
     w->ButtonUseTools = use;
+    w->CaptionUseTools = captionUnder(engine, parts.panel, "CaptionUseTools", -225, rowY, size.y, size.x);
+    w->CaptionAd = captionUnder(engine, parts.panel, "CaptionAd", 225, rowY, size.y, size.x);
 
     SimpleButton2* ad =
         window_builder::button(engine, parts.panel, "ButtonAd", ButtonColorType::Blue,
                                Utils::createTMPSprite(art::textSprite("ad")), {0.5f, 1.0f}, size);
-    rectOf(ad->gameObject()).setAnchoredPosition({225, -215});
+    rectOf(ad->gameObject()).setAnchoredPosition({225, rowY});
     w->ButtonAd = ad->gameObject().addComponent<AdButton>();
     ad->Text[0]->setFontSize(kAdIconSize);
 

@@ -77,6 +77,10 @@ class ObstaclesPopupWindow : public BaseWindow {
     static constexpr std::string_view kName = "ObstaclesPopupWindow";
 
     Handle<UiText> TextObstacleState;
+    // What each of the three buttons does, under it.
+    Handle<UiText> CaptionUseTools;
+    Handle<UiText> CaptionAd;
+    Handle<UiText> CaptionSendWorker;
     Handle<SimpleButton2> ButtonSendWorker;
     Handle<SimpleButton2> ButtonUseTools;
     Handle<AdButton> ButtonAd;
@@ -125,6 +129,8 @@ class WeedPopupWindow : public BaseWindow {
 
     Handle<SimpleButton2> ButtonUseTools;
     Handle<AdButton> ButtonAd;
+    Handle<UiText> CaptionUseTools;
+    Handle<UiText> CaptionAd;
     Handle<CarouselStore> Store;
     Handle<RectTransform> Panel;
 

@@ -18,6 +18,7 @@
 #include "simulation/entity_service.h"
 #include "simulation/map_logic.h"
 #include "simulation/systems/store_system.h"
+#include "values/plural.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -91,8 +92,13 @@ void DriverPopupState::xOnEntered() {
         return;
     }
     w->init(this, [this, w] { setUp(*w); });
-    titleOf(*w, "store.driver");
+    titleOf(*w, "driverpopup.title");
+    // The video's offer says what it gives: a driver for its time.
+    if (StoreButton* ad = w->ButtonAd.get(); ad && ad->getData())
+        ad->setAdditionalText(Localization::Localize("popup.watch_video") + ": " +
+                              Utils::smartTimeFormat(ad->getData()->durationMinuts));
     shownLeft_ = -1;
+    shownOffer_ = nullptr;
     if (RectTransform* panel = w->Panel.get()) _moveCamera.init(*panel);
     if (w->updateAction) w->updateAction();
 }
@@ -114,6 +120,14 @@ void DriverPopupState::follow() {
     EconomicContext* economic = logic ? &logic->getEconomicContext() : nullptr;
     const float s =
         economic && economic->hasStoreModifiers() ? economic->storeModifiers().trainDriverLeft : 0.0f;
+    // What a driver does, for the time of the offer in the middle of the carousel.
+    const CarouselStore* store = w->Store.get();
+    const GStore* offer = store ? store->centred() : nullptr;
+    if (offer != shownOffer_) {
+        shownOffer_ = offer;
+        if (UiText* t = w->TextDescription.get())
+            t->setText(offer ? StoreItem::getItemDescription(*offer) : "");
+    }
     GameObject* timer = w->Timer.get();
     if (s > 0) {
         const long whole = static_cast<long>(s);
@@ -135,13 +149,16 @@ DriverPopupWindow* DriverPopupWindow::create(Engine& engine, GameObject* parent)
     w->dialog = parts.dialog;
     w->Panel = &rectOf(*parts.panel);
 
+    // The portrait with what a driver does beside it; under them the video's offer and, under
+    // the portrait, the time a hired driver has left.
     vh::Image* portrait =
-        picture(engine, parts.panel, "Portrait", art::sprite("Sprites/ui/driver_portrait"), {192, 192}, -205);
+        picture(engine, parts.panel, "Portrait", art::sprite("Sprites/ui/driver_portrait"), {176, 176}, -170);
     rectOf(portrait->gameObject()).setAnchoredX(-290);
+    w->TextDescription = body(engine, parts.panel, "TextDescription", 38, {560, 176}, -170);
+    rectOf(w->TextDescription->gameObject()).setAnchoredX(110);
 
-    // Under the advertisement offer: the clock and the time the hired driver has left.
     GameObject* timer = engine.scene().create("Timer", parts.panel);
-    rectOf(*timer).place({0.5f, 1.0f}, {300, 80}, {150, -378});
+    rectOf(*timer).place({0.5f, 1.0f}, {300, 80}, {-290, -376});
     GameObject* icon = engine.scene().create("TimerIcon", timer);
     rectOf(*icon).place({0.0f, 0.5f}, {72, 72}, {0, 0});
     icon->addComponent<vh::Image>(engine.sprites())->setSprite(art::sprite("Sprites/ui/timer"), 72, 72);
@@ -151,8 +168,8 @@ DriverPopupWindow* DriverPopupWindow::create(Engine& engine, GameObject* parent)
     w->Timer = timer;
     timer->setActive(false);
 
-    StoreButton* ad = store_builder::priceButton(engine, parts.panel, "ButtonAd", {0.5f, 1.0f}, {460, 150});
-    rectOf(ad->gameObject()).setAnchoredPosition({150, -215});
+    StoreButton* ad = store_builder::priceButton(engine, parts.panel, "ButtonAd", {0.5f, 1.0f}, {520, 136});
+    rectOf(ad->gameObject()).setAnchoredPosition({110, -350});
     w->ButtonAd = ad;
 
     CarouselStore* store = store_builder::carousel(engine, parts.panel, "Store");
@@ -206,8 +223,7 @@ void WatchAdState::xOnEntered() {
         if (!o.text) continue;
         o.text->gameObject().setActive(shown);
         if (shown)
-            o.text->setText(Utils::replaceKey(Localization::Localize(o.key), "{levels}",
-                                              std::to_string(o.button->getData()->value)));
+            o.text->setText(fillCount(Localization::Localize(o.key), "{levels}", o.button->getData()->value));
     }
 }
 

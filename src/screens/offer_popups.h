@@ -61,6 +61,7 @@ class DriverPopupState : public MapDerivedState<DriverPopupUI> {
 
     presentation::AutoMoveCamera _moveCamera;
     long shownLeft_ = -1;
+    const GStore* shownOffer_ = nullptr;
 };
 
 class DriverPopupWindow : public BaseWindow {
@@ -68,6 +69,8 @@ class DriverPopupWindow : public BaseWindow {
     static constexpr std::string_view kName = "DriverPopupWindow";
 
     Handle<UiText> TextTimeLeft;
+    // What a driver does, for the time of the offer the carousel shows.
+    Handle<UiText> TextDescription;
     ObjectHandle Timer;
     Handle<StoreButton> ButtonAd;
     Handle<CarouselStore> Store;

@@ -21,6 +21,7 @@
 #include "ui/graphic.h"
 #include "ui/scene_utils.h"
 #include "ui/tweens.h"
+#include "values/plural.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -260,8 +261,15 @@ void StoreButton::onClick2() {
 
 std::string StoreItem::getItemTitle(const GStore& item) {
     std::string title = Localization::localizedWithFallback("store." + item.type, "store." + item.id);
-    title = Utils::replaceKey(title, "{value}", std::to_string(item.value));
+    title = fillCount(title, "{value}", item.value);
     return Utils::smartDurationReplaceMinutes(title, item.durationMinuts);
+}
+
+std::string StoreItem::getItemDescription(const GStore& item) {
+    std::string desc =
+        Localization::localizedWithFallback("store." + item.type + ".desc", "store." + item.id + ".desc");
+    desc = fillCount(desc, "{value}", item.value);
+    return Utils::smartDurationReplaceMinutes(desc, item.durationMinuts);
 }
 
 void StoreItem::init(const GStore* item, bool isMini) {
@@ -295,10 +303,7 @@ void StoreItem::init(const GStore* item, bool isMini) {
             if (b->isAdButton()) b->setAdditionalText(Localization::Localize("store.WatchAD"));
         }
         setText(TextTitle, getItemTitle(*item));
-        std::string desc = Localization::localizedWithFallback("store." + item->type + ".desc",
-                                                               "store." + item->id + ".desc");
-        desc = Utils::replaceKey(desc, "{value}", std::to_string(item->value));
-        setText(TextDescription, Utils::smartDurationReplaceMinutes(desc, item->durationMinuts));
+        setText(TextDescription, getItemDescription(*item));
     }
     setActive(ValuesRect, false);
 

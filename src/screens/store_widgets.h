@@ -115,6 +115,8 @@ class StoreItem : public Component {
     void setCount(std::string_view icon, int count, int reward);
     // The localised title with the value and the duration filled in.
     static std::string getItemTitle(const GStore& item);
+    // The localised description, filled in the same way.
+    static std::string getItemDescription(const GStore& item);
     // The value line of a rewind card: the icon and what the current production earns in the
     // item's duration. Formats only when the amount changed.
     void showRewindValue(std::string_view icon, const EngNotation& amount);

@@ -8,6 +8,7 @@
 
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "values/plural.h"
 
 namespace vh {
 namespace {
@@ -202,9 +203,37 @@ std::string Utils::smartTimeFormatEn(int minutes) {
     return s;
 }
 
+std::string Utils::smartTimeFormatRu(int minutes) {
+    // The forms of a span ("на 1 минуту", "Вас не было 2 часа"), one, few and many.
+    constexpr std::string_view kDays = "день|дня|дней", kHours = "час|часа|часов",
+                               kMinutes = "минуту|минуты|минут";
+    if (minutes == 1440) return "24 " + pluralWord(kHours, "ru", 24);
+    const int days = minutes / 1440;
+    const int hours = (minutes / 60) % 24;
+    const int rest = minutes % 60;
+    const bool withDays = minutes >= 1440, withHours = hours >= 1, withRest = rest != 0;
+    const int parts = int(withDays) + int(withHours) + int(withRest);
+    auto word = [](int n, std::string_view forms) {
+        return std::to_string(n) + " " + pluralWord(forms, "ru", n);
+    };
+    if (parts == 0) return word(rest, kMinutes);
+    if (parts == 1)
+        return withDays ? word(days, kDays) : withHours ? word(hours, kHours) : word(rest, kMinutes);
+    // Two or three parts read as short units: "2 ч 17 мин", "1 д 3 ч".
+    std::string s;
+    auto add = [&s](int n, std::string_view unit) {
+        if (!s.empty()) s += " ";
+        s += std::to_string(n) + " " + std::string(unit);
+    };
+    if (withDays) add(days, "д");
+    if (withHours) add(hours, "ч");
+    if (withRest) add(rest, "мин");
+    return s;
+}
+
 std::string Utils::smartTimeFormat(int minutes) {
-    if (currentLanguage() == "en") return smartTimeFormatEn(minutes);
-    return formatLeftTime(spanOfSeconds(static_cast<double>(minutes) * 60.0));
+    if (currentLanguage() == "ru") return smartTimeFormatRu(minutes);
+    return smartTimeFormatEn(minutes);
 }
 
 std::string Utils::formatLeftTime(float seconds) {

@@ -67,7 +67,12 @@ class Utils {
 
     // English words: "24 hours", "1 day and 1 minute", "2 hours and 5 minutes", "-5 minutes".
     static std::string smartTimeFormatEn(int minutes);
-    // smartTimeFormatEn in English, otherwise the clock text of minutes * 60 seconds.
+    // Russian words, in the form a span takes ("на 4 часа", "Вас не было 1 минуту"): one unit in
+    // full ("4 часа", "1 день", "0 минут", "24 часа" for exactly 1440), two or three units short
+    // ("2 ч 17 мин", "1 д 3 ч", "3 д 1 ч 1 мин").
+    static std::string smartTimeFormatRu(int minutes);
+    // smartTimeFormatRu in Russian, smartTimeFormatEn in every other language (they all show the
+    // English texts).
     static std::string smartTimeFormat(int minutes);
     // Clock text of a span of seconds, computed in double precision and truncated to whole ticks
     // (3600 -> "01:00:00"; a float product would show "00:59:59").

@@ -18,6 +18,7 @@ inline std::string configRow(const std::map<std::string, std::string>& overrides
         {"google_last_version", ""},
         {"google_min_version", ""},
         {"hello", "fixture"},
+        {"music_by_url", ""},
         {"initial_gold", "50"},
         {"initial_plates", "5"},
         {"initial_tools", "3"},

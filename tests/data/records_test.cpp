@@ -130,5 +130,29 @@ TEST(GGlobalTest, PublishingSwitchesTheShortcutsWithTheTables) {
     EXPECT_EQ(GGlobal::getWagonsCount(6), 3);
 }
 
+// The publisher's links: the stand-in example domains count as not set, whatever their case or
+// path, and so does an empty address; any other host is the publisher's.
+TEST(Records, OnlyAnAddressOffTheExampleDomainsCountsAsPublished) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"   ", false},
+        {"https://example.org/privacy", false},
+        {"HTTPS://Example.COM/terms", false},
+        {"http://example.net", false},
+        {"https://www.example.org/varnholt/music", false},
+        {"https://user@example.org:8080/a", false},
+        {"support@example.org", false},
+        {"mailto:help@mail.example.com?subject=x", false},
+        {"https://example.org./x", false},
+        {"https://colony.test/privacy", true},
+        {"https://notexample.org/privacy", true},
+        {"https://example.org.colony.test/", true},
+        {"support@varnholt.test", true},
+        {"https://discord.gg/varnholt", true},
+    };
+    for (const auto& [address, published] : cases)
+        EXPECT_EQ(GConfig::isPublishedAddress(address), published) << address;
+}
+
 }  // namespace
 }  // namespace vh

@@ -70,8 +70,8 @@ TEST(LayoutInvariants, TheCheckerFindsEachKindOfFault) {
         "text fits SceneSetup/Window/Long",           "text fits SceneSetup/Window/Sell",
     };
     EXPECT_EQ(found, expected);
-    EXPECT_EQ(test::keysShowing("Reward in 12"), std::vector<std::string>{"house_ad.reward_in"});
-    EXPECT_EQ(test::longestSample("house_ad.reward_in", "ru", "Reward in 12"), "Награда через 88");
+    EXPECT_EQ(test::keysShowing("Reward in 12 s"), std::vector<std::string>{"house_ad.reward_in"});
+    EXPECT_EQ(test::longestSample("house_ad.reward_in", "ru", "Reward in 12 s"), "Награда через 88 с");
 }
 
 }  // namespace

@@ -23,10 +23,34 @@ std::string fileText(const std::filesystem::path& p) {
     return s.str();
 }
 
+// The design data with the publisher's links set, for as long as it lives.
+class PublishedLinks {
+  public:
+    PublishedLinks() : config_(*GGlobal::config), kept_(GGlobal::config) {
+        config_.privacyPolicyUrl = "https://colony.test/privacy";
+        config_.discordUrl = "https://colony.test/community";
+        config_.musicByUrl = "https://colony.test/music";
+        config_.supportEmail = "support@colony.test";
+        GGlobal::config = &config_;
+    }
+    ~PublishedLinks() { GGlobal::config = kept_; }
+    PublishedLinks(const PublishedLinks&) = delete;
+    PublishedLinks& operator=(const PublishedLinks&) = delete;
+    GConfig& config() { return config_; }
+
+  private:
+    GConfig config_;
+    GConfig* kept_;
+};
+
 struct MenuTest : ::testing::Test, MenuFixture {
     bool interactable(Handle<SimpleButton2>& b) { return b->getButton()->interactable(); }
     std::string spriteOf(Handle<Button>& b) {
         return b->gameObject().getComponent<vh::Image>()->spriteName();
+    }
+    std::string stateOf(const char* toggle) {
+        GameObject* line = menuWindow().gameObject().findDeep(std::string(toggle) + "State");
+        return line ? line->getComponent<UiText>()->text() : "<none>";
     }
 };
 
@@ -49,11 +73,14 @@ TEST_F(MenuTest, EachToggleSwitchedTwiceRestoresItsKeyAndWhatItControls) {
         const std::string on = spriteOf(*c.button);
         const size_t vibrationsBefore = vibrations();
 
+        const std::string name = std::string(c.path).substr(std::string("MenuWindow/").size());
+        EXPECT_EQ(stateOf(name.c_str()), Localization::Localize("Menu.On"));
         ASSERT_TRUE(h.tap(c.path));
         h.advance(0.3);  // the mute fade
         EXPECT_TRUE(platform().settings().HasKey(c.key));
         EXPECT_EQ(platform().settings().GetInt(c.key), 1);
         EXPECT_NE(spriteOf(*c.button), on);
+        EXPECT_EQ(stateOf(name.c_str()), Localization::Localize("Menu.Off"));
         if (c.group) {
             EXPECT_EQ(audio->groupGainDb(*c.group), kGroupGainSilentDb);
         }
@@ -64,6 +91,7 @@ TEST_F(MenuTest, EachToggleSwitchedTwiceRestoresItsKeyAndWhatItControls) {
         h.advance(0.3);
         EXPECT_FALSE(platform().settings().HasKey(c.key));
         EXPECT_EQ(spriteOf(*c.button), on);
+        EXPECT_EQ(stateOf(name.c_str()), Localization::Localize("Menu.On"));
         if (c.group) {
             EXPECT_EQ(audio->groupGainDb(*c.group), kGroupGainFullDb);
         }
@@ -79,17 +107,74 @@ TEST_F(MenuTest, StoredSettingsShowTheirOffArtOnTheFirstEntry) {
     EXPECT_EQ(spriteOf(w.MusicButton), w.MusicDisabledSprite.name);
     EXPECT_EQ(spriteOf(w.SoundButton), "Sprites/ui/sound_on");
     EXPECT_EQ(spriteOf(w.VibrationButton), "Sprites/ui/vibration_on");
+    EXPECT_EQ(stateOf("MusicButton"), Localization::Localize("Menu.Off"));
+    EXPECT_EQ(stateOf("SoundButton"), Localization::Localize("Menu.On"));
 }
 
 TEST_F(MenuTest, LinksOpenTheConfiguredPagesAndTheMusicCreditIsCounted) {
+    PublishedLinks links;
     openMenu();
     ASSERT_TRUE(h.tap("MenuWindow/ButtonPrivacyPolicy"));
     ASSERT_TRUE(h.tap("MenuWindow/ButtonCommunity"));
     ASSERT_TRUE(h.tap("MenuWindow/ButtonMusicBy"));
     EXPECT_EQ(opened(),
-              (std::vector<std::string>{GGlobal::config->privacyPolicyUrl, GGlobal::config->discordUrl,
-                                        std::string(MenuState::kMusicByUrl)}));
+              (std::vector<std::string>{"https://colony.test/privacy", "https://colony.test/community",
+                                        "https://colony.test/music"}));
     EXPECT_EQ(analytics->withId("MusicBy").size(), 1u);
+}
+
+// The packed design data ships its links on the example domain: until the publisher sets one, its
+// button is not there, and the buttons left close up two to a row with none left in a hole.
+TEST_F(MenuTest, ALinkWithNoAddressOrAStandInOneIsNotShown) {
+    PublishedLinks links;
+    links.config().privacyPolicyUrl = "https://example.org/privacy";
+    links.config().discordUrl = "";
+    links.config().supportEmail = "support@example.org";
+    openMenu();
+    MenuWindow& w = menuWindow();
+    EXPECT_FALSE(w.buttonPrivacyPolicy->gameObject().activeSelf());
+    EXPECT_FALSE(w.discord->gameObject().activeSelf());
+    EXPECT_FALSE(w.buttonSupport->gameObject().activeSelf());
+    ASSERT_TRUE(w.buttonMusicBy->gameObject().activeSelf());
+    ASSERT_TRUE(w.buttonRateGame->gameObject().activeSelf());
+    // The two left share the first row.
+    const Vec2 rate = rectOf(w.buttonRateGame->gameObject()).anchoredPosition();
+    const Vec2 music = rectOf(w.buttonMusicBy->gameObject()).anchoredPosition();
+    EXPECT_EQ(rate.y, music.y);
+    EXPECT_LT(rate.x, music.x);
+    ASSERT_TRUE(h.tap("MenuWindow/ButtonMusicBy"));
+    EXPECT_EQ(opened(), std::vector<std::string>{"https://colony.test/music"});
+
+    // Set while the game runs (a downloaded design), a link shows on the next entry.
+    ASSERT_TRUE(h.tap("MenuWindow/ButtonClose"));
+    links.config().discordUrl = "https://colony.test/community";
+    openMenu();
+    EXPECT_TRUE(w.discord->gameObject().activeSelf());
+    // Three buttons: the community beside the rate button, the music credit alone in the middle
+    // of the second row.
+    EXPECT_EQ(rectOf(w.discord->gameObject()).anchoredPosition().y, rate.y);
+    EXPECT_EQ(rectOf(w.buttonMusicBy->gameObject()).anchoredPosition().x, 0);
+    EXPECT_GT(rate.y, rectOf(w.buttonMusicBy->gameObject()).anchoredPosition().y);
+
+    // The rate dialog's mail to the stand-in address opens nothing.
+    MenuState::Email(2, [] {});
+    EXPECT_EQ(opened().size(), 1u);
+    EXPECT_TRUE(log().contains(LogLevel::Warning, "no support address is set"));
+}
+
+TEST_F(MenuTest, TheResetIsSmallerThanTheHarmlessButtonsAndStandsApartBelowThem) {
+    PublishedLinks links;
+    openMenu();
+    MenuWindow& w = menuWindow();
+    const RectTransform& reset = rectOf(w.buttonResetProgress->gameObject());
+    float lowest = 0;  // the foot of the lowest harmless button, downward from the panel's top
+    for (SimpleButton2* b : {w.buttonRateGame.get(), w.buttonSupport.get(), w.buttonPrivacyPolicy.get(),
+                             w.discord.get(), w.buttonMusicBy.get()}) {
+        const RectTransform& r = rectOf(b->gameObject());
+        EXPECT_LT(reset.width() * reset.height(), r.width() * r.height());
+        lowest = std::max(lowest, -r.anchoredPosition().y + r.height());
+    }
+    EXPECT_GE(-reset.anchoredPosition().y - lowest, 48);
 }
 
 TEST_F(MenuTest, TheVersionCarriesThePackedVersionTextWhenThereIsOne) {
@@ -284,6 +369,7 @@ TEST_F(MenuOnLevel, AResetThatCannotBeWrittenDoesNotReloadTheOldProgressAsIfRese
 
 // The mails, exactly as the opener receives them.
 struct MenuMail : MenuTest {
+    PublishedLinks links;
     MenuMail() {
         DeviceIdentity d;
         d.installId = "9f8e7d6c5b4a39281706f5e4d3c2b1a0";
@@ -310,7 +396,7 @@ TEST_F(MenuMail, TheSupportMailWaitsForTheUploadAndCarriesItsLogId) {
     pending(true, "L-2047");
     ASSERT_EQ(opened().size(), 1u);
     EXPECT_EQ(opened()[0],
-              std::string("mailto:support@example.org?subject=Varnholt%20-%20support%20request%20-%20"
+              std::string("mailto:support@colony.test?subject=Varnholt%20-%20support%20request%20-%20"
                           "9f8e7&body=%5BPlease%20describe%20what%20happened%20here%5D%0A") +
                   kBodyDetails + "%20log%3A%20L-2047%0A");
     EXPECT_TRUE(interactable(menuWindow().buttonSupport));
@@ -369,13 +455,9 @@ TEST_F(MenuMail, OnlyAPlainSupportAddressIsUsed) {
     }
 
     // A configured address with a header of its own opens nothing.
-    GConfig config = *GGlobal::config;
-    config.supportEmail = "support@example.org?cc=boss@example.org";
-    GConfig* published = GGlobal::config;
-    GGlobal::config = &config;
+    links.config().supportEmail = "support@colony.test?cc=boss@colony.test";
     openMenu();
     ASSERT_TRUE(h.tap("MenuWindow/ButtonSupport"));
-    GGlobal::config = published;
     EXPECT_TRUE(opened().empty());
     EXPECT_TRUE(log().contains(LogLevel::Warning, "not a plain mail address"));
     // Nothing went wrong on the player's side: the button works again.
@@ -426,7 +508,10 @@ TEST_F(MenuTest, EveryTextFollowsTheLanguageSetAfterTheWindowWasBuilt) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.shown, Localization::Localize(c.key)) << c.key;
-        EXPECT_NE(c.shown, Localization::Localize(c.key, "en")) << c.key << " reads as in English";
+        // A language's own name is the same in every language.
+        if (std::string_view(c.key) != "Menu.Lang.ru") {
+            EXPECT_NE(c.shown, Localization::Localize(c.key, "en")) << c.key << " reads as in English";
+        }
     }
     Localization::setLanguage("en");
 }

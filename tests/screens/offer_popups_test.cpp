@@ -13,6 +13,7 @@
 #include "presentation/npc.h"
 #include "simulation/entity_links.h"
 #include "simulation/map_logic.h"
+#include "values/plural.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -126,11 +127,12 @@ TEST(UpgradeOffer, ShowsEachOffersLevelsAndAPurchaseRaisesThatUpgrade) {
         const int adLevels = GStore::find("upgrade_ad")->value;
         const int goldLevels = GStore::find("upgrade")->value;
         ASSERT_NE(adLevels, goldLevels) << "the two offers are told apart by their counts";
-        EXPECT_EQ(w.DescTextAd->text(), Utils::replaceKey(Localization::Localize("Upgrade_dialog.desc.ad"),
-                                                          "{levels}", std::to_string(adLevels)));
+        // Each count with its word in the form the count takes.
+        EXPECT_EQ(w.DescTextAd->text(),
+                  fillCount(Localization::Localize("Upgrade_dialog.desc.ad"), "{levels}", adLevels));
         EXPECT_EQ(w.DescTextGold->text(),
-                  Utils::replaceKey(Localization::Localize("Upgrade_dialog.desc.gold"), "{levels}",
-                                    std::to_string(goldLevels)));
+                  fillCount(Localization::Localize("Upgrade_dialog.desc.gold"), "{levels}", goldLevels));
+        EXPECT_EQ(w.DescTextGold->text().find('{'), std::string::npos) << w.DescTextGold->text();
         ASSERT_TRUE(f.tap(c.button));
         f.step();
         f.step();

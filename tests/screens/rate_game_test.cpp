@@ -79,9 +79,19 @@ TEST_F(RateGameTest, TheCloseButtonDoesNothingForThreeSecondsThenFadesIn) {
 }
 
 TEST_F(RateGameTest, EachStarEndsInItsMailOrOnTheStorePage) {
+    // The packed support address is a stand-in that opens no mail: the publisher's own here.
+    struct PublishedSupport {
+        GConfig config = *GGlobal::config;
+        GConfig* packed = GGlobal::config;
+        PublishedSupport() {
+            config.supportEmail = "support@colony.test";
+            GGlobal::config = &config;
+        }
+        ~PublishedSupport() { GGlobal::config = packed; }
+    } published;
     const std::string support =
-        "mailto:support@example.org?subject=Varnholt%20-%20support%20request%20-%200a1b2&body=";
-    const std::string rating = "mailto:support@example.org?subject=Varnholt%20-%20rate%20game%20-%20";
+        "mailto:support@colony.test?subject=Varnholt%20-%20support%20request%20-%200a1b2&body=";
+    const std::string rating = "mailto:support@colony.test?subject=Varnholt%20-%20rate%20game%20-%20";
     struct Case {
         int star;
         std::string address;  // how the address the opener receives begins

@@ -171,8 +171,8 @@ TEST(UtilsDurations, SmartDurationReplaceMinutes) {
     };
     const Case cases[] = {
         {"en", "Boost for {DURATION}", 90, "Boost for 1 hour and 30 minutes"},
-        {"ru", "Boost for {DURATION}", 90, "Boost for 01:30:00"},
-        {"de", "{duration} / {Duration}", 5, "05:00 / 05:00"},
+        {"ru", "Ускоритель на {DURATION}", 90, "Ускоритель на 1 ч 30 мин"},
+        {"de", "{duration} / {Duration}", 5, "5 minutes / 5 minutes"},
         {"en", "{duration_hours}h {duration_days}d {duration_minutes}m", 3000, "50h 2d 3000m"},
         {"en", "no key {dur}", 90, "no key {dur}"},
     };
@@ -183,7 +183,17 @@ TEST(UtilsDurations, SmartDurationReplaceMinutes) {
     LanguageScope lang("en");
     EXPECT_EQ(Utils::smartTimeFormat(1440), "24 hours");
     setCurrentLanguage("ru");
-    EXPECT_EQ(Utils::smartTimeFormat(1440), "24:00:00");
+    EXPECT_EQ(Utils::smartTimeFormat(1440), "24 часа");
+}
+
+TEST(UtilsDurations, SmartTimeFormatRuNamesOneUnitInFullAndSeveralShort) {
+    const std::pair<int, std::string> cases[] = {
+        {0, "0 минут"},          {1, "1 минуту"},     {2, "2 минуты"},   {5, "5 минут"},   {21, "21 минуту"},
+        {60, "1 час"},           {137, "2 ч 17 мин"}, {240, "4 часа"},   {300, "5 часов"}, {1320, "22 часа"},
+        {1440, "24 часа"},       {1441, "1 д 1 мин"}, {1500, "1 д 1 ч"}, {2880, "2 дня"},  {7200, "5 дней"},
+        {4381, "3 д 1 ч 1 мин"}, {-5, "-5 минут"},
+    };
+    for (const auto& [m, want] : cases) EXPECT_EQ(Utils::smartTimeFormatRu(m), want) << m;
 }
 
 TEST(UtilsSettingsDates, RoundTripAndUnreadableValues) {

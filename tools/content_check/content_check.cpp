@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -54,6 +55,8 @@ constexpr const char* kFixedKeys[] = {
     "Menu.Sound",
     "Menu.Music",
     "Menu.Vibration",
+    "Menu.On",
+    "Menu.Off",
     "Menu.Language",
     "Menu.RateGame",
     "Menu.Support",
@@ -127,6 +130,12 @@ const std::map<std::string, std::set<std::string>>& popupKeys() {
         {"obstaclepopup.title", {}},
         {"weedpopup.title", {}},
         {"weedpopup.remove", {"{count}"}},
+        {"weedpopup.use_tool", {}},
+        {"obstaclepopup.hp", {"{hp}", "{total}"}},
+        {"obstaclepopup.use_tool", {}},
+        {"obstaclepopup.engineers", {}},
+        {"popup.watch_video", {}},
+        {"driverpopup.title", {}},
         {"Upgrade_dialog.title", {}},
         {"Upgrade_dialog.desc.ad", {"{levels}"}},
         {"Upgrade_dialog.desc.gold", {"{levels}"}},
@@ -913,15 +922,37 @@ class Checker {
 
     // ---- the localisation table on its own -----------------------------------------------------
 
-    // The "{name}" placeholders of a text, as a set.
+    // The "{name}" placeholders of a text, as a set. The forms of a counted word, "{name|one|other}",
+    // stand for the count they follow: "{name}".
     static std::set<std::string> placeholders(std::string_view text) {
         std::set<std::string> out;
         for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
             const size_t close = text.find('}', open);
             if (close == std::string_view::npos) break;
-            out.insert(asciiLower(text.substr(open, close - open + 1)));
+            std::string_view inside = text.substr(open + 1, close - open - 1);
+            inside = inside.substr(0, inside.find('|'));
+            out.insert("{" + asciiLower(inside) + "}");
         }
         return out;
+    }
+
+    // Each list of a counted word's forms gives as many as its language has: English one and
+    // other, Russian one, few and many. A list short of one shows a wrong word for some counts.
+    void checkCountedWords(const GDItem& r) {
+        for (const auto& [language, text, forms] :
+             {std::tuple{"en", &r.en, size_t{2}}, std::tuple{"ru", &r.ru, size_t{3}}}) {
+            const std::string_view t = *text;
+            for (size_t open = t.find('{'); open != std::string_view::npos; open = t.find('{', open + 1)) {
+                const size_t close = t.find('}', open);
+                if (close == std::string_view::npos) break;
+                const std::string_view inside = t.substr(open + 1, close - open - 1);
+                const size_t bars = static_cast<size_t>(std::count(inside.begin(), inside.end(), '|'));
+                if (bars != 0 && bars != forms)
+                    problem("Data/local: key " + r.id + ": the " + language + " text gives " +
+                            std::to_string(bars) + " forms of a counted word where its language has " +
+                            std::to_string(forms));
+            }
+        }
     }
 
     static bool hasCyrillic(std::string_view text) {
@@ -1036,7 +1067,9 @@ class Checker {
             if (++count[asciiLower(r->id)] == 2)
                 problem("Data/local: key " + r->id +
                         " appears more than once (letter case ignored); the last row wins");
-            if (hasCyrillic(r->en)) problem("Data/local: key " + r->id + ": the en text has Russian letters");
+            // The language list names each language in its own: Russian is "Русский" in both texts.
+            if (hasCyrillic(r->en) && asciiLower(r->id) != "menu.lang.ru")
+                problem("Data/local: key " + r->id + ": the en text has Russian letters");
             // Both shown texts are filled in from the same code, so each must offer the same
             // placeholders; one missing in a language leaves that value out of its text.
             if (!r->en.empty() && !r->ru.empty() && placeholders(r->en) != placeholders(r->ru))
@@ -1047,6 +1080,7 @@ class Checker {
                             " text has an unmatched brace");
             checkEngineersCounts(*r);
             checkConsentMarkers(*r);
+            checkCountedWords(*r);
             if (const auto filled = filledPlaceholders(r->id)) {
                 std::set<std::string> used = placeholders(r->en);
                 used.merge(placeholders(r->ru));
