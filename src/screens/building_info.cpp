@@ -31,7 +31,7 @@ constexpr float kIconBesideNeighboursX = -190;
 // The panel: its width, the height of the title, icon and two lines, and the margin under the
 // warning box; without a warning the panel ends under the lines.
 constexpr float kPanelWidth = 942;
-constexpr float kContentHeight = 830;
+constexpr float kContentHeight = 850;
 constexpr float kWarningFoot = 60;
 constexpr float kDescriptionFoot = 26;
 

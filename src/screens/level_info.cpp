@@ -50,8 +50,9 @@ constexpr float kGoalsTop = 235;
 constexpr float kGoalGap = 12;
 constexpr float kGoalRowMin = 84;
 constexpr float kCaptionHeight = 60;
+constexpr float kCaptionGap = 10;
 // The foot of the panel the next-level button takes, and the margin kept without it.
-constexpr float kButtonRoom = 200;
+constexpr float kButtonRoom = 180;
 constexpr float kFootMargin = 40;
 // At most this many reward rows show on the completed panel (a level unlocks up to 25 tiers);
 // more would scroll.
@@ -165,7 +166,8 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
     dim->addComponent<vh::Image>(engine.sprites())->setColor(Color{20, 16, 30, 200});
 
     GameObject* burst = scene.create("Burst", root);
-    rectOf(*burst).place({0.5f, 0.5f}, {1000, 1000}, {0, 120});
+    // Large enough that its rays fan out past the panel on every side, not as scraps at its edges.
+    rectOf(*burst).place({0.5f, 0.5f}, {1700, 1700}, {0, 0});
     auto* burstImage = burst->addComponent<vh::Image>(engine.sprites());
     burstImage->setSprite(art::sprite("Sprites/ui/level_completed_burst"), 500, 500);
     burstImage->setRaycastTarget(false);
@@ -312,7 +314,7 @@ void LevelInfoState::layOut(LevelInfoWindow& w, bool nextShown) {
     for (GameObject* c : list->gameObject().children())
         if (auto* row = c->getComponent<TaskItem>()) rows.push_back(row);
     const float bottom = kPanelHeight - (nextShown ? kButtonRoom : kFootMargin);
-    const float goalsRoom = bottom - kGoalsTop - 16 - kCaptionHeight - 6 - rewardsHeight(1);
+    const float goalsRoom = bottom - kGoalsTop - kCaptionGap - kCaptionHeight - rewardsHeight(1);
     const auto n = static_cast<float>(rows.size());
     float rowHeight = TaskItem::kHeight;
     if (!rows.empty())
@@ -321,8 +323,8 @@ void LevelInfoState::layOut(LevelInfoWindow& w, bool nextShown) {
     const float listHeight = rows.empty() ? 0 : n * rowHeight + kGoalGap * (n - 1);
     rectOf(list->gameObject()).setSizeDelta({TaskItem::kWidth, listHeight});
 
-    const float captionTop = kGoalsTop + listHeight + 16;
-    const float frameTop = captionTop + kCaptionHeight + 6;
+    const float captionTop = kGoalsTop + listHeight + kCaptionGap;
+    const float frameTop = captionTop + kCaptionHeight;
     const vh::GridLayoutGroup* grid = w.ItemsGrid.get();
     const size_t icons = grid ? grid->gameObject().children().size() : 0;
     if (UiText* caption = w.TextRewards.get()) {
