@@ -128,7 +128,7 @@ LevelRewardItem* LevelRewardItem::create(Engine& engine, GameObject* parent) {
     item->IconImage = iconImage;
 
     UiText* name =
-        window_builder::label(engine, o, "NameText", "", 20, {0.5f, 0.0f}, {kSize + 14, kNameHeight});
+        window_builder::label(engine, o, "NameText", "", 17, {0.5f, 0.0f}, {kSize + 14, kNameHeight});
     rectOf(name->gameObject()).setAnchoredY(kNameHeight / 2);
     name->setWrap(true);
     name->setColor(kLightInk);
@@ -166,14 +166,15 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
     dim->addComponent<vh::Image>(engine.sprites())->setColor(Color{20, 16, 30, 200});
 
     GameObject* burst = scene.create("Burst", root);
-    // Large enough that its rays fan out past the panel on every side, not as scraps at its edges.
-    rectOf(*burst).place({0.5f, 0.5f}, {1700, 1700}, {0, 0});
+    // As wide as the screen: its rays fan out past the panel's sides, not as scraps at its edges.
+    rectOf(*burst).place({0.5f, 0.5f}, {1060, 1060}, {0, 0});
     auto* burstImage = burst->addComponent<vh::Image>(engine.sprites());
     burstImage->setSprite(art::sprite("Sprites/ui/level_completed_burst"), 500, 500);
     burstImage->setRaycastTarget(false);
 
     GameObject* panel = scene.create("Panel", root);
-    rectOf(*panel).place({0.5f, 0.5f}, {900, kCompletedChrome + rewardsHeight(2)}, {0, 0});
+    // A little below the middle: with five reward rows its ribbon stays under a phone's notch.
+    rectOf(*panel).place({0.5f, 0.5f}, {900, kCompletedChrome + rewardsHeight(2)}, {0, -40});
     auto* back = panel->addComponent<vh::Image>(engine.sprites());
     back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
     back->setType(ImageType::Sliced);
