@@ -142,9 +142,11 @@ inline constexpr std::string_view kSprites[] = {
     "Sprites/ui/warning_yellow",
     "Sprites/ui/world_lock",
     "Sprites/ui/world_marker",
+    "Sprites/ui/world_name_plate",
     "Sprites/ui/world_point_blue",
     "Sprites/ui/world_point_glow",
     "Sprites/ui/world_point_green",
+    "Sprites/ui/world_point_locked",
     // the map's HUD
     "Sprites/ui/hud/ascension",
     "Sprites/ui/hud/bottom_bar",

@@ -11,9 +11,12 @@
 #include "presentation/art_names.h"
 #include "presentation/global.h"
 #include "presentation/view_services.h"
+#include "screens/bus_panel.h"
+#include "screens/hud_hooks.h"
 #include "screens/states.h"
 #include "simulation/entity_service.h"
 #include "simulation/map_logic.h"
+#include "values/plural.h"
 #include "values/rate_text.h"
 #include "values/utils.h"
 
@@ -26,6 +29,12 @@ constexpr Color kLightInk{238, 240, 246, 255};
 constexpr Color kBonusInk{255, 224, 138, 255};
 // The icon's place left of the middle, beside the neighbour block on the right.
 constexpr float kIconBesideNeighboursX = -190;
+// The panel: its width, the height of the title, icon and two lines, and the margin under the
+// warning box; without a warning the panel ends under the lines.
+constexpr float kPanelWidth = 942;
+constexpr float kContentHeight = 850;
+constexpr float kWarningFoot = 60;
+constexpr float kDescriptionFoot = 26;
 
 std::string L(std::string_view key) {
     return Localization::Localize(key);
@@ -78,6 +87,13 @@ BuildingWarning& BuildingWarning::show(std::string_view title, std::string_view 
     return *this;
 }
 
+BuildingWarning& BuildingWarning::offerBuild(BuildingType kind) {
+    if (BuildingInfoWindow::buildable(kind) == nullptr) return *this;
+    wanted_.build = kind;
+    if (!held_) apply();
+    return *this;
+}
+
 void BuildingWarning::makeYellow() {
     wanted_.yellow = true;
     if (!held_) apply();
@@ -86,6 +102,7 @@ void BuildingWarning::makeYellow() {
 void BuildingWarning::reset() {
     wanted_.shown = false;
     wanted_.yellow = false;
+    wanted_.build.reset();
     if (!held_) apply();
 }
 
@@ -97,7 +114,6 @@ void BuildingWarning::release() {
 void BuildingWarning::apply() {
     const bool changedShown = first_ || wanted_.shown != applied_.shown;
     const bool changedColour = first_ || wanted_.yellow != applied_.yellow;
-    first_ = false;
     if (wanted_.shown) {
         BaseDialog* d = dialog.get();
         if (UiText* t = d ? d->TextTitle.get() : nullptr) t->setText(wanted_.title);
@@ -113,9 +129,24 @@ void BuildingWarning::apply() {
             back->setSprite(s.name, s.width, s.height);
         }
     }
+    if (first_ || wanted_.build != applied_.build) {
+        SimpleButton2* button = buttonAction.get();
+        if (button) {
+            button->gameObject().setActive(wanted_.build.has_value());
+            if (wanted_.build)
+                button->setAndLocalizeText1("infowarning.build." +
+                                            std::string(buildingTypeName(*wanted_.build)));
+        }
+        const float extra = wanted_.build ? kActionHeight : 0;
+        RectTransform& box = rectOf(gameObject());
+        box.setSizeDelta({box.sizeDelta().x, kHeight + extra});
+        if (UiText* t = textDescription.get()) rectOf(t->gameObject()).setAnchoredY(kDescriptionFoot + extra);
+    }
+    first_ = false;
     if (changedShown) gameObject().setActive(wanted_.shown);
     applied_.shown = wanted_.shown;
     applied_.yellow = wanted_.yellow;
+    applied_.build = wanted_.build;
 }
 
 // --- controls: shared parts
@@ -183,6 +214,7 @@ void BuildingInfoBatteryControl::xupdate() {
     const EngNotation lose = bank && bank->hasOverflow() ? bank->overflow().value : EngNotation::zero;
     w->show(L("InfoWarning.warehouse.sparks.title"),
             R(L("InfoWarning.warehouse.sparks"), "{lose}", num(lose)))
+        .offerBuild(BuildingType::Battery)
         .makeYellow();
 }
 
@@ -204,7 +236,7 @@ void BuildingInfoOfficeControl::xupdate() {
         text = R(text, "{percent}", *pct);
         text = R(text, "{prod}", perSecond(stats.productionC));
         text = R(text, "{max_prod}", perSecond(stats.productionB));
-        w->show(L("InfoWarning.office.zzz.title"), text).makeYellow();
+        w->show(L("InfoWarning.office.zzz.title"), text).offerBuild(BuildingType::OreConverter).makeYellow();
     } else if (r > 1.0 + warningRate()) {
         const std::optional<std::string> pct = percent(1.0 - 1.0 / r);
         if (!pct) return;
@@ -212,11 +244,12 @@ void BuildingInfoOfficeControl::xupdate() {
         text = R(text, "{percent}", *pct);
         text = R(text, "{prod}", perSecond(stats.productionB));
         text = R(text, "{max_prod}", perSecond(stats.productionC));
-        w->show(L("InfoWarning.office.sparks.title"), text);
+        w->show(L("InfoWarning.office.sparks.title"), text).offerBuild(BuildingType::Office);
     } else if (es() && es()->initialized() && es()->isEnergyFull()) {
         const GBuilding* d = data();
         w->show(L("infowarning.overflow.title"),
-                R(L("InfoWarning.office.zzz.overflow"), "{credits}", d ? num(d->cost) : std::string()));
+                R(L("InfoWarning.office.zzz.overflow"), "{credits}", d ? num(d->cost) : std::string()))
+            .offerBuild(BuildingType::Battery);
     }
 }
 
@@ -254,12 +287,28 @@ void BuildingInfoOreConverterControl::xupdate() {
         const std::optional<std::string> pct = percent(1.0 - 1.0 / q);
         if (pct) w->show(L("InfoWarning.Factory.sparks.title"), fill(L("InfoWarning.Factory.sparks"), *pct));
     } else if (!linked) {
-        w->show(L("InfoWarning.Factory.zzz.title"), L("InfoWarning.Factory.zzz.ships"));
+        w->show(L("InfoWarning.Factory.zzz.title"), L("InfoWarning.Factory.zzz.ships"))
+            .offerBuild(BuildingType::Ship);
     } else if (q < 1.0 - warningRate()) {
         const std::optional<std::string> pct = percent(1.0 - q);
-        if (pct)
+        if (!pct) return;
+        // Platforms that stand still for want of fuel need fuel, not company.
+        int empty = 0;
+        for (const GameEntityRef& ref : *e->linkedBuildings().entities)
+            if (const GameEntity* ship = ref.get(); ship && ship->isOutOfFuel()) ++empty;
+        if (empty == 0) {
             w->show(L("InfoWarning.Factory.zzz.title"), fill(L("InfoWarning.Factory.zzz"), *pct))
+                .offerBuild(BuildingType::Ship)
                 .makeYellow();
+            return;
+        }
+        MapLogic* l = logic();
+        const GStation* station = e->hasPosition() ? e->position().station : nullptr;
+        const bool refiller = l && l->IsRefillerOpened() && !l->PlayerHasRefillerAt(station);
+        std::string text = fillCount(
+            L(refiller ? "InfoWarning.Factory.fuel.refiller" : "InfoWarning.Factory.fuel"), "{count}", empty);
+        w->show(L("infoWarning.NotEnoughResources.Caption"), text);
+        if (refiller) w->offerBuild(BuildingType::Refiller);
     }
 }
 
@@ -289,7 +338,8 @@ void BuildingInfoShipControl::xupdate() {
         w->show(L("infoWarning.NotEnoughResources.Caption"),
                 R(L("InfoWarning.ship.zzz.money"), "{credits}", num(cost)));
     } else if (!linked) {
-        w->show(L("infoWarning.NoFactory.Caption"), L("infoWarning.NoFactory.Description"));
+        w->show(L("infoWarning.NoFactory.Caption"), L("infoWarning.NoFactory.Description"))
+            .offerBuild(BuildingType::OreConverter);
     } else if (e->hasFuel() && !e->fuel().working) {
         w->show(L("infowarning.overflow.title"),
                 R(L("InfoWarning.ship.zzz.overflow"), "{credits}", num(cost)));
@@ -298,7 +348,9 @@ void BuildingInfoShipControl::xupdate() {
         if (earned >= cost * 1.05) {
             const GStation* station = e->hasPosition() ? e->position().station : nullptr;
             if (l && !l->PlayerHasRefillerAt(station) && l->IsRefillerOpened())
-                w->show(L("advice"), L("InfoWarning.ship.refiller")).makeYellow();
+                w->show(L("advice"), L("InfoWarning.ship.refiller"))
+                    .offerBuild(BuildingType::Refiller)
+                    .makeYellow();
         } else {
             std::string text = L("InfoWarning.ship.zzz.unprofitable");
             text = R(text, "{prod}", num(earned));
@@ -471,6 +523,7 @@ void BuildingInfoWindow::initBuildingInfo(GameEntity& entity) {
 
     BuildingWarning* w = warningDialog.get();
     if (w) w->reset();
+    fitPanel();
     for (BuildingInfoControl* c : controls())
         if (c) c->gameObject().setActive(false);
     _currentControl = data ? controlFor(data->type) : nullptr;
@@ -495,6 +548,44 @@ void BuildingInfoWindow::updateInfo() {
     }
     if (_currentControl) _currentControl->xupdate();
     if (w) w->release();
+    fitPanel();
+}
+
+void BuildingInfoWindow::fitPanel() {
+    BaseDialog* d = dialog.get();
+    if (!d) return;
+    const BuildingWarning* w = warningDialog.get();
+    const float height = kContentHeight + (w && w->isShown() ? w->height() + kWarningFoot : 0);
+    RectTransform& panel = rectOf(d->gameObject());
+    if (panel.sizeDelta().y != height) panel.setSizeDelta({kPanelWidth, height});
+}
+
+const GBuilding* BuildingInfoWindow::buildable(BuildingType kind) {
+    const GBuilding* best = nullptr;
+    const GBuilding* first = nullptr;
+    for (const GBuilding* b : GBuilding::items()) {
+        if (b->type != kind) continue;
+        const GameEntity* p = EntityService::protoOf(b);
+        if (!p) continue;
+        if (!first || b->tier < first->tier) first = b;
+        if (p->buildingProto().isUnlocked && (!best || b->tier > best->tier)) best = b;
+    }
+    // Nothing of the kind researched yet: the panel opens on its first tier, where the research is.
+    return best ? best : first;
+}
+
+void BuildingInfoWindow::openBuildPanel(BuildingType kind) {
+    const GBuilding* building = buildable(kind);
+    HudHooks& hooks = HudHooks::current();
+    FSMState* panel = hooks.buildPanel ? hooks.buildPanel() : nullptr;
+    if (!building || !panel) {
+        Log::warning("no build panel to open");
+        return;
+    }
+    States::PopToMapState();
+    if (hooks.initBuildPanel) hooks.initBuildPanel();
+    States::Instance().Push(panel);
+    if (BusState* bus = States::State<BusState>()) bus->selectBuilding(*building);
 }
 
 void BuildingInfoWindow::Hide() {
@@ -524,7 +615,7 @@ Handle<C> control(Scene& scene, GameObject* parent, const char* name) {
 
 BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
-    const Vec2 panelSize{942, 1200};
+    const Vec2 panelSize{kPanelWidth, kContentHeight + BuildingWarning::kHeight + kWarningFoot};
     window_builder::DialogParts parts = window_builder::popup(engine, parent, kName, panelSize);
 
     auto* window = parts.window->addComponent<BuildingInfoWindow>();
@@ -563,7 +654,7 @@ BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* paren
 
     // The warning box.
     GameObject* box = scene.create("Warning", parts.panel);
-    rectOf(*box).place({0.5f, 0.0f}, {840, 312}, {0, 60});
+    rectOf(*box).place({0.5f, 0.0f}, {840, BuildingWarning::kHeight}, {0, kWarningFoot});
     auto* boxBack = box->addComponent<vh::Image>(engine.sprites());
     boxBack->setType(ImageType::Sliced);
     boxBack->setBorders({36, 36, 36, 36});
@@ -576,12 +667,20 @@ BuildingInfoWindow* BuildingInfoWindow::create(Engine& engine, GameObject* paren
     // The longer language's four lines fit, also where the canvas is scaled down and the font
     // rounds up to whole pixels (a landscape window).
     UiText* boxText = window_builder::label(engine, box, "TextDescription", "", 32, {0.5f, 0.0f}, {780, 190});
-    rectOf(boxText->gameObject()).setAnchoredY(26);
+    rectOf(boxText->gameObject()).setAnchoredY(kDescriptionFoot);
     boxText->setWrap(true);
     boxText->setColor(kInk);
     auto* warning = box->addComponent<BuildingWarning>();
     warning->dialog = boxDialog;
     warning->textDescription = boxText;
+    SimpleButton2* action = window_builder::button(
+        engine, box, "ButtonAction", presentation::ButtonColorType::Green, "-", {0.5f, 0.0f}, {520, 110});
+    rectOf(action->gameObject()).setAnchoredY(kDescriptionFoot);
+    action->addClickListener([warning] {
+        if (const std::optional<BuildingType> kind = warning->offered())
+            BuildingInfoWindow::openBuildPanel(*kind);
+    });
+    warning->buttonAction = action;
     warning->redBackgroundSprite = {art::sprite("Sprites/ui/warning_red"), 96, 96};
     warning->yellowBackgroundSprite = {art::sprite("Sprites/ui/warning_yellow"), 96, 96};
     warning->reset();

@@ -11,6 +11,7 @@
 // icon with empty lines.
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@
 #include "presentation/assets.h"
 #include "screens/base_window.h"
 #include "screens/game_state.h"
+#include "screens/simple_button.h"
 #include "ui/image.h"
 #include "ui/text.h"
 
@@ -34,15 +36,23 @@ struct BuildingProtoComponent;
 // The warning box: a dialog part with a title and a background, and a description. Red unless made
 // yellow. Between hold() and release() the calls only record what the box is to show, and release
 // applies it once, so a refresh that resets and shows the same warning again changes nothing.
+// A warning whose remedy is a building the player can build carries a button that opens the
+// build panel on that kind; the box grows to hold it.
 class BuildingWarning : public Component {
   public:
+    static constexpr float kHeight = 312;
+    static constexpr float kActionHeight = 130;
+
     Handle<BaseDialog> dialog;
     Handle<UiText> textDescription;
+    Handle<SimpleButton2> buttonAction;
     presentation::SpriteAsset yellowBackgroundSprite;
     presentation::SpriteAsset redBackgroundSprite;
 
     BuildingWarning& show(std::string_view title, std::string_view text);
     void makeYellow();
+    // The button under the text: "build" a kind, shown when the level has the kind at all.
+    BuildingWarning& offerBuild(BuildingType kind);
     // Hidden, with the red background.
     void reset();
 
@@ -51,6 +61,10 @@ class BuildingWarning : public Component {
 
     bool isShown() const { return applied_.shown; }
     bool isYellow() const { return applied_.yellow; }
+    // The kind the button builds; empty without a button.
+    std::optional<BuildingType> offered() const { return applied_.build; }
+    // The box's height as applied (taller with the button).
+    float height() const { return applied_.build ? kHeight + kActionHeight : kHeight; }
     const std::string& title() const { return applied_.title; }
     const std::string& text() const { return applied_.text; }
 
@@ -60,6 +74,7 @@ class BuildingWarning : public Component {
         bool yellow = false;
         std::string title;
         std::string text;
+        std::optional<BuildingType> build;
     };
     void apply();
 
@@ -185,12 +200,18 @@ class BuildingInfoWindow : public BaseWindow {
     void updateInfo();
     // Pops the screen.
     void OnCloseClick();
+    // Closes the popup and opens the build panel on the best tier of the kind the player can build.
+    static void openBuildPanel(BuildingType kind);
+    // The highest unlocked tier of a kind, else its first tier (to research); null without one.
+    static const GBuilding* buildable(BuildingType kind);
 
     // The nine controls, in the order of the building types.
     std::array<BuildingInfoControl*, 9> controls() const;
 
   private:
     BuildingInfoControl* controlFor(BuildingType type) const;
+    // The panel as tall as its lines and the warning box need.
+    void fitPanel();
 };
 
 class BuildingInfoUI : public IStateGUIWithWindow<BuildingInfoWindow> {

@@ -40,12 +40,43 @@ constexpr int kRewardColumns = 5;
 constexpr float kRewardCell = LevelRewardItem::kSize;
 constexpr float kRewardRow = LevelRewardItem::kSize + LevelRewardItem::kNameHeight;
 constexpr float kRewardSpacing = 16;
-// The reward grid's frame, on the info window and then on the completed panel: two rows of named
-// icons; a longer list scrolls. Without the next-level button below it the frame takes that
-// button's room as well.
-constexpr Vec2 kRewardsSize{kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardSpacing + 40,
-                            2.0f * kRewardRow + 2 * kRewardSpacing + 40};
-constexpr float kRewardsTallHeight = kRewardsSize.y + 140;
+// The frame's padding around the grid (the scroll's inset and the grid's own padding).
+constexpr float kRewardsPadding = 40 + 20;
+constexpr float kRewardsWidth = kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardSpacing + 40;
+// The goal rows: as tall as a row of the task panel, lower on a level with many goals, never so low
+// that a goal's two lines do not fit.
+constexpr float kGoalsTop = 235;
+constexpr float kGoalGap = 12;
+constexpr float kGoalRowMin = 84;
+constexpr float kCaptionHeight = 60;
+constexpr float kCaptionGap = 10;
+// The foot of the panel the next-level button takes, and the margin kept without it.
+constexpr float kButtonRoom = 180;
+constexpr float kFootMargin = 40;
+// At most this many reward rows show on the completed panel (a level unlocks up to 25 tiers);
+// more would scroll.
+constexpr int kCompletedRewardRows = 5;
+// The completed panel: the ribbon's part of its top, the rewards' caption under it, and the button's
+// foot; the grid takes the rest.
+constexpr float kCompletedRewardsTop = 150;
+constexpr float kCompletedChrome = kCompletedRewardsTop + kCaptionHeight + 240;
+
+// The height of a frame showing rows whole rows of named icons.
+constexpr float rewardsHeight(int rows) {
+    return static_cast<float>(rows) * kRewardRow + static_cast<float>(rows - 1) * kRewardSpacing +
+           kRewardsPadding;
+}
+
+// How many whole rows fit a frame of the given height (at least one).
+int rowsIn(float height) {
+    int rows = 1;
+    while (rewardsHeight(rows + 1) <= height) ++rows;
+    return rows;
+}
+
+int rowsOf(size_t icons) {
+    return std::max(1, static_cast<int>((icons + kRewardColumns - 1) / kRewardColumns));
+}
 
 void show(GameObject* o, bool on) {
     if (o) o->setActive(on);
@@ -96,7 +127,7 @@ LevelRewardItem* LevelRewardItem::create(Engine& engine, GameObject* parent) {
     item->IconImage = iconImage;
 
     UiText* name =
-        window_builder::label(engine, o, "NameText", "", 20, {0.5f, 0.0f}, {kSize + 14, kNameHeight});
+        window_builder::label(engine, o, "NameText", "", 17, {0.5f, 0.0f}, {kSize + 14, kNameHeight});
     rectOf(name->gameObject()).setAnchoredY(kNameHeight / 2);
     name->setWrap(true);
     name->setColor(kLightInk);
@@ -131,16 +162,18 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
     // Taps do not reach the map while the panel is up.
     GameObject* dim = scene.create("Dim", root);
     rectOf(*dim).stretch();
-    dim->addComponent<vh::Image>(engine.sprites())->setColor(Color{20, 16, 30, 150});
+    dim->addComponent<vh::Image>(engine.sprites())->setColor(Color{20, 16, 30, 200});
 
     GameObject* burst = scene.create("Burst", root);
-    rectOf(*burst).place({0.5f, 0.5f}, {1000, 1000}, {0, 120});
+    // As wide as the screen: its rays fan out past the panel's sides, not as scraps at its edges.
+    rectOf(*burst).place({0.5f, 0.5f}, {1060, 1060}, {0, 0});
     auto* burstImage = burst->addComponent<vh::Image>(engine.sprites());
     burstImage->setSprite(art::sprite("Sprites/ui/level_completed_burst"), 500, 500);
     burstImage->setRaycastTarget(false);
 
     GameObject* panel = scene.create("Panel", root);
-    rectOf(*panel).place({0.5f, 0.5f}, {900, 900}, {0, 0});
+    // A little below the middle: with five reward rows its ribbon stays under a phone's notch.
+    rectOf(*panel).place({0.5f, 0.5f}, {900, kCompletedChrome + rewardsHeight(2)}, {0, -40});
     auto* back = panel->addComponent<vh::Image>(engine.sprites());
     back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
     back->setType(ImageType::Sliced);
@@ -151,16 +184,24 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
     auto* ribbonImage = ribbon->addComponent<vh::Image>(engine.sprites());
     ribbonImage->setSprite(art::sprite("Sprites/ui/level_completed_ribbon"), 820, 220);
     ribbonImage->setRaycastTarget(false);
-    // On the ribbon's plate (620 wide, its middle 12 above the art's), with a margin at either end.
+    // On the ribbon's gold plate (620 wide, its middle 12 above the art's), with a margin at either
+    // end; ink on gold reads where white did not.
     UiText* title = window_builder::label(engine, ribbon, "TextTitle", "", 50, {0.5f, 0.5f}, {580, 110});
     rectOf(title->gameObject()).setAnchoredY(12);
-    title->setColor(Color{255, 255, 255, 255});
+    title->setColor(kInk);
     title->gameObject().addComponent<LocalizedText>("levelcompleted.title");
 
+    UiText* rewardsTitle =
+        caption(engine, panel, "TextRewards", {820, kCaptionHeight}, -kCompletedRewardsTop);
+    rewardsTitle->gameObject().addComponent<LocalizedText>("levelcompleted.rewards");
+
     GameObject* holder = scene.create("Rewards", panel);
-    rectOf(*holder).place({0.5f, 0.5f}, {860, 500}, {0, 40});
+    rectOf(*holder).place({0.5f, 1.0f}, {kRewardsWidth, rewardsHeight(2)},
+                          {0, -(kCompletedRewardsTop + kCaptionHeight)});
 
     auto* completed = root->addComponent<LevelCompleted>();
+    completed->Panel = &rectOf(*panel);
+    completed->TextRewards = rewardsTitle;
     completed->RewardsHolder = &rectOf(*holder);
     SimpleButton2* next = window_builder::button(
         engine, panel, "ButtonNext", presentation::ButtonColorType::Green, "-", {0.5f, 0.0f}, {560, 150});
@@ -240,6 +281,7 @@ void LevelInfoState::xOnEntered() {
             title->setText(Utils::replaceKey(Localization::Localize("levelinfo.title"), "{0}", number));
         }
     }
+    if (BaseDialog* d = w->dialog.get()) d->gameObject().setActive(true);
     prepare(*w);
     sequenceStarted_ = false;
     if (SimpleButton2* b = w->ButtonNextLevel.get()) b->setInteractable(true);
@@ -262,13 +304,42 @@ void LevelInfoState::updateCompleted() {
     OtherEntity* level = logic ? logic->getOtherContext().currentMapLevelEntity() : nullptr;
     const bool shown = nextLevel() != nullptr && level != nullptr && level->isCompleted();
     b->gameObject().setActive(shown);
-    // The frame grows into the button's room only while it hangs on this window.
-    CanvasGroup* group = w->RewardsCanvasGroup.get();
-    BaseDialog* dialog = w->dialog.get();
-    if (group && dialog && group->gameObject().parent() == &dialog->gameObject()) {
-        RectTransform& r = rectOf(group->gameObject());
-        r.setSizeDelta({kRewardsSize.x, shown ? kRewardsSize.y : kRewardsTallHeight});
+    layOut(*w, shown);
+}
+
+void LevelInfoState::layOut(LevelInfoWindow& w, bool nextShown) {
+    vh::VerticalLayoutGroup* list = w.TasksList.get();
+    if (!list) return;
+    std::vector<TaskItem*> rows;
+    for (GameObject* c : list->gameObject().children())
+        if (auto* row = c->getComponent<TaskItem>()) rows.push_back(row);
+    const float bottom = kPanelHeight - (nextShown ? kButtonRoom : kFootMargin);
+    const float goalsRoom = bottom - kGoalsTop - kCaptionGap - kCaptionHeight - rewardsHeight(1);
+    const auto n = static_cast<float>(rows.size());
+    float rowHeight = TaskItem::kHeight;
+    if (!rows.empty())
+        rowHeight = std::clamp((goalsRoom - kGoalGap * (n - 1)) / n, kGoalRowMin, TaskItem::kHeight);
+    for (TaskItem* row : rows) row->setHeight(rowHeight);
+    const float listHeight = rows.empty() ? 0 : n * rowHeight + kGoalGap * (n - 1);
+    rectOf(list->gameObject()).setSizeDelta({TaskItem::kWidth, listHeight});
+
+    const float captionTop = kGoalsTop + listHeight + kCaptionGap;
+    const float frameTop = captionTop + kCaptionHeight;
+    const vh::GridLayoutGroup* grid = w.ItemsGrid.get();
+    const size_t icons = grid ? grid->gameObject().children().size() : 0;
+    if (UiText* caption = w.TextRewards.get()) {
+        caption->gameObject().setActive(icons > 0);
+        rectOf(caption->gameObject()).setAnchoredY(-captionTop);
     }
+    // The frame is laid out here only while it hangs on this window.
+    CanvasGroup* group = w.RewardsCanvasGroup.get();
+    BaseDialog* dialog = w.dialog.get();
+    if (!group || !dialog || group->gameObject().parent() != &dialog->gameObject()) return;
+    group->gameObject().setActive(icons > 0);
+    const int shownRows = std::min(rowsIn(bottom - frameTop), rowsOf(icons));
+    RectTransform& r = rectOf(group->gameObject());
+    r.setAnchoredY(-frameTop);
+    r.setSizeDelta({kRewardsWidth, rewardsHeight(shownRows)});
 }
 
 void LevelInfoState::OnAnyCompleted(OtherEntity& entity) {
@@ -286,8 +357,11 @@ Routine LevelInfoState::coroNextLevel(const GLevel* next) {
     show(&panel->gameObject(), true);
     show(button ? &button->gameObject() : nullptr, false);
     // The panel shows what the level unlocks, named, from its first frame: the grid of the
-    // info window fades in on it while the rewards fly.
+    // info window fades in on it while the rewards fly. The info window's own panel goes, so the
+    // completed panel stands alone over the map.
     moveRewardsOnto(*panel);
+    if (LevelInfoWindow* w = liveUI() ? ui->window.get() : nullptr)
+        if (BaseDialog* d = w->dialog.get()) d->gameObject().setActive(false);
     if (button && !panelWired_) {
         // One handler for the panel's life, beside the button's own click sound; its first click
         // disables it.
@@ -341,11 +415,19 @@ void LevelInfoState::moveRewardsOnto(LevelCompleted& panel) {
     if (presentation::ViewServices* s = presentation::ViewServices::current())
         ui_tweens::groupAlphaTo(s->tweens(), group, 1, kRewardsFadeSeconds);
     if (vh::Image* back = o.getComponent<vh::Image>()) back->setEnabled(false);
+    o.setActive(true);
+    // Every row shows on the panel up to a few; the panel grows with them.
+    const vh::GridLayoutGroup* grid = w->ItemsGrid.get();
+    const size_t icons = grid ? grid->gameObject().children().size() : 0;
+    const float height = rewardsHeight(std::min(rowsOf(icons), kCompletedRewardRows));
+    holder->setSizeDelta({kRewardsWidth, height});
+    if (RectTransform* p = panel.Panel.get()) p->setSizeDelta({p->sizeDelta().x, kCompletedChrome + height});
+    if (UiText* caption = panel.TextRewards.get()) caption->gameObject().setActive(icons > 0);
     RectTransform& r = rectOf(o);
     r.setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     r.setPivot({0.5f, 0.5f});
     r.setAnchoredPosition({0, 0});
-    r.setSizeDelta(kRewardsSize);
+    r.setSizeDelta({kRewardsWidth, height});
 }
 
 void LevelInfoState::nextLevelClicked(const GLevel* next) {
@@ -376,23 +458,23 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
     GameObject* panel = parts.panel;
 
     // The goals.
-    caption(engine, panel, "TextGoals", {840, 60}, -175)
+    caption(engine, panel, "TextGoals", {840, kCaptionHeight}, -175)
         ->gameObject()
         .addComponent<LocalizedText>("levelinfo.goals");
     GameObject* tasks = scene.create("TasksList", panel);
-    rectOf(*tasks).place({0.5f, 1.0f}, {TaskItem::kWidth, 522}, {0, -235});
+    rectOf(*tasks).place({0.5f, 1.0f}, {TaskItem::kWidth, 522}, {0, -kGoalsTop});
     auto* column = tasks->addComponent<vh::VerticalLayoutGroup>();
-    column->setSpacing(14);
+    column->setSpacing(kGoalGap);
     column->setChildAlignment(UiAlignment::UpperCenter);
     window->TasksList = column;
     window->TaskItemPrefab = [&engine](GameObject* p) { return TaskItem::create(engine, p); };
 
     // What the next level unlocks: a grid that scrolls when the level unlocks many tiers.
-    caption(engine, panel, "TextRewards", {840, 60}, -770)
-        ->gameObject()
-        .addComponent<LocalizedText>("levelinfo.rewards");
+    UiText* rewardsTitle = caption(engine, panel, "TextRewards", {840, kCaptionHeight}, -770);
+    rewardsTitle->gameObject().addComponent<LocalizedText>("levelinfo.rewards");
+    window->TextRewards = rewardsTitle;
     GameObject* rewards = scene.create("RewardsCanvasGroup", panel);
-    rectOf(*rewards).place({0.5f, 1.0f}, {kRewardsSize.x, kRewardsSize.y}, {0, -830});
+    rectOf(*rewards).place({0.5f, 1.0f}, {kRewardsWidth, rewardsHeight(2)}, {0, -836});
     rewards->addComponent<vh::Image>(engine.sprites())->setColor(kInset);
     window->RewardsCanvasGroup = rewards->addComponent<CanvasGroup>();
     GameObject* scrollRoot = scene.create("RewardsScroll", rewards);

@@ -55,7 +55,10 @@ class LevelCompleted : public Component {
     static constexpr const char* kLayer = "level_completed";
 
     Handle<SimpleButton2> ButtonNext;
-    // Where the reward grid goes at the end of the sequence.
+    // The panel itself, sized to the reward rows it shows, and the caption over them.
+    Handle<RectTransform> Panel;
+    Handle<UiText> TextRewards;
+    // Where the reward grid goes when the sequence starts.
     Handle<RectTransform> RewardsHolder;
 
     // The panel under parent (the map UI's object), on a canvas of its own, hidden.
@@ -96,6 +99,10 @@ class LevelInfoState : public MapDerivedState<LevelInfoUI>, public IAnyCompleted
 
   private:
     void setUpWindow(LevelInfoWindow& window);
+    // The goals, the rewards' caption and their frame one under another: the goal rows lower on a
+    // level with many goals, the frame in whole rows down to the button's room (or to the panel's
+    // foot without the button), and no caption over a level that unlocks nothing.
+    void layOut(LevelInfoWindow& window, bool nextShown);
     // The info window's reward grid onto the completed panel, centred and faded in.
     void moveRewardsOnto(LevelCompleted& panel);
     const GLevel* nextLevel() const;
@@ -113,6 +120,7 @@ class LevelInfoWindow : public BaseWindow {
     std::function<TaskItem*(GameObject* parent)> TaskItemPrefab;
     std::function<LevelRewardItem*(GameObject* parent)> LevelRewardItemPrefab;
     Handle<vh::GridLayoutGroup> ItemsGrid;
+    Handle<UiText> TextRewards;
     Handle<vh::Button> ButtonClose;
     Handle<SimpleButton2> ButtonNextLevel;
     Handle<CanvasGroup> RewardsCanvasGroup;

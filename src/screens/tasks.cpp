@@ -283,7 +283,10 @@ void Tasks::init() {
     if (vh::Image* done = CompletedAll.get()) done->gameObject().setActive(level && level->isCompleted());
     if (SimpleButton2* b = ButtonInfo.get()) {
         const GLevel* current = logic->currentLevel();
+        // On the last level the button is disabled; a grey button would still look tappable, so
+        // it is not shown at all.
         b->SetEnabled1(current && current->next);
+        b->gameObject().setActive(current && current->next);
     }
 }
 

@@ -12,12 +12,16 @@
 #include "presentation/view_services.h"
 #include "screens/states.h"
 #include "simulation/map_logic.h"
+#include "values/utils.h"
 
 namespace vh {
 
 namespace {
 
-constexpr Color kLightInk{255, 255, 255, 255};
+constexpr Color kInk{28, 32, 40, 255};
+// A level's name under its site, on a plate of its own.
+constexpr Vec2 kNamePlate{330, 64};
+constexpr float kNameBelow = 78;
 
 void show(const Handle<vh::Image>& image, bool on) {
     if (vh::Image* i = image.get()) i->gameObject().setActive(on);
@@ -33,11 +37,15 @@ vh::Image* picture(Engine& engine, GameObject* parent, const char* name, const c
     return img;
 }
 
-// The spot of the level at index i on the picture, from its top left corner (y down). The
-// picture's art puts its spots at the same places.
+// The spot of the level at index i on the picture, from its top left corner (y down), the first
+// level at the foot. The picture's art (tools/world_art) puts its sites at the same places.
 Vec2 worldSpot(size_t i) {
-    static constexpr float kColumns[] = {450, 260, 640};
-    return {kColumns[i % 3], 1750 - static_cast<float>(i) * 675};
+    static constexpr Vec2 kSpots[] = {{470, 1170}, {250, 700}, {640, 250}};
+    constexpr size_t kCount = sizeof(kSpots) / sizeof(kSpots[0]);
+    if (i < kCount) return kSpots[i];
+    // A level the art has no site for yet continues the climb above the last one.
+    const Vec2 last = kSpots[kCount - 1];
+    return {last.x, last.y - static_cast<float>(i - kCount + 1) * 470};
 }
 
 }  // namespace
@@ -128,6 +136,16 @@ void WorldState::xOnEntered() {
             }
         bindPoints();
     });
+    // The names in the language of the moment.
+    for (size_t i = 0; i < w->Points.size(); ++i) {
+        WorldPoint* point = w->Points[i].get();
+        UiText* text = point ? point->NameText.get() : nullptr;
+        if (!text) continue;
+        const std::string number = std::to_string(i + 1);
+        const std::string name = Localization::Localize("world.level." + point->gameObject().name());
+        text->setText(Utils::replaceKey(
+            Utils::replaceKey(Localization::Localize("world.level"), "{0}", number), "{1}", name));
+    }
     otherEntityListener().AddAnyCompletedListener(this);
     updatePoints();
     // The picture opens on the level being played.
@@ -166,7 +184,7 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
 
     GameObject* scrollRoot = scene.create("ScrollRect", parts.panel);
     ScrollView* scroll = buildVerticalScrollView(*scrollRoot);
-    rectOf(*scrollRoot).stretch(40, 40, 40, 190);
+    rectOf(*scrollRoot).stretch(40, 40, 40, kViewTop);
     window->ScrollRect = scroll;
     RectTransform* content = scroll->content();
     GameObject& contentObject = content->gameObject();
@@ -202,17 +220,31 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
         rectOf(*unlocked).stretch();
         point->Unlocked = unlocked;
         point->Image =
-            picture(engine, unlocked, "Image", art::sprite("Sprites/ui/station_flag"), {120, 80}, {0, 40});
-        UiText* number = window_builder::label(engine, unlocked, "TextNumber", std::to_string(i + 1), 60,
-                                               {0.5f, 0.5f}, {120, 80});
-        rectOf(number->gameObject()).setAnchoredY(-25);
-        number->setColor(kLightInk);
+            picture(engine, unlocked, "Image", art::sprite("Sprites/ui/station_flag"), {120, 80}, {0, 34});
         point->CompletedImage =
-            picture(engine, o, "CompletedImage", art::sprite("Sprites/completed"), {80, 80}, {60, -60});
+            picture(engine, o, "CompletedImage", art::sprite("Sprites/completed"), {72, 72}, {70, 30});
+        // A locked level's site is grey under its padlock.
         point->LockedImage =
-            picture(engine, o, "LockedImage", art::sprite("Sprites/ui/world_lock"), {96, 96});
-        // A tap on a point does nothing: the next level is opened from the level info.
+            picture(engine, o, "LockedImage", art::sprite("Sprites/ui/world_point_locked"), {180, 180});
+        picture(engine, &point->LockedImage->gameObject(), "Padlock", art::sprite("Sprites/ui/world_lock"),
+                {84, 84}, {0, 14});
+
+        // The level's number and name on a plate under the site.
+        GameObject* plate = scene.create("NamePlate", o);
+        rectOf(*plate).place({0.5f, 0.5f}, kNamePlate, {0, -kNameBelow});
+        auto* plateImage = plate->addComponent<vh::Image>(engine.sprites());
+        plateImage->setSprite(art::sprite("Sprites/ui/world_name_plate"), 96, 96);
+        plateImage->setType(ImageType::Sliced);
+        plateImage->setBorders({24, 24, 24, 24});
+        plateImage->setRaycastTarget(false);
+        UiText* text = window_builder::label(engine, plate, "TextName", "", 30, {0.5f, 0.5f},
+                                             {kNamePlate.x - 24, kNamePlate.y - 8});
+        text->setColor(kInk);
+        point->NameText = text;
+        // The map is a display: a tap on a point does nothing, so nothing on it answers a finger
+        // (a drag on it scrolls the picture). The next level is opened from the level info.
         point->Button = o->addComponent<vh::Button>();
+        point->Button->setInteractable(false);
         window->Points.emplace_back(point);
     }
 

@@ -2,7 +2,9 @@
 // The world map: every level of the game as a point on a scrollable picture, marked locked,
 // available, current and completed. The points are bound to the level entities by name once per
 // load, and shown again on every entry and whenever a level is completed while the map is open.
-// It is a display only: a tap on a point does nothing, and the close button goes back to the map.
+// It is a display only: a tap on a point does nothing (the points take no input and are drawn as
+// ground, not as buttons), and the close button goes back to the map. Each point carries its
+// level's number and name.
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "ui/image.h"
 #include "ui/layout.h"
 #include "ui/scroll.h"
+#include "ui/text.h"
 
 namespace vh {
 
@@ -31,6 +34,8 @@ class WorldPoint : public Component {
     Handle<vh::Image> LockedImage;
     ObjectHandle Unlocked;
     Handle<vh::Button> Button;
+    // The level's number and name on the plate under the point.
+    Handle<UiText> NameText;
     OtherEntityRef levelEntity;
 
     void init(OtherEntity& entity) { levelEntity = OtherEntityRef(entity); }
@@ -54,7 +59,9 @@ class WorldWindow : public BaseWindow {
     static constexpr std::string_view kName = "WorldWindow";
     // The picture's size, in pixels of the reference layout.
     static constexpr float kPictureWidth = 900;
-    static constexpr float kPictureHeight = 2000;
+    static constexpr float kPictureHeight = 1390;
+    // The picture's frame starts this far below the panel's top (under the title).
+    static constexpr float kViewTop = 190;
 
     Handle<SimpleButton2> ButtonClose;
     std::vector<Handle<WorldPoint>> Points;

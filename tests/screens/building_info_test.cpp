@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "data/design_data.h"
 #include "data/localization.h"
 #include "popup_fixture.h"
 #include "presentation/global.h"
 #include "simulation/map_logic.h"
+#include "values/utils.h"
 
 namespace vh {
 namespace {
@@ -79,19 +81,22 @@ TEST_F(Info, EachTypeWarnsFromTheLevelsFigures) {
         Box box;
         const char* titleKey;
         std::string inText;  // a part of the warning's text
+        // The kind the warning's button opens the build panel on, if it has one.
+        std::optional<BuildingType> offers{};
     };
+    using BT = BuildingType;
     const std::string officeCost = office->building().data->cost.ToString();
     const Case cases[] = {
         {"offices at rate 0.5", office, [&] { officeStats(100, 50); }, Box::Yellow,
-         "InfoWarning.office.zzz.title", "50%"},
+         "InfoWarning.office.zzz.title", "50%", BT::OreConverter},
         {"offices at rate 2", office, [&] { officeStats(100, 200); }, Box::Red,
-         "InfoWarning.office.sparks.title", "50%"},
+         "InfoWarning.office.sparks.title", "50%", BT::Office},
         {"offices at rate 1 with a full bank", office,
          [&] {
              officeStats(100, 100);
              bank().ReplaceEnergy(EngNotation(500, 0), EngNotation(500, 0));
          },
-         Box::Red, "infowarning.overflow.title", officeCost},
+         Box::Red, "infowarning.overflow.title", officeCost, BT::Battery},
         {"offices at rate 1 otherwise", office,
          [&] {
              officeStats(100, 100);
@@ -109,13 +114,23 @@ TEST_F(Info, EachTypeWarnsFromTheLevelsFigures) {
              linkShip(false);
              converter->ReplaceFactory(EngNotation(10, 0), EngNotation(10, 0), EngNotation(10, 0));
          },
-         Box::Red, "InfoWarning.Factory.zzz.title", Localization::Localize("InfoWarning.Factory.zzz.ships")},
+         Box::Red, "InfoWarning.Factory.zzz.title", Localization::Localize("InfoWarning.Factory.zzz.ships"),
+         BT::Ship},
         {"a converter short of ore", converter,
          [&] {
              linkShip(true);
              converter->ReplaceFactory(EngNotation(5, 0), EngNotation(10, 0), EngNotation(5, 0));
          },
-         Box::Yellow, "InfoWarning.Factory.zzz.title", "50%"},
+         Box::Yellow, "InfoWarning.Factory.zzz.title", "50%", BT::Ship},
+        // More platforms would not help platforms that stand for want of fuel.
+        {"a converter short of ore whose platform is out of fuel", converter,
+         [&] {
+             linkShip(true);
+             ship->isOutOfFuel(true);
+             converter->ReplaceFactory(EngNotation(5, 0), EngNotation(10, 0), EngNotation(5, 0));
+         },
+         Box::Red, "infoWarning.NotEnoughResources.Caption",
+         Utils::replaceKey(Localization::Localize("InfoWarning.Factory.fuel"), "{count}", "1")},
         {"a converter whose prototype makes nothing", converter,
          [&] {
              linkShip(false);
@@ -137,7 +152,7 @@ TEST_F(Info, EachTypeWarnsFromTheLevelsFigures) {
              shipEarns(2);
              linkShip(false);
          },
-         Box::Red, "infoWarning.NoFactory.Caption", ""},
+         Box::Red, "infoWarning.NoFactory.Caption", "", BT::OreConverter},
         {"a ship whose converter is full", ship,
          [&] {
              shipEarns(2);
@@ -149,9 +164,9 @@ TEST_F(Info, EachTypeWarnsFromTheLevelsFigures) {
              shipEarns(2);
              f.level.services().entity.createResearch(const_cast<GResearch&>(*refillerResearch));
          },
-         Box::Yellow, "advice", Localization::Localize("InfoWarning.ship.refiller")},
+         Box::Yellow, "advice", Localization::Localize("InfoWarning.ship.refiller"), BT::Refiller},
         {"a battery while the bank overflows", battery, [&] { bank().ReplaceOverflow(EngNotation(7, 0)); },
-         Box::Yellow, "InfoWarning.warehouse.sparks.title", "7"},
+         Box::Yellow, "InfoWarning.warehouse.sparks.title", "7", BT::Battery},
         {"a miner, whatever the bank does", miner, [&] { bank().ReplaceOverflow(EngNotation(7, 0)); },
          Box::None, nullptr, ""},
     };
@@ -171,8 +186,11 @@ TEST_F(Info, EachTypeWarnsFromTheLevelsFigures) {
             EXPECT_NE(w.text().find(c.inText), std::string::npos) << w.text();
             EXPECT_EQ(w.text().find('{'), std::string::npos) << w.text();
         }
+        EXPECT_EQ(w.offered(), c.offers);
+        EXPECT_EQ(w.buttonAction->gameObject().activeSelf(), c.offers.has_value());
         EXPECT_EQ(line1().find('{'), std::string::npos) << line1();
         States::Pop();
+        ship->isOutOfFuel(false);
         // Each case starts from a quiet bank.
         bank().ReplaceEnergy(EngNotation::zero, EngNotation(500, 0));
         bank().ReplaceOverflow(EngNotation::zero);

@@ -117,7 +117,7 @@ TEST(LevelInfo, ListsGoalsAndRewardsByTypeThenTierWithFramesByDepth) {
 
 TEST(LevelInfo, NextLevelButtonFollowsTheLevelsCompletion) {
     LevelInfoFixture f("level1");
-    // The reward frame takes the room the button leaves: a row more, down near the panel's foot,
+    // The reward frame takes the room the button leaves, in whole rows, down near the panel's foot
     // while the button is hidden; clear above the button while it shows.
     auto bounds = [&f](GameObject& o) {
         Canvas::updateAll(f.m.engine.scene());
@@ -135,7 +135,7 @@ TEST(LevelInfo, NextLevelButtonFollowsTheLevelsCompletion) {
     f.completeLevel();
     EXPECT_TRUE(f.nextLevelShown()) << "shown as soon as the level is completed";
     const UiRect button = bounds(f.window().ButtonNextLevel->gameObject());
-    EXPECT_LT(bounds(frame).height, tallHeight);
+    EXPECT_LE(bounds(frame).height, tallHeight);
     EXPECT_GT(bounds(frame).y, button.y + button.height) << "the frame runs into the button";
 
     // The last level has nowhere to go.

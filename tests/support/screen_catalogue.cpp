@@ -167,9 +167,12 @@ const StationInfo* closedArea(ScreenHarness& h) {
     return nullptr;
 }
 
+// Every goal met; the game's own step then completes the level, as in play.
 void completeLevel(ScreenHarness& h) {
-    contexts(h).other().currentMapLevelEntity()->isCompleted(true);
+    for (ecs::Entity* e : contexts(h).other().GetGroup(OtherMatcher::Goal()))
+        static_cast<OtherEntity*>(e)->isCompleted(true);
     h.advance(1);
+    EXPECT_TRUE(contexts(h).other().currentMapLevelEntity()->isCompleted());
 }
 
 using Step = std::function<bool(ScreenHarness&)>;
