@@ -42,6 +42,8 @@ const Band kBands[] = {
     {"level0", "every 30 s", 8 * kMinute, 20 * kMinute, 10 * kMinute, 10 * kMinute},
     {"level1", "every 10 min", 1 * kHour, 3 * kHour, 30 * kMinute, 65 * kMinute},
     {"level2", "every 10 min", 8 * kHour, 24 * kHour, 1 * kHour, 6 * kHour},
+    // The chain alone, without the converters' stores: offices, batteries and the train carry it.
+    {"level2", "10 min, no taps", 8 * kHour, 30 * kHour, 1 * kHour, 7 * kHour},
 };
 
 // A new player sees no interstitial advertisement on the tutorial level, and at most about one

@@ -131,6 +131,13 @@ class Model {
     double neib = 0.1;
     double refuelMult = 0.1;
     double scienceWeight = 0;
+    // Whether the player taps the converters' stores; without, ore the chain does not carry
+    // earns nothing yet.
+    bool taps = true;
+    // What a credit of ore the chain does not carry yet is worth to a player who does not tap:
+    // the chain's warning names the part that holds it back, and the player buys that part
+    // next, so a converter counts in part before its offices, batteries and train are there,
+    // and each of those counts for the rest of the ore it lets through.
 
     struct Totals {
         double miners = 0, science = 0, converted = 0, offices = 0, bank = 0, load = 0, stores = 0,
@@ -254,25 +261,53 @@ class Model {
         return t;
     }
 
-    // Credits per second for a player who checks in every checkIn seconds: the miners, what the
-    // train sells and what the converters' stores hold at the check-in, less the refuelling.
-    double money(const Totals& t) {
-        const double carried = std::min(t.converted, t.offices);
-        double sold = 0;
+    // What the chain's parts can carry per second: the offices, the batteries' loading and the
+    // train's cargo per trip (sent at check-ins at the earliest).
+    struct Carriers {
+        double offices = 0, loading = 0, trips = 0;
+    };
+    Carriers carriers(const Totals& t) {
+        Carriers c;
+        c.offices = t.offices;
         if (train != nullptr && t.load > 0) {
             const RowValues& v = values(train);
-            const double loadPerSecond = 2 * t.load;
+            c.loading = 2 * t.load;
             const double cargo = std::min(v.warehouse, t.bank + v.warehouse);
-            const double period = std::max(checkIn, v.lifetime + cargo / loadPerSecond);
-            sold = std::min({carried, cargo / period, loadPerSecond});
+            const double period = std::max(checkIn, v.lifetime + cargo / c.loading);
+            c.trips = cargo / period;
         }
-        const double stored = std::min(t.converted - sold, t.stores / checkIn);
+        return c;
+    }
+
+    // Credits per second for a player who checks in every checkIn seconds: the miners, what the
+    // train sells and (for a player who taps them) what the converters' stores hold at the
+    // check-in, less the refuelling.
+    double money(const Totals& t) {
+        const Carriers c = carriers(t);
+        const double sold = std::min({t.converted, c.offices, c.loading, c.trips});
+        const double stored = taps ? std::min(t.converted - sold, t.stores / checkIn) : 0.0;
         return t.miners + sold + std::max(0.0, stored) - t.refuel;
+    }
+
+    // What the player values a purchase by. A player who does not tap earns from the chain only
+    // what its narrowest part lets through, so a single office, battery or converter gains
+    // nothing while another part holds the chain back at zero. The chain's warnings name the
+    // part that holds it back, and such a player buys that part: the converters count for the
+    // ore they make and each carrier for what it would carry of it, beside what the chain sells
+    // now.
+    double worth(const Totals& t) {
+        const double earned = money(t);
+        if (taps) return earned;
+        const Carriers c = carriers(t);
+        const double each = (t.converted + std::min(t.converted, c.offices) +
+                             std::min(t.converted, c.loading) + std::min(t.converted, c.trips)) /
+                            4;
+        return (earned + each) / 2;
     }
 
     // Science is worth something while it falls short of what the next research needs.
     double scienceWanted = 0;
-    double value(const Totals& t) { return money(t) + scienceWeight * std::min(t.science, scienceWanted); }
+    double value(const Totals& t) { return worth(t) + scienceWeight * std::min(t.science, scienceWanted); }
 };
 
 struct Change {
@@ -291,6 +326,10 @@ struct Candidate {
     const GUpgrade* upgrade = nullptr;
     const GBuilding* train = nullptr;
     const GStation* station = nullptr;
+    // It takes away an office or a battery: what the chain carries is a total over the map, so
+    // two of these valued against the same map may together cut the chain that each alone
+    // leaves whole.
+    bool takesCarrier = false;
     double payback() const { return gain > 0 ? cost / gain : kNever; }
 };
 
@@ -445,6 +484,14 @@ class Player {
     }
 
     void checkIn() {
+        if (trace_) {
+            Model m = model();
+            const Model::Totals t = m.totals();
+            std::printf(
+                "%8.0f s  chain: converted %.3g offices %.3g load %.3g bank %.3g train %s miners %.3g\n",
+                clock_, t.converted, t.offices, 2 * t.load, t.bank,
+                m.train != nullptr ? m.train->id.c_str() : "-", t.miners);
+        }
         noteInterstitial();
         MapLogic& logic = level_.logic();
         GameContext& game = level_.contexts().game();
@@ -578,6 +625,7 @@ class Player {
         MapLogic& logic = level_.logic();
         GameContext& game = level_.contexts().game();
         m.checkIn = profile_.checkInSeconds;
+        m.taps = profile_.tapsConverters;
         if (const GConfig* c = GGlobal::config) {
             m.neib = c->neibEffect;
             m.refuelMult = c->refuelCostMult;
@@ -724,6 +772,11 @@ class Player {
             for (const Change& ch : changes) c.cost += num(ch.row->cost);
             c.gain = changes.size() == 1 ? gainAt(changes.front()) : gainOf(m, changes, base);
             c.goal = servesGoal(changes);
+            for (const Change& ch : changes)
+                if (const GBuilding* there = m.rowAt(ch.cell);
+                    there != nullptr && there->type != ch.row->type &&
+                    (there->type == BuildingType::Office || there->type == BuildingType::Battery))
+                    c.takesCarrier = true;
             // A goal's building goes on a free cell unless it also earns more than it replaces.
             if (c.goal && c.gain <= 0)
                 for (const Change& ch : changes) c.goal = c.goal && m.rowAt(ch.cell) == nullptr;
@@ -1029,6 +1082,7 @@ class Player {
     // Whether two purchases touch the same cells or the same upgrade line, so that one changes
     // what the other is worth.
     static bool overlaps(const Candidate& a, const Candidate& b) {
+        if (a.takesCarrier && b.takesCarrier) return true;
         if (a.upgrade != nullptr || b.upgrade != nullptr) return a.upgrade == b.upgrade;
         if (a.train != nullptr && b.train != nullptr) return true;
         for (const Change& x : a.changes)
@@ -1076,7 +1130,10 @@ class Player {
             if (num(logic.GetPlayerMoney()) - reserve < cheapestPurchase(m)) return;
             const double horizon = creditsHorizon();
             std::vector<Candidate> all = candidates(m);
-            const double income = std::max(1e-9, m.money(m.totals()));
+            // Income as the player values it: a player who does not tap counts the chain as
+            // the parts it is building will carry it, so saving for the part that holds the
+            // chain back looks as short as it will be once that part stands.
+            const double income = std::max(1e-9, m.worth(m.totals()));
             // A goal's purchase counts as if it paid back four times sooner, or within the time
             // it takes to earn its price when it earns nothing.
             auto score = [income](const Candidate& c) {
