@@ -31,6 +31,7 @@ namespace vh {
 
 namespace {
 
+constexpr Color kInk{28, 32, 40, 255};
 constexpr Color kLightInk{238, 240, 246, 255};
 constexpr Color kInset{42, 36, 56, 110};
 
