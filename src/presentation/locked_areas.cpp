@@ -93,6 +93,24 @@ std::string areaTileName(bool a, bool b, bool c, bool d) {
     return name;
 }
 
+// The art of a corner tile by its name ("0101"): one sprite for each of the fifteen ways the
+// four cells round a corner can belong to the area.
+static const char* areaTileSprite(const std::string& name) {
+    static constexpr const char* kTiles[] = {
+        art::sprite("Sprites/map/area_0001"), art::sprite("Sprites/map/area_0010"),
+        art::sprite("Sprites/map/area_0011"), art::sprite("Sprites/map/area_0100"),
+        art::sprite("Sprites/map/area_0101"), art::sprite("Sprites/map/area_0110"),
+        art::sprite("Sprites/map/area_0111"), art::sprite("Sprites/map/area_1000"),
+        art::sprite("Sprites/map/area_1001"), art::sprite("Sprites/map/area_1010"),
+        art::sprite("Sprites/map/area_1011"), art::sprite("Sprites/map/area_1100"),
+        art::sprite("Sprites/map/area_1101"), art::sprite("Sprites/map/area_1110"),
+        art::sprite("Sprites/map/area_1111"),
+    };
+    int index = 0;
+    for (char c : name) index = index * 2 + (c == '1' ? 1 : 0);
+    return index > 0 ? kTiles[index - 1] : kTiles[0];
+}
+
 Vec2 signPlace(const std::vector<Point>& cells, Vec2 size, bool* fits) {
     if (fits) *fits = false;
     if (cells.empty()) return {};
@@ -183,7 +201,7 @@ void LockedAreas::build(Area& area) {
         GameObject* tile = scene().create("Tile_" + name, area.root);
         tile->setPosition(cornerOf(n));
         const Sprite* art =
-            sprites ? &sprites->load("Sprites/map/area_" + name, kTilePixelsX, kTilePixelsY) : nullptr;
+            sprites ? &sprites->load(areaTileSprite(name), kTilePixelsX, kTilePixelsY) : nullptr;
         auto* renderer = tile->addComponent<SpriteRenderer>(art, kTileSize);
         renderer->setSortingLayer("ground");
         renderer->setSortingOrder(kTileOrder);

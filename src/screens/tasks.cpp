@@ -22,7 +22,8 @@ namespace vh {
 namespace {
 
 constexpr Color kInk{42, 36, 56, 255};
-constexpr Color kDoneInk{63, 155, 79, 255};
+// A met goal's figure: the green of the buy buttons, darkened to read at 4.5:1 on the white row.
+constexpr Color kDoneInk{46, 125, 50, 255};
 
 // The panel's height for a level's goals: room for the title, the info button and every row, never
 // less than the panel's own height. A taller panel keeps its top edge (and the tab on it) and grows

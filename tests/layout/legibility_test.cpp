@@ -145,6 +145,8 @@ const char* const kPortraitInLandscape[] = {
     "WatchAdWindow/",
     "BuyStationWindow/Panel/TooltipText",
     "MapExtendWindow/Panel/",
+    "SceneSetup/RightPanelUI/Buttons/",                         // the right panel's captions
+    "WorldWindow/SafeArea/Panel/ScrollRect/Viewport/Content/",  // the world map's level names
 };
 
 // Labels whose backdrop is their screen's own art, still short of the ratio: the level info's

@@ -13,6 +13,7 @@
 #include "popup_fixture.h"
 #include "presentation/global.h"
 #include "simulation/map_logic.h"
+#include "values/plural.h"
 #include "values/utils.h"
 
 namespace vh {
@@ -130,7 +131,7 @@ TEST_F(Info, EachTypeWarnsFromTheLevelsFigures) {
              converter->ReplaceFactory(EngNotation(5, 0), EngNotation(10, 0), EngNotation(5, 0));
          },
          Box::Red, "infoWarning.NotEnoughResources.Caption",
-         Utils::replaceKey(Localization::Localize("InfoWarning.Factory.fuel"), "{count}", "1")},
+         fillCount(Localization::Localize("InfoWarning.Factory.fuel"), "{count}", 1)},
         {"a converter whose prototype makes nothing", converter,
          [&] {
              linkShip(false);
