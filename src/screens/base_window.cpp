@@ -91,8 +91,9 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
 
     parts.panel = scene.create("Panel", parts.window);
     rectOf(*parts.panel).place({0.5f, 0.5f}, panelSize);
-    // The bottom bar stays over every window: a tall panel rises as high as the safe area lets it,
-    // so the buttons along its foot stay clear of the bar wherever the insets leave the room.
+    // The bottom bar is drawn over every window (under a dialog that only its own buttons close it
+    // takes no taps): a tall panel rises as high as the safe area lets it, so the buttons along its
+    // foot stay clear of the bar wherever the insets leave the room.
     const float room = (Canvas::kReferenceHeight - panelSize.y) / 2;
     if (room < kBottomBarClearance) keepInSafeArea(engine, parts);
     auto* back = parts.panel->addComponent<Image>(engine.sprites());
