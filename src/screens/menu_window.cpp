@@ -233,7 +233,8 @@ void MenuWindow::layoutLinks() {
     for (size_t i = 0; i < shown.size(); ++i) {
         const bool alone = i + 1 == shown.size() && i % 2 == 0;
         const float x = alone ? 0 : (i % 2 == 0 ? -kLinkColumnX : kLinkColumnX);
-        atTop(shown[i]->gameObject(), kButtonSize, x, kLinksTop + kLinkRowStep * static_cast<float>(i / 2));
+        const size_t row = i / 2;  // two links to a row
+        atTop(shown[i]->gameObject(), kButtonSize, x, kLinksTop + kLinkRowStep * static_cast<float>(row));
     }
 }
 
