@@ -26,13 +26,10 @@ namespace {
 
 constexpr float kH = CellPositionUtils::CELL_HEIGHT_UNITS;
 
-// The tiles' art reaches this many raster pixels beyond the tile on each side, with the content of
-// the neighbouring tile there, so that tiles overlap instead of leaving a hairline where they meet.
-constexpr int kBleedPixels = 4;
-constexpr int kTilePixelsX = style::kCellPixelsX + 2 * kBleedPixels;
-constexpr int kTilePixelsY = style::kCellPixelsY + 2 * kBleedPixels;
-const Vec2 kTileSize{style::kCellWidth * kTilePixelsX / style::kCellPixelsX,
-                     style::kCellHeight* kTilePixelsY / style::kCellPixelsY};
+// The area's tiles overlap as the ground's do.
+using style::kTilePixelsX;
+using style::kTilePixelsY;
+const Vec2 kTileSize{style::kTileWidth, style::kTileHeight};
 
 // The sign's art, and where its two lines stand: right of the badge, above and below the board's
 // middle (label pixels at the map's density, from the sign's middle).

@@ -19,14 +19,11 @@ namespace {
 
 constexpr float kH = CellPositionUtils::CELL_HEIGHT_UNITS;
 
-// The art of every tile reaches this many raster pixels beyond the tile on each side, so that
-// neighbouring tiles overlap instead of leaving a hairline where their edges meet.
-constexpr int kBleedPixels = 4;
-constexpr int kTilePixelsX = style::kCellPixelsX + 2 * kBleedPixels;
-constexpr int kTilePixelsY = style::kCellPixelsY + 2 * kBleedPixels;
-constexpr float kBleedX = static_cast<float>(kBleedPixels) / style::kCellPixelsX;
-constexpr float kBleedY = static_cast<float>(kBleedPixels) / style::kCellPixelsY;
-const Vec2 kTileSize{style::kCellWidth * (1 + 2 * kBleedX), style::kCellHeight*(1 + 2 * kBleedY)};
+using style::kTilePixelsX;
+using style::kTilePixelsY;
+constexpr float kBleedX = style::kTileBleedX;
+constexpr float kBleedY = style::kTileBleedY;
+const Vec2 kTileSize{style::kTileWidth, style::kTileHeight};
 
 // Tiles by index: the four flags as a binary number a b c d, and "center" at 0 (no node has all
 // flags clear).

@@ -24,6 +24,17 @@ inline constexpr float kNpcHeight = 1.5f;
 
 inline constexpr int kCellPixelsX = 128;
 inline constexpr int kCellPixelsY = 146;
+// Ground tiles (tools/ground_art) reach this many raster pixels beyond their cell on each side,
+// with the neighbouring tile's content there, so that tiles overlap instead of leaving a hairline
+// where their edges meet.
+inline constexpr int kTileBleedPixels = 4;
+inline constexpr int kTilePixelsX = kCellPixelsX + 2 * kTileBleedPixels;
+inline constexpr int kTilePixelsY = kCellPixelsY + 2 * kTileBleedPixels;
+inline constexpr float kTileBleedX = static_cast<float>(kTileBleedPixels) / kCellPixelsX;
+inline constexpr float kTileBleedY = static_cast<float>(kTileBleedPixels) / kCellPixelsY;
+// A ground tile's size in world units, bleed included.
+inline constexpr float kTileWidth = kCellWidth * (1 + 2 * kTileBleedX);
+inline constexpr float kTileHeight = kCellHeight * (1 + 2 * kTileBleedY);
 inline constexpr int kIconPixels = 96;  // resource and status icons of the interface
 inline constexpr int kBuildingIconPixels = 192;
 inline constexpr int kButtonPixelsX = 320;

@@ -10,6 +10,7 @@
 #include "app/ads_service.h"
 #include "data/localization.h"
 #include "data/records.h"
+#include "layout_sizes.h"
 #include "screens/bus_panel.h"
 #include "screens/states.h"
 #include "simulation/map_logic.h"
@@ -22,21 +23,8 @@
 namespace vh {
 namespace {
 
-struct WindowSize {
-    int width, height;
-    // Insets in pixels as a phone reports them: the notch above, the home indicator below.
-    int top, bottom;
-};
-
-// The desktop window has no insets of its own.
-const WindowSize kSizes[] = {
-    {1080, 1920, 96, 51},
-#ifdef VARNHOLT_LAYOUT_EVERY_SIZE
-    {720, 1280, 64, 34},
-    {1440, 2560, 128, 68},
-    {1280, 720, 0, 0},
-#endif
-};
+using test::WindowSize;
+const auto& kSizes = test::kLayoutSizes;
 
 // check(h) on a fresh harness at every size, with the size's insets, in each of the languages;
 // English again after.
@@ -52,12 +40,6 @@ void atEverySize(std::initializer_list<const char*> languages, Check check) {
         }
     }
     Localization::setLanguage("en");
-}
-
-std::vector<std::string> screenNames() {
-    std::vector<std::string> names;
-    for (const test::ScreenEntry& e : test::screenCatalogue()) names.push_back(e.name);
-    return names;
 }
 
 class EveryScreen : public ::testing::TestWithParam<std::string> {};
@@ -154,7 +136,7 @@ TEST(TutorialDialog, HoldsEveryRowsText) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, EveryScreen, ::testing::ValuesIn(screenNames()),
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryScreen, ::testing::ValuesIn(test::screenNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/ads_service.h"
 #include "data/localization.h"
+#include "layout_sizes.h"
 #include "legibility.h"
 #include "support/screen_catalogue.h"
 #include "ui/canvas.h"
@@ -112,18 +113,8 @@ TEST(TextSizeCheck, MeasuresTheDrawnGlyphs) {
     EXPECT_FALSE(test::checkTextSize(f.h.engine, 14).empty());
 }
 
-struct WindowSize {
-    int width, height, top, bottom;
-};
-
-const WindowSize kSizes[] = {
-    {1080, 1920, 96, 51},
-#ifdef VARNHOLT_LAYOUT_EVERY_SIZE
-    {720, 1280, 64, 34},
-    {1440, 2560, 128, 68},
-    {1280, 720, 0, 0},
-#endif
-};
+using test::WindowSize;
+const auto& kSizes = test::kLayoutSizes;
 
 // The smallest text a player reads in the desktop window.
 constexpr int kLandscapeMinTextPixels = 14;
@@ -172,12 +163,6 @@ std::vector<test::LegibilityProblem> without(const char* const (&rows)[N],
     return problems;
 }
 
-std::vector<std::string> screenNames() {
-    std::vector<std::string> names;
-    for (const test::ScreenEntry& e : test::screenCatalogue()) names.push_back(e.name);
-    return names;
-}
-
 class EveryScreenReads : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryScreenReads, WithContrastAndInALargeEnoughSize) {
@@ -209,7 +194,7 @@ TEST_P(EveryScreenReads, WithContrastAndInALargeEnoughSize) {
     Localization::setLanguage("en");
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, EveryScreenReads, ::testing::ValuesIn(screenNames()),
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryScreenReads, ::testing::ValuesIn(test::screenNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/localization.h"
+#include "layout_sizes.h"
 #include "screens/building_info.h"
 #include "screens/bus_panel.h"
 #include "screens/level_info.h"
@@ -23,17 +24,8 @@
 namespace vh {
 namespace {
 
-struct Size {
-    int width, height;
-};
-constexpr Size kGallerySizes[] = {
-    {1080, 1920},
-#ifdef VARNHOLT_LAYOUT_EVERY_SIZE
-    {720, 1280},
-    {1440, 2560},
-    {1280, 720},
-#endif
-};
+using Size = test::WindowSize;
+const auto& kGallerySizes = test::kLayoutSizes;
 
 template <typename Check>
 void atEverySize(Check check) {

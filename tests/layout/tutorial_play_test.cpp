@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "layout_sizes.h"
 #include "model/contexts.h"
 #include "presentation/map.h"
 #include "presentation/weed_view.h"
@@ -228,18 +229,8 @@ struct Level0 {
     bool running = false;
 };
 
-// The sizes of the gallery: three phones and the desktop's landscape window.
-struct Size {
-    int width, height;
-};
-constexpr Size kGallerySizes[] = {
-    {1080, 1920},
-#ifdef VARNHOLT_LAYOUT_EVERY_SIZE
-    {720, 1280},
-    {1440, 2560},
-    {1280, 720},
-#endif
-};
+using Size = test::WindowSize;
+const auto& kGallerySizes = test::kLayoutSizes;
 
 TEST(TutorialPlay, EveryRowsDialogStaysClearOfWhatItPointsAt) {
     for (const Size& size : kGallerySizes) {
