@@ -54,11 +54,15 @@ void addScreenUIs(Engine& engine, TouchInput* input) {
     scene.create("AscensionUI")->addComponent<AscensionUI>();
 }
 
-void buildMainScene(Engine& engine, TouchInput* input) {
-    SceneSetup::create(engine);
+void installNotificationHooks() {
     map_hooks::initNotifications = [] { Notifications::init(); };
     map_hooks::cancelNotifications = [] { Notifications::cancelAll(); };
     map_hooks::scheduleNotifications = [] { Notifications::schedule(); };
+}
+
+void buildMainScene(Engine& engine, TouchInput* input) {
+    SceneSetup::create(engine);
+    installNotificationHooks();
     addScreenUIs(engine, input);
     for (const auto& build : mainSceneContent()) build(engine);
     if (const auto& services = startupHooks().addMainSceneServices) services(engine);

@@ -17,6 +17,9 @@ std::vector<std::function<void(Engine&)>>& mainSceneContent();
 // reads input; without it the map hears no taps).
 void addScreenUIs(Engine& engine, TouchInput* input);
 
+// The map screen's hooks into the player's notifications: set up, cancelled and scheduled by it.
+void installNotificationHooks();
+
 // The main canvas, the screens' UIs (the map's camera reads input; without it the map hears no
 // taps), the further content and the starter.
 void buildMainScene(Engine& engine, TouchInput* input = nullptr);

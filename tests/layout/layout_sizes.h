@@ -1,6 +1,5 @@
 #pragma once
-// The window sizes the layout tests open every screen at, and the catalogue's screen names for
-// the per-screen test cases.
+// The window sizes the layout tests open every screen at.
 #include <string>
 #include <vector>
 
@@ -24,11 +23,5 @@ inline constexpr WindowSize kLayoutSizes[] = {
     {1280, 720, 0, 0},
 #endif
 };
-
-inline std::vector<std::string> screenNames() {
-    std::vector<std::string> names;
-    for (const ScreenEntry& e : screenCatalogue()) names.push_back(e.name);
-    return names;
-}
 
 }  // namespace vh::test

@@ -195,50 +195,56 @@ constexpr double kAfterTap = 0.5;
 
 }  // namespace
 
-TEST(DeadButtons, EveryVisibleButtonOfEveryScreenChangesSomethingAPlayerSees) {
-    for (const test::ScreenEntry& entry : test::screenCatalogue()) {
-        SCOPED_TRACE(entry.name);
-        auto h = std::make_unique<ScreenHarness>();
-        ASSERT_TRUE(entry.open(*h));
-        const std::vector<Target> targets = tappable(*h, entry);
-        std::set<std::string> noisy = noise(*h, entry);
-        bool fresh = true;
-        for (const Target& t : targets) {
-            const std::string id = entry.name + " " + t.path;
-            SCOPED_TRACE(id);
-            if (!fresh) {
-                if (openedOnce().count(entry.name) != 0) break;
-                h.reset();
-                h = std::make_unique<ScreenHarness>();
-                ASSERT_TRUE(entry.open(*h));
-                noisy = noise(*h, entry);
-                fresh = true;
-            }
-            GameObject* o = find(*h, entry, t);
-            if (o == nullptr) {
-                fresh = false;
-                continue;
-            }
-            Canvas::updateAll(h->engine.scene());
-            const Seen before = see(*h, entry);
-            const Vec2 at = widgetScreenCentre(h->engine, *o);
-            h->tapAt(at);
-            h->advance(kAfterTap);
-            const Seen after = see(*h, entry);
-            const std::vector<std::string> changed = changes(before, after, noisy);
-            // A screen that went or came, or a look that changed, leaves the next button to a
-            // fresh opening.
-            fresh = changed.empty() ||
-                    (changed.size() == 1 &&
-                     (changed[0] == "sound" || changed[0] == "command" || changed[0] == "address"));
-            if (!changed.empty()) {
-                EXPECT_EQ(inert().count(id), 0u) << id << " does something now: take it from the table";
-                continue;
-            }
-            if (inert().count(id) != 0) continue;
-            ADD_FAILURE() << id << " does nothing a player can see";
+// One case per screen, so that the screens run side by side.
+class DeadButtons : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DeadButtons, EveryVisibleButtonChangesSomethingAPlayerSees) {
+    const test::ScreenEntry* found = test::findScreen(GetParam());
+    ASSERT_NE(found, nullptr);
+    const test::ScreenEntry& entry = *found;
+    auto h = std::make_unique<ScreenHarness>();
+    ASSERT_TRUE(entry.open(*h));
+    const std::vector<Target> targets = tappable(*h, entry);
+    std::set<std::string> noisy = noise(*h, entry);
+    bool fresh = true;
+    for (const Target& t : targets) {
+        const std::string id = entry.name + " " + t.path;
+        SCOPED_TRACE(id);
+        if (!fresh) {
+            if (openedOnce().count(entry.name) != 0) break;
+            h.reset();
+            h = std::make_unique<ScreenHarness>();
+            ASSERT_TRUE(entry.open(*h));
+            noisy = noise(*h, entry);
+            fresh = true;
         }
+        GameObject* o = find(*h, entry, t);
+        if (o == nullptr) {
+            fresh = false;
+            continue;
+        }
+        Canvas::updateAll(h->engine.scene());
+        const Seen before = see(*h, entry);
+        const Vec2 at = widgetScreenCentre(h->engine, *o);
+        h->tapAt(at);
+        h->advance(kAfterTap);
+        const Seen after = see(*h, entry);
+        const std::vector<std::string> changed = changes(before, after, noisy);
+        // A screen that went or came, or a look that changed, leaves the next button to a
+        // fresh opening.
+        fresh = changed.empty() ||
+                (changed.size() == 1 &&
+                 (changed[0] == "sound" || changed[0] == "command" || changed[0] == "address"));
+        if (!changed.empty()) {
+            EXPECT_EQ(inert().count(id), 0u) << id << " does something now: take it from the table";
+            continue;
+        }
+        if (inert().count(id) != 0) continue;
+        ADD_FAILURE() << id << " does nothing a player can see";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, DeadButtons, ::testing::ValuesIn(test::screenNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace vh

@@ -5,6 +5,7 @@
 #include "app/ads_service.h"
 #include "app/consent.h"
 #include "app/main_scene.h"
+#include "app/notifications.h"
 #include "data/design_data.h"
 #include "data/localization.h"
 #include "data/records.h"
@@ -518,6 +519,12 @@ const ScreenEntry* findScreen(const std::string& name) {
     return nullptr;
 }
 
+std::vector<std::string> screenNames() {
+    std::vector<std::string> names;
+    for (const ScreenEntry& e : screenCatalogue()) names.push_back(e.name);
+    return names;
+}
+
 GameObject* screenRoot(ScreenHarness& h, const ScreenEntry& entry) {
     return entry.root.empty() ? nullptr : findWidget(h.engine.scene(), entry.root);
 }
@@ -534,6 +541,9 @@ bool startGame(ScreenHarness& h, const std::string& levelId, const std::function
         if (!loaded.ok) return false;
     }
     addScreenUIs(h.engine, &h.input);
+    // The notifications as the game has them, posted to this harness's data folder.
+    Notifications::reset();
+    installNotificationHooks();
     // The interface's event system, which the tutorial overlay routes through, as the game gives it
     // (the harness takes it back when it goes).
     MapHud::eventSystem = &h.events;

@@ -41,6 +41,8 @@ struct ScreenEntry {
 
 const std::vector<ScreenEntry>& screenCatalogue();
 const ScreenEntry* findScreen(const std::string& name);
+// The entries' names in catalogue order, for tests that run one case per screen.
+std::vector<std::string> screenNames();
 // The object at the entry's root path; null when it is not there (and for the bare map).
 GameObject* screenRoot(ScreenHarness& h, const ScreenEntry& entry);
 
