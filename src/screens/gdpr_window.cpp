@@ -53,8 +53,13 @@ std::string GDPRWindow::wrap(std::string_view tag, std::string_view txt, std::st
 
 std::string GDPRWindow::consentText() {
     const GConfig* config = GGlobal::config;
-    const std::string terms = config ? config->termsOfServiceUrl : std::string();
-    const std::string privacy = config ? config->privacyPolicyUrl : std::string();
+    // A page the publisher has not set (empty, or still the placeholder) is plain text, not a link
+    // to nowhere.
+    auto published = [config](std::string GConfig::*field) {
+        return config && GConfig::isPublishedAddress(config->*field) ? config->*field : std::string();
+    };
+    const std::string terms = published(&GConfig::termsOfServiceUrl);
+    const std::string privacy = published(&GConfig::privacyPolicyUrl);
     return wrap(kPrivacyTag, wrap(kTermsTag, Localization::Localize(kTextKey), terms), privacy);
 }
 

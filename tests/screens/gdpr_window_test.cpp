@@ -67,9 +67,18 @@ class GdprWindowTest : public ::testing::Test {
   protected:
     explicit GdprWindowTest(BackendKind kind = BackendKind::Null) : h(kind, 540, 960) {
         EXPECT_TRUE(StaticDatabase::init().ok);
+        // The publisher's pages, as a release sets them in the design data.
+        config_ = *GGlobal::config;
+        config_.termsOfServiceUrl = "https://colony.test/terms";
+        config_.privacyPolicyUrl = "https://colony.test/privacy";
+        keptConfig_ = GGlobal::config;
+        GGlobal::config = &config_;
         window = GDPRWindow::create(h.engine);
     }
-    ~GdprWindowTest() override { DesignData::publish(published_); }
+    ~GdprWindowTest() override {
+        GGlobal::config = keptConfig_;
+        DesignData::publish(published_);
+    }
 
     void showWindow() {
         window->show();
@@ -114,9 +123,11 @@ class GdprWindowTest : public ::testing::Test {
 
     test::ScreenHarness h;
     GDPRWindow* window = nullptr;
+    GConfig config_;
 
   private:
     std::shared_ptr<DesignData> published_ = DesignData::currentShared();
+    GConfig* keptConfig_ = nullptr;
 };
 
 TEST_F(GdprWindowTest, ATapOnEachLinkOpensItsPageAndATapBesideThemNothing) {
@@ -146,6 +157,28 @@ TEST_F(GdprWindowTest, ATapOnEachLinkOpensItsPageAndATapBesideThemNothing) {
     tapAt(points.links.at(terms));
     tapAt(points.links.at(privacy));
     EXPECT_EQ(h.opener->opened(), (std::vector<std::string>{terms, privacy}));
+}
+
+// Pages the publisher has not set yet are no links: the text reads as it is, and a tap on it opens
+// nothing.
+TEST_F(GdprWindowTest, PagesNotSetOrStillPlaceholdersAreNoLinks) {
+    const std::pair<std::string, std::string> unset[] = {
+        {"", ""},
+        {"https://example.org/terms", "https://www.example.com/privacy"},
+        {"https://example.org/terms", "https://colony.test/privacy"},
+    };
+    for (const auto& [terms, privacy] : unset) {
+        SCOPED_TRACE(terms + " " + privacy);
+        config_.termsOfServiceUrl = terms;
+        config_.privacyPolicyUrl = privacy;
+        const RichText rich = parseRichText(GDPRWindow::consentText());
+        std::vector<std::string> expected;
+        if (GConfig::isPublishedAddress(privacy)) expected.push_back(privacy);
+        EXPECT_EQ(rich.links, expected);
+        std::string plain;
+        for (const RichRun& run : rich.runs) plain += run.text;
+        EXPECT_EQ(plain.find('<'), std::string::npos) << plain;
+    }
 }
 
 class GdprWindowPictures : public GdprWindowTest {
