@@ -233,7 +233,11 @@ void StrategicCameraControl::click(Vec2 position) {
         if (OnTrainClick) OnTrainClick(cellOf(w));
         return;
     }
-    if (world->overlapPoint(w, raycastLayerMask)) onCellClick(cellOf(w));
+    if (world->overlapPoint(w, raycastLayerMask)) {
+        onCellClick(cellOf(w));
+    } else {
+        onOutsideClick(cellOf(w));
+    }
 }
 
 void StrategicCameraControl::moveTo(Vec3 end, double seconds) {

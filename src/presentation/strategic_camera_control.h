@@ -73,6 +73,9 @@ class StrategicCameraControl : public Component, public PointerHandler {
     std::function<void(Point)> OnTrainClick;  // with the cell under the tap
     std::function<void(Npc&)> OnSellerClick;
     Multicast<Point> onCellClick;
+    // A tap on the ground around the map (no seller, no train, off the map's collider), with the
+    // cell it would be: the screens treat it as a tap on an empty cell.
+    Multicast<Point> onOutsideClick;
     // A cell while a held touch draws, none when the touch has ended (every frame without a touch).
     Multicast<std::optional<Point>> onCellDraw;
 

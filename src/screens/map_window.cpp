@@ -62,6 +62,8 @@ bool MapWindow::init1(GameObject* root, MapLogic& logic, Contexts& contexts, Sta
 
     // Taps on the map's collider reach the map screen's routing.
     clickListener_ = camera->onCellClick.add([this](Point pos) { OnMapClick(pos); });
+    // The ground around it closes the task panel and the popups as an empty cell does.
+    outsideClickListener_ = camera->onOutsideClick.add([this](Point pos) { OnMapClick(pos); });
 
     initHud(logic, contexts, db);
     return true;
@@ -118,8 +120,10 @@ void MapWindow::Deinit() {
     deinitHud();
     if (presentation::StrategicCameraControl* camera = cameraControl.get()) {
         camera->onCellClick.remove(clickListener_);
+        camera->onOutsideClick.remove(outsideClickListener_);
     }
     clickListener_ = 0;
+    outsideClickListener_ = 0;
     if (_mapView) _mapView->Deinit();
     if (States::exists()) States::Instance().mapView = nullptr;
     _mapView.reset();

@@ -88,6 +88,7 @@ class MapWindow : public Component {
     Handle<MapHud> hud_;
     std::unique_ptr<TutorialDriver> tutorial_;
     int clickListener_ = 0;
+    int outsideClickListener_ = 0;
 };
 
 class MapUI : public IStateGUIWithWindow<MapWindow> {

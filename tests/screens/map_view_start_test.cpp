@@ -12,17 +12,20 @@
 
 #include "data/design_data.h"
 #include "data/static_database.h"
+#include "engine/physics_query.h"
 #include "presentation/locked_areas.h"
 #include "presentation/map.h"
 #include "presentation/map_view.h"
 #include "presentation/npc.h"
 #include "presentation/strategic_camera_control.h"
 #include "screens/buy_station.h"
+#include "screens/map_hud.h"
 #include "screens/map_window.h"
 #include "screens/states.h"
 #include "simulation/map_logic.h"
 #include "simulation/save/save_store.h"
 #include "support/screen_harness.h"
+#include "ui/find.h"
 #include "values/cell_position_utils.h"
 
 namespace vh {
@@ -187,6 +190,37 @@ TEST_F(MapViewStart, ATapAnywhereOnAClosedAreaOrOnItsSignOpensThatAreasDialog) {
         }
     }
     EXPECT_GE(closed, 4);
+}
+
+// The ground around the map answers a tap as an empty cell does: the task panel closes.
+TEST_F(MapViewStart, ATapOnTheGroundAroundTheMapClosesTheTaskPanel) {
+    ScreenHarness h(BackendKind::Null, 720, 1280);
+    ASSERT_NE(h.enterMap(freshRecord("level0")), nullptr);
+    h.advance(1);
+    // A point between the bars, over no widget, off the map's collider and its characters.
+    const StrategicCameraControl::BarCovers bars = control().barCovers();
+    PhysicsWorld* world = PhysicsWorld::of(h.engine.scene());
+    ASSERT_NE(world, nullptr);
+    std::optional<Vec2> ground;
+    for (float y = bars.top + 20; y < 1280 - bars.bottom - 20 && !ground; y += 20) {
+        for (float x = 20; x < 700 && !ground; x += 20) {
+            const Vec2 w = h.engine.mapCamera().screenToWorld(Vec2{x, y});
+            if (h.events.raycast({x, y}) == nullptr &&
+                world->overlapPoint(w, LayerMask::everything()) == nullptr)
+                ground = Vec2{x, y};
+        }
+    }
+    ASSERT_TRUE(ground.has_value()) << "no ground around the map in view";
+
+    ASSERT_TRUE(h.tap("Tasks/ButtonClose"));
+    h.advance(0.5);
+    Tasks* tasks = MapHud::instance()->tasks.get();
+    ASSERT_NE(tasks, nullptr);
+    ASSERT_TRUE(tasks->opened);
+    h.tapAt(*ground);
+    h.advance(0.5);
+    EXPECT_FALSE(tasks->opened);
+    EXPECT_EQ(h.currentScreen(), "MapState");
 }
 
 }  // namespace
