@@ -55,9 +55,8 @@ struct MapScene {
     ScopedViewServices services{engine, tweens, sound};
     PhysicsWorld world{engine.scene()};
     TouchInput input{engine};
-    PointerEvents events{input, world, {StrategicCameraControl::kLayer}, [this](Vec2 s) {
-                             return engine.mapCamera().screenToWorld(s);
-                         }};
+    PointerEvents events{input, world, StrategicCameraControl::pointerLayers(),
+                         [this](Vec2 s) { return engine.mapCamera().screenToWorld(s); }};
     GameObject* root = nullptr;
     StrategicCameraControl* control = nullptr;
     long long cells = 0, sellers = 0, trains = 0;

@@ -61,9 +61,8 @@ class GameRuntime {
     // The world's colliders and its pointer events for the map layer, through which taps reach
     // the map camera.
     PhysicsWorld world{engine.scene()};
-    PointerEvents worldEvents{input, world, {presentation::StrategicCameraControl::kLayer}, [this](Vec2 s) {
-                                  return engine.mapCamera().screenToWorld(s);
-                              }};
+    PointerEvents worldEvents{input, world, presentation::StrategicCameraControl::pointerLayers(),
+                              [this](Vec2 s) { return engine.mapCamera().screenToWorld(s); }};
 
   private:
     void onAppEvent(AppEvent e);

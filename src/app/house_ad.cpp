@@ -136,9 +136,12 @@ void HouseAdMediation::refresh() {
         if (secondsLeft_ > 0) {
             t->setText(
                 withSeconds(showingRewarded_ ? "house_ad.reward_in" : "house_ad.close_in", secondsLeft_));
-        } else {
-            t->setText(showingRewarded_ ? text("house_ad.reward_earned") : text("house_ad.label"));
+        } else if (showingRewarded_) {
+            t->setText(text("house_ad.reward_earned"));
         }
+        // An interstitial's count ends in its close button; the tag above already says what it is.
+        if (GameObject* pill = t->gameObject().parent())
+            pill->setActive(secondsLeft_ > 0 || showingRewarded_);
     }
     // The interstitial's close button waits for the count; the rewarded one is always there.
     if (GameObject* c = close_.get()) c->setActive(showingRewarded_ || secondsLeft_ <= 0);

@@ -91,7 +91,7 @@ void GameTest::init() {
         tick_ = engine_->addHook(FrameStage::FixedStep, [this] { session_->tick(); });
     }
     // Taps on the map layer reach its 2D colliders through the map camera.
-    if (raycaster != nullptr) raycaster->setLayers({presentation::StrategicCameraControl::kLayer});
+    if (raycaster != nullptr) raycaster->setLayers(presentation::StrategicCameraControl::pointerLayers());
     getMapLogic();
 }
 

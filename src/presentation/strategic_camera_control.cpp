@@ -377,6 +377,14 @@ StrategicCameraControl* createStrategicCameraControl(Engine& engine, const Touch
     auto* control = o->addComponent<StrategicCameraControl>();
     control->setInput(input);
     control->init(*area, engine.mapCamera());
+    // The view can show ground around the map (past its edges under the bars, or all round when
+    // zoomed out): a second area on the layer "ground" reaches the map's larger side beyond each
+    // edge, so a drag there pans and a tap there is heard.
+    GameObject* ground = engine.scene().create(StrategicCameraControl::kGroundObjectName, o);
+    ground->setLayer(StrategicCameraControl::kGroundLayer);
+    const Vec2 size = mapCollider.size();
+    const float margin = std::max(size.x, size.y);
+    ground->addComponent<BoxCollider>(Vec2{size.x + 2 * margin, size.y + 2 * margin}, mapCollider.offset());
     return control;
 }
 

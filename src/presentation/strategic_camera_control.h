@@ -6,18 +6,21 @@
 // a world point in a short animation, for the tutorial and the build panel.
 //
 // It lives on the object "StrategicCameraControl" with a box collider over the map on the layer
-// "map". Its pointer handlers hear the world's pointer events for that layer only (the layer list
-// of the world's PointerEvents is {"map"}), so a drag that begins over a character still pans; a
+// "map", and a child "Ground" with a larger one on "map_ground" for the ground around the map. Its
+// pointer handlers hear the world's pointer events for those layers only (the layer list of the
+// world's PointerEvents is pointerLayers()), so a drag that begins over a character still pans; a
 // tap then looks for what lies under it itself: a character ("npc"), the train ("train"), the map
-// ("map"), the first hit deciding. Each frame it reads the touches (on a desktop the left button
-// is touch 0, so pans and hold-to-draw work with a mouse); the other mouse buttons pan through
-// their own pointers, and the wheel zooms.
+// ("map"), the first hit deciding; a tap on none of them is a tap on the ground around the map. Each frame it
+// reads the touches (on a desktop the left button is touch 0, so pans and hold-to-draw work with a mouse);
+// the other mouse buttons pan through their own pointers, and the wheel zooms.
 //
 // Screen points are target pixels with y down, as the engine has them; where the camera's rules
 // speak of heights on the screen (the tutorial's two-thirds framing, the popup's top and bottom)
 // they are turned the right way up.
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/camera.h"
 #include "engine/collider.h"
@@ -50,6 +53,11 @@ class StrategicCameraControl : public Component, public PointerHandler {
   public:
     static constexpr const char* kObjectName = "StrategicCameraControl";
     static constexpr const char* kLayer = "map";
+    // The ground around the map: its pointer area, asked after the map's.
+    static constexpr const char* kGroundLayer = "map_ground";
+    static constexpr const char* kGroundObjectName = "Ground";
+    // The layers the world's pointer events ask, in order.
+    static std::vector<std::string> pointerLayers() { return {kLayer, kGroundLayer}; }
     // The depth given to the controller's own object.
     static constexpr float Z = -10.3f;
     // Orthographic sizes: the closest view and the farthest.

@@ -215,10 +215,21 @@ void ResumeGameState::xTick() {
         HudNumbers::TweenValue(currentScience, science, w->TextSicence.get(), std::nullopt, animate);
     const int weeds = weedCount(logic->getGameContext());
     if (UiText* t = w->TextWeed1.get()) t->setText(std::to_string(weeds));
-    // No weeds, nothing for the pesticide to remove.
-    if (StoreButton* b = w->ButtonWeeds.get()) {
-        if (b->gameObject().activeSelf() != (weeds > 0)) b->gameObject().setActive(weeds > 0);
-    }
+    // No weeds, nothing for the pesticide to remove: neither the row nor its button.
+    const auto show = [](GameObject* o, bool on) {
+        if (o && o->activeSelf() != on) o->setActive(on);
+    };
+    const bool weedsShown = weeds > 0 && !(GGlobal::config && GGlobal::config->weedsUiHidden);
+    if (StoreButton* b = w->ButtonWeeds.get()) show(&b->gameObject(), weeds > 0);
+    for (ObjectHandle& o : w->weedObjects) show(o.get(), weedsShown);
+    // The multipliers only over earnings worth multiplying: at least a minute of the miners'
+    // income (a colony that stood still while the player was away has nothing to triple). One
+    // used already stays in view with its mark.
+    const EngNotation minute =
+        economic.hasMinersProduction() ? economic.minersProduction().value * 60.0 : EngNotation::zero;
+    const bool worth = money > EngNotation::zero && money >= minute;
+    const bool offersShown = !logic->isTutorialLevel() && (worth || last.usedIncomeAdx || last.usedIncomeX);
+    show(w->Offers.get(), offersShown);
 }
 
 void ResumeGameState::continueGame() {
@@ -312,6 +323,7 @@ ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
     }
     window->tutorialHidden.emplace_back(offers);
     window->tutorialHidden.emplace_back(scienceRow);
+    window->Offers = offers;
 
     SimpleButton2* next = window_builder::button(
         engine, panel, "ButtonContinue", presentation::ButtonColorType::Green, "-", {0.5f, 0.0f}, {560, 150});

@@ -73,6 +73,8 @@ class ResumeGameWindow : public BaseWindow {
     Handle<UiText> TextOffers;
     std::vector<ObjectHandle> weedObjects;
     std::vector<ObjectHandle> tutorialHidden;
+    // The two multipliers and their caption: shown only over earnings worth multiplying.
+    ObjectHandle Offers;
 
     // Builds the window (hidden) under parent.
     static ResumeGameWindow* create(Engine& engine, GameObject* parent);

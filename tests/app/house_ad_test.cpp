@@ -140,7 +140,12 @@ TEST(HouseAd, InterstitialCloseWaitsForItsCount) {
     ASSERT_NE(close, nullptr);
     EXPECT_FALSE(close->activeInHierarchy());
     a.h.screenshot("house_ad_interstitial");
+    GameObject* count = findWidget(a.h.engine.scene(), "HouseAd/Card/Countdown");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->activeInHierarchy());
     a.h.advance(HouseAdMediation::kInterstitialSeconds);
+    // The count gives way to the close button; the tag over the card still names the advertisement.
+    EXPECT_FALSE(count->activeInHierarchy());
     ASSERT_TRUE(a.h.tap("HouseAd/Card/Close"));
     EXPECT_FALSE(a.overlayUp());
     a.level.step();

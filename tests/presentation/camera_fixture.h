@@ -30,9 +30,8 @@ struct CameraFixture : ViewFixture {
 
     PhysicsWorld world{scene};
     TouchInput input{views.engine};
-    PointerEvents events{input, world, {StrategicCameraControl::kLayer}, [this](Vec2 s) {
-                             return views.engine.mapCamera().screenToWorld(s);
-                         }};
+    PointerEvents events{input, world, StrategicCameraControl::pointerLayers(),
+                         [this](Vec2 s) { return views.engine.mapCamera().screenToWorld(s); }};
     UiEventSystem ui{views.engine, input};
     Camera& camera = views.engine.mapCamera();
     StrategicCameraControl* control = nullptr;

@@ -374,14 +374,18 @@ TEST_F(MapScreen, APauseOfTenMinutesCountsOnceAndAWindowCloseSaves) {
     EXPECT_TRUE(std::filesystem::exists(SaveStore::savePath()));
 }
 
+// The autosave tests wait out minutes of game time: in frames of a quarter second, the step the
+// simulation runs at being half a second.
+constexpr double kWaitFrame = 0.25;
+
 TEST_F(MapScreen, AutosaveRunsOnlyWhileTheMapIsCurrentAndNeverSpeedsUpATutorial) {
     ASSERT_NE(h.enterMap(freshRecord("level1")), nullptr);
     const double interval = GGlobal::config->autoSaveGameMinutes * kMinute;
     // While the map is current: a save once the interval has passed.
     int64_t at = savedAt(logic());
-    h.advance(interval - 5);
+    h.advance(interval - 5, kWaitFrame);
     EXPECT_EQ(savedAt(logic()), at);
-    h.advance(10);
+    h.advance(10, kWaitFrame);
     EXPECT_GT(savedAt(logic()), at);
 
     // With the station dialog on top: none, however long it stays.
@@ -390,7 +394,7 @@ TEST_F(MapScreen, AutosaveRunsOnlyWhileTheMapIsCurrentAndNeverSpeedsUpATutorial)
     ASSERT_TRUE(h.tapCell(*locked));
     ASSERT_EQ(h.currentScreen(), "BuyStationState");
     at = savedAt(logic());
-    h.advance(3 * interval);
+    h.advance(3 * interval, kWaitFrame);
     EXPECT_EQ(savedAt(logic()), at);
     States::PopToMapState();
     ASSERT_EQ(h.currentScreen(), "MapState");
@@ -401,7 +405,7 @@ TEST_F(MapScreen, AutosaveRunsOnlyWhileTheMapIsCurrentAndNeverSpeedsUpATutorial)
     other.ReplaceTutorial(other.tutorial().completed, std::string("station"));
     at = savedAt(logic());
     const double sim = simSeconds(logic());
-    h.advance(2 * interval);
+    h.advance(2 * interval, kWaitFrame);
     EXPECT_EQ(savedAt(logic()), at);
     EXPECT_NEAR(simSeconds(logic()) - sim, 2 * interval, 1.0);
 }
@@ -412,7 +416,7 @@ TEST_F(MapScreen, ASaveThatDidNotHappenIsRetriedOnlyAfterAFullInterval) {
     // A pending full reload drops every save.
     Shell::setRestarting(true);
     log.clear();
-    h.advance(interval + 1);
+    h.advance(interval + 1, kWaitFrame);
     const auto dropped = [this] {
         size_t n = 0;
         for (const std::string& t : log.texts(LogLevel::Info))
@@ -420,9 +424,9 @@ TEST_F(MapScreen, ASaveThatDidNotHappenIsRetriedOnlyAfterAFullInterval) {
         return n;
     };
     EXPECT_EQ(dropped(), 1u);
-    h.advance(interval - 2);
+    h.advance(interval - 2, kWaitFrame);
     EXPECT_EQ(dropped(), 1u);
-    h.advance(4);
+    h.advance(4, kWaitFrame);
     EXPECT_EQ(dropped(), 2u);
     Shell::setRestarting(false);
 }

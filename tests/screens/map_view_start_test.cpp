@@ -22,6 +22,7 @@
 #include "screens/map_hud.h"
 #include "screens/map_window.h"
 #include "screens/states.h"
+#include "screens/tasks.h"
 #include "simulation/map_logic.h"
 #include "simulation/save/save_store.h"
 #include "support/screen_harness.h"
@@ -201,12 +202,12 @@ TEST_F(MapViewStart, ATapOnTheGroundAroundTheMapClosesTheTaskPanel) {
     const StrategicCameraControl::BarCovers bars = control().barCovers();
     PhysicsWorld* world = PhysicsWorld::of(h.engine.scene());
     ASSERT_NE(world, nullptr);
+    const LayerMask onTheMap = LayerMask::named({StrategicCameraControl::kLayer, "npc", "train"});
     std::optional<Vec2> ground;
     for (float y = bars.top + 20; y < 1280 - bars.bottom - 20 && !ground; y += 20) {
         for (float x = 20; x < 700 && !ground; x += 20) {
             const Vec2 w = h.engine.mapCamera().screenToWorld(Vec2{x, y});
-            if (h.events.raycast({x, y}) == nullptr &&
-                world->overlapPoint(w, LayerMask::everything()) == nullptr)
+            if (h.events.raycast({x, y}) == nullptr && world->overlapPoint(w, onTheMap) == nullptr)
                 ground = Vec2{x, y};
         }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data/localization.h"
 #include "platform/ads.h"
@@ -157,6 +158,42 @@ TEST(WelcomeBack, CountsGrownWeedsByLevel) {
     EXPECT_EQ(f.window().TextWeed1->text(), "3") << "each live weed once, whether young or grown";
     EXPECT_TRUE(f.window().ButtonWeeds->gameObject().activeSelf());
     EXPECT_FALSE(f.window().TextWeed2->gameObject().activeSelf());
+}
+
+// The dialog shows only what offers something: the weed row when weeds grew, the multipliers when
+// the absence earned at least a minute of the miners' income.
+TEST(WelcomeBack, ShowsTheWeedsAndTheMultipliersOnlyWhenTheyOfferSomething) {
+    struct Case {
+        const char* name;
+        bool minerRuns;
+        int weeds;
+        bool weedsShown, offersShown;
+    };
+    const Case cases[] = {
+        {"a colony at work, no weeds", true, 0, false, true},
+        {"a colony at work, weeds grown", true, 2, true, true},
+        {"a colony that stood still", false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WelcomeFixture f;
+        if (!c.minerRuns) {
+            std::vector<Point> built;
+            for (ecs::Entity* e : f.level.contexts().game().GetGroup(GameMatcher::Building()))
+                if (auto* b = static_cast<GameEntity*>(e); b->hasPosition())
+                    built.push_back(b->position().value);
+            ASSERT_FALSE(built.empty());
+            f.level.logic().PlayerErase(built);
+            for (int i = 0; i < 4; ++i) f.step();
+        }
+        for (int i = 0; i < c.weeds; ++i) f.level.contexts().game().CreateEntity().AddWeed(1);
+        ASSERT_TRUE(f.awayFor(2 * kHour).showWelcomeBack);
+        ResumeGameWindow& w = f.window();
+        ASSERT_FALSE(w.weedObjects.empty());
+        EXPECT_EQ(w.weedObjects.front().get()->activeSelf(), c.weedsShown);
+        ASSERT_NE(w.Offers.get(), nullptr);
+        EXPECT_EQ(w.Offers->activeSelf(), c.offersShown) << w.TextCredits->text();
+    }
 }
 
 // Paused under another screen, the dialog is not pushed again by the next return: its buttons

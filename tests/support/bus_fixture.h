@@ -174,9 +174,8 @@ struct BusFixture {
     ScreenHarness h;
     ScopedPlatform levelPlatform;
     PhysicsWorld world{h.engine.scene()};
-    PointerEvents pointer{h.input, world, {presentation::StrategicCameraControl::kLayer}, [this](Vec2 s) {
-                              return h.engine.mapCamera().screenToWorld(s);
-                          }};
+    PointerEvents pointer{h.input, world, presentation::StrategicCameraControl::pointerLayers(),
+                          [this](Vec2 s) { return h.engine.mapCamera().screenToWorld(s); }};
     SavedLevel level;
     LogCapture log;
     BusUI* bus = nullptr;

@@ -87,9 +87,8 @@ class MapLevel {
     presentation::ScopedViewServices services{engine, tweens, sound};
     PhysicsWorld world{engine.scene()};
     TouchInput input{engine};
-    PointerEvents events{input, world, {presentation::StrategicCameraControl::kLayer}, [this](Vec2 s) {
-                             return engine.mapCamera().screenToWorld(s);
-                         }};
+    PointerEvents events{input, world, presentation::StrategicCameraControl::pointerLayers(),
+                         [this](Vec2 s) { return engine.mapCamera().screenToWorld(s); }};
     UiEventSystem ui{engine, input};
 
     GameObject* root = nullptr;  // the level's template

@@ -109,9 +109,9 @@ void ScreenHarness::frame(double seconds) {
     if (utc) utc->advanceSeconds(seconds);
 }
 
-void ScreenHarness::advance(double seconds) {
+void ScreenHarness::advance(double seconds, double frameSeconds) {
     while (seconds > 1e-9) {
-        const double step = std::min(seconds, kFrame);
+        const double step = std::min(seconds, frameSeconds);
         frame(step);
         seconds -= step;
     }

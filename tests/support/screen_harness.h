@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "presentation/sound_port.h"
+#include "presentation/strategic_camera_control.h"
 #include "presentation/view_services.h"
 #include "screens/fsm.h"
 #include "simulation/save/player_save.h"
@@ -89,7 +90,9 @@ class ScreenHarness {
     bool wheel(std::string_view path, float steps);
 
     // Frames of kFrame (the last one shorter) until seconds have passed; the UTC clock moves too.
-    void advance(double seconds);
+    // A test that only waits out minutes of game time may take longer frames (at most the
+    // engine's largest step).
+    void advance(double seconds, double frameSeconds = kFrame);
     void frame(double seconds = kFrame);
 
     FSMState* current() const;
@@ -145,8 +148,8 @@ class ScreenHarness {
 
     // The world's colliders and pointer events for the map layer (the map camera's taps).
     PhysicsWorld world{engine.scene()};
-    PointerEvents worldEvents{
-        input, world, {"map"}, [this](Vec2 s) { return engine.mapCamera().screenToWorld(s); }};
+    PointerEvents worldEvents{input, world, presentation::StrategicCameraControl::pointerLayers(),
+                              [this](Vec2 s) { return engine.mapCamera().screenToWorld(s); }};
 
   private:
     std::optional<Vec2> pressedAt_;
