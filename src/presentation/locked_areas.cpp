@@ -277,8 +277,7 @@ void LockedAreas::refresh() {
 
 void LockedAreas::refresh(Area& area) {
     const GStation& row = *area.info->data;
-    if (area.name)
-        fitLine(*area.name, Localization::Localize("station." + row.id), kNameFontSize, kMinFontSize);
+    if (area.name) fitLine(*area.name, areaName(logic_, row), kNameFontSize, kMinFontSize);
     if (!logic_) return;
     // As the area's dialog offers it: for credits unless only gold buys it and when a price is set;
     // for gold when only gold buys it or the configuration sells every area for gold too.
@@ -308,6 +307,17 @@ void LockedAreas::refresh(Area& area) {
 void LockedAreas::onUpdate(float dt) {
     sinceRefresh_ += dt;
     if (sinceRefresh_ >= kRefreshSeconds) refresh();
+}
+
+std::string areaName(std::string_view levelId, const GStation& station) {
+    const std::string own = "station." + station.id;
+    if (levelId.empty()) return Localization::Localize(own);
+    return Localization::localizedWithFallback("station." + std::string(levelId) + "." + station.id, own);
+}
+
+std::string areaName(const MapLogic* logic, const GStation& station) {
+    const GLevel* level = logic ? logic->currentLevel() : nullptr;
+    return areaName(level ? std::string_view(level->id) : std::string_view(), station);
 }
 
 }  // namespace vh::presentation

@@ -12,6 +12,7 @@
 // own outlines. The sign's texts are drawn by the engine and read again from the model a few times a
 // second: prices change with every area bought, and what the player can pay with every credit.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/level_data.h"
@@ -95,5 +96,9 @@ std::string areaTileName(bool a, bool b, bool c, bool d);
 // point between two or four cells); where no such point exists, the middle of the cell nearest the
 // area's middle. *fits, when given, says which of the two it is.
 Vec2 signPlace(const std::vector<Point>& cells, Vec2 size, bool* fits = nullptr);
+// An area's name on a level: the level's own ("station.<level>.<area>") where the texts give one,
+// else the area's ("station.<area>"); the same areas come back on later levels under new names.
+std::string areaName(const MapLogic* logic, const GStation& station);
+std::string areaName(std::string_view levelId, const GStation& station);
 
 }  // namespace vh::presentation

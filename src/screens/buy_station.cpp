@@ -7,6 +7,7 @@
 #include "data/localization.h"
 #include "platform/log.h"
 #include "presentation/art_names.h"
+#include "presentation/locked_areas.h"
 #include "presentation/view_services.h"
 #include "screens/states.h"
 #include "screens/store_hooks.h"
@@ -170,7 +171,7 @@ void BuyStationState::xOnEntered() {
     if (BaseDialog* d = w->dialog.get()) {
         if (UiText* title = d->TextTitle.get())
             title->setText(Utils::replaceKey(Localization::Localize("open_station"), "{name}",
-                                             Localization::Localize("station." + station->id)));
+                                             presentation::areaName(logic, *station)));
     }
     if (OtherEntity* old = carrier_.get()) old->Destroy();
     OtherEntity& carrier = logic->getOtherContext().CreateEntity();

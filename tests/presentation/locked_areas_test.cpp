@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "data/design_data.h"
+#include "data/level_data.h"
 #include "data/localization.h"
+#include "data/static_database.h"
 #include "engine/sprite_atlas.h"
 #include "presentation/map_view.h"
 #include "support/map_level.h"
@@ -44,6 +48,26 @@ std::vector<Point> rows(std::initializer_list<std::pair<int, std::string>> shape
         for (size_t x = 0; x < row.size(); ++x)
             if (row[x] == '#') cells.push_back({static_cast<int>(x), y});
     return cells;
+}
+
+// The same areas come back on later levels: each level names its areas anew, so no area of a
+// level bears a name an earlier level gave, and no two areas of one level share one.
+TEST(AreaNames, NoLevelRepeatsAnAreaNameOfAnEarlierLevel) {
+    ASSERT_TRUE(StaticDatabase::init().ok);
+    Localization::loadTable();
+    std::map<std::string, std::string> named;  // name -> the level and area that bear it
+    for (const GLevel* level : GLevel::items()) {
+        const std::unique_ptr<LevelData> layout = LevelData::fromMap(level->id);
+        ASSERT_NE(layout, nullptr) << level->id;
+        for (const StationInfo& area : layout->stations) {
+            ASSERT_NE(area.data, nullptr);
+            const std::string name = areaName(level->id, *area.data);
+            const std::string where = level->id + "/" + area.data->id;
+            EXPECT_EQ(name.find('$'), std::string::npos) << where << ": no text";
+            const auto [it, fresh] = named.emplace(name, where);
+            EXPECT_TRUE(fresh) << where << " is called \"" << name << "\" as " << it->second << " is";
+        }
+    }
 }
 
 TEST(SignPlace, TheSignStaysOnItsAreaNearItsMiddle) {
@@ -141,7 +165,7 @@ TEST_F(LockedAreasTest, EachClosedAreaIsOneRegionWithOneSignAndAnOpenOneShowsNon
         for (const SpriteRenderer* t : a.tiles)
             EXPECT_FALSE(t->sprite()->placeholder) << t->gameObject().name();
         // The sign names the area and prices it as its dialog does.
-        EXPECT_EQ(a.name->text(), Localization::Localize("station." + a.info->data->id));
+        EXPECT_EQ(a.name->text(), areaName("level1", *a.info->data));
         EXPECT_NE(a.price->text().find(logic().getNextStationPrice(*a.info->data).ToString()),
                   std::string::npos)
             << a.price->text();

@@ -7,6 +7,7 @@
 
 #include "data/design_data.h"
 #include "popup_fixture.h"
+#include "presentation/locked_areas.h"
 #include "screens/store_hooks.h"
 #include "screens/ui_names.h"
 #include "simulation/map_logic.h"
@@ -175,7 +176,7 @@ TEST_F(Station, TheDialogOffersWhatTheAreaAndTheConfigurationAllow) {
         }
         EXPECT_EQ(w.dialog->TextTitle->text(),
                   Utils::replaceKey(Localization::Localize("open_station"), "{name}",
-                                    Localization::Localize("station." + area.data->id)));
+                                    presentation::areaName(&f.level.logic(), *area.data)));
         States::Pop();
     }
 }
