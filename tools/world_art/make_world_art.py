@@ -155,9 +155,12 @@ def crater(cx, cy, rx, ry, colours):
 
 
 def road_path():
+    """The road from below the picture's foot, over the bridge, to the first site and on from
+    site to site."""
     (x0, y0), (x1, y1), (x2, y2) = SPOTS
-    return ("M%g %g C%g %g %g %g %g %g C%g %g %g %g %g %g" % (
-        x0, y0, x0 - 20, y0 - 200, x1 + 10, y1 + 260, x1, y1,
+    return ("M%g %g C%g %g %g %g %g %g C%g %g %g %g %g %g C%g %g %g %g %g %g" % (
+        x0 - 4, HEIGHT + 40, x0 - 4, y0 + 160, x0, y0 + 80, x0, y0,
+        x0 - 20, y0 - 200, x1 + 10, y1 + 260, x1, y1,
         x1 - 10, y1 - 250, x2 + 20, y2 + 230, x2, y2))
 
 
@@ -195,7 +198,8 @@ def picture():
         body += bush(x, y, s)
     body += rock(700, 1180, 20, P["grey"])
     body += rock(300, 1190, 16, P["grey"])
-    # The road between the sites: an ink edge, the dust surface, a light band and centre dashes.
+    # The road into the valley and between the sites: an ink edge, the dust surface, a light band
+    # and centre dashes.
     road = road_path()
     body += '<path d="%s" fill="none" stroke="%s" stroke-width="40" stroke-linecap="round"/>\n' % (road, INK)
     body += '<path d="%s" fill="none" stroke="%s" stroke-width="30" stroke-linecap="round"/>\n' % (road, DUST[0])
