@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the world map's art as SVG in the style of assets/Sprites/STYLE.md: the picture (a valley,
-an ore ridge and a high plateau, a river, rocks, ore, mountains and the road between the level
-sites), the level sites (a landing pad in blue for an open level, green for the current or a
+an ore ridge and a high plateau, a river, rocks, ore, mountains and the road that comes into the
+valley over a bridge and runs from site to site), the level sites (a landing pad in blue for an open level, green for the current or a
 completed one, grey for a locked one), the padlock, the "you are here" pin and the plate under a
 level's name. The sites are drawn as ground, not as buttons: the map is a display.
 
