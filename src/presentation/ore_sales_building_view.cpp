@@ -24,7 +24,10 @@ namespace vh::presentation {
 namespace {
 
 constexpr const char* kCrystals = "crystals_input";
-constexpr const char* kDust = "Default";
+
+// The take-off's hull sits on its roof pad up to this frame and lifts off after it
+// (tools/building_art).
+constexpr int kTouchdownFrame = 4;
 
 // Tiers from this one on have no ship of their own.
 constexpr int kFirstTierWithoutShip = 9;
@@ -69,6 +72,10 @@ std::string OreSalesBuildingView::flySequence(int tier) {
     return "transport_flight_0" + tierDigit(tier);
 }
 
+std::string OreSalesBuildingView::dustSequence(int tier) {
+    return "dust_0" + tierDigit(tier);
+}
+
 void OreSalesBuildingView::xinit() {
     if (!_data) return;
     animStart = startSequence(_data->tier);
@@ -97,7 +104,7 @@ void OreSalesBuildingView::dust() {
     ClipController* clip = s ? s->swfDust.get() : nullptr;
     if (!clip) return;
     clip->gameObject().setActive(true);
-    ClipExt::PlayAdv(*clip, kDust, false, true);
+    ClipExt::PlayAdv(*clip, dustSequence(_data ? _data->tier : 1), false, true);
     const Handle<GameObject> puff = &clip->gameObject();
     ClipExt::whenDoneByDuration(*clip, [puff] {
         if (GameObject* o = puff.get()) o->setActive(false);
@@ -172,12 +179,13 @@ Routine OreSalesBuildingView::coro() {
         ClipExt::PlayAdv(*main, animFly, true, true);
         co_await coroMove(home);
 
-        // Landing.
+        // Landing: the take-off played backward; the dust blows when the hull is down on its pad.
         if (!main) co_return;
         ClipExt::PlayAdv(*main, animStart, false, false);
-        dust();
         if (ViewServices* services = ViewServices::current(); services && ship)
             services->sound().play3d(sounds::kBoardingTransport, &ship->gameObject(), 0, kSoundDistance);
+        while (main && main->isPlaying() && main->currentFrame() > kTouchdownFrame) co_await nextFrame();
+        dust();
         while (main && main->isPlaying()) co_await nextFrame();
 
         co_await waitSeconds(uniform(30, 120));

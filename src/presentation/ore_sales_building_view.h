@@ -41,9 +41,11 @@ class OreSalesBuildingView : public BuildingView {
     std::string animStart;
     std::string animFly;
 
-    // The ship's take-off and flight sequences of an office tier: tiers from 9 on show tier 1's.
+    // The ship's take-off and flight sequences of an office tier, and the dust on its roof pad:
+    // tiers from 9 on show tier 1's.
     static std::string startSequence(int tier);
     static std::string flySequence(int tier);
+    static std::string dustSequence(int tier);
 
     void xinit() override;
     // One look at every visual level.
@@ -55,7 +57,7 @@ class OreSalesBuildingView : public BuildingView {
     Routine coroMove(Vec3 target);
 
   private:
-    // Plays the dust at the ship from its start and hides it after one pass.
+    // Plays the dust on the roof pad from its start and hides it after one pass.
     void dust();
     // Loads (forward) or unloads the crystals, with the sound.
     Routine coroCrystals(bool forward);

@@ -140,17 +140,6 @@ const char* const kPortraitInLandscape[] = {
     "WorldWindow/SafeArea/Panel/ScrollRect/Viewport/Content/",  // the world map's level names
 };
 
-// Labels whose backdrop is their screen's own art, still short of the ratio: the level info's
-// reward names on the locked rewards' grey plates and its rewards caption on the white strip, the
-// level-completed ribbon's title on its gold, and the world map's level numbers on the green level
-// points.
-const char* const kOwnArtShortOfContrast[] = {
-    "LevelCompleted/Panel/Ribbon/TextTitle",
-    "LevelInfoWindow/SafeArea/Panel/RewardsCanvasGroup/",
-    "LevelInfoWindow/SafeArea/Panel/TextRewards",
-    "WorldWindow/SafeArea/Panel/ScrollRect/Viewport/Content/",
-};
-
 template <size_t N>
 std::vector<test::LegibilityProblem> without(const char* const (&rows)[N],
                                              std::vector<test::LegibilityProblem> problems) {
@@ -180,8 +169,7 @@ TEST_P(EveryScreenReads, WithContrastAndInALargeEnoughSize) {
                 continue;
             }
             test::drawRecorded(h.engine);
-            const std::vector<test::LegibilityProblem> contrast =
-                without(kOwnArtShortOfContrast, test::checkContrast(h.engine));
+            const std::vector<test::LegibilityProblem> contrast = test::checkContrast(h.engine);
             EXPECT_TRUE(contrast.empty()) << "contrast:\n" << test::describe(contrast);
             if (size.width > size.height) {
                 const std::vector<test::LegibilityProblem> small =

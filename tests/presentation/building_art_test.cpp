@@ -3,11 +3,15 @@
 // has an outline of its own, and every list icon is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/design_data.h"
@@ -18,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/resources.h"
 #include "presentation/assets.h"
+#include "presentation/building_templates.h"
 #include "presentation/building_view.h"
 #include "presentation/global.h"
 #include "presentation/ore_sales_building_view.h"
@@ -191,14 +196,13 @@ TEST_F(BuildingArtTest, EveryBuildingHasItsListIconAtEveryNeighbourStage) {
     EXPECT_EQ(checked, static_cast<int>(GBuilding::items().size()) * 5);
 }
 
-// The sequences the drones, the gate, the office ship, its crystals and dust and the conveyors
-// play, in the clips their templates load; every office tier's ship has a hull of its own.
+// The sequences the drones, the gate, the office ship, its crystals and the conveyors play, in
+// the clips their templates load; every office tier's ship has a hull of its own.
 TEST_F(BuildingArtTest, TheFlyingAndRunningPartsHaveEverySequenceTheirViewsPlay) {
     const std::pair<const char*, std::vector<std::string>> wanted[] = {
         {"units/refiller_drone", {"refueling_on", "refueling_flight", "refueling_charging"}},
         {"buildings/refiller_gate", {"Default"}},
         {"units/office_ship_crystals", {"crystals_input"}},
-        {"fx/ship_dust", {"Default"}},
         {"views/conveyor", {"conveyor"}},
     };
     for (const auto& [name, sequences] : wanted) {
@@ -228,6 +232,100 @@ TEST_F(BuildingArtTest, TheFlyingAndRunningPartsHaveEverySequenceTheirViewsPlay)
         EXPECT_TRUE(platform().resources().readText(sprite + ".svg")) << sprite;
     }
     EXPECT_EQ(distinct.size(), hulls.size() / 2);
+}
+
+const ClipPart* partNamed(const Clip& clip, std::string_view name) {
+    for (const ClipPart& p : clip.parts()) {
+        if (p.name == name) return &p;
+    }
+    return nullptr;
+}
+
+// The first pose of a part in a sequence.
+std::optional<PartPose> firstPose(const Clip& clip, const std::string& sequence, std::string_view part) {
+    const ClipSequence* s = clip.find(sequence);
+    if (!s) return std::nullopt;
+    std::vector<PartPose> poses;
+    clip.sample(*s, 0, poses);
+    for (const PartPose& p : poses) {
+        if (clip.parts()[p.part].name == part) return p;
+    }
+    return std::nullopt;
+}
+
+// Each office tier's roof stands at its own height: the take-off's dust starts at the foot of the
+// ship resting there (in the lower half of its hull), not at one height for every tier, and under
+// its hold (no wider than the hull).
+TEST_F(BuildingArtTest, TheShipsDustStartsUnderTheHullOnEveryOfficeTiersRoof) {
+    const std::shared_ptr<const Clip> ship = Clip::load("units/office_ship");
+    const std::shared_ptr<const Clip> dust = Clip::load("fx/ship_dust");
+    ASSERT_TRUE(ship && dust);
+    int checked = 0;
+    for (const GBuilding* row : GBuilding::items()) {
+        if (row->type != BuildingType::Office) continue;
+        const std::optional<PartPose> hull =
+            firstPose(*ship, OreSalesBuildingView::startSequence(row->tier), "hull");
+        ASSERT_TRUE(hull) << row->id;
+        const ClipPart* hullPart = partNamed(*ship, "hull");
+        ASSERT_NE(hullPart, nullptr);
+        const std::string sequence = OreSalesBuildingView::dustSequence(row->tier);
+        ASSERT_TRUE(dust->find(sequence)) << row->id << ": " << sequence;
+        for (const ClipPart& puff : dust->parts()) {
+            const std::optional<PartPose> p = firstPose(*dust, sequence, puff.name);
+            ASSERT_TRUE(p) << row->id << ": " << puff.name;
+            EXPECT_LE(p->position.y, hull->position.y) << row->id << ": " << puff.name;
+            EXPECT_GE(p->position.y, hull->position.y - hullPart->size.y / 2) << row->id << ": " << puff.name;
+            EXPECT_LE(std::fabs(p->position.x - hull->position.x), hullPart->size.x / 2)
+                << row->id << ": " << puff.name;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 7 * 3);
+}
+
+// The office's pulsing window light is centred on a pane of glass at every tier and stage: its
+// centre and the points a few pixels either side of it are all glass, lit or not.
+TEST_F(BuildingArtTest, TheOfficesWindowLightSitsOnAPane) {
+    const std::shared_ptr<const Clip> clip = Clip::load("buildings/office");
+    ASSERT_TRUE(clip);
+    const ClipPart* bodyPart = partNamed(*clip, "body");
+    ASSERT_NE(bodyPart, nullptr);
+    const int w = bodyPart->pixelWidth, h = bodyPart->pixelHeight;
+    const float unitsPerPixel = bodyPart->size.x / static_cast<float>(w);
+    // The panes' colours: the light and the deep blue of the glass, the gold of a lit stage.
+    const std::array<uint8_t, 3> glass[] = {{0xa8, 0xd4, 0xff}, {0x4a, 0x8f, 0xe0}, {0xff, 0xe0, 0x8a}};
+    auto isGlass = [&](const std::array<uint8_t, 4>& px) {
+        return px[3] == 255 && std::any_of(std::begin(glass), std::end(glass), [&](const auto& g) {
+                   return std::abs(px[0] - g[0]) <= 12 && std::abs(px[1] - g[1]) <= 12 &&
+                          std::abs(px[2] - g[2]) <= 12;
+               });
+    };
+    SpriteAtlas atlas(1024);
+    int checked = 0;
+    for (const GBuilding* row : GBuilding::items()) {
+        if (row->type != BuildingType::Office) continue;
+        for (int stage = 1; stage <= kOfficeStages; ++stage) {
+            const std::string sequence = "office_" + twoDigits(row->tier) + "_" + twoDigits(stage);
+            const std::optional<PartPose> body = firstPose(*clip, sequence, "body");
+            const std::optional<PartPose> light = firstPose(*clip, sequence, "window");
+            ASSERT_TRUE(body && light) << sequence;
+            const Sprite& s = atlas.load(*body->sprite, w, h);
+            ASSERT_FALSE(s.placeholder) << *body->sprite;
+            const float cx =
+                static_cast<float>(w) / 2 + (light->position.x - body->position.x) / unitsPerPixel;
+            const float cy =
+                static_cast<float>(h) / 2 - (light->position.y - body->position.y) / unitsPerPixel;
+            for (const auto& [dx, dy] : {std::pair{0, 0}, {-3, 0}, {3, 0}, {0, -3}, {0, 3}}) {
+                const int x = static_cast<int>(std::floor(cx)) + dx,
+                          y = static_cast<int>(std::floor(cy)) + dy;
+                ASSERT_TRUE(x >= 0 && y >= 0 && x < w && y < h) << sequence;
+                EXPECT_TRUE(isGlass(s.page->rgbaAt(s.rect.x + x, s.rect.y + y)))
+                    << sequence << " at " << dx << "," << dy << " from the light's centre";
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 7 * kOfficeStages);
 }
 
 }  // namespace

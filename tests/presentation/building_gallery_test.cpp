@@ -2,8 +2,9 @@
 // level: page 1 the miners (rows: tiers, columns: stages) and the laboratories, page 2 batteries,
 // converters, offices, robot platforms, the refiller and the engineers, page 3 every status icon
 // and neighbour counts 0 to 4, the list icons of every building, and page 7 every kind's tiers side
-// by side (a row per kind, the robot platforms in two). Each page must render the same bytes
-// every time with all art found; the PNGs stay in the build tree for a person to look at.
+// by side (a row per kind, the robot platforms in two), page 8 the office ships' take-off dust.
+// Each page must render the same bytes every time with all art found; the PNGs stay in the build
+// tree for a person to look at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "presentation/building_templates.h"
+#include "presentation/ore_sales_building_view.h"
 #include "values/cell_position_utils.h"
 
 namespace vh::presentation {
@@ -215,6 +217,26 @@ void tiers(Page& p) {
     p.camera({7.0f, (top + low) / 2}, 12.6f);
 }
 
+// Every office tier's ship on its roof, a row per tier, with the dust of its take-off at three
+// moments of its puff (columns), so that a look can tell the dust blows from under each hull.
+void dusts(Page& p) {
+    const int frames[] = {0, 5, 10};
+    for (int column = 0; column < 3; ++column) {
+        for (int t = 1; t <= 7; ++t) {
+            BuildingViewProxy* proxy =
+                p.put("Office" + std::to_string(t), {1 + 2 * column, kTop - 2 * (t - 1)});
+            auto* view = dynamic_cast<OreSalesBuildingView*>(proxy->view());
+            ASSERT_TRUE(view && view->ship) << t;
+            ClipController& dust = *view->ship->swfDust;
+            dust.gameObject().setActive(true);
+            dust.play(OreSalesBuildingView::dustSequence(t));
+            dust.setCurrentFrame(frames[column]);
+            dust.stop();
+        }
+    }
+    p.camera({3.5f, (kTop - 6.0f) * CellPositionUtils::CELL_HEIGHT_UNITS}, 8.6f);
+}
+
 struct Render {
     std::vector<uint8_t> png;
     std::vector<std::string> warnings, errors;
@@ -248,7 +270,7 @@ TEST(BuildingGallery, EveryBuildingIconAndNeighbourCountRendersTheSameEveryRun) 
         {"building_gallery_1.png", miners},     {"building_gallery_2.png", labs},
         {"building_gallery_3.png", stores},     {"building_gallery_4.png", platformsAndIcons},
         {"building_gallery_5.png", neighbours}, {"building_gallery_6.png", buildingIcons},
-        {"building_gallery_7.png", tiers},
+        {"building_gallery_7.png", tiers},      {"building_gallery_8.png", dusts},
     };
     for (const auto& [file, build] : pages) {
         const Render first = renderPage(build, file);

@@ -42,6 +42,19 @@ struct ShipWatch {
     std::vector<bool> crystals;  // each load (true) or unload, in order
     int wrongFacing = 0;
     bool crystalsPlaying = false;
+    // How high the hull stood over its resting height each time the dust came up.
+    std::vector<float> hullOverPadAtDust;
+    bool dustShown = false;
+
+    float hullHeight(int frame) const {
+        const ClipController& main = *ship.mainClip;
+        std::vector<PartPose> poses;
+        main.clip()->sample(*main.sequence(), frame, poses);
+        for (const PartPose& pose : poses) {
+            if (main.clip()->parts()[pose.part].name == "hull") return pose.position.y;
+        }
+        return 0;
+    }
 
     void frame(double t) {
         GameObject& o = ship.gameObject();
@@ -62,6 +75,10 @@ struct ShipWatch {
         const bool playing = c.gameObject().activeInHierarchy() && c.isPlaying();
         if (playing && !crystalsPlaying) crystals.push_back(c.playMode() == PlayMode::Forward);
         crystalsPlaying = playing;
+        const bool dust = ship.swfDust->gameObject().activeSelf();
+        if (dust && !dustShown && ship.mainClip->sequenceName() == view.animStart)
+            hullOverPadAtDust.push_back(hullHeight(ship.mainClip->currentFrame()) - hullHeight(0));
+        dustShown = dust;
         last = p;
     }
 };
@@ -176,6 +193,10 @@ TEST(OfficeShip, TheShipLoadsAtAConverterAndUnloadsAtABatteryWhenThereIsOne) {
         EXPECT_EQ(main.currentFrame(), 0) << c.what;
         EXPECT_FALSE(view->ship->swfDust->gameObject().activeSelf()) << c.what;
         EXPECT_FALSE(view->ship->swfCrystals->gameObject().activeSelf()) << c.what;
+        // The dust blew at take-off and at landing while the hull sat on its pad, not while it
+        // was still coming down.
+        ASSERT_EQ(watch.hullOverPadAtDust.size(), 2u) << c.what;
+        for (float over : watch.hullOverPadAtDust) EXPECT_LE(over, 0.05f) << c.what;
     }
 }
 

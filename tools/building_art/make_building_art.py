@@ -185,10 +185,12 @@ def block(x, y, w, h, fill, rx=5, lit=0.5):
 
 
 def windows(x, y, cols, rows, step_x, step_y, size, colours):
+    """A grid of panes, size a side or (width, height), coloured in turn along rows and columns."""
+    w, h = size if isinstance(size, tuple) else (size, size)
     out = ""
     for r in range(rows):
         for c in range(cols):
-            out += rect(x + c * step_x, y + r * step_y, size, size, colours[(r + c) % len(colours)], rx=2,
+            out += rect(x + c * step_x, y + r * step_y, w, h, colours[(r + c) % len(colours)], rx=2,
                         extra="")
     return out
 
@@ -685,9 +687,29 @@ def platform_front(tier):
 
 
 # Each office tier's roof pad, where its ship rests (the y of the design grid, before the tier's
-# scale), and the window whose light pulses.
+# scale).
 OFFICE_PAD = {1: 96, 2: 80, 3: 66, 4: 84, 5: 60, 6: 56, 7: 62}
-OFFICE_WINDOW = {1: (50, 114), 2: (52, 102), 3: (58, 80), 4: (60, 100), 5: (60, 84), 6: (48, 80), 7: (60, 106)}
+# Each tier's main window grid (x, y, columns, rows, step x, step y, width, height) and the one
+# of its lit panes (column, row; the lit ones are those whose column and row add up to an even
+# number) whose light pulses. The body draws the grid and the clip puts the light on that pane
+# from the same numbers, so the light stays on its window.
+OFFICE_GRID = {1: (42, 112, 3, 2, 16, 16, 10, 10), 2: (42, 94, 3, 3, 17, 15, 10, 10),
+               3: (46, 78, 3, 2, 14, 14, 9, 9), 4: (44, 100, 3, 2, 15, 15, 10, 10),
+               5: (56, 92, 1, 2, 0, 20, 16, 10), 6: (30, 72, 3, 4, 14, 15, 9, 9),
+               7: (34, 106, 5, 1, 13, 0, 9, 9)}
+OFFICE_LIT = {1: (0, 0), 2: (1, 1), 3: (0, 0), 4: (1, 1), 5: (0, 0), 6: (1, 1), 7: (2, 0)}
+
+
+def office_window(tier):
+    """The centre of the pane whose light pulses, on the design grid."""
+    x, y, _, _, step_x, step_y, w, h = OFFICE_GRID[tier]
+    col, row = OFFICE_LIT[tier]
+    return (x + col * step_x + w / 2, y + row * step_y + h / 2)
+
+
+def office_grid(tier, colours):
+    x, y, cols, rows, step_x, step_y, w, h = OFFICE_GRID[tier]
+    return windows(x, y, cols, rows, step_x, step_y, (w, h), colours)
 
 
 def office_body(tier, stage):
@@ -705,21 +727,21 @@ def office_body(tier, stage):
         b += block(92, 120, 22, 40, g[1]) + rect(97, 128, 8, 8, "#ffe08a", rx=2) + rect(97, 142, 8, 8, "#ffe08a", rx=2)
     if tier == 1:
         b += block(34, 100, 60, 60, g[2], lit=0.6)
-        b += windows(42, 112, 3, 2, 16, 16, 10, glass)
+        b += office_grid(tier, glass)
         b += cap_band(28, pad, 72, 10, tier)
         b += rect(54, 138, 20, 22, bl[0], rx=3)
     elif tier == 2:
         b += block(18, 96, 20, 64, g[1]) + path("M16,98 L28,84 L40,98 Z", base, width=4)
         b += windows(23, 106, 1, 3, 0, 16, 9, [lit])
         b += block(36, 84, 60, 76, g[2], lit=0.6)
-        b += windows(42, 94, 3, 3, 17, 15, 10, glass)
+        b += office_grid(tier, glass)
         b += cap_band(32, pad, 68, 10, tier)
         b += rect(56, 140, 20, 20, bl[0], rx=3)
     elif tier == 3:
         b += block(22, 112, 84, 48, g[1])
         b += cap_band(18, 106, 92, 9, tier)
         b += block(40, 70, 48, 38, g[2], lit=0.6)
-        b += windows(46, 78, 3, 2, 14, 14, 9, glass) + windows(28, 122, 5, 1, 16, 0, 9, glass)
+        b += office_grid(tier, glass) + windows(28, 122, 5, 1, 16, 0, 9, glass)
         b += cap_band(36, pad, 56, 9, tier)
         b += rect(54, 138, 20, 22, bl[0], rx=3)
     elif tier == 4:
@@ -728,7 +750,7 @@ def office_body(tier, stage):
             b += path(f"M{x - 2},74 L{x + 12},48 L{x + 26},74 Z", base, width=4)
             b += windows(x + 7, 84, 1, 4, 0, 16, 10, glass)
         b += block(38, 90, 52, 70, g[1])
-        b += windows(44, 100, 3, 2, 15, 15, 10, glass)
+        b += office_grid(tier, glass)
         b += cap_band(36, pad, 56, 9, tier)
         b += rect(54, 136, 20, 24, bl[0], rx=3)
     elif tier == 5:
@@ -736,7 +758,7 @@ def office_body(tier, stage):
         b += shade(74, 70, 10, 84, 4) + light(44, 72, 6, 70, 0.6, 3)
         for y in (84, 104, 124):
             b += rect(36, y, 56, 6, base, rx=3)
-        b += rect(56, 92, 16, 10, lit, rx=2) + rect(56, 112, 16, 10, lit, rx=2)
+        b += office_grid(tier, [lit])
         b += cap_band(30, pad, 68, 9, tier)
         b += rect(54, 138, 20, 22, bl[0], rx=3)
     elif tier == 6:
@@ -744,13 +766,13 @@ def office_body(tier, stage):
         b += block(86, 92, 24, 68, g[1]) + windows(92, 100, 1, 3, 0, 16, 10, glass)
         b += rect(72, 100, 16, 9, g[2], rx=2)
         b += block(24, 62, 50, 98, g[2], lit=0.6)
-        b += windows(30, 72, 3, 4, 14, 15, 9, glass)
+        b += office_grid(tier, glass)
         b += cap_band(20, pad, 58, 9, tier)
         b += rect(40, 138, 20, 22, bl[0], rx=3)
     else:
         b += line("M90,66 L90,50", INK, 4) + rect(82, 42, 16, 12, bl[2], rx=4) + circle(90, 38, 3.5, l, width=2.5)
         b += block(20, 128, 88, 32, g[1]) + windows(26, 136, 5, 1, 17, 0, 9, glass)
-        b += block(28, 98, 72, 32, g[2], lit=0.6) + windows(34, 106, 5, 1, 13, 0, 9, glass)
+        b += block(28, 98, 72, 32, g[2], lit=0.6) + office_grid(tier, glass)
         b += cap_band(24, 92, 80, 8, tier)
         b += block(38, 66, 52, 28, g[2], lit=0.6)
         b += cap_band(34, pad, 60, 8, tier)
@@ -1052,7 +1074,7 @@ def clips():
         [body_part("body", "Sprites/buildings/office_01_01"), lamp_part("window", "gold")],
         [{"name": f"office_{two(t)}_{{S}}", "frames": 50, "variants": {"S": [1, 3]},
           "parts": {"body": {"position": [[0, 0, y]], "sprite": [[0, f"Sprites/buildings/office_{two(t)}_{{S}}"]]},
-                    "window": {"position": [[0] + at(*OFFICE_WINDOW[t], scale_of(t))], "alpha": pulse(50, 0.0)}}}
+                    "window": {"position": [[0] + at(*office_window(t), scale_of(t))], "alpha": pulse(50, 0.0)}}}
          for t in range(1, 8)])
     out["buildings/refiller"] = clip(
         [body_part("body", "Sprites/buildings/refiller_01"), lamp_part("lamp", "gold")],
@@ -1075,6 +1097,13 @@ def clips():
 OFFICE_TIERS = 7
 DRONE_FLIGHT = (0.0, 0.45)   # the drone's body over its object while it flies
 SHIP_FLIGHT_Y = 1.3          # the office ship's hull over its object while it flies
+SHIP_FEET = 0.17             # from the hull's centre down to the foot of its hold (22 of its 64 px)
+
+
+def office_roof(tier):
+    """The height of a tier's roof pad over the office's object, in world units."""
+    return at(64, OFFICE_PAD[tier], scale_of(tier))[1]
+
 
 
 def part(name, sprite, w, h):
@@ -1237,8 +1266,7 @@ def fleet_clips():
     # The office ship: from the office's roof (higher for larger tiers) to its flight height.
     sequences = []
     for t in range(1, OFFICE_TIERS + 1):
-        roof = at(64, OFFICE_PAD[t], scale_of(t))[1]
-        rest = round(roof + 0.17, 3)
+        rest = round(office_roof(t) + SHIP_FEET, 3)
         hull = f"Sprites/units/office_ship_{two(t)}"
         sequences.append({"name": f"transport_start_{two(t)}", "frames": 24, "parts": {
             "flame": {"position": [[0, -0.02, rest - 0.2], [23, -0.02, SHIP_FLIGHT_Y - 0.2]],
@@ -1267,15 +1295,20 @@ def fleet_clips():
                         "rotation": [[f, -10 + 10 * i], [f + 18, 20 - 10 * i]]}
     out["units/office_ship_crystals"] = clip(crystal_parts, [{"name": "crystals_input", "frames": 40, "parts": tracks}])
 
-    # Dust at the office's roof when the ship takes off or lands.
-    puffs, ptracks = [], {}
-    for i, (dx, f) in enumerate(((-0.22, 0), (0.22, 2), (0, 4))):
-        name = f"puff{i + 1}"
-        puffs.append(part(name, "Sprites/fx/dust_puff", 0.4, 0.4))
-        ptracks[name] = {"position": [[f, dx * 0.4, 0.72], [f + 14, dx * 1.6, 0.8]],
-                         "scale": [[f, 0.4, 0.4], [f + 14, 1.1, 0.9]],
-                         "alpha": ([[0, 0]] if f > 0 else []) + [[f, 0.9], [f + 14, 0]]}
-    out["fx/ship_dust"] = clip(puffs, [{"name": "Default", "frames": 20, "parts": ptracks}])
+    # Dust blown out along the office's roof from under the ship's hold when it takes off or
+    # lands: a sequence per tier, as each tier's roof pad is at its own height.
+    puffs = [part(f"puff{i + 1}", "Sprites/fx/dust_puff", 0.4, 0.4) for i in range(3)]
+    dust_sequences = []
+    for t in range(1, OFFICE_TIERS + 1):
+        roof = office_roof(t)
+        ptracks = {}
+        for i, (dx, f) in enumerate(((-0.22, 0), (0.22, 2), (0, 4))):
+            ptracks[f"puff{i + 1}"] = {
+                "position": [[f, dx * 0.4, round(roof + 0.05, 3)], [f + 14, dx * 1.6, round(roof + 0.13, 3)]],
+                "scale": [[f, 0.4, 0.4], [f + 14, 1.1, 0.9]],
+                "alpha": ([[0, 0]] if f > 0 else []) + [[f, 0.9], [f + 14, 0]]}
+        dust_sequences.append({"name": f"dust_{two(t)}", "frames": 20, "parts": ptracks})
+    out["fx/ship_dust"] = clip(puffs, dust_sequences)
 
     out["views/conveyor"] = clip(
         [part("belt", "Sprites/buildings/conveyor_1", 0.625, 0.21875)],

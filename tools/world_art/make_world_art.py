@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the world map's art as SVG in the style of assets/Sprites/STYLE.md: the picture (a valley,
-an ore ridge and a high plateau, a river, rocks, ore, mountains and the road between the level
-sites), the level sites (a landing pad in blue for an open level, green for the current or a
+an ore ridge and a high plateau, a river, rocks, ore, mountains and the road that comes into the
+valley over a bridge and runs from site to site), the level sites (a landing pad in blue for an open level, green for the current or a
 completed one, grey for a locked one), the padlock, the "you are here" pin and the plate under a
 level's name. The sites are drawn as ground, not as buttons: the map is a display.
 
@@ -155,9 +155,12 @@ def crater(cx, cy, rx, ry, colours):
 
 
 def road_path():
+    """The road from below the picture's foot, over the bridge, to the first site and on from
+    site to site."""
     (x0, y0), (x1, y1), (x2, y2) = SPOTS
-    return ("M%g %g C%g %g %g %g %g %g C%g %g %g %g %g %g" % (
-        x0, y0, x0 - 20, y0 - 200, x1 + 10, y1 + 260, x1, y1,
+    return ("M%g %g C%g %g %g %g %g %g C%g %g %g %g %g %g C%g %g %g %g %g %g" % (
+        x0 - 4, HEIGHT + 40, x0 - 4, y0 + 160, x0, y0 + 80, x0, y0,
+        x0 - 20, y0 - 200, x1 + 10, y1 + 260, x1, y1,
         x1 - 10, y1 - 250, x2 + 20, y2 + 230, x2, y2))
 
 
@@ -195,7 +198,8 @@ def picture():
         body += bush(x, y, s)
     body += rock(700, 1180, 20, P["grey"])
     body += rock(300, 1190, 16, P["grey"])
-    # The road between the sites: an ink edge, the dust surface, a light band and centre dashes.
+    # The road into the valley and between the sites: an ink edge, the dust surface, a light band
+    # and centre dashes.
     road = road_path()
     body += '<path d="%s" fill="none" stroke="%s" stroke-width="40" stroke-linecap="round"/>\n' % (road, INK)
     body += '<path d="%s" fill="none" stroke="%s" stroke-width="30" stroke-linecap="round"/>\n' % (road, DUST[0])
