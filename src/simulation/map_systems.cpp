@@ -1,7 +1,9 @@
 #include "simulation/map_systems.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "model/event_systems.h"
 #include "model/remove_events_systems.h"
@@ -38,6 +40,24 @@
 
 namespace vh {
 
+namespace {
+
+// Whether T, or a class between it and ecs::System, has a clean-up phase of its own.
+template <class T>
+constexpr bool ownCleanup = !std::is_same_v<decltype(&T::Cleanup), void (ecs::System::*)()>;
+
+// The event features hold only the entity framework's event systems, none of which has a clean-up
+// phase; their list's own clean-up would only walk them. One of each kind stands for its kind.
+template <class T>
+constexpr bool eventFeature =
+    std::is_same_v<T, GameEventSystems> || std::is_same_v<T, EconomicEventSystems> ||
+    std::is_same_v<T, InputEventSystems> || std::is_same_v<T, OtherEventSystems>;
+static_assert(!ownCleanup<AnyCellEventSystem>, "any-added event systems have no clean-up");
+static_assert(!ownCleanup<AnyBuildingRemovedEventSystem>, "any-removed event systems have no clean-up");
+static_assert(!ownCleanup<AscensionAvailableEventSystem>, "self-added event systems have no clean-up");
+
+}  // namespace
+
 template <class T, class... Args>
 T& MapSystems::put(Slot at, Args&&... args) {
     const int number = static_cast<int>(at);
@@ -47,6 +67,7 @@ T& MapSystems::put(Slot at, Args&&... args) {
     auto made = std::make_unique<T>(std::forward<Args>(args)...);
     T& system = *made;
     slots_[static_cast<size_t>(number - 1)] = &system;
+    if constexpr (ownCleanup<T> && !eventFeature<T>) cleanups_.push_back(&system);
     pending_[static_cast<size_t>(number - 1)] = std::move(made);
     return system;
 }
@@ -55,6 +76,17 @@ void MapSystems::finish() {
     for (auto& system : pending_) {
         if (system) Add(std::move(system));
     }
+    // In slot order, as the list runs them.
+    std::vector<ecs::System*> ordered;
+    for (ecs::System* system : slots_) {
+        if (std::find(cleanups_.begin(), cleanups_.end(), system) != cleanups_.end())
+            ordered.push_back(system);
+    }
+    cleanups_.swap(ordered);
+}
+
+void MapSystems::Cleanup() {
+    for (ecs::System* system : cleanups_) system->Cleanup();
 }
 
 MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* db,

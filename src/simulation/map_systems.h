@@ -2,6 +2,7 @@
 // The level's systems in the order one step runs them, one system to a slot.
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "ecs/systems.h"
 #include "model/contexts.h"
@@ -69,6 +70,9 @@ class MapSystems final : public Feature {
     ecs::System* slot(int number) const;
     TutorialSystem* tutorial() const { return tutorial_; }
 
+    // The clean-up phase of the systems that have one, in slot order; the rest are not called.
+    void Cleanup() override;
+
   private:
     // Systems are built in any order and joined to the list in slot order.
     template <class T, class... Args>
@@ -77,6 +81,7 @@ class MapSystems final : public Feature {
 
     std::array<ecs::System*, kSlots> slots_{};
     std::array<std::unique_ptr<ecs::System>, kSlots> pending_{};
+    std::vector<ecs::System*> cleanups_;
     TutorialSystem* tutorial_ = nullptr;
 };
 
