@@ -18,6 +18,16 @@ TimersSystem::TimersSystem(Contexts& contexts, Services& services)
 template <class E>
 bool TimersSystem::expire(ecs::Group& timers, double limit) {
     if (timers.count() == 0) return false;
+    // Most steps expire nothing: a look over the live group first, and the snapshot only when
+    // some timer is due.
+    bool due = false;
+    for (ecs::Entity* raw : timers) {
+        if (limit >= static_cast<E*>(raw)->timer().expiresAtTime) {
+            due = true;
+            break;
+        }
+    }
+    if (!due) return false;
     bool any = false;
     // A snapshot: expiring removes the entity from the group being walked. Nothing an expiry
     // reaches runs this system again, so the one buffer serves every walk.
