@@ -1,7 +1,10 @@
 #include "simulation/economic_service.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 #include "data/design_data.h"
 #include "platform/destroy_list.h"
@@ -44,26 +47,41 @@ EngNotation EconomicService::AscensionModifiedProduction(int ascensionValue, con
 }
 
 void EconomicService::updateStoreModifiers() {
+    using namespace std::string_view_literals;
     float transport = 1, buildings = 1, science = 1, premium = 1, driverLeft = 0;
     EntityService* entities = services_ != nullptr ? &services_->entity : nullptr;
     for (const GStore* row : GStore::items()) {
         OtherEntity* e = linkedEntity<OtherEntity>(row->storeEntity);
         if (e == nullptr) continue;
         const int level = e->hasStoreLevel() ? e->storeLevel().value : 1;
-        if (row->type == "driver") {
+        const std::string_view type = row->type;
+        if (type == "driver"sv) {
             const double left = entities != nullptr ? entities->getTimerLeftSeconds(*e, 0.0) : 0.0;
             driverLeft = std::max(driverLeft, static_cast<float>(left));
-        } else if (row->type == "transport") {
+        } else if (type == "transport"sv) {
             transport += static_cast<float>(row->value * level) / 100.0f;
-        } else if (row->type == "boost") {
+        } else if (type == "boost"sv) {
             buildings += static_cast<float>(row->value) / 100.0f;
-        } else if (row->type == "research") {
+        } else if (type == "research"sv) {
             science += static_cast<float>(row->value * level) / 100.0f;
-        } else if (row->type == "premium") {
+        } else if (type == "premium"sv) {
             premium += static_cast<float>(row->value) / 100.0f;
         }
     }
-    contexts_->economic().ReplaceStoreModifiers(transport, buildings, science, premium, driverLeft);
+    EconomicContext& economic = contexts_->economic();
+    // Called in every step. Nothing listens to the modifiers or keeps their component, so the same
+    // five values (to the bit) are left in place rather than written again.
+    if (EconomicEntity* holder = economic.storeModifiersEntity()) {
+        const StoreModifiersComponent& now = holder->storeModifiers();
+        const auto same = [](float a, float b) {
+            return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+        };
+        if (same(now.transportBoost, transport) && same(now.buildingsBoost, buildings) &&
+            same(now.scienceBoost, science) && same(now.premiumBoost, premium) &&
+            same(now.trainDriverLeft, driverLeft))
+            return;
+    }
+    economic.ReplaceStoreModifiers(transport, buildings, science, premium, driverLeft);
 }
 
 void EconomicService::SyncStatsNow() {

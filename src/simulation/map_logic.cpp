@@ -86,6 +86,17 @@ void MapLogic::ForcedTick() {
     other.isResumingGame(false);
 }
 
+void MapLogic::ForcedSteps::step() {
+    OtherContext& other = logic_.contexts_->other();
+    // A step that ran a forced step of its own has cleared the flag on its way out.
+    if (!other.isResumingGame()) other.isResumingGame(true);
+    logic_.TickInternal();
+}
+
+MapLogic::ForcedSteps::~ForcedSteps() {
+    logic_.contexts_->other().isResumingGame(false);
+}
+
 bool MapLogic::isResumingGame() {
     return contexts_ != nullptr && contexts_->other().isResumingGame();
 }

@@ -40,6 +40,20 @@ class MapLogic final : public IAnySaveGameListener {
     void TickInternal();
     // A step with the resuming flag set, for catch-up and level start.
     void ForcedTick();
+    // Forced steps run back to back, with nothing else in between (the catch-up's loop): each
+    // step runs with the resuming flag set, as under ForcedTick, but the flag is set once before
+    // the first and cleared once after the last rather than around every step.
+    class ForcedSteps {
+      public:
+        explicit ForcedSteps(MapLogic& logic) : logic_(logic) {}
+        ~ForcedSteps();
+        ForcedSteps(const ForcedSteps&) = delete;
+        ForcedSteps& operator=(const ForcedSteps&) = delete;
+        void step();
+
+      private:
+        MapLogic& logic_;
+    };
     bool isResumingGame();
     // Whether the running level, if there is one, is catching up on time away: views and sounds
     // skip their effects for those steps.

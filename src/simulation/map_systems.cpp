@@ -1,10 +1,13 @@
 #include "simulation/map_systems.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "model/event_systems.h"
 #include "model/remove_events_systems.h"
+#include "simulation/change_watch.h"
 #include "simulation/save/create_game_system.h"
 #include "simulation/save/save_game_system.h"
 #include "simulation/services.h"
@@ -38,6 +41,28 @@
 
 namespace vh {
 
+namespace {
+
+// Whether T, or a class between it and ecs::System, has a clean-up phase of its own.
+template <class T>
+constexpr bool ownCleanup = !std::is_same_v<decltype(&T::Cleanup), void (ecs::System::*)()>;
+
+// The event features hold only the entity framework's event systems, none of which has a clean-up
+// phase; their list's own clean-up would only walk them. One of each kind stands for its kind.
+template <class T>
+constexpr bool eventFeature =
+    std::is_same_v<T, GameEventSystems> || std::is_same_v<T, EconomicEventSystems> ||
+    std::is_same_v<T, InputEventSystems> || std::is_same_v<T, OtherEventSystems>;
+static_assert(!ownCleanup<AnyCellEventSystem>, "any-added event systems have no clean-up");
+static_assert(!ownCleanup<AnyBuildingRemovedEventSystem>, "any-removed event systems have no clean-up");
+static_assert(!ownCleanup<AscensionAvailableEventSystem>, "self-added event systems have no clean-up");
+
+// A player command system whose clean-up is the base's alone (destroying its Input entities).
+template <class T>
+constexpr bool plainCommandCleanup = std::is_same_v<decltype(&T::Cleanup), void (PlayerInputSystem::*)()>;
+
+}  // namespace
+
 template <class T, class... Args>
 T& MapSystems::put(Slot at, Args&&... args) {
     const int number = static_cast<int>(at);
@@ -47,6 +72,15 @@ T& MapSystems::put(Slot at, Args&&... args) {
     auto made = std::make_unique<T>(std::forward<Args>(args)...);
     T& system = *made;
     slots_[static_cast<size_t>(number - 1)] = &system;
+    constexpr bool command = std::is_base_of_v<PlayerInputSystem, T>;
+    executes_.push_back({&system, command});
+    if constexpr (ownCleanup<T> && !eventFeature<T>) {
+        if constexpr (command) {
+            cleanups_.push_back({&system, plainCommandCleanup<T>});
+        } else {
+            cleanups_.push_back({&system, false});
+        }
+    }
     pending_[static_cast<size_t>(number - 1)] = std::move(made);
     return system;
 }
@@ -55,11 +89,52 @@ void MapSystems::finish() {
     for (auto& system : pending_) {
         if (system) Add(std::move(system));
     }
+    // In slot order, as the list runs them.
+    const auto bySlot = [this](std::vector<Step>& steps) {
+        std::vector<Step> ordered;
+        for (ecs::System* system : slots_) {
+            for (const Step& s : steps) {
+                if (s.system == system) ordered.push_back(s);
+            }
+        }
+        steps.swap(ordered);
+    };
+    bySlot(executes_);
+    bySlot(cleanups_);
+}
+
+void MapSystems::Execute() {
+    ecs::Context& input = *input_;
+    for (Step& s : executes_) {
+        if (!s.command) {
+            s.system->Execute();
+            continue;
+        }
+        const int made = input.creationIndex();
+        const bool none = input.count() == 0;
+        if (none && s.quiet && made == s.inputMade && ChangeWatch::skipping) continue;
+        s.quiet = false;
+        s.system->Execute();
+        // No Input entity before, during or after the run: nothing is left collected.
+        if (none && input.count() == 0 && input.creationIndex() == made) {
+            s.quiet = true;
+            s.inputMade = made;
+        }
+    }
+}
+
+void MapSystems::Cleanup() {
+    const ecs::Context& input = *input_;
+    for (const Step& s : cleanups_) {
+        // With no Input entity there is none to destroy.
+        if (s.command && input.count() == 0 && ChangeWatch::skipping) continue;
+        s.system->Cleanup();
+    }
 }
 
 MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* db,
                        const std::shared_ptr<PlayerSave>& save)
-    : Feature("MapSystems") {
+    : Feature("MapSystems"), input_(&contexts.input()) {
     put<AutoSendTrainSystem>(Slot::AutoSendTrain, contexts);
     tutorial_ = &put<TutorialSystem>(Slot::Tutorial, contexts, services);
     put<TimersSystem>(Slot::Timers, contexts, services);

@@ -2,6 +2,7 @@
 // The level's systems in the order one step runs them, one system to a slot.
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "ecs/systems.h"
 #include "model/contexts.h"
@@ -69,6 +70,13 @@ class MapSystems final : public Feature {
     ecs::System* slot(int number) const;
     TutorialSystem* tutorial() const { return tutorial_; }
 
+    // Every system's execute phase in slot order. A player command system is passed over while
+    // it can have nothing to do: no Input entity has lived since its last run ended with none.
+    void Execute() override;
+    // The clean-up phase of the systems that have one, in slot order; the rest are not called,
+    // nor a command system whose clean-up only destroys Input entities while there are none.
+    void Cleanup() override;
+
   private:
     // Systems are built in any order and joined to the list in slot order.
     template <class T, class... Args>
@@ -77,6 +85,19 @@ class MapSystems final : public Feature {
 
     std::array<ecs::System*, kSlots> slots_{};
     std::array<std::unique_ptr<ecs::System>, kSlots> pending_{};
+    struct Step {
+        ecs::System* system = nullptr;
+        // A player command system: its collector and its clean-up see Input entities only.
+        bool command = false;
+        // Its collector is known to be empty while no Input entity is made: the last run began
+        // and ended without any and none was made during it. inputMade is the Input context's
+        // creation index at that end.
+        bool quiet = false;
+        int inputMade = 0;
+    };
+    std::vector<Step> executes_;
+    std::vector<Step> cleanups_;
+    ecs::Context* input_ = nullptr;
     TutorialSystem* tutorial_ = nullptr;
 };
 

@@ -87,10 +87,13 @@ CatchUpReport OfflineCatchUp::resumeGame(MapLogic& logic, bool showDialog,
     Log::infoF("starting calc seconds:{0}", remaining);
     const auto started = std::chrono::steady_clock::now();
     try {
-        while (remaining > 0.0) {
-            logic.ForcedTick();
-            ++report.steps;
-            remaining -= TimeUtils::DELTA_TIME;
+        {
+            MapLogic::ForcedSteps steps(logic);
+            while (remaining > 0.0) {
+                steps.step();
+                ++report.steps;
+                remaining -= TimeUtils::DELTA_TIME;
+            }
         }
         if (afterLoop) afterLoop();
     } catch (const std::exception& e) {

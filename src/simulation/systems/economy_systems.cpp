@@ -22,23 +22,36 @@ void CalculateBalanceSystem::Execute() {
     const double delta = TimeUtils::DELTA_TIME;
     const EngNotation income = economic.minersProduction().value * delta;
     const EngNotation scienceIncome = economic.scienceStats().production * delta;
-    const EngNotation science = economic.science().value + scienceIncome;
-    const EngNotation money = economic.money().value + income;
+    // Each holder looked up once; a missing money or science fails as its accessor does. Replacing
+    // components neither makes nor destroys an entity, so the holders stay the same to the end.
+    EconomicEntity* const scienceHolder = economic.scienceEntity();
+    const EngNotation science =
+        (scienceHolder != nullptr ? scienceHolder->science() : economic.science()).value + scienceIncome;
+    EconomicEntity* const moneyHolder = economic.moneyEntity();
+    const EngNotation money =
+        (moneyHolder != nullptr ? moneyHolder->money() : economic.money()).value + income;
 
-    if (economic.hasLastStats()) {
-        const LastStatsComponent last = economic.lastStats();
+    if (EconomicEntity* holder = economic.lastStatsEntity()) {
+        const LastStatsComponent last = holder->lastStats();
         if (last.away) {
-            economic.ReplaceLastStats(last.science, last.credits, last.seconds + static_cast<float>(delta),
-                                      last.away, last.usedIncomeAdx, last.usedIncomeX);
+            holder->ReplaceLastStats(last.science, last.credits, last.seconds + static_cast<float>(delta),
+                                     last.away, last.usedIncomeAdx, last.usedIncomeX);
         }
     }
     economic.ReplaceLastWorldTime(UtcTime(platform().clock().utcTicks()));
-    economic.ReplaceMoney(money);
-    economic.ReplaceScience(science);
-    const MaxMoneyComponent max = economic.hasMaxMoney() ? economic.maxMoney() : MaxMoneyComponent{};
-    economic.ReplaceMaxMoney(money.max(max.credits), science.max(max.science),
-                             money.max(max.totalCredits) + income,
-                             science.max(max.totalScience) + scienceIncome);
+    moneyHolder->ReplaceMoney(money);
+    scienceHolder->ReplaceScience(science);
+    EconomicEntity* const maxHolder = economic.maxMoneyEntity();
+    const MaxMoneyComponent max = maxHolder != nullptr ? maxHolder->maxMoney() : MaxMoneyComponent{};
+    const EngNotation maxCredits = money.max(max.credits);
+    const EngNotation maxScience = science.max(max.science);
+    const EngNotation totalCredits = money.max(max.totalCredits) + income;
+    const EngNotation totalScience = science.max(max.totalScience) + scienceIncome;
+    if (maxHolder != nullptr) {
+        maxHolder->ReplaceMaxMoney(maxCredits, maxScience, totalCredits, totalScience);
+    } else {
+        economic.ReplaceMaxMoney(maxCredits, maxScience, totalCredits, totalScience);
+    }
     services_.economic.updateStoreModifiers();
 }
 

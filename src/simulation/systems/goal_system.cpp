@@ -26,7 +26,21 @@ void writeState(OtherEntity& goal, const EngNotation& current, const EngNotation
 GoalSystem::GoalSystem(Contexts& contexts)
     : contexts_(contexts),
       goals_(contexts.other().GetGroup(OtherMatcher::Goal())),
-      stations_(contexts.game().GetGroup(GameMatcher::Station())) {}
+      stations_(contexts.game().GetGroup(GameMatcher::Station())),
+      // What countBuildings reads: the type index (kept by BuildingType), Building and Removed.
+      buildings_({&contexts.game().GetGroup(GameMatcher::BuildingType()),
+                  &contexts.game().GetGroup(GameMatcher::Building()),
+                  &contexts.game().GetGroup(GameMatcher::Removed())}) {}
+
+int GoalSystem::buildingsFor(const GBuildingType* type, const GBuilding* data) {
+    if (buildings_.needsRun(0.0)) counts_.clear();
+    for (const Count& c : counts_) {
+        if (c.type == type && c.data == data) return c.n;
+    }
+    const int n = countBuildings(contexts_.game(), type, data);
+    counts_.push_back({type, data, n});
+    return n;
+}
 
 int GoalSystem::countBuildings(GameContext& game, const GBuildingType* type, const GBuilding* data) {
     int n = 0;
@@ -54,13 +68,13 @@ bool GoalSystem::evaluate(OtherEntity& goal) {
     }
     if (goal.hasGoalBuildingType()) {
         const GoalBuildingTypeComponent g = goal.goalBuildingType();
-        const int n = countBuildings(contexts_.game(), g.type, nullptr);
+        const int n = buildingsFor(g.type, nullptr);
         writeState(goal, count(n), count(g.count));
         return n >= g.count;
     }
     if (goal.hasGoalBuilding()) {
         const GoalBuildingComponent g = goal.goalBuilding();
-        const int n = g.data != nullptr ? countBuildings(contexts_.game(), g.data->_type, g.data) : 0;
+        const int n = g.data != nullptr ? buildingsFor(g.data->_type, g.data) : 0;
         writeState(goal, count(n), count(g.count));
         return n >= g.count;
     }

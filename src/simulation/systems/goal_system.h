@@ -2,9 +2,12 @@
 // The level's goals: evaluated every step, marked completed once met (never reopened), with their
 // progress kept for the task panel. When every goal is met the level is completed and the next
 // level opens. Also keeps the Game context's AscensionAvailable current.
+#include <vector>
 #include "ecs/group.h"
 #include "ecs/systems.h"
+
 #include "model/contexts.h"
+#include "simulation/change_watch.h"
 
 namespace vh {
 
@@ -33,10 +36,20 @@ class GoalSystem final : public ecs::System {
     // True when the goal is met now; writes its progress.
     bool evaluate(OtherEntity& goal);
     void completeLevel();
+    // countBuildings, remembered while no building, removal or building type changes.
+    int buildingsFor(const GBuildingType* type, const GBuilding* data);
+
+    struct Count {
+        const GBuildingType* type;
+        const GBuilding* data;
+        int n;
+    };
 
     Contexts& contexts_;
     ecs::Group& goals_;
     ecs::Group& stations_;
+    ChangeWatch buildings_;
+    std::vector<Count> counts_;
 };
 
 }  // namespace vh

@@ -64,14 +64,14 @@ void PlayerRemoveObstacleSystem::Execute(std::vector<InputEntity*>& entities) {
 
 void PlayerRemoveObstacleSystem::Cleanup() {
     PlayerInputSystem::Cleanup();
-    destroyEngineerSentEvents(gameContext());
+    destroyEngineerSentEvents(gameContext(), engineerEvents_);
 }
 
-void destroyEngineerSentEvents(GameContext& game) {
-    ecs::Group& events = game.GetGroup(GameMatcher::EngineerSentEvent());
-    if (events.count() == 0) return;
+void destroyEngineerSentEvents(GameContext& game, ecs::Group*& events) {
+    if (events == nullptr) events = &game.GetGroup(GameMatcher::EngineerSentEvent());
+    if (events->count() == 0) return;
     std::vector<GameEntity*> list;
-    events.GetEntities(list);
+    events->GetEntities(list);
     for (GameEntity* e : list) {
         if (e->isEnabled()) e->Destroy();
     }

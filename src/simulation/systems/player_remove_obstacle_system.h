@@ -26,9 +26,11 @@ class PlayerRemoveObstacleSystem final : public PlayerInputSystem {
 
   private:
     Services& services_;
+    ecs::Group* engineerEvents_ = nullptr;
 };
 
-// Destroys every entity with an EngineerSentEvent.
-void destroyEngineerSentEvents(GameContext& game);
+// Destroys every entity with an EngineerSentEvent. The group is looked up on the first call and
+// kept in events.
+void destroyEngineerSentEvents(GameContext& game, ecs::Group*& events);
 
 }  // namespace vh

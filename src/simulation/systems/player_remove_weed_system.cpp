@@ -59,7 +59,7 @@ void PlayerRemoveWeedSystem::Execute(std::vector<InputEntity*>& entities) {
 
 void PlayerRemoveWeedSystem::Cleanup() {
     PlayerInputSystem::Cleanup();
-    destroyEngineerSentEvents(gameContext());
+    destroyEngineerSentEvents(gameContext(), engineerEvents_);
 }
 
 }  // namespace vh

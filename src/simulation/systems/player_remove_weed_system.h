@@ -21,6 +21,7 @@ class PlayerRemoveWeedSystem final : public PlayerInputSystem {
 
   private:
     Services& services_;
+    ecs::Group* engineerEvents_ = nullptr;
 };
 
 }  // namespace vh

@@ -43,8 +43,9 @@ void PlayerSellEnergySystem::Execute(std::vector<InputEntity*>& /*entities*/) {
 
 void PlayerSellEnergySystem::Cleanup() {
     PlayerInputSystem::Cleanup();
-    GameContext& game = gameContext();
-    game.GetGroup(GameMatcher::SellEnergyEvent()).GetEntities(events_);
+    if (eventGroup_ == nullptr) eventGroup_ = &gameContext().GetGroup(GameMatcher::SellEnergyEvent());
+    if (eventGroup_->count() == 0) return;
+    eventGroup_->GetEntities(events_);
     for (GameEntity* e : events_) {
         if (e->isEnabled()) e->Destroy();
     }

@@ -20,6 +20,7 @@ class PlayerSellEnergySystem final : public PlayerInputSystem {
 
   private:
     Services& services_;
+    ecs::Group* eventGroup_ = nullptr;  // looked up on the first clean-up
     std::vector<GameEntity*> events_;
 };
 

@@ -1,5 +1,7 @@
 #include "simulation/systems/timers_system.h"
 
+#include <limits>
+
 #include "simulation/services.h"
 #include "simulation/time_utils.h"
 
@@ -13,11 +15,25 @@ TimersSystem::TimersSystem(Contexts& contexts, Services& services)
       otherTimers_(contexts.other().GetGroup(OtherMatcher::Timer())),
       gameStopped_(contexts.game().GetGroup(GameMatcher::TimerStopped())),
       economicStopped_(contexts.economic().GetGroup(EconomicMatcher::TimerStopped())),
-      otherStopped_(contexts.other().GetGroup(OtherMatcher::TimerStopped())) {}
+      otherStopped_(contexts.other().GetGroup(OtherMatcher::TimerStopped())),
+      gameSoonest_(gameTimers_),
+      economicSoonest_(economicTimers_),
+      otherSoonest_(otherTimers_) {}
 
 template <class E>
-bool TimersSystem::expire(ecs::Group& timers, double limit) {
+bool TimersSystem::expire(ecs::Group& timers, Soonest& soonest, double limit) {
     if (timers.count() == 0) return false;
+    // Most steps expire nothing: the soonest expiry tells, looked for again only after the group
+    // changed, and the snapshot is taken only when some timer is due.
+    if (soonest.watch.needsRun(0.0)) {
+        double at = std::numeric_limits<double>::infinity();
+        for (ecs::Entity* raw : timers) {
+            const double expires = static_cast<E*>(raw)->timer().expiresAtTime;
+            if (expires < at) at = expires;
+        }
+        soonest.at = at;
+    }
+    if (!(limit >= soonest.at)) return false;
     bool any = false;
     // A snapshot: expiring removes the entity from the group being walked. Nothing an expiry
     // reaches runs this system again, so the one buffer serves every walk.
@@ -41,9 +57,9 @@ void TimersSystem::Execute() {
     const double s = now.timeSeconds + delta;
     game.ReplaceCurrentTime(s, now.totalSeconds + delta, now.offlineSeconds, now.time);
     const double limit = s + kTolerance;
-    bool any = expire<GameEntity>(gameTimers_, limit);
-    any = expire<EconomicEntity>(economicTimers_, limit) || any;
-    any = expire<OtherEntity>(otherTimers_, limit) || any;
+    bool any = expire<GameEntity>(gameTimers_, gameSoonest_, limit);
+    any = expire<EconomicEntity>(economicTimers_, economicSoonest_, limit) || any;
+    any = expire<OtherEntity>(otherTimers_, otherSoonest_, limit) || any;
     if (any) services_.economic.setNeedSyncStats();
 }
 

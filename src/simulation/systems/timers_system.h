@@ -6,6 +6,7 @@
 #include "ecs/group.h"
 #include "ecs/systems.h"
 #include "model/contexts.h"
+#include "simulation/change_watch.h"
 
 namespace vh {
 
@@ -21,8 +22,15 @@ class TimersSystem final : public ecs::System {
     void Cleanup() override;
 
   private:
+    // The soonest expiry in one context's Timer group, kept while the group is unchanged.
+    struct Soonest {
+        explicit Soonest(ecs::Group& timers) : watch({&timers}) {}
+        ChangeWatch watch;
+        double at = 0.0;
+    };
+
     template <class E>
-    bool expire(ecs::Group& timers, double limit);
+    bool expire(ecs::Group& timers, Soonest& soonest, double limit);
     template <class E>
     void clearStopped(ecs::Group& stopped);
 
@@ -34,6 +42,9 @@ class TimersSystem final : public ecs::System {
     ecs::Group& gameStopped_;
     ecs::Group& economicStopped_;
     ecs::Group& otherStopped_;
+    Soonest gameSoonest_;
+    Soonest economicSoonest_;
+    Soonest otherSoonest_;
     std::vector<ecs::Entity*> snapshot_;
 };
 
