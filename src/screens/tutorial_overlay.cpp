@@ -235,6 +235,7 @@ void TutorialDriver::showRow() {
     const TutorialRow& row = *tutorial_->current();
     shownRow_ = row.data;
     target_ = {};
+    arrowHole_ = {};
     revealed_ = false;
     dialogPlaced_ = false;
     shownAt_ = now();
@@ -328,15 +329,17 @@ void TutorialDriver::placeDialog() {
     if (!parent) return;
     // What the row points at: the hole and the arrow over it, in the overlay's canvas.
     std::vector<UiRect> keep;
-    if (const HoleOverlay* fade = o.FadeImage.get(); fade && fade->holeRadius() > 0) {
-        const Vec2 c = fade->holeCentre();
-        const float r = fade->holeRadius() + kDialogMargin;
-        keep.push_back({c.x - r, c.y - r, 2 * r, 2 * r});
+    if (const HoleOverlay* fade = o.FadeImage.get(); fade && fade->hasHole()) {
+        const UiRect h = fade->holeBounds();
+        keep.push_back(around({h.x - kDialogMargin, h.y - kDialogMargin},
+                              {h.max().x + kDialogMargin, h.max().y + kDialogMargin}));
     }
     if (const vh::Image* arrow = o.Arrow.get(); arrow && arrow->gameObject().activeInHierarchy()) {
-        // From where it was put this frame (its rectangle follows at the next layout pass).
+        // From where it was put this frame (its rectangle follows at the next layout pass), turned
+        // as it is.
         const Vec3 p = arrow->gameObject().position();
-        const Vec2 half = rectOf(arrow->gameObject()).size() * 0.5f;
+        Vec2 half = rectOf(arrow->gameObject()).size() * 0.5f;
+        if (std::fabs(std::fabs(arrow->gameObject().rotation()) - 90) < 1) half = {half.y, half.x};
         keep.push_back(around({p.x - half.x - kDialogMargin, p.y - half.y - kDialogMargin},
                               {p.x + half.x + kDialogMargin, p.y + half.y + kDialogMargin}));
     }
@@ -421,16 +424,99 @@ void TutorialDriver::placeObjectTarget() {
     if (!from || !to) return;
     // Widget and overlay may sit on canvases of different cameras: through the screen.
     const auto toOverlay = [from, to](Vec2 p) { return to->screenToWorld(from->worldToScreen(p)); };
-    const Vec2 lo = toOverlay(r.min());
-    const Vec2 hi = toOverlay(r.max());
-    const Vec2 centre = (lo + hi) * 0.5f;
-    const float radius = std::hypot(hi.x - lo.x, hi.y - lo.y) / 2 * row.holeRadius;
-    if (HoleOverlay* fade = o.FadeImage.get()) fade->setHole(centre, radius);
+    const UiRect box = around(toOverlay(r.min()), toOverlay(r.max()));
+    // A hole that hugs the target, as wide as it is, its rounded corners outside the target's
+    // (the row's radius scales the target's size).
+    const Vec2 half{box.width / 2 * row.holeRadius, box.height / 2 * row.holeRadius};
+    HoleOverlay* fade = o.FadeImage.get();
+    if (fade)
+        fade->setHole(box.center(), half + Vec2{kHoleMargin, kHoleMargin},
+                      kHoleMargin / (1 - std::sqrt(0.5f)));
     if (vh::Image* arrow = o.Arrow.get()) {
         arrow->gameObject().setActive(true);
-        RectTransform& a = rectOf(arrow->gameObject());
-        a.gameObject().setPosition({centre.x, centre.y + radius + a.size().y * 0.4f, 0});
+        const RectTransform* parent = rectOf(arrow->gameObject()).parentRect();
+        const UiRect hole = fade ? fade->holeBounds() : box;
+        placeArrow(arrow->gameObject(), hole, parent ? parent->worldBounds() : hole);
     }
+}
+
+void TutorialDriver::placeArrow(GameObject& arrow, const UiRect& hole, const UiRect& area) {
+    // The arrow's tip at the hole's edge, the arrow outside it: above the hole pointing down,
+    // below it pointing up, or beside it, whichever fits on the screen and covers the least of
+    // the texts and buttons there (in that order among equals); kept on the screen along the edge.
+    const Vec2 size = rectOf(arrow).size();
+    const Vec2 c = hole.center();
+    const auto along = [](float v, float lo, float hi, float extent) {
+        return std::clamp(v, lo + extent / 2, std::max(lo + extent / 2, hi - extent / 2));
+    };
+    struct Place {
+        Vec2 at;
+        float degrees;
+        bool fits;
+    };
+    const Place places[] = {
+        {{along(c.x, area.x, area.max().x, size.x), hole.max().y + size.y / 2},
+         0,
+         hole.max().y + size.y <= area.max().y},
+        {{along(c.x, area.x, area.max().x, size.x), hole.y - size.y / 2}, 180, hole.y - size.y >= area.y},
+        {{hole.x - size.y / 2, along(c.y, area.y, area.max().y, size.x)}, 90, hole.x - size.y >= area.x},
+        {{hole.max().x + size.y / 2, along(c.y, area.y, area.max().y, size.x)},
+         -90,
+         hole.max().x + size.y <= area.max().x},
+    };
+    constexpr int kPlaces = 4;
+    const bool moved = std::fabs(hole.x - arrowHole_.x) > 1 || std::fabs(hole.y - arrowHole_.y) > 1 ||
+                       std::fabs(hole.width - arrowHole_.width) > 1 ||
+                       std::fabs(hole.height - arrowHole_.height) > 1;
+    if (moved || !places[arrowPlace_].fits) {
+        arrowHole_ = hole;
+        const Canvas* canvas = arrow.getComponentInParent<Canvas>();
+        const std::vector<UiRect> covered = canvas ? textsAndButtons(*canvas) : std::vector<UiRect>{};
+        const auto cost = [&](const Place& p) {
+            const bool side = p.degrees == 90 || p.degrees == -90;
+            const Vec2 half = side ? Vec2{size.y / 2, size.x / 2} : size * 0.5f;
+            const UiRect box{p.at.x - half.x, p.at.y - half.y, 2 * half.x, 2 * half.y};
+            float sum = 0;
+            for (const UiRect& r : covered) sum += overlap(box, r);
+            return sum;
+        };
+        int chosen = -1;
+        float best = 0;
+        for (int i = 0; i < kPlaces; ++i) {
+            if (!places[i].fits) continue;
+            const float c = cost(places[i]);
+            if (chosen < 0 || c < best - 1) {
+                chosen = i;
+                best = c;
+            }
+        }
+        arrowPlace_ = std::max(chosen, 0);
+    }
+    const Place& p = places[arrowPlace_];
+    arrow.setPosition({p.at.x, p.at.y, 0});
+    arrow.setRotation(p.degrees);
+}
+
+// The texts and the buttons the interface shows under the overlay, in the overlay's canvas.
+std::vector<UiRect> TutorialDriver::textsAndButtons(const Canvas& overlay) const {
+    std::vector<UiRect> found;
+    std::vector<GameObject*> open(engine_.scene().roots().begin(), engine_.scene().roots().end());
+    while (!open.empty()) {
+        GameObject* o = open.back();
+        open.pop_back();
+        if (!o->activeInHierarchy() || o->destroying() || o == &overlay.gameObject()) continue;
+        const UiText* t = o->getComponent<UiText>();
+        if ((t && !t->text().empty()) || o->getComponent<Button>() || o->getComponent<SimpleButton2>()) {
+            if (const Canvas* from = o->getComponentInParent<Canvas>();
+                from && o->getComponent<RectTransform>()) {
+                const UiRect r = rectOf(*o).worldBounds();
+                found.push_back(around(overlay.screenToWorld(from->worldToScreen(r.min())),
+                                       overlay.screenToWorld(from->worldToScreen(r.max()))));
+            }
+        }
+        open.insert(open.end(), o->children().begin(), o->children().end());
+    }
+    return found;
 }
 
 void TutorialDriver::placeCellTarget() {

@@ -1,13 +1,15 @@
 #pragma once
-// The tutorial on screen: a darkening with a round hole over the row's target, an arrow at it (a
-// map arrow for cells), and a dialog with the row's text, picture and next button at the top, the
-// middle or the bottom of the screen. The overlay catches every tap while a thread runs; the
+// The tutorial on screen: a darkening with a hole over the row's target (a rounded rectangle that
+// hugs a widget, a circle round a cell), an arrow pointing at it from outside the hole (a map arrow
+// for cells), and a dialog with the row's text, picture and next button at the top, the middle or
+// the bottom of the screen. The overlay catches every tap while a thread runs; the
 // driver hands a tap on the target to the thread and then to the target itself (the highlighted
 // button, or the map cell through the camera's cell click), so the player performs the real
 // action. Taps anywhere else, and taps too soon after the last accepted one, do nothing.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/sprite_renderer.h"
@@ -73,6 +75,8 @@ class TutorialDriver {
     static constexpr double kWeedWaitSeconds = 3.0;
     // Space kept between the dialog and what it points at.
     static constexpr float kDialogMargin = 24;
+    // Space between a widget and the edge of the hole round it.
+    static constexpr float kHoleMargin = 18;
 
     // events passes taps on to the highlighted buttons; camera (optional) moves to cells and
     // takes cell taps.
@@ -101,6 +105,8 @@ class TutorialDriver {
     void placeDialog();
     bool weedShownAt(Point cell) const;
     void placeObjectTarget();
+    void placeArrow(GameObject& arrow, const UiRect& hole, const UiRect& area);
+    std::vector<UiRect> textsAndButtons(const Canvas& overlay) const;
     void placeCellTarget();
     void click(const UiPointerEventData& data);
     double now() const;
@@ -119,6 +125,9 @@ class TutorialDriver {
     bool dialogPlaced_ = false;
     float dialogY_ = 0;
     ObjectHandle target_;
+    // The hole the arrow was last placed for, and where it went (placed again when the hole moves).
+    UiRect arrowHole_;
+    int arrowPlace_ = 0;
     double cameraMoveAt_ = -1;
     double cameraArriveAt_ = -1;
     double shownAt_ = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/render_context.h"
@@ -224,17 +225,38 @@ HoleOverlay* HoleOverlay::create(Engine& engine) {
 }
 
 void HoleOverlay::setHole(Vec2 centre, float radius) {
-    centre_ = centre;
-    radius_ = std::isnan(radius) || radius < 0 ? 0 : radius;
+    setHole(centre, {radius, radius}, radius);
 }
 
-void HoleOverlay::setHoleAround(const RectTransform& widget) {
+void HoleOverlay::setHole(Vec2 centre, Vec2 halfSize, float cornerRadius) {
+    const auto sane = [](float v) { return std::isnan(v) || v < 0 ? 0.0f : v; };
+    centre_ = centre;
+    half_ = {sane(halfSize.x), sane(halfSize.y)};
+    if (half_.x <= 0 || half_.y <= 0) half_ = {0, 0};
+    corner_ = std::min(sane(cornerRadius), std::min(half_.x, half_.y));
+}
+
+void HoleOverlay::setHoleAround(const RectTransform& widget, float margin) {
     const UiRect r = widget.worldBounds();
-    setHole(r.center(), std::hypot(r.width, r.height) / 2);
+    const Vec2 half{r.width / 2 + margin, r.height / 2 + margin};
+    // As round as the margin lets the corners be with the widget's corners still inside: an arc
+    // cuts sqrt(2) - 1 of its radius off the corner of the square it rounds.
+    setHole(r.center(), half, margin / (1 - std::sqrt(0.5f)));
+}
+
+UiRect HoleOverlay::holeBounds() const {
+    if (!hasHole()) return {};
+    return {centre_.x - half_.x, centre_.y - half_.y, 2 * half_.x, 2 * half_.y};
 }
 
 bool HoleOverlay::inHole(Vec2 world) const {
-    return radius_ > 0 && std::hypot(world.x - centre_.x, world.y - centre_.y) < radius_;
+    if (!hasHole()) return false;
+    const float dx = std::fabs(world.x - centre_.x), dy = std::fabs(world.y - centre_.y);
+    if (dx >= half_.x || dy >= half_.y) return false;
+    // Past the straight edges' ends, the corner's arc.
+    const float ox = std::max(dx - (half_.x - corner_), 0.0f);
+    const float oy = std::max(dy - (half_.y - corner_), 0.0f);
+    return std::hypot(ox, oy) < corner_ || corner_ <= 0;
 }
 
 bool HoleOverlay::raycast(Vec2 world) const {
@@ -248,28 +270,55 @@ void HoleOverlay::draw(RenderContext& context) {
     RenderQueue& queue = *context.queue;
     const SortKey key = sortKey(queue);
     const UiRect area = rectTransform().worldBounds();
-    if (radius_ <= 0) {
+    if (!hasHole()) {
         submitWhite(queue, *this, area.min(), area.max(), c, key);
         return;
     }
-    // The hole image reaches a little past the hole, so its rim is soft; the four rectangles
-    // cover the rest: the full width above and below it, the sides beside it.
-    // Its edges are put on whole target pixels, where the rectangles meet it: the rasteriser
-    // leaves seams between quads that meet inside a pixel.
-    const float half = radius_ / kHoleFraction;
-    Vec2 lo{centre_.x - half, centre_.y - half};
-    Vec2 hi{centre_.x + half, centre_.y + half};
-    if (const Canvas* c = canvas()) {
-        auto snap = [c](Vec2 world) {
-            const Vec2 s = c->worldToScreen(world);
-            return c->screenToWorld({std::round(s.x), std::round(s.y)});
-        };
-        const Vec2 a = snap(lo), b = snap(hi);
-        lo = {std::min(a.x, b.x), std::min(a.y, b.y)};
-        hi = {std::max(a.x, b.x), std::max(a.y, b.y)};
-    }
+    // The disc's quarters make the corners: each centred on its corner's arc centre and reaching a
+    // little past the hole, so the rim is soft. Between them the disc's middle column and row are
+    // stretched along the edges; the middle is left open. A hole with square corners has no
+    // corner pieces and so no rim.
+    // Every edge where pieces meet is put on whole target pixels: the rasteriser leaves seams
+    // between quads that meet inside a pixel.
     const OverlayArt& art = overlayArt();
-    queue.submit(*this, *art.page, art.hole, Affine2{}, lo, hi, c, key);
+    const PixelRect& h = art.hole;
+    const int mid = h.w / 2;
+    // A quarter's side: from the disc's centre to the image's inner edge, the disc's radius
+    // being kHoleFraction of the image's half-width.
+    const float reach = corner_ * static_cast<float>(mid) / (kHoleFraction * kHolePixels / 2.0f);
+    // Break points along each axis: outer edge, arc centre, arc centre, outer edge.
+    std::array<float, 4> xs{centre_.x - half_.x + corner_ - reach, centre_.x - half_.x + corner_,
+                            centre_.x + half_.x - corner_, centre_.x + half_.x - corner_ + reach};
+    std::array<float, 4> ys{centre_.y - half_.y + corner_ - reach, centre_.y - half_.y + corner_,
+                            centre_.y + half_.y - corner_, centre_.y + half_.y - corner_ + reach};
+    if (const Canvas* cv = canvas()) {
+        const auto snap = [cv](Vec2 world) {
+            const Vec2 s = cv->worldToScreen(world);
+            return cv->screenToWorld({std::round(s.x), std::round(s.y)});
+        };
+        for (size_t i = 0; i < 4; ++i) {
+            const Vec2 p = snap({xs[i], ys[i]});
+            xs[i] = p.x;
+            ys[i] = p.y;
+        }
+        std::sort(xs.begin(), xs.end());
+        std::sort(ys.begin(), ys.end());
+    }
+    // The image's columns and rows: its first half, a two-pixel strip round its middle (the
+    // same both sides, so it stretches evenly), its second half. Image rows run top down, world
+    // y up.
+    const std::array<std::pair<int, int>, 3> cols{{{0, mid}, {mid - 1, 2}, {mid, h.w - mid}}};
+    const std::array<std::pair<int, int>, 3> rows{{{mid, h.h - mid}, {mid - 1, 2}, {0, mid}}};
+    for (size_t j = 0; j < 3; ++j) {
+        for (size_t i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1) continue;  // the open middle
+            const PixelRect source{h.x + cols[i].first, h.y + rows[j].first, cols[i].second, rows[j].second};
+            const Vec2 lo{xs[i], ys[j]}, hi{xs[i + 1], ys[j + 1]};
+            if (hi.x <= lo.x || hi.y <= lo.y) continue;
+            queue.submit(*this, *art.page, source, Affine2{}, lo, hi, c, key);
+        }
+    }
+    const Vec2 lo{xs[0], ys[0]}, hi{xs[3], ys[3]};
     const Vec2 a = area.min(), b = area.max();
     submitWhite(queue, *this, {a.x, std::max(a.y, hi.y)}, b, c, key);  // above
     submitWhite(queue, *this, a, {b.x, std::min(b.y, lo.y)}, c, key);  // below

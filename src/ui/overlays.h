@@ -3,8 +3,8 @@
 //   SceneFade       "fade":     black over everything, 0.5 s in before a scene change and out once
 //                               the new one stands;
 //   BlockingOverlay "blocking": a dim that swallows every pointer while the game waits, 0.2 s fades;
-//   HoleOverlay     "tutorial": darkens the canvas except for a round hole, through which taps reach
-//                               the widget beneath;
+//   HoleOverlay     "tutorial": darkens the canvas except for a hole (a rounded rectangle, or a
+//                               circle), through which taps reach the widget beneath;
 //   ErrorDialog     "dialogs":  a panel with a title, a text and an OK button that closes it.
 // The fades run on the Tweens they are given (and their tweens die with the overlay). The dims and
 // panels are plain Images.
@@ -93,9 +93,11 @@ class BlockingOverlay {
     Handle<OverlayFader> fader_;
 };
 
-// Darkens its whole rectangle except a round hole. Drawn as a generated soft-edged hole image
-// around the hole and four dark rectangles around that. Pointers are taken everywhere except in
-// the hole, so a tap there reaches the widget beneath.
+// Darkens its whole rectangle except a hole: a rounded rectangle that hugs what it uncovers, a
+// circle being the one whose corners meet. Drawn as a generated soft-edged disc cut into nine
+// pieces (its quarters at the corners, its middle lines stretched along the edges) and four dark
+// rectangles around that, so the rim is as sharp along a wide hole as round a small one. Pointers
+// are taken everywhere except in the hole, so a tap there reaches the widget beneath.
 class HoleOverlay : public Graphic {
   public:
     static constexpr Color kDark{0, 0, 0, 178};
@@ -104,13 +106,22 @@ class HoleOverlay : public Graphic {
     static HoleOverlay* create(Engine& engine);
 
     HoleOverlay() { setColor(kDark); }
-    // The hole's centre in world units of the canvas (a widget's worldBounds().center(), or
-    // canvas.screenToWorld(pixels)) and its radius in canvas units. A radius of 0 or less: no hole.
+    // A round hole: its centre in world units of the canvas (a widget's worldBounds().center(),
+    // or canvas.screenToWorld(pixels)) and its radius in canvas units. A radius of 0 or less: no
+    // hole.
     void setHole(Vec2 centre, float radius);
-    // A hole round a widget: at its centre, reaching its corners.
-    void setHoleAround(const RectTransform& widget);
+    // A rounded rectangle: its centre, half its width and height, and the radius of its corners
+    // (at most half its shorter side). No hole when either half is 0 or less.
+    void setHole(Vec2 centre, Vec2 halfSize, float cornerRadius);
+    // A hole round a widget: its rectangle with the margin on every side, its corners as round as
+    // they can be with the widget's corners still inside.
+    void setHoleAround(const RectTransform& widget, float margin = 0);
+    bool hasHole() const { return half_.x > 0 && half_.y > 0; }
     Vec2 holeCentre() const { return centre_; }
-    float holeRadius() const { return radius_; }
+    Vec2 holeHalfSize() const { return half_; }
+    float holeCornerRadius() const { return corner_; }
+    // The rectangle the hole spans (empty when there is none).
+    UiRect holeBounds() const;
     bool inHole(Vec2 world) const;
 
     bool raycast(Vec2 world) const override;
@@ -118,7 +129,8 @@ class HoleOverlay : public Graphic {
 
   private:
     Vec2 centre_;
-    float radius_ = 0;
+    Vec2 half_;
+    float corner_ = 0;
 };
 
 // The error message: a dimmed screen with a panel of a title, a text and an OK button. Show

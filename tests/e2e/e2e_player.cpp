@@ -309,7 +309,7 @@ bool GamePlayer::tapTutorial() {
     }
     HoleOverlay* hole = overlay->FadeImage.get();
     const Canvas* canvas = overlay->gameObject().getComponent<Canvas>();
-    if (hole == nullptr || canvas == nullptr || hole->holeRadius() <= 0) return false;
+    if (hole == nullptr || canvas == nullptr || !hole->hasHole()) return false;
     GameObject* target = row->target.kind == TutorialTarget::Kind::Object ? driver->target() : nullptr;
     // A purchase the credits do not pay yet: the player waits for the income, as one would.
     if (target != nullptr && !tapTakenBy(*target)) {

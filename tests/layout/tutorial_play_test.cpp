@@ -1,6 +1,7 @@
 // The first level's tutorial threads on the real map screen and its panels, played by taps through
-// the overlay as a player makes them: the dialog stays clear of what each row points at at every
-// screen size; a button that cannot act yet (an upgrade or a research the credits do not pay)
+// the overlay as a player makes them: at every screen size the hole hugs what each row points at,
+// the arrow points at it from beside the hole, and neither the arrow nor the dialog covers its
+// button or texts; a button that cannot act yet (an upgrade or a research the credits do not pay)
 // keeps its row waiting; the build panel opened for a plot does not put a second converter on the
 // bill; and a weed is asked for only once the camera is over it and the weed is drawn.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/records.h"
@@ -28,6 +30,8 @@
 #include "support/screen_harness.h"
 #include "ui/canvas.h"
 #include "ui/find.h"
+#include "ui/overlays.h"
+#include "ui/text.h"
 #include "values/cell_position_utils.h"
 
 namespace vh {
@@ -55,10 +59,58 @@ bool meet(const Box& a, const Box& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
-bool meetsCircle(const Box& b, Vec2 c, float r) {
-    const float x = std::clamp(c.x, b.min.x, b.max.x);
-    const float y = std::clamp(c.y, b.min.y, b.max.y);
-    return std::hypot(x - c.x, y - c.y) < r;
+bool inside(const Box& inner, const Box& outer) {
+    return inner.min.x >= outer.min.x && inner.max.x <= outer.max.x && inner.min.y >= outer.min.y &&
+           inner.max.y <= outer.max.y;
+}
+
+Box unite(const Box& a, const Box& b) {
+    return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
+            {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+}
+
+std::string str(const Box& b) {
+    return "(" + std::to_string(static_cast<int>(b.min.x)) + "," + std::to_string(static_cast<int>(b.min.y)) +
+           ")-(" + std::to_string(static_cast<int>(b.max.x)) + "," +
+           std::to_string(static_cast<int>(b.max.y)) + ")";
+}
+
+// The hole as drawn, in target pixels.
+Box holeBox(const HoleOverlay& hole) {
+    const Canvas* canvas = hole.gameObject().getComponentInParent<Canvas>();
+    const UiRect r = hole.holeBounds();
+    const Vec2 a = canvas->worldToScreen(r.min());
+    const Vec2 b = canvas->worldToScreen(r.max());
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+// What of a target takes the tap (the widget's own picture, or the pictures in it that take
+// pointers, as a bottom bar slot's icon) and the texts it shows, in target pixels.
+struct TargetParts {
+    Box button;
+    bool hasButton = false;
+    std::vector<std::pair<std::string, Box>> texts;
+};
+
+TargetParts partsOf(GameObject& target) {
+    TargetParts parts;
+    std::vector<GameObject*> open{&target};
+    while (!open.empty()) {
+        GameObject* o = open.back();
+        open.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        if (const UiText* t = o->getComponent<UiText>(); t && !t->text().empty())
+            parts.texts.emplace_back(t->text(), screenBox(*o));
+        else if (const Graphic* g = o->getComponent<Graphic>(); g && g->raycastTarget()) {
+            parts.button = parts.hasButton ? unite(parts.button, screenBox(*o)) : screenBox(*o);
+            parts.hasButton = true;
+        }
+        // A widget that takes taps holds its whole button; inside a slot without a picture of its
+        // own, the pictures that take them.
+        if (o == &target || !parts.hasButton)
+            open.insert(open.end(), o->children().begin(), o->children().end());
+    }
+    return parts;
 }
 
 int upgradeLevel(const char* upgrade) {
@@ -147,13 +199,9 @@ struct Level0 {
         // As drawn: no layout pass here, which would put the arrow back to its rectangle's place.
         if (!o.Dialog->gameObject().activeInHierarchy()) return;
         const Box dialog = screenBox(o.Dialog->gameObject());
-        const Canvas* canvas = o.gameObject().getComponent<Canvas>();
         const HoleOverlay& hole = *o.FadeImage.get();
-        if (hole.holeRadius() > 0) {
-            const Vec2 c = canvas->worldToScreen(hole.holeCentre());
-            const float r2 = std::fabs(canvas->worldToScreen({hole.holeCentre().x + hole.holeRadius(), 0}).x -
-                                       canvas->worldToScreen({hole.holeCentre().x, 0}).x);
-            EXPECT_FALSE(meetsCircle(dialog, c, r2))
+        if (hole.hasHole()) {
+            EXPECT_FALSE(meet(dialog, holeBox(hole)))
                 << where << " " << r.data->id << ": the dialog covers the hole";
         }
         if (r.target.kind == TutorialTarget::Kind::Object && driver().target()) {
@@ -161,11 +209,64 @@ struct Level0 {
                 << where << " " << r.data->id << ": the dialog covers the target";
         }
         if (o.Arrow->gameObject().activeInHierarchy()) {
-            EXPECT_FALSE(meet(dialog, screenBox(o.Arrow->gameObject())))
-                << where << " " << r.data->id << ": the dialog covers the arrow " << dialog.min.y << ".."
-                << dialog.max.y << " " << screenBox(o.Arrow->gameObject()).min.y << ".."
-                << screenBox(o.Arrow->gameObject()).max.y;
+            EXPECT_FALSE(meet(dialog, arrowBox())) << where << " " << r.data->id << ": the dialog "
+                                                   << str(dialog) << " covers the arrow " << str(arrowBox());
         }
+    }
+    // The hole round a widget covers what takes the tap and reaches only a little past it; the
+    // arrow points at it from just outside, on the screen, over neither the widget's button nor
+    // its texts; the dialog covers neither.
+    void expectHoleFits(const std::string& where) {
+        const TutorialRow& r = *driver().tutorial().current();
+        if (r.target.kind != TutorialTarget::Kind::Object || !driver().target()) return;
+        const std::string at = where + " " + r.data->id;
+        TutorialOverlay& o = overlay();
+        const TargetParts parts = partsOf(*driver().target());
+        ASSERT_TRUE(parts.hasButton) << at << ": nothing of the target takes the tap";
+        const Box hole = holeBox(*o.FadeImage.get());
+        const Box button = parts.button;
+        EXPECT_TRUE(inside(button, hole))
+            << at << ": the hole " << str(hole) << " leaves out the button " << str(button);
+        // Past the button at most a twentieth of the screen's shorter side on any side.
+        const float far = std::min(h.engine.screen().width(), h.engine.screen().height()) / 20.0f;
+        const Box reach{{button.min.x - far, button.min.y - far}, {button.max.x + far, button.max.y + far}};
+        EXPECT_TRUE(inside(hole, reach))
+            << at << ": the hole " << str(hole) << " reaches far past the button " << str(button);
+        const Box screen{
+            {0, 0},
+            {static_cast<float>(h.engine.screen().width()), static_cast<float>(h.engine.screen().height())}};
+        ASSERT_TRUE(o.Arrow->gameObject().activeInHierarchy()) << at << ": no arrow";
+        const Box arrow = arrowBox();
+        EXPECT_TRUE(inside(arrow, screen)) << at << ": the arrow " << str(arrow) << " is off the screen";
+        EXPECT_FALSE(meet(arrow, button))
+            << at << ": the arrow " << str(arrow) << " covers the button " << str(button);
+        // Beside the hole: it touches the hole grown by a little, facing it.
+        const float gap = far / 2;
+        const Box near{{hole.min.x - gap, hole.min.y - gap}, {hole.max.x + gap, hole.max.y + gap}};
+        EXPECT_TRUE(meet(arrow, near))
+            << at << ": the arrow " << str(arrow) << " is away from the hole " << str(hole);
+        const Vec2 ac = (arrow.min + arrow.max) * 0.5f;
+        EXPECT_TRUE((ac.x >= hole.min.x && ac.x <= hole.max.x) || (ac.y >= hole.min.y && ac.y <= hole.max.y))
+            << at << ": the arrow " << str(arrow) << " does not face the hole " << str(hole);
+        const Box dialog = screenBox(o.Dialog->gameObject());
+        const bool dialogUp = o.Dialog->gameObject().activeInHierarchy();
+        for (const auto& [text, box] : parts.texts) {
+            EXPECT_FALSE(meet(arrow, box)) << at << ": the arrow covers the text \"" << text << "\"";
+            EXPECT_FALSE(dialogUp && meet(dialog, box))
+                << at << ": the dialog covers the text \"" << text << "\"";
+        }
+    }
+    // The arrow as drawn this frame, turned as it is (its rectangle follows at the next layout
+    // pass).
+    Box arrowBox() {
+        GameObject& a = overlay().Arrow->gameObject();
+        const Canvas* canvas = a.getComponentInParent<Canvas>();
+        Vec2 half = rectOf(a).size() * 0.5f;
+        if (std::fabs(std::fabs(a.rotation()) - 90) < 1) half = {half.y, half.x};
+        const Vec3 p = a.position();
+        const Vec2 lo = canvas->worldToScreen({p.x - half.x, p.y - half.y});
+        const Vec2 hi = canvas->worldToScreen({p.x + half.x, p.y + half.y});
+        return {{std::min(lo.x, hi.x), std::min(lo.y, hi.y)}, {std::max(lo.x, hi.x), std::max(lo.y, hi.y)}};
     }
     // Plays every row of the threads that run until none does, each row checked as it shows.
     std::vector<std::string> follow(const std::string& where) {
@@ -178,6 +279,7 @@ struct Level0 {
             }
             rows.push_back(row());
             expectDialogClear(where);
+            expectHoleFits(where);
             tapRow();
         }
         return rows;
@@ -371,7 +473,7 @@ TEST(TutorialPlay, TheWeedIsAskedForOnceTheCameraIsOverIt) {
     for (double t = 0; t < TutorialDriver::kCameraDelay + TutorialDriver::kCameraSeconds - 0.1;
          t += ScreenHarness::kFrame) {
         EXPECT_FALSE(f.overlay().Dialog->gameObject().activeInHierarchy()) << t;
-        EXPECT_FALSE(f.overlay().FadeImage->holeRadius() > 0) << t;
+        EXPECT_FALSE(f.overlay().FadeImage->hasHole()) << t;
         f.h.frame();
     }
     f.h.tapAt(f.tapPoint());

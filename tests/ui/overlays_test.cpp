@@ -1,8 +1,11 @@
 // Overlays: the scene fade and the blocking overlay reach their ends and call back, asked twice
-// or turned back half way; the tutorial darkening lets taps through its hole only; the error
+// or turned back half way; the tutorial darkening lets taps through its hole only, and a rounded
+// hole holds what lies inside its edges and arcs; the error
 // dialog shows its texts and closes on OK; and a rendered list with the hole over one row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -123,11 +126,12 @@ TEST_F(EngineFixture, TheTutorialHoleLetsTapsThroughOnlyInsideIt) {
         Vec2 at;
         const Graphic* hit;
     };
-    const float r = hole->holeRadius();
+    const Vec2 half = hole->holeHalfSize();
     const Case cases[] = {
         {"centre of the button", b.center(), button},
         {"corner of the button", b.min() + Vec2{4, 4}, button},
-        {"just outside the hole", b.center() + Vec2{r + 4, 0}, hole},
+        {"just outside the hole", b.center() + Vec2{half.x + 4, 0}, hole},
+        {"just above the hole", b.center() + Vec2{0, half.y + 4}, hole},
         {"far from the hole", b.center() + Vec2{0, 900}, hole},
     };
     for (const Case& c : cases) {
@@ -257,6 +261,82 @@ TEST(UiOverlays, ARenderedListShowsOnlyTheRowInTheHoleUndimmed) {
     EXPECT_LT(dimmed.r, own.r / 2);
     EXPECT_LT(dimmed.g, own.g / 2);
     EXPECT_GT(dimmed.r, 0);  // darkened, not blacked out
+
+    // A hole that hugs the whole row, as a tutorial row on a wide card has it: the row shows
+    // undimmed out to its ends, the rows beside it and the places past the rounded corners are
+    // dimmed, and the rim is as narrow along the long edges as round the corners.
+    const float margin = 16;
+    hole->setHoleAround(*rows[6]->getComponent<RectTransform>(), margin);
+    engine.runFrame(0.02);
+    ASSERT_TRUE(saveScreenshot(engine.backend(), test::pictureDir() / "ui_overlays_wide_hole.png"));
+    const UiRect h = hole->holeBounds();
+    EXPECT_NEAR(h.width, targetBounds.width + 2 * margin, 0.5f);
+    EXPECT_NEAR(h.height, targetBounds.height + 2 * margin, 0.5f);
+    const auto dimmedAt = [&](Vec2 world) {
+        const Color p = pixel(world);
+        return p.r < own.r / 2 && p.g < own.g / 2;
+    };
+    struct Spot {
+        const char* name;
+        Vec2 at;
+        bool dim;
+    };
+    const Vec2 c = targetBounds.center();
+    const float w = targetBounds.width / 2, ht = targetBounds.height / 2;
+    const Spot spots[] = {
+        {"the row's middle", c + Vec2{40, 0}, false},
+        {"near its left end", c + Vec2{-w + 6, 0}, false},
+        {"near its right end", c + Vec2{w - 6, 0}, false},
+        {"its upper right corner", c + Vec2{w - 5, ht - 5}, false},
+        {"just inside the long upper edge", c + Vec2{0, ht + margin - 6}, false},
+        {"just past the long upper edge", c + Vec2{0, ht + margin + 6}, true},
+        {"just past the right end", c + Vec2{w + margin + 6, 0}, true},
+        {"past the rounded corner", c + Vec2{w + margin - 3, ht + margin - 3}, true},
+        {"the row above", rectOf(*rows[5]).worldBounds().center() + Vec2{0, 40}, true},
+    };
+    for (const Spot& spot : spots) EXPECT_EQ(dimmedAt(spot.at), spot.dim) << spot.name;
+}
+
+// Which points a rounded hole holds: inside the straight edges up to them, past a corner's arc not;
+// a round hole is the rounded one whose corners meet; nonsense sizes make no hole.
+TEST_F(EngineFixture, ARoundedHoleHoldsWhatLiesInsideItsEdgesAndArcs) {
+    HoleOverlay* hole = HoleOverlay::create(engine);
+    struct Case {
+        const char* name;
+        Vec2 half;
+        float corner;
+        Vec2 at;
+        bool in;
+    };
+    const Case cases[] = {
+        {"wide: the middle", {300, 60}, 40, {0, 0}, true},
+        {"wide: inside the right end", {300, 60}, 40, {299, 0}, true},
+        {"wide: past the right end", {300, 60}, 40, {301, 0}, false},
+        {"wide: inside the upper edge far from the middle", {300, 60}, 40, {250, 59}, true},
+        {"wide: past the upper edge", {300, 60}, 40, {0, 61}, false},
+        {"wide: inside the corner's arc", {300, 60}, 40, {280, 40}, true},
+        {"wide: in the box but past the arc", {300, 60}, 40, {295, 55}, false},
+        {"square corners: the box's corner", {300, 60}, 0, {299, 59}, true},
+        {"corner larger than the box allows", {300, 60}, 500, {0, 59}, true},
+        {"corner larger than the box allows: clipped to a half-disc end", {300, 60}, 500, {295, 55}, false},
+    };
+    const Vec2 centre{100, -50};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hole->setHole(centre, c.half, c.corner);
+        EXPECT_TRUE(hole->hasHole());
+        EXPECT_LE(hole->holeCornerRadius(), std::min(c.half.x, c.half.y));
+        EXPECT_EQ(hole->inHole(centre + c.at), c.in);
+    }
+    hole->setHole(centre, 50);
+    EXPECT_TRUE(hole->inHole(centre + Vec2{49, 0}));
+    EXPECT_TRUE(hole->inHole(centre + Vec2{34, 34}));
+    EXPECT_FALSE(hole->inHole(centre + Vec2{36, 36}));
+    for (const Vec2 half : {Vec2{0, 60}, Vec2{300, -1}, Vec2{std::nanf(""), 60}}) {
+        hole->setHole(centre, half, 10);
+        EXPECT_FALSE(hole->hasHole());
+        EXPECT_FALSE(hole->inHole(centre));
+    }
 }
 
 }  // namespace
