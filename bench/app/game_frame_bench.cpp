@@ -5,6 +5,10 @@
 //   BM_StoreFullestTab    the store on its fullest tab over that map, a frame
 //   BM_OpenScreen         a screen's first opening, a second after the map came up: from the push
 //                         to the end of the first frame that shows it (one frame's budget, 16 ms)
+//   BM_LowMemoryNotice    the frame in which the system's low-memory notice arrives, on that map
+//                         after the store was opened and closed: the art nothing draws is given
+//                         back ("freed_mb" of "held_mb" atlas pixels, "pages" of them), and
+//                         "reopen_ms" is the store's next opening, whose art is rasterised again
 // Counters: "allocs" heap allocations per frame (operator new counted; goal none), "longest_ms"
 // the longest frame measured, "cards" the cards of the store's tab.
 #include <benchmark/benchmark.h>
@@ -22,6 +26,7 @@
 #include "app/splash.h"
 #include "app/startup_times.h"
 #include "data/static_database.h"
+#include "engine/input_events.h"
 #include "platform/platform.h"
 #include "screens/states.h"
 #include "screens/store_state.h"
@@ -158,6 +163,54 @@ BENCHMARK(BM_StoreFullestTab)
     ->ArgName("offscreen")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600);
+
+void BM_LowMemoryNotice(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Game g(backendOf(state), 60);
+    if (!g.ready) return state.SkipWithError("the map never took a tap");
+    const SpriteAtlas& atlas = g.game->engine.sprites();
+    const auto givenBack = [&] {
+        size_t n = 0;
+        for (size_t i = 0; i < atlas.pageCount(); ++i) n += atlas.page(i).resident() ? 0 : 1;
+        return n;
+    };
+    double freed = 0, held = 0, pages = 0, reopen = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StoreState::openSeller(1);
+        for (int i = 0; i < 60; ++i) g.frame();
+        States::PopToMapState();
+        for (int i = 0; i < 60; ++i) g.frame();
+        const size_t before = atlas.pixelBytes();
+        const size_t backBefore = givenBack();
+        state.ResumeTiming();
+        synthetic::lowMemory();
+        g.frame();
+        state.PauseTiming();
+        pages += static_cast<double>(givenBack() - backBefore);
+        freed += static_cast<double>(before - atlas.pixelBytes()) / (1 << 20);
+        held += static_cast<double>(before) / (1 << 20);
+        const auto t0 = Clock::now();
+        StoreState::openSeller(1);
+        g.frame();
+        reopen += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        for (int i = 0; i < 60; ++i) g.frame();
+        States::PopToMapState();
+        for (int i = 0; i < 60; ++i) g.frame();
+        state.ResumeTiming();
+    }
+    const auto avg = [&](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
+    state.counters["freed_mb"] = avg(freed);
+    state.counters["held_mb"] = avg(held);
+    state.counters["pages"] = avg(pages);
+    state.counters["reopen_ms"] = avg(reopen);
+}
+BENCHMARK(BM_LowMemoryNotice)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("offscreen")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace vh

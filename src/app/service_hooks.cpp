@@ -10,6 +10,7 @@
 #include "app/remote_content.h"
 #include "app/splash.h"
 #include "app/startup_hooks.h"
+#include "engine/atlas_release.h"
 #include "platform/analytics.h"
 #include "platform/log_tracer.h"
 #include "platform/platform.h"
@@ -69,6 +70,10 @@ void installServiceHooks() {
     hooks.versionText = [] { return MenuState::getVersion(); };
     hooks.addMainSceneServices = [](Engine& engine) {
         engine.scene().create("AnalyticsTracker")->addComponent<AnalyticsTracker>();
+    };
+    // Art is what can be made again: the pages nothing draws now are rasterised again when drawn.
+    hooks.releaseCaches = [] {
+        if (Engine* engine = runningEngine()) releaseUndrawnArt(*engine);
     };
 }
 

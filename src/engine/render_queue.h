@@ -58,6 +58,8 @@ class RenderQueue {
 
     // Draws what was submitted, in order, and empties the queue.
     RenderStats flush(Backend& backend, const Camera& worldCamera, const Camera& uiCamera);
+    // What was submitted since the last flush, in the order it came.
+    const std::vector<RenderItem>& submitted() const { return items_; }
 
     // After a flush: the owners of the quads drawn, in draw order (for tests of the order).
     const std::vector<const Drawable*>& lastOrder() const { return lastOrder_; }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -54,6 +55,14 @@ SDL_Surface* makeSurface(int w, int h) {
     return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
 }
 
+// The image's pixels as they are (no blending) at its place on a page.
+void copyInto(SDL_Surface* image, SDL_Surface* page, const PixelRect& at) {
+    if (!image || !page) return;
+    SDL_Rect dst{at.x, at.y, at.w, at.h};
+    SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(image, nullptr, page, &dst);
+}
+
 // Magenta and black squares, eight to a side, with a magenta rim: hard to miss on any art.
 SDL_Surface* makePlaceholder(int w, int h) {
     SDL_Surface* s = makeSurface(w, h);
@@ -83,8 +92,17 @@ AtlasPage::~AtlasPage() {
     SDL_FreeSurface(surface_);
 }
 
+SDL_Surface* AtlasPage::surface() const {
+    if (released_ && owner_ != nullptr) owner_->repaint(*this);
+    return surface_;
+}
+
+size_t AtlasPage::pixelBytes() const {
+    return surface_ ? static_cast<size_t>(surface_->pitch) * static_cast<size_t>(surface_->h) : 0;
+}
+
 std::array<uint8_t, 4> AtlasPage::rgbaAt(int x, int y) const {
-    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+    if (!surface() || x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
     const auto* p = static_cast<const Uint8*>(surface_->pixels) +
                     static_cast<ptrdiff_t>(y) * surface_->pitch + static_cast<ptrdiff_t>(x) * 4;
     return {p[0], p[1], p[2], p[3]};
@@ -105,10 +123,8 @@ bool AtlasPage::reserve(int w, int h, PixelRect& out) {
 }
 
 void AtlasPage::blit(SDL_Surface* image, const PixelRect& at) {
-    if (!surface_ || !image) return;
-    SDL_Rect dst{at.x, at.y, at.w, at.h};
-    SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(image, nullptr, surface_, &dst);
+    if (!surface() || !image) return;
+    copyInto(image, surface_, at);
     ++version_;
 }
 
@@ -132,8 +148,6 @@ const Sprite& SpriteAtlas::load(std::string_view name, int width, int height) {
 
     Sprite sprite{std::string(name), width, height, nullptr, {}, false};
     SDL_Surface* image = nullptr;
-    const std::string file = std::string(name) + ".svg";
-    const Resources& res = platform().resources();
     if (auto ahead = pending_.find(lookupKey(name, width, height)); ahead != pending_.end()) {
         Raster raster = ahead->second.get();
         pending_.erase(ahead);
@@ -141,20 +155,12 @@ const Sprite& SpriteAtlas::load(std::string_view name, int width, int height) {
         if (!image && warned_.insert(std::string(name)).second) {
             Log::warningF("sprite {0} could not be read: {1}", name, raster.error);
         }
-    } else if (Resources::isValidName(file) && res.exists(file)) {
-        if (auto text = res.readText(file)) {
-            std::string error;
-            image = rasterise(*text, width, height, &error);
-            if (!image && warned_.insert(std::string(name)).second) {
-                Log::warningF("sprite {0} could not be read: {1}", name, error);
-            }
+        if (!image) {
+            sprite.placeholder = true;
+            image = makePlaceholder(width, height);
         }
-    } else if (warned_.insert(std::string(name)).second) {
-        Log::warningF("sprite not found: {0}", name);
-    }
-    if (!image) {
-        sprite.placeholder = true;
-        image = makePlaceholder(width, height);
+    } else {
+        image = imageOf(sprite);
     }
     const Sprite& stored = store(std::move(sprite), image);
     SDL_FreeSurface(image);
@@ -191,25 +197,11 @@ const char* variantSuffix(SpriteVariant v) {
     return "";
 }
 
-}  // namespace
-
-const Sprite& SpriteAtlas::load(std::string_view name, int width, int height, SpriteVariant variant) {
-    return variantOf(load(name, width, height), variant);
-}
-
-const Sprite& SpriteAtlas::variantOf(const Sprite& normal, SpriteVariant variant) {
-    if (variant == SpriteVariant::Normal || normal.variant != SpriteVariant::Normal || !normal.page) {
-        return normal;
-    }
-    const std::string key = keyOf(normal.name, normal.width, normal.height) + variantSuffix(variant);
-    if (auto it = byKey_.find(key); it != byKey_.end()) return sprites_[it->second];
-
-    SDL_Surface* image = makeSurface(normal.rect.w, normal.rect.h);
-    SDL_Surface* page = normal.page->surface();
-    if (!image || !page) {
-        SDL_FreeSurface(image);
-        return normal;
-    }
+// The variant's pixels, from the normal art's place on its page; null without them.
+SDL_Surface* variantImage(const Sprite& normal, SpriteVariant variant) {
+    SDL_Surface* page = normal.page ? normal.page->surface() : nullptr;
+    SDL_Surface* image = page ? makeSurface(normal.rect.w, normal.rect.h) : nullptr;
+    if (!image) return nullptr;
     for (int y = 0; y < normal.rect.h; ++y) {
         const auto* from = static_cast<const Uint8*>(page->pixels) +
                            static_cast<ptrdiff_t>(normal.rect.y + y) * page->pitch +
@@ -226,13 +218,29 @@ const Sprite& SpriteAtlas::variantOf(const Sprite& normal, SpriteVariant variant
             to[3] = from[3];
         }
     }
+    return image;
+}
+
+}  // namespace
+
+const Sprite& SpriteAtlas::load(std::string_view name, int width, int height, SpriteVariant variant) {
+    return variantOf(load(name, width, height), variant);
+}
+
+const Sprite& SpriteAtlas::variantOf(const Sprite& normal, SpriteVariant variant) {
+    if (variant == SpriteVariant::Normal || normal.variant != SpriteVariant::Normal || !normal.page) {
+        return normal;
+    }
+    const std::string key = keyOf(normal.name, normal.width, normal.height) + variantSuffix(variant);
+    if (auto it = byKey_.find(key); it != byKey_.end()) return sprites_[it->second];
+
+    SDL_Surface* image = variantImage(normal, variant);
+    if (!image) return normal;
     Sprite sprite = normal;
     sprite.variant = variant;
     AtlasPage* target = pages_.empty() ? nullptr : pages_.back().get();
     if (!target || !target->reserve(sprite.width, sprite.height, sprite.rect)) {
-        pages_.push_back(std::make_unique<AtlasPage>(std::max(pageSize_, sprite.width + kPadding),
-                                                     std::max(pageSize_, sprite.height + kPadding)));
-        target = pages_.back().get();
+        target = &addPage(sprite.width, sprite.height);
         target->reserve(sprite.width, sprite.height, sprite.rect);
     }
     target->blit(image, sprite.rect);
@@ -246,10 +254,7 @@ const Sprite& SpriteAtlas::variantOf(const Sprite& normal, SpriteVariant variant
 const Sprite& SpriteAtlas::store(Sprite sprite, SDL_Surface* image) {
     AtlasPage* page = pages_.empty() ? nullptr : pages_.back().get();
     if (!page || !page->reserve(sprite.width, sprite.height, sprite.rect)) {
-        // Art larger than a page gets a page of its own size.
-        pages_.push_back(std::make_unique<AtlasPage>(std::max(pageSize_, sprite.width + kPadding),
-                                                     std::max(pageSize_, sprite.height + kPadding)));
-        page = pages_.back().get();
+        page = &addPage(sprite.width, sprite.height);
         page->reserve(sprite.width, sprite.height, sprite.rect);
     }
     page->blit(image, sprite.rect);
@@ -258,6 +263,122 @@ const Sprite& SpriteAtlas::store(Sprite sprite, SDL_Surface* image) {
     sprites_.push_back(std::move(sprite));
     byKey_.emplace(key, sprites_.size() - 1);
     return sprites_.back();
+}
+
+AtlasPage& SpriteAtlas::addPage(int width, int height) {
+    // Art larger than a page gets a page of its own size.
+    pages_.push_back(std::make_unique<AtlasPage>(std::max(pageSize_, width + kPadding),
+                                                 std::max(pageSize_, height + kPadding)));
+    pages_.back()->owner_ = this;
+    return *pages_.back();
+}
+
+SDL_Surface* SpriteAtlas::imageOf(Sprite& sprite) {
+    const std::string file = sprite.name + ".svg";
+    const Resources& res = platform().resources();
+    SDL_Surface* image = nullptr;
+    if (Resources::isValidName(file) && res.exists(file)) {
+        if (auto text = res.readText(file)) {
+            std::string error;
+            image = rasterise(*text, sprite.width, sprite.height, &error);
+            if (!image && warned_.insert(sprite.name).second) {
+                Log::warningF("sprite {0} could not be read: {1}", sprite.name, error);
+            }
+        }
+    } else if (warned_.insert(sprite.name).second) {
+        Log::warningF("sprite not found: {0}", sprite.name);
+    }
+    if (!image) {
+        sprite.placeholder = true;
+        image = makePlaceholder(sprite.width, sprite.height);
+    }
+    return image;
+}
+
+size_t SpriteAtlas::pixelBytes() const {
+    size_t bytes = 0;
+    for (const auto& page : pages_) bytes += page->pixelBytes();
+    return bytes;
+}
+
+SpriteAtlas::Release SpriteAtlas::releaseExcept(const std::unordered_set<const AtlasPage*>& drawn) {
+    Release released;
+    // The last page is where the next loads go: it keeps its pixels.
+    for (size_t i = 0; i + 1 < pages_.size(); ++i) {
+        AtlasPage& page = *pages_[i];
+        if (page.released_ || drawn.contains(&page)) continue;
+        released.bytes += page.pixelBytes();
+        ++released.pages;
+        SDL_FreeSurface(page.surface_);
+        page.surface_ = nullptr;
+        page.released_ = true;
+        page.life_ = std::make_shared<const int>(0);
+    }
+    return released;
+}
+
+void SpriteAtlas::repaint(const AtlasPage& page) {
+    SDL_Surface* pixels = makeSurface(page.width_, page.height_);
+    if (!pixels) return;  // still given back; the next use tries again
+    SDL_FillRect(pixels, nullptr, 0);
+    page.surface_ = pixels;
+    page.released_ = false;
+    // The normal art first, as it was loaded (a placeholder stays one), rasterised by a few
+    // workers side by side, since a page holds many pieces and the frame waits for them; then
+    // the variants, from their normal art, which may be on this page.
+    std::vector<Sprite*> art;
+    for (Sprite& sprite : sprites_) {
+        if (sprite.page != &page || sprite.variant != SpriteVariant::Normal) continue;
+        if (!sprite.placeholder) {
+            art.push_back(&sprite);
+            continue;
+        }
+        SDL_Surface* image = makePlaceholder(sprite.width, sprite.height);
+        copyInto(image, pixels, sprite.rect);
+        SDL_FreeSurface(image);
+    }
+    std::vector<std::optional<std::string>> texts;
+    const Resources& res = platform().resources();
+    for (const Sprite* sprite : art) {
+        const std::string file = sprite->name + ".svg";
+        texts.push_back(Resources::isValidName(file) && res.exists(file) ? res.readText(file) : std::nullopt);
+    }
+    std::vector<Raster> made(art.size());
+    const size_t workers =
+        std::min<size_t>(art.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<std::future<void>> running;
+    for (size_t w = 0; w < workers; ++w) {
+        running.push_back(std::async(std::launch::async, [&, w] {
+            for (size_t i = w; i < art.size(); i += workers) {
+                if (texts[i])
+                    made[i].image = rasterise(*texts[i], art[i]->width, art[i]->height, &made[i].error);
+            }
+        }));
+    }
+    for (auto& r : running) r.get();
+    for (size_t i = 0; i < art.size(); ++i) {
+        Sprite& sprite = *art[i];
+        SDL_Surface* image = made[i].image;
+        if (!image) {
+            // The file that made this art is gone or broken now: the placeholder says so.
+            if (warned_.insert(sprite.name).second) {
+                Log::warningF("sprite {0} could not be made again: {1}", sprite.name,
+                              texts[i] ? made[i].error : std::string("not found"));
+            }
+            sprite.placeholder = true;
+            image = makePlaceholder(sprite.width, sprite.height);
+        }
+        copyInto(image, pixels, sprite.rect);
+        SDL_FreeSurface(image);
+    }
+    for (const Sprite& sprite : sprites_) {
+        if (sprite.page != &page || sprite.variant == SpriteVariant::Normal) continue;
+        const Sprite* normal = find(sprite.name, sprite.width, sprite.height);
+        SDL_Surface* image = normal ? variantImage(*normal, sprite.variant) : nullptr;
+        copyInto(image, pixels, sprite.rect);
+        SDL_FreeSurface(image);
+    }
+    ++page.version_;
 }
 
 }  // namespace vh

@@ -7,6 +7,11 @@
 // Art can be asked for ahead: prefetch() rasterises on a worker thread while the caller goes on
 // (building a level, replaying offline time), and the load that follows only packs the result.
 // Pages are filled in the order of the loads either way, so the atlas comes out the same.
+//
+// Under memory pressure the atlas gives back the pixels of pages nothing draws (releaseExcept).
+// Their sprites stay as they are, page and place included, and a page given back is rasterised
+// again, the same pixels in the same places, when next something needs its pixels: a draw, a
+// variant, a read.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -16,18 +21,21 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct SDL_Surface;
 
 namespace vh {
 
+class SpriteAtlas;
+
 struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// One atlas image. The version changes whenever pixels are added, so a renderer knows when its
-// texture copy is stale.
+// One atlas image. The version changes whenever pixels are added (or made again after they were
+// given back), so a renderer knows when its texture copy is stale.
 class AtlasPage {
   public:
     AtlasPage(int width, int height);
@@ -39,10 +47,15 @@ class AtlasPage {
     int width() const { return width_; }
     int height() const { return height_; }
     uint32_t version() const { return version_; }
-    // Expires with the page, so a renderer can drop its texture copy of a page that is gone.
+    // Expires with the page, or when its atlas gives its pixels back, so a renderer can drop its
+    // texture copy of a page that is gone or not drawn.
     std::weak_ptr<const int> lifeToken() const { return life_; }
-    // RGBA bytes in memory order (SDL_PIXELFORMAT_RGBA32), rows of width * 4 bytes.
-    SDL_Surface* surface() const { return surface_; }
+    // RGBA bytes in memory order (SDL_PIXELFORMAT_RGBA32), rows of width * 4 bytes. Pixels that
+    // were given back are made again first.
+    SDL_Surface* surface() const;
+    // Whether the page holds its pixels now, and how many bytes they take.
+    bool resident() const { return !released_; }
+    size_t pixelBytes() const;
     // R, G, B, A of one pixel; zeros outside the page.
     std::array<uint8_t, 4> rgbaAt(int x, int y) const;
 
@@ -51,10 +64,16 @@ class AtlasPage {
     void blit(SDL_Surface* image, const PixelRect& at);
 
   private:
+    friend class SpriteAtlas;
+
     int id_;
     int width_, height_;
-    SDL_Surface* surface_;
-    uint32_t version_ = 0;
+    // The pixels are a cache of the art: an atlas may give them back and has them made again on
+    // the first use after, from a const page as from any other.
+    mutable SDL_Surface* surface_;
+    mutable uint32_t version_ = 0;
+    mutable bool released_ = false;
+    SpriteAtlas* owner_ = nullptr;  // makes the pixels again; none for a page of its own
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
 };
@@ -98,14 +117,31 @@ class SpriteAtlas {
     size_t spriteCount() const { return sprites_.size(); }
     size_t pageCount() const { return pages_.size(); }
     const AtlasPage& page(size_t i) const { return *pages_[i]; }
+    // The bytes of pixels the pages hold now.
+    size_t pixelBytes() const;
+
+    struct Release {
+        size_t pages = 0;
+        size_t bytes = 0;
+    };
+    // Gives back the pixels of every page but those in drawn and the page being filled, and has
+    // renderers drop their texture copies of them (at their next frame). Every sprite stays valid.
+    Release releaseExcept(const std::unordered_set<const AtlasPage*>& drawn);
 
   private:
+    friend class AtlasPage;
     // What a worker made of one file: the image in RGBA, or the rasteriser's complaint.
     struct Raster {
         SDL_Surface* image = nullptr;
         std::string error;
     };
     const Sprite& store(Sprite sprite, SDL_Surface* image);
+    // A new page for art of that size, at the end.
+    AtlasPage& addPage(int width, int height);
+    // A sprite's normal art from its file; the placeholder (warned once a name) where that fails.
+    SDL_Surface* imageOf(Sprite& sprite);
+    // Makes the pixels of a page that were given back: every sprite on it again, in its place.
+    void repaint(const AtlasPage& page);
 
     int pageSize_;
     std::vector<std::unique_ptr<AtlasPage>> pages_;

@@ -46,9 +46,7 @@ const std::map<std::string, std::string>& mayStayUnset() {
 // Hooks known to stay unset for now, with what that leaves undone; each goes from this table once
 // something installs it (the test says so).
 const std::map<std::string, std::string>& knownUnset() {
-    static const std::map<std::string, std::string> table = {
-        {"startup.releaseCaches", "what low memory and a full reload give back; nothing installs it yet"},
-    };
+    static const std::map<std::string, std::string> table = {};
     return table;
 }
 
