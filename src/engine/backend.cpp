@@ -176,8 +176,11 @@ class RendererBackend : public Backend {
         if (reuse_) {
             std::swap(last_, now_);
             now_.reset(clear);
-            holding_ = true;
-            return;
+            // Pixels that may be gone (a window uncovered) are drawn anew, whatever repeats.
+            holding_ = !redrawWhole_;
+            if (redrawWhole_) keptBatches_ = 0;
+            redrawWhole_ = false;
+            if (holding_) return;
         }
         SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
         SDL_RenderClear(renderer_);
@@ -222,12 +225,14 @@ class RendererBackend : public Backend {
     }
     void endFrame() override {
         if (reuse_ && holding_ && now_.batches.size() == last_.batches.size() && now_.clear == last_.clear) {
-            // Every batch as in the last frame, whose pixels the target still holds.
+            // Every batch as in the last frame, whose pixels the target still holds (a window
+            // still shows it: nothing is drawn or presented).
             holding_ = false;
             return;
         }
         letGo();
         SDL_RenderPresent(renderer_);
+        ++framesShown_;
     }
 
     std::optional<std::vector<uint8_t>> screenshotPng() override {
@@ -342,7 +347,7 @@ class RendererBackend : public Backend {
             setRendererClip(b.clip);
             drawQuadsNow(*b.page, now_.corners.data() + b.first, b.count);
         }
-        if (held > 0 && held != keptBatches_) {
+        if (target_ && held > 0 && held != keptBatches_) {
             if (!kept_)
                 kept_ =
                     SDL_CreateRGBSurfaceWithFormat(0, target_->w, target_->h, 32, target_->format->format);
@@ -364,10 +369,11 @@ class RendererBackend : public Backend {
         const SDL_Rect r{c->x, c->y, std::max(0, c->w), std::max(0, c->h)};
         SDL_RenderSetClipRect(renderer_, &r);
     }
-    // From now on frames are compared and their first batches kept (on a target whose pixels
-    // stay from frame to frame).
+    // From now on frames are compared: a frame that repeats the last one is not drawn, and on a
+    // target whose pixels stay from frame to frame (the software renderer's surface) the pixels
+    // after the first batches are kept for the frames whose first batches repeat.
     void startReuse() {
-        reuse_ = target_ != nullptr;
+        reuse_ = renderer_ != nullptr;
         holding_ = false;
         last_.reset({});
         now_.reset({});
@@ -591,7 +597,8 @@ class RendererBackend : public Backend {
     SDL_Surface* scratch_ = nullptr;        // a mirrored quad's art at the size drawn
     std::optional<ClipRect> rendererClip_;  // the clip the renderer draws with now
     bool reuse_ = false;
-    bool holding_ = false;  // this frame's batches so far repeat the last frame's and wait
+    bool holding_ = false;      // this frame's batches so far repeat the last frame's and wait
+    bool redrawWhole_ = false;  // the next frame is drawn whole, even where it repeats the last
     DrawnFrame last_, now_;
     SDL_Surface* kept_ = nullptr;  // the target's pixels after the first keptBatches_ batches
     size_t keptBatches_ = 0;
@@ -661,6 +668,7 @@ class WindowBackend final : public RendererBackend {
         if (!renderer_) return;
         // Logical pixels are window points, whatever the display's density.
         SDL_RenderSetLogicalSize(renderer_, c.width, c.height);
+        startReuse();
         windowId_ = SDL_GetWindowID(window_);
         SDL_AddEventWatch(&WindowBackend::watch, this);
         watching_ = true;
@@ -675,7 +683,6 @@ class WindowBackend final : public RendererBackend {
     }
     bool ok() const { return renderer_ != nullptr; }
     BackendKind kind() const override { return BackendKind::Window; }
-    void endFrame() override { SDL_RenderPresent(renderer_); }
     void resize(int w, int h) override {
         w = std::max(1, w);
         h = std::max(1, h);
@@ -690,14 +697,25 @@ class WindowBackend final : public RendererBackend {
         w_ = std::max(1, w);
         h_ = std::max(1, h);
         if (renderer_) SDL_RenderSetLogicalSize(renderer_, w_, h_);
+        redrawWhole_ = true;
         applyClip();
     }
-    // Called as SDL queues each event, so the size is new before the frame reads the input.
+    // Called as SDL queues each event, so the size is new before the frame reads the input. A
+    // window shown again may have lost its pixels: the next frame is drawn, repeated or not.
     static int SDLCALL watch(void* self, SDL_Event* e) {
         auto* b = static_cast<WindowBackend*>(self);
-        if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
-            e->window.windowID == b->windowId_) {
-            b->follow(e->window.data1, e->window.data2);
+        if (e->type != SDL_WINDOWEVENT || e->window.windowID != b->windowId_) return 0;
+        switch (e->window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                b->follow(e->window.data1, e->window.data2);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+                b->redrawWhole_ = true;
+                break;
+            default:
+                break;
         }
         return 0;
     }

@@ -82,6 +82,9 @@ class Backend {
     // quadCount quads of four corners each (top-left, top-right, bottom-right, bottom-left), all
     // from one page, in one geometry submission.
     virtual void drawQuads(const AtlasPage& page, const QuadVertex* corners, size_t quadCount) = 0;
+    // Shows the frame. A frame whose draws repeat the last frame's exactly (the same quads from
+    // the same page versions, clips and clear colour) is neither drawn nor shown: the target
+    // keeps the last one's pixels, and a window goes on showing it.
     virtual void endFrame() = 0;
     // Cuts what is drawn from now on to the rectangle; none draws on the whole target. Every
     // frame starts without one.
@@ -97,6 +100,8 @@ class Backend {
     // Page textures held on the device (none without one).
     virtual size_t textureCount() const { return 0; }
     uint64_t spritesDrawn() const { return spritesDrawn_; }
+    // Frames drawn and shown, over the backend's life; the null backend shows none.
+    uint64_t framesShown() const { return framesShown_; }
     // Submissions whose texture differs from the one before, over the backend's life.
     uint64_t textureSwitches() const { return textureSwitches_; }
 
@@ -111,6 +116,7 @@ class Backend {
         lastPage_ = pageId;
     }
     uint64_t spritesDrawn_ = 0;
+    uint64_t framesShown_ = 0;
     uint64_t textureSwitches_ = 0;
     int lastPage_ = 0;
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -379,6 +380,83 @@ TEST(WindowBackend, OpensAWindowOnAHeadlessVideoDriver) {
     window->endFrame();
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(pngSize(*png), (std::pair<int, int>{64, 48}));
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// A window neither draws nor presents a frame that repeats the last one, and goes on showing that
+// one; anything new in the frame, the window shown again or a new size has it drawn whole.
+TEST(WindowBackend, AFrameThatRepeatsTheLastIsNotDrawnAgain) {
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    ScopedEnv render("SDL_RENDER_DRIVER", "software");
+    ScopedPlatform platform;
+    LogCapture log;
+    NoisyPage art(5);
+    auto window = makeBackend({BackendKind::Window, 64, 48, "test"});
+    ASSERT_EQ(window->kind(), BackendKind::Window);
+    Uint32 windowId = 0;
+    for (Uint32 id = 1; id < 256 && windowId == 0; ++id) {
+        if (SDL_GetWindowFromID(id) != nullptr) windowId = id;
+    }
+    ASSERT_NE(windowId, 0u);
+    const auto expose = [&] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        e.window.windowID = windowId;
+        SDL_PushEvent(&e);
+        SDL_FlushEvent(SDL_WINDOWEVENT);
+    };
+    const GridQuad crate{{0, 0, 20, 20}, {4, 4, 20, 20}}, moved{{0, 0, 20, 20}, {6, 4, 20, 20}};
+    const Color dusk{20, 20, 40, 255}, night{5, 5, 10, 255};
+    struct Step {
+        const char* name;
+        const GridQuad* quad;  // none: an empty frame
+        Color clear;
+        std::function<void()> before;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"first", &crate, dusk, {}, true},
+        {"same", &crate, dusk, {}, false},
+        {"sameAgain", &crate, dusk, {}, false},
+        {"moved", &moved, dusk, {}, true},
+        {"movedAgain", &moved, dusk, {}, false},
+        {"otherClear", &moved, night, {}, true},
+        {"artRepainted", &moved, night, [&] { art.paint(9); }, true},
+        {"exposed", &moved, night, expose, true},
+        {"afterExposed", &moved, night, {}, false},
+        {"resized", &moved, night, [&] { window->resize(64, 48); }, true},
+        {"empty", nullptr, night, {}, true},
+        {"emptyAgain", nullptr, night, {}, false},
+        {"afterEmpty", &moved, night, {}, true},
+    };
+    const auto draw = [&](const Step& s) {
+        window->beginFrame(s.clear);
+        if (s.quad) {
+            const auto corners = s.quad->corners();
+            window->drawQuads(art.page, corners.data(), 1);
+        }
+    };
+    for (const Step& s : steps) {
+        if (s.before) s.before();
+        const uint64_t before = window->framesShown();
+        draw(s);
+        window->endFrame();
+        EXPECT_EQ(window->framesShown() - before, s.shown ? 1u : 0u) << s.name;
+    }
+    // A repeated frame read before it is shown (a screenshot) has every pixel of the frame, though
+    // the buffer it is drawn in held other pixels.
+    draw(steps[0]);
+    const std::vector<uint8_t> drawn = pixelsOf(*window);
+    window->endFrame();
+    SDL_Surface* buffer = SDL_GetWindowSurface(SDL_GetWindowFromID(windowId));
+    ASSERT_NE(buffer, nullptr);
+    SDL_FillRect(buffer, nullptr, SDL_MapRGB(buffer->format, 200, 10, 10));
+    const uint64_t before = window->framesShown();
+    draw(steps[0]);
+    EXPECT_EQ(pixelsOf(*window), drawn);
+    window->endFrame();
+    EXPECT_EQ(window->framesShown() - before, 1u);
     EXPECT_TRUE(log.lines().empty());
 }
 
