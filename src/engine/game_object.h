@@ -26,10 +26,26 @@ struct RenderContext;
 // onCreate (at once, or after the whole template was built), onEnable (whenever the component
 // becomes active and enabled), onStart (before its first update), onUpdate and onLateUpdate each
 // frame while active and enabled, onDisable, onDestroy.
+// Bits for the component types that are looked up on most objects every frame (by the draw
+// walk, the pointer's hit test, the interface's fades). An object keeps the union of its
+// components' bits, so a lookup of such a type passes over objects without one before any cast.
+// A type takes its bit by declaring `static constexpr uint32_t kKind` and adding it to kind_ in
+// its constructor.
+namespace component_kind {
+inline constexpr uint32_t kSortGroup = 1u << 0;
+inline constexpr uint32_t kPlacementHost = 1u << 1;
+inline constexpr uint32_t kCanvas = 1u << 2;
+inline constexpr uint32_t kCanvasGroup = 1u << 3;
+inline constexpr uint32_t kGraphic = 1u << 4;
+inline constexpr uint32_t kRectTransform = 1u << 5;
+}  // namespace component_kind
+
 class Component : public Tracked {
   public:
     Component() = default;
     virtual ~Component() = default;
+    // The component_kind bits of this component's types.
+    uint32_t kinds() const { return kind_; }
 
     GameObject& gameObject() const { return *object_; }
     Scene& scene() const;
@@ -51,6 +67,9 @@ class Component : public Tracked {
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+
+  protected:
+    uint32_t kind_ = 0;
 
   private:
     friend class GameObject;
@@ -150,8 +169,13 @@ class GameObject final : public Tracked {
         attach(std::move(owned));
         return raw;
     }
+    // Whether a component of a type with that component_kind bit may be here (none when not).
+    bool mayHave(uint32_t kind) const { return (kinds_ & kind) != 0; }
     template <typename T>
     T* getComponent() const {
+        if constexpr (requires { T::kKind; }) {
+            if (!mayHave(T::kKind)) return nullptr;
+        }
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         }
@@ -160,6 +184,9 @@ class GameObject final : public Tracked {
     template <typename T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
+        if constexpr (requires { T::kKind; }) {
+            if (!mayHave(T::kKind)) return out;
+        }
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         }
@@ -210,6 +237,7 @@ class GameObject final : public Tracked {
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<RoutineHandle> routines_;
+    uint32_t kinds_ = 0;  // union of the components' kinds
     Vec3 localPosition_;
     Vec3 localScale_{1, 1, 1};
     float localRotation_ = 0;

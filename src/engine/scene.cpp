@@ -89,6 +89,7 @@ void Scene::destroyNow(GameObject* object) {
         o->stopAllRoutines();
         std::vector<std::unique_ptr<Component>> comps = std::move(o->components_);
         o->components_.clear();
+        o->kinds_ = 0;
         for (auto& c : comps) {
             if (c->created_) c->onDestroy();
             unregisterComponent(c.get());

@@ -23,6 +23,7 @@ void runControllers(GameObject* o) {
 template <typename Visit>
 bool walkGroupsUp(const GameObject& object, Visit visit) {
     for (const GameObject* o = &object; o; o = o->parent()) {
+        if (!o->mayHave(CanvasGroup::kKind | Canvas::kKind)) continue;
         for (const auto& comp : o->components()) {
             if (auto* g = dynamic_cast<const CanvasGroup*>(comp.get()); g && g->enabled()) {
                 if (!visit(*g)) return false;
@@ -36,6 +37,7 @@ bool walkGroupsUp(const GameObject& object, Visit visit) {
 }  // namespace
 
 Canvas::Canvas(const Camera& uiCamera) : camera_(&uiCamera) {
+    kind_ |= kKind | PlacementHost::kKind;
     setSortingLayer("hud");
 }
 

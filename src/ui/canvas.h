@@ -29,6 +29,7 @@ class UiLayoutController {
 
 class Canvas : public Component, public SortingSettings, public PlacementHost {
   public:
+    static constexpr uint32_t kKind = component_kind::kCanvas;
     static constexpr float kReferenceWidth = 1080;
     static constexpr float kReferenceHeight = 1920;
 
@@ -76,6 +77,8 @@ class Canvas : public Component, public SortingSettings, public PlacementHost {
 // interaction (a window fading in, an overlay that lets taps through).
 class CanvasGroup : public Component {
   public:
+    static constexpr uint32_t kKind = component_kind::kCanvasGroup;
+    CanvasGroup() { kind_ |= kKind; }
     float alpha() const { return alpha_; }
     void setAlpha(float a);
     // False: nothing below is hit by a pointer (the pointer goes on to what lies beneath).

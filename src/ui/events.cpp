@@ -58,6 +58,7 @@ void collectHits(GameObject* o, const GameObject* root, Vec2 world, std::vector<
     if (o != root && o->getComponent<Canvas>()) return;  // tested as a canvas of its own
     const auto& children = o->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) collectHits(*it, root, world, out);
+    if (!o->mayHave(Graphic::kKind)) return;
     const auto& components = o->components();
     for (auto it = components.rbegin(); it != components.rend(); ++it) {
         if (auto* g = dynamic_cast<Graphic*>(it->get()); g && g->raycast(world)) out.push_back(g);

@@ -30,7 +30,8 @@ struct UiRect {
 
 class RectTransform : public Component {
   public:
-    RectTransform() = default;
+    static constexpr uint32_t kKind = component_kind::kRectTransform;
+    RectTransform() { kind_ |= kKind; }
 
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
