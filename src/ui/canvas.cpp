@@ -14,6 +14,7 @@ namespace {
 // is part of its parent's pass.
 void runControllers(GameObject* o) {
     for (GameObject* c : o->children()) runControllers(c);
+    if (!o->mayHave(UiLayoutController::kKind)) return;
     for (const auto& comp : o->components()) {
         if (!comp->enabled()) continue;
         if (auto* lc = dynamic_cast<UiLayoutController*>(comp.get())) lc->applyLayout();
@@ -34,11 +35,25 @@ bool walkGroupsUp(const GameObject& object, Visit visit) {
     return true;
 }
 
+std::vector<Canvas*>& livingCanvases() {
+    static std::vector<Canvas*> all;
+    return all;
+}
+
 }  // namespace
 
 Canvas::Canvas(const Camera& uiCamera) : camera_(&uiCamera) {
     kind_ |= kKind | PlacementHost::kKind;
     setSortingLayer("hud");
+    livingCanvases().push_back(this);
+}
+
+Canvas::~Canvas() {
+    std::erase(livingCanvases(), this);
+}
+
+const std::vector<Canvas*>& Canvas::living() {
+    return livingCanvases();
 }
 
 Canvas* Canvas::parentCanvas() const {
