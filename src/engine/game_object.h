@@ -22,10 +22,6 @@ class GameObject;
 class Scene;
 struct RenderContext;
 
-// Behaviour attached to an object. The callbacks run in this order over an object's life:
-// onCreate (at once, or after the whole template was built), onEnable (whenever the component
-// becomes active and enabled), onStart (before its first update), onUpdate and onLateUpdate each
-// frame while active and enabled, onDisable, onDestroy.
 // Bits for the component types that are looked up on most objects every frame (by the draw
 // walk, the pointer's hit test, the interface's fades). An object keeps the union of its
 // components' bits, so a lookup of such a type passes over objects without one before any cast.
@@ -38,7 +34,13 @@ inline constexpr uint32_t kCanvas = 1u << 2;
 inline constexpr uint32_t kCanvasGroup = 1u << 3;
 inline constexpr uint32_t kGraphic = 1u << 4;
 inline constexpr uint32_t kRectTransform = 1u << 5;
+inline constexpr uint32_t kLayoutController = 1u << 6;
 }  // namespace component_kind
+
+// Behaviour attached to an object. The callbacks run in this order over an object's life:
+// onCreate (at once, or after the whole template was built), onEnable (whenever the component
+// becomes active and enabled), onStart (before its first update), onUpdate and onLateUpdate each
+// frame while active and enabled, onDisable, onDestroy.
 
 class Component : public Tracked {
   public:
@@ -62,8 +64,10 @@ class Component : public Tracked {
   protected:
     virtual void onCreate() {}
     virtual void onStart() {}
-    virtual void onUpdate(float /*dt*/) {}
-    virtual void onLateUpdate(float /*dt*/) {}
+    // A type that does not override these is left out of the scene's update stages after the
+    // first call (most components have nothing to do each frame).
+    virtual void onUpdate(float /*dt*/) { skipsUpdate_ = true; }
+    virtual void onLateUpdate(float /*dt*/) { skipsLateUpdate_ = true; }
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
@@ -85,6 +89,8 @@ class Component : public Tracked {
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
+    bool skipsUpdate_ = false;
+    bool skipsLateUpdate_ = false;
     bool enableDelivered_ = false;
     bool drawable_ = false;
 };
