@@ -87,8 +87,12 @@ class RectTransform : public Component {
   private:
     // The parent's rectangle in the parent's local units; none at the top.
     std::optional<UiRect> parentLocalRect() const;
+    Vec2 sizeIn(const UiRect& parent) const;
+    UiRect rectOfSize(Vec2 size) const;
     void placeSelf();
+    void placeSelfIn(const UiRect& parent);
     void placeChildren();
+    void placeChildrenIn(const UiRect& own);
     void changedSize();
 
     Vec2 anchorMin_{0.5f, 0.5f};
