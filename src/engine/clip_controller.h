@@ -42,8 +42,10 @@ DrawPlacement placementOf(const Drawable& drawable, const SortingSettings& own);
 
 // A component that places the effect drawables below it. The interface toolkit's canvas is one;
 // through it the engine draws clips in windows without knowing anything of the interface.
+// An implementer adds component_kind::kPlacementHost to its component's kinds, or it is not found.
 class PlacementHost {
   public:
+    static constexpr uint32_t kKind = component_kind::kPlacementHost;
     virtual ~PlacementHost() = default;
     virtual DrawPlacement placementFor(const GameObject& object) const = 0;
 };

@@ -247,6 +247,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
     }
     Component* c = component.get();
     c->object_ = this;
+    kinds_ |= c->kinds();
     components_.push_back(std::move(component));
     scene_->registerComponent(c);
 }
@@ -260,6 +261,8 @@ void GameObject::removeComponent(Component* component) {
     }
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
+    kinds_ = 0;
+    for (const auto& c : components_) kinds_ |= c->kinds();
     owned->enabled_ = false;
     owned->syncEnabled();
     if (owned->created_) owned->onDestroy();

@@ -22,14 +22,32 @@ class GameObject;
 class Scene;
 struct RenderContext;
 
+// Bits for the component types that are looked up on most objects every frame (by the draw
+// walk, the pointer's hit test, the interface's fades). An object keeps the union of its
+// components' bits, so a lookup of such a type passes over objects without one before any cast.
+// A type takes its bit by declaring `static constexpr uint32_t kKind` and adding it to kind_ in
+// its constructor.
+namespace component_kind {
+inline constexpr uint32_t kSortGroup = 1u << 0;
+inline constexpr uint32_t kPlacementHost = 1u << 1;
+inline constexpr uint32_t kCanvas = 1u << 2;
+inline constexpr uint32_t kCanvasGroup = 1u << 3;
+inline constexpr uint32_t kGraphic = 1u << 4;
+inline constexpr uint32_t kRectTransform = 1u << 5;
+inline constexpr uint32_t kLayoutController = 1u << 6;
+}  // namespace component_kind
+
 // Behaviour attached to an object. The callbacks run in this order over an object's life:
 // onCreate (at once, or after the whole template was built), onEnable (whenever the component
 // becomes active and enabled), onStart (before its first update), onUpdate and onLateUpdate each
 // frame while active and enabled, onDisable, onDestroy.
+
 class Component : public Tracked {
   public:
     Component() = default;
     virtual ~Component() = default;
+    // The component_kind bits of this component's types.
+    uint32_t kinds() const { return kind_; }
 
     GameObject& gameObject() const { return *object_; }
     Scene& scene() const;
@@ -46,11 +64,16 @@ class Component : public Tracked {
   protected:
     virtual void onCreate() {}
     virtual void onStart() {}
-    virtual void onUpdate(float /*dt*/) {}
-    virtual void onLateUpdate(float /*dt*/) {}
+    // A type that does not override these is left out of the scene's update stages after the
+    // first call (most components have nothing to do each frame).
+    virtual void onUpdate(float /*dt*/) { skipsUpdate_ = true; }
+    virtual void onLateUpdate(float /*dt*/) { skipsLateUpdate_ = true; }
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+
+  protected:
+    uint32_t kind_ = 0;
 
   private:
     friend class GameObject;
@@ -66,6 +89,8 @@ class Component : public Tracked {
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
+    bool skipsUpdate_ = false;
+    bool skipsLateUpdate_ = false;
     bool enableDelivered_ = false;
     bool drawable_ = false;
 };
@@ -150,8 +175,13 @@ class GameObject final : public Tracked {
         attach(std::move(owned));
         return raw;
     }
+    // Whether a component of a type with that component_kind bit may be here (none when not).
+    bool mayHave(uint32_t kind) const { return (kinds_ & kind) != 0; }
     template <typename T>
     T* getComponent() const {
+        if constexpr (requires { T::kKind; }) {
+            if (!mayHave(T::kKind)) return nullptr;
+        }
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         }
@@ -160,6 +190,9 @@ class GameObject final : public Tracked {
     template <typename T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
+        if constexpr (requires { T::kKind; }) {
+            if (!mayHave(T::kKind)) return out;
+        }
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         }
@@ -210,6 +243,7 @@ class GameObject final : public Tracked {
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<RoutineHandle> routines_;
+    uint32_t kinds_ = 0;  // union of the components' kinds
     Vec3 localPosition_;
     Vec3 localScale_{1, 1, 1};
     float localRotation_ = 0;

@@ -20,6 +20,7 @@ uint64_t nextPass() {
 
 const SortGroup* sortGroupOf(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->parent()) {
+        if (!o->mayHave(SortGroup::kKind)) continue;
         for (const auto& c : o->components()) {
             // SortGroup is final: comparing the exact type spares a cast through every
             // component of every drawable and its parents, each frame.

@@ -89,6 +89,7 @@ void Scene::destroyNow(GameObject* object) {
         o->stopAllRoutines();
         std::vector<std::unique_ptr<Component>> comps = std::move(o->components_);
         o->components_.clear();
+        o->kinds_ = 0;
         for (auto& c : comps) {
             if (c->created_) c->onDestroy();
             unregisterComponent(c.get());
@@ -190,7 +191,9 @@ void Scene::update(float dt) {
     }
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) isolated(c, [&] { c->onUpdate(dt); });
+        if (c && c->started_ && !c->skipsUpdate_ && c->isActiveAndEnabled()) {
+            isolated(c, [&] { c->onUpdate(dt); });
+        }
     }
 }
 
@@ -198,7 +201,9 @@ void Scene::lateUpdate(float dt) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) isolated(c, [&] { c->onLateUpdate(dt); });
+        if (c && c->started_ && !c->skipsLateUpdate_ && c->isActiveAndEnabled()) {
+            isolated(c, [&] { c->onLateUpdate(dt); });
+        }
     }
 }
 

@@ -74,7 +74,8 @@ class SortingSettings {
 // own layer, order and (in the objects layer) its object's y.
 class SortGroup final : public Component, public SortingSettings {
   public:
-    SortGroup() = default;
+    static constexpr uint32_t kKind = component_kind::kSortGroup;
+    SortGroup() { kind_ |= kKind; }
 
   private:
     friend class RenderQueue;

@@ -14,6 +14,7 @@ namespace {
 // is part of its parent's pass.
 void runControllers(GameObject* o) {
     for (GameObject* c : o->children()) runControllers(c);
+    if (!o->mayHave(UiLayoutController::kKind)) return;
     for (const auto& comp : o->components()) {
         if (!comp->enabled()) continue;
         if (auto* lc = dynamic_cast<UiLayoutController*>(comp.get())) lc->applyLayout();
@@ -23,6 +24,7 @@ void runControllers(GameObject* o) {
 template <typename Visit>
 bool walkGroupsUp(const GameObject& object, Visit visit) {
     for (const GameObject* o = &object; o; o = o->parent()) {
+        if (!o->mayHave(CanvasGroup::kKind | Canvas::kKind)) continue;
         for (const auto& comp : o->components()) {
             if (auto* g = dynamic_cast<const CanvasGroup*>(comp.get()); g && g->enabled()) {
                 if (!visit(*g)) return false;
@@ -33,10 +35,25 @@ bool walkGroupsUp(const GameObject& object, Visit visit) {
     return true;
 }
 
+std::vector<Canvas*>& livingCanvases() {
+    static std::vector<Canvas*> all;
+    return all;
+}
+
 }  // namespace
 
 Canvas::Canvas(const Camera& uiCamera) : camera_(&uiCamera) {
+    kind_ |= kKind | PlacementHost::kKind;
     setSortingLayer("hud");
+    livingCanvases().push_back(this);
+}
+
+Canvas::~Canvas() {
+    std::erase(livingCanvases(), this);
+}
+
+const std::vector<Canvas*>& Canvas::living() {
+    return livingCanvases();
 }
 
 Canvas* Canvas::parentCanvas() const {

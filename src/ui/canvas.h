@@ -21,20 +21,25 @@
 namespace vh {
 
 // Components that arrange rectangles (layout groups, size fitters) take part in the layout pass.
+// An implementer adds component_kind::kLayoutController to its component's kinds, or it is passed
+// over.
 class UiLayoutController {
   public:
+    static constexpr uint32_t kKind = component_kind::kLayoutController;
     virtual ~UiLayoutController() = default;
     virtual void applyLayout() = 0;
 };
 
 class Canvas : public Component, public SortingSettings, public PlacementHost {
   public:
+    static constexpr uint32_t kKind = component_kind::kCanvas;
     static constexpr float kReferenceWidth = 1080;
     static constexpr float kReferenceHeight = 1920;
 
     // A canvas at the top of the scene, sized to what the camera shows; a new canvas is in the
     // "hud" layer.
     explicit Canvas(const Camera& uiCamera);
+    ~Canvas() override;
 
     const Camera& camera() const { return *camera_; }
     // The nearest canvas above this one; null for a top canvas.
@@ -56,6 +61,9 @@ class Canvas : public Component, public SortingSettings, public PlacementHost {
     static void updateAll(Scene& scene);
     // Every canvas of the scene, active or not, in scene order.
     static std::vector<Canvas*> all(Scene& scene);
+    // Every canvas in existence, of any scene, attached or not, alive or retired, in no order:
+    // for the pointer's per-frame search, which would otherwise walk every object of the scene.
+    static const std::vector<Canvas*>& living();
 
     // A clip or emitter under the canvas draws in its layer and order, fades with the canvas
     // groups above it and is cut by the masks above it (a scroll viewport).
@@ -76,6 +84,8 @@ class Canvas : public Component, public SortingSettings, public PlacementHost {
 // interaction (a window fading in, an overlay that lets taps through).
 class CanvasGroup : public Component {
   public:
+    static constexpr uint32_t kKind = component_kind::kCanvasGroup;
+    CanvasGroup() { kind_ |= kKind; }
     float alpha() const { return alpha_; }
     void setAlpha(float a);
     // False: nothing below is hit by a pointer (the pointer goes on to what lies beneath).

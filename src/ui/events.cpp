@@ -45,11 +45,34 @@ bool groupLetsThrough(const GameObject& o) {
     return g && g->enabled() && !g->blocksRaycasts();
 }
 
-template <typename Entry>
-void collectCanvases(GameObject* o, std::vector<Entry>& out) {
-    if (!o->activeInHierarchy()) return;
-    if (auto* c = o->getComponent<Canvas>(); c && c->enabled()) out.push_back({c, out.size()});
-    for (GameObject* child : o->children()) collectCanvases(child, out);
+int depthOf(const GameObject* o) {
+    int depth = 0;
+    for (; o->parent(); o = o->parent()) ++depth;
+    return depth;
+}
+
+// Whether a comes before b in a walk of the scene from its roots, parents before their children
+// and children in their order.
+bool walksBefore(const GameObject* a, const GameObject* b, const Scene& scene) {
+    const int depthA = depthOf(a);
+    const int depthB = depthOf(b);
+    for (int d = depthA; d > depthB; --d) a = a->parent();
+    for (int d = depthB; d > depthA; --d) b = b->parent();
+    if (a == b) return depthA < depthB;  // one lies below the other
+    while (a->parent() != b->parent()) {
+        a = a->parent();
+        b = b->parent();
+    }
+    const std::vector<GameObject*>& siblings = a->parent() ? a->parent()->children() : scene.roots();
+    return std::find(siblings.begin(), siblings.end(), a) < std::find(siblings.begin(), siblings.end(), b);
+}
+
+// The canvases a pointer can reach: enabled, on an active object, the object's first canvas.
+void collectCanvases(const Scene& scene, std::vector<Canvas*>& out) {
+    for (Canvas* c : Canvas::living()) {
+        if (!c->isActiveAndEnabled() || &c->scene() != &scene) continue;
+        if (c->gameObject().getComponent<Canvas>() == c) out.push_back(c);
+    }
 }
 
 // Reverse draw order below the canvas root: last child first, children before their parent.
@@ -58,6 +81,7 @@ void collectHits(GameObject* o, const GameObject* root, Vec2 world, std::vector<
     if (o != root && o->getComponent<Canvas>()) return;  // tested as a canvas of its own
     const auto& children = o->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) collectHits(*it, root, world, out);
+    if (!o->mayHave(Graphic::kKind)) return;
     const auto& components = o->components();
     for (auto it = components.rbegin(); it != components.rend(); ++it) {
         if (auto* g = dynamic_cast<Graphic*>(it->get()); g && g->raycast(world)) out.push_back(g);
@@ -102,22 +126,20 @@ std::vector<Graphic*> UiEventSystem::raycastAll(Vec2 screen) const {
 
 void UiEventSystem::collect(Vec2 screen, std::vector<Graphic*>& out) const {
     out.clear();
-    std::vector<CanvasEntry>& canvases = canvases_;
+    std::vector<Canvas*>& canvases = canvases_;
     canvases.clear();
-    for (GameObject* root : engine_.scene().roots()) collectCanvases(root, canvases);
-    std::sort(canvases.begin(), canvases.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
-        if (a.canvas->layerIndex() != b.canvas->layerIndex()) {
-            return a.canvas->layerIndex() > b.canvas->layerIndex();
-        }
-        if (a.canvas->sortingOrder() != b.canvas->sortingOrder()) {
-            return a.canvas->sortingOrder() > b.canvas->sortingOrder();
-        }
-        return a.walk > b.walk;
+    const Scene& scene = engine_.scene();
+    collectCanvases(scene, canvases);
+    // The topmost first: the higher layer, then the higher order, then the later in the walk.
+    std::sort(canvases.begin(), canvases.end(), [&scene](const Canvas* a, const Canvas* b) {
+        if (a->layerIndex() != b->layerIndex()) return a->layerIndex() > b->layerIndex();
+        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() > b->sortingOrder();
+        return walksBefore(&b->gameObject(), &a->gameObject(), scene);
     });
-    for (const CanvasEntry& e : canvases) {
-        GameObject& root = e.canvas->gameObject();
+    for (const Canvas* c : canvases) {
+        GameObject& root = c->gameObject();
         if (ancestorsLetThrough(root)) continue;
-        collectHits(&root, &root, e.canvas->screenToWorld(screen), out);
+        collectHits(&root, &root, c->screenToWorld(screen), out);
     }
 }
 

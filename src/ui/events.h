@@ -154,12 +154,8 @@ class UiEventSystem {
 
     // Every frame raycasts the mouse for its hover: the walk's lists are kept, so that a steady
     // frame allocates nothing.
-    struct CanvasEntry {
-        Canvas* canvas;
-        size_t walk;  // position in the scene walk, for canvases of one layer and order
-    };
     void collect(Vec2 screen, std::vector<Graphic*>& out) const;
-    mutable std::vector<CanvasEntry> canvases_;
+    mutable std::vector<Canvas*> canvases_;
     mutable std::vector<Graphic*> hits_;
 };
 

@@ -20,6 +20,7 @@ class RectMask : public Component {
 
 class Graphic : public Drawable {
   public:
+    static constexpr uint32_t kKind = component_kind::kGraphic;
     Color color() const { return color_; }
     void setColor(Color color) { color_ = color; }
     float alpha() const { return static_cast<float>(color_.a) / 255.0f; }
@@ -45,7 +46,7 @@ class Graphic : public Drawable {
     bool insideClips(Vec2 world) const;
 
   protected:
-    Graphic() = default;
+    Graphic() { kind_ |= kKind; }
 
   private:
     Color color_;

@@ -108,21 +108,30 @@ std::optional<UiRect> RectTransform::parentLocalRect() const {
 
 Vec2 RectTransform::size() const {
     const std::optional<UiRect> parent = parentLocalRect();
-    if (!parent) return sizeDelta_;
-    return {(anchorMax_.x - anchorMin_.x) * parent->width + sizeDelta_.x,
-            (anchorMax_.y - anchorMin_.y) * parent->height + sizeDelta_.y};
+    return parent ? sizeIn(*parent) : sizeDelta_;
 }
 
-UiRect RectTransform::rect() const {
-    const Vec2 s = size();
+Vec2 RectTransform::sizeIn(const UiRect& parent) const {
+    return {(anchorMax_.x - anchorMin_.x) * parent.width + sizeDelta_.x,
+            (anchorMax_.y - anchorMin_.y) * parent.height + sizeDelta_.y};
+}
+
+UiRect RectTransform::rectOfSize(Vec2 s) const {
     return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
+UiRect RectTransform::rect() const {
+    return rectOfSize(size());
+}
+
 void RectTransform::placeSelf() {
-    const std::optional<UiRect> parent = parentLocalRect();
-    if (!parent) return;  // the owner of the tree places its top
-    const Vec2 pmin = parent->min();
-    const Vec2 pmax = parent->max();
+    // The owner of the tree places its top.
+    if (const std::optional<UiRect> parent = parentLocalRect()) placeSelfIn(*parent);
+}
+
+void RectTransform::placeSelfIn(const UiRect& parent) {
+    const Vec2 pmin = parent.min();
+    const Vec2 pmax = parent.max();
     const Vec2 amin = lerp(pmin, pmax, anchorMin_);
     const Vec2 amax = lerp(pmin, pmax, anchorMax_);
     // The pivot sits at the same fraction of the anchors' stretch as of the rectangle itself.
@@ -132,8 +141,17 @@ void RectTransform::placeSelf() {
 }
 
 void RectTransform::placeChildren() {
+    placeChildrenIn(rect());
+}
+
+// Each rectangle's own is worked out once on the way down, where asking every child for its
+// parent's would climb the whole chain again.
+void RectTransform::placeChildrenIn(const UiRect& own) {
     for (GameObject* c : gameObject().children()) {
-        if (auto* r = c->getComponent<RectTransform>()) r->applyPlacement(true);
+        if (auto* r = c->getComponent<RectTransform>()) {
+            r->placeSelfIn(own);
+            r->placeChildrenIn(r->rectOfSize(r->sizeIn(own)));
+        }
     }
 }
 

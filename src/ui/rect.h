@@ -30,7 +30,8 @@ struct UiRect {
 
 class RectTransform : public Component {
   public:
-    RectTransform() = default;
+    static constexpr uint32_t kKind = component_kind::kRectTransform;
+    RectTransform() { kind_ |= kKind; }
 
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
@@ -86,8 +87,12 @@ class RectTransform : public Component {
   private:
     // The parent's rectangle in the parent's local units; none at the top.
     std::optional<UiRect> parentLocalRect() const;
+    Vec2 sizeIn(const UiRect& parent) const;
+    UiRect rectOfSize(Vec2 size) const;
     void placeSelf();
+    void placeSelfIn(const UiRect& parent);
     void placeChildren();
+    void placeChildrenIn(const UiRect& own);
     void changedSize();
 
     Vec2 anchorMin_{0.5f, 0.5f};

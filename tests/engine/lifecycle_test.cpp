@@ -36,6 +36,36 @@ TEST_F(EngineFixture, CallbacksFollowTheObjectsLife) {
     EXPECT_EQ(t, (Trace{"r:update", "r:late", "r:disable", "r:destroy"}));
 }
 
+// The update stages pass over a component whose type does not take that stage; a type that takes
+// one of them still gets it every frame, in the components' order, also after a pause.
+TEST_F(EngineFixture, EachComponentGetsTheUpdateStagesItsTypeTakes) {
+    struct UpdateOnly : Component {
+        explicit UpdateOnly(Trace& t) : t_(t) {}
+        void onStart() override { t_.push_back("u:start"); }
+        void onUpdate(float) override { t_.push_back("u:update"); }
+        Trace& t_;
+    };
+    struct LateOnly : Component {
+        explicit LateOnly(Trace& t) : t_(t) {}
+        void onLateUpdate(float) override { t_.push_back("l:late"); }
+        Trace& t_;
+    };
+    Trace& t = trace;
+    GameObject* o = scene.create("o");
+    o->addComponent<LateOnly>(t);
+    o->addComponent<UpdateOnly>(t);
+    scene.create("bare")->addComponent<Component>();
+    frames(2);
+    EXPECT_EQ(t, (Trace{"u:start", "u:update", "l:late", "u:update", "l:late"}));
+
+    t.clear();
+    o->setActive(false);
+    frame();
+    o->setActive(true);
+    frame();
+    EXPECT_EQ(t, (Trace{"u:update", "l:late"}));
+}
+
 TEST_F(EngineFixture, EnableFollowsTheParentsAndTheComponentsOwnFlag) {
     Trace& t = trace;
     GameObject* parent = scene.create("p");

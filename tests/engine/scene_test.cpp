@@ -1,6 +1,8 @@
 // Hierarchy, transforms and lookups of scene objects.
 #include <gtest/gtest.h>
 
+#include "engine/clip_controller.h"
+#include "engine/sorting.h"
 #include "engine_fixture.h"
 #include "platform/log.h"
 
@@ -192,6 +194,29 @@ TEST_F(EngineFixture, ComponentsAreFoundOnTheObjectItsChildrenAndItsParents) {
 
     mid->removeComponent(onMid);
     EXPECT_EQ(low->getComponentInParent<Marker>(), nullptr);
+}
+
+// Types looked up by kind are passed over on objects without one of that kind: what an object
+// holds after removals, and a type that takes its kind from a base, must still be found.
+TEST_F(EngineFixture, KindedComponentsAreFoundAfterRemovalsAndThroughTheirBases) {
+    struct Host : Component, PlacementHost {
+        Host() { kind_ |= PlacementHost::kKind; }
+        DrawPlacement placementFor(const GameObject&) const override { return {}; }
+    };
+    GameObject* o = scene.create("o");
+    SortGroup* first = o->addComponent<SortGroup>();
+    SortGroup* second = o->addComponent<SortGroup>();
+    Host* host = o->addComponent<Host>();
+    EXPECT_EQ(o->getComponent<PlacementHost>(), host);
+    EXPECT_EQ(scene.create("child", o)->getComponentInParent<PlacementHost>(), host);
+
+    o->removeComponent(first);
+    EXPECT_EQ(o->getComponent<SortGroup>(), second);
+    EXPECT_EQ(o->getComponent<PlacementHost>(), host);
+    o->removeComponent(second);
+    EXPECT_EQ(o->getComponent<SortGroup>(), nullptr);
+    EXPECT_EQ(o->getComponents<SortGroup>().size(), 0u);
+    EXPECT_EQ(o->getComponent<PlacementHost>(), host);
 }
 
 }  // namespace

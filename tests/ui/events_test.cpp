@@ -110,6 +110,32 @@ TEST_F(Routing, HiddenObjectsAndOpenGroupsAreNotHitWhileTheyStaySo) {
     }
 }
 
+// Canvases of one layer and order: the later in the scene's walk is above, whatever the order
+// they were made in, and one that is switched off or gone is passed over.
+TEST_F(Routing, CanvasesOfOneLayerAndOrderAreHitLastInTheWalkFirst) {
+    const std::string beneath = hitAt(at(panel));
+    Canvas* first = makeCanvas("First", "dialogs", 0);
+    widget("FirstSheet", &first->gameObject(), {0, 0}, {1080, 1920});
+    Canvas* second = makeCanvas("Second", "dialogs", 0);
+    GameObject* secondSheet = widget("SecondSheet", &second->gameObject(), {0, 0}, {1080, 1920});
+    const Vec2 p = at(secondSheet);
+    EXPECT_EQ(hitAt(p), "SecondSheet");
+    first->gameObject().setAsLastSibling();
+    EXPECT_EQ(hitAt(p), "FirstSheet");
+    // A canvas below the other's sheet comes after it in the walk; its own children after it.
+    Canvas* inner = makeCanvas("Inner", "dialogs", 0, secondSheet);
+    widget("InnerSheet", &inner->gameObject(), {0, 0}, {1080, 1920});
+    EXPECT_EQ(hitAt(p), "FirstSheet");
+    second->gameObject().setAsLastSibling();
+    EXPECT_EQ(hitAt(p), "InnerSheet");
+    inner->setEnabled(false);
+    EXPECT_EQ(hitAt(p), "SecondSheet");
+    scene.destroyNow(&second->gameObject());
+    EXPECT_EQ(hitAt(p), "FirstSheet");
+    first->gameObject().setActive(false);
+    EXPECT_EQ(hitAt(p), beneath);
+}
+
 struct PassThrough : test::UiFixture {
     GameObject* bar = widget("Bar", &hud->gameObject(), {0, -800}, {1080, 200});
     GameObject* button = widget("Button", bar, {0, 0}, {200, 100});
