@@ -59,7 +59,8 @@ void WindowFit::applyLayout() {
         if (onShapeChanged) onShapeChanged(wide == 1);
     }
     if (!wide) return;  // as built (and as the window itself moves it)
-    const Vec2 size = landscapeSize_.y > 0 ? landscapeSize_ : b.size;
+    // A scaled panel keeps the size its window gives it (some grow with their content).
+    const Vec2 size = landscapeSize_.y > 0 ? landscapeSize_ : mode_ == Mode::Scale ? r.sizeDelta() : b.size;
     const float height = parent->height();
     if ((height - size.y) / 2 >= bottom_) {
         // Room in the middle: where it was built to sit.

@@ -175,8 +175,7 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     const Vec2 panelSize{980, 1620};
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, panelSize);
-    // The picture scrolls: in a landscape window the panel ends above the bottom bar.
-    parts.fit->setMode(WindowFit::Mode::Shrink);
+    // Every level in sight: in a landscape window the panel is scaled to end above the bottom bar.
     parts.fit->setRoom(window_builder::kSafeTopMargin, WindowFit::kBarClearance);
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
         back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);

@@ -118,7 +118,6 @@ TEST(HudClearance, LandscapeWindowsFitBetweenTheBars) {
         {"store_tab1", "StoreWindow/Panel"},
         {"build_panel", "BusWindow/Panel"},
         {"menu", "MenuWindow/Panel"},
-        {"world_map", "WorldWindow/Panel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);

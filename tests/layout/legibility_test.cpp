@@ -126,11 +126,14 @@ constexpr int kLandscapeMinTextPixels = 14;
 //   24 and 17 units in every shape (under 14 pixels at 0.5625 even unscaled): they need a layout
 //   of their own, goals beside rewards, and larger type;
 // - the welcome back's offers: the window is 1600 units tall, a column of sections that needs the
-//   same two-column layout to stand unscaled.
+//   same two-column layout to stand unscaled;
+// - the world map's level names: its picture shows every level at once, so it is scaled to the
+//   room between the bars.
 const char* const kPortraitInLandscape[] = {
     "LevelRewardItem/NameText",
     "TasksList/TaskItem/",
     "ResumeGameWindow/",
+    "WorldWindow/SafeArea/Panel/ScrollRect/Viewport/Content/",
 };
 
 // Labels whose backdrop is their screen's own art, still short of the ratio: the level info's
