@@ -355,11 +355,10 @@ void TutorialDriver::placeDialog() {
     const UiRect area = parent->worldBounds();
     const Vec2 centre = area.center();
     const Vec2 size = d->size();
-    const float x = centre.x + d->anchoredPosition().x - size.x / 2;
     const float lowest = o.PositionDown;
     const float highest = o.PositionUp;
-    const auto covered = [&](float y) {
-        const UiRect box{x, centre.y + y - size.y / 2, size.x, size.y};
+    const auto covered = [&](float x, float y) {
+        const UiRect box{centre.x + x - size.x / 2, centre.y + y - size.y / 2, size.x, size.y};
         float sum = 0;
         for (const UiRect& k : keep) sum += overlap(box, k);
         return sum;
@@ -368,29 +367,43 @@ void TutorialDriver::placeDialog() {
                             : row.dialogPosition == "mid" ? o.PositionMid
                                                           : o.PositionUp;
     // The row's own place when it is clear; else the nearest clear one of the three places and
-    // the places just above and just below each thing pointed at; else the least covering.
+    // the places just above and just below each thing pointed at; else the least covering. A
+    // window wider than the dialog (a landscape one) also has the places at its two sides.
     std::vector<float> places{preferred, o.PositionUp, o.PositionMid, o.PositionDown};
     for (const UiRect& k : keep) {
         places.push_back(std::clamp(k.max().y - centre.y + size.y / 2, lowest, highest));
         places.push_back(std::clamp(k.y - centre.y - size.y / 2, lowest, highest));
     }
+    std::vector<float> sides{0};
+    if (const float room = (area.width - size.x) / 2 - kDialogMargin; room > size.x / 4) {
+        sides.push_back(-room);
+        sides.push_back(room);
+    }
+    float x = 0;
     float y = preferred;
-    float best = covered(preferred);
-    for (const float p : places) {
-        const float c = covered(p);
-        if (c < best - 1e-3f || (c <= best + 1e-3f && std::fabs(p - preferred) < std::fabs(y - preferred))) {
-            best = c;
-            y = p;
+    float best = covered(x, preferred);
+    for (const float sx : sides) {
+        for (const float p : places) {
+            const float c = covered(sx, p);
+            const bool nearer =
+                std::fabs(sx) < std::fabs(x) ||
+                (std::fabs(sx) <= std::fabs(x) && std::fabs(p - preferred) < std::fabs(y - preferred));
+            if (c < best - 1e-3f || (c <= best + 1e-3f && nearer)) {
+                best = c;
+                x = sx;
+                y = p;
+            }
         }
     }
-    if (dialogPlaced_ && std::fabs(y - dialogY_) < 1) return;
+    if (dialogPlaced_ && std::fabs(y - dialogY_) < 1 && std::fabs(x - dialogX_) < 1) return;
     Tweens* t = tweens();
     if (!dialogWasShown_ || !t) {
         if (t) t->killTarget(d);
-        d->setAnchoredY(y);
+        d->setAnchoredPosition({x, y});
     } else {
-        t->anchoredTo(d, {d->anchoredPosition().x, y}, TutorialOverlay::kDialogMoveSeconds);
+        t->anchoredTo(d, {x, y}, TutorialOverlay::kDialogMoveSeconds);
     }
+    dialogX_ = x;
     dialogY_ = y;
     dialogPlaced_ = true;
     dialogWasShown_ = true;

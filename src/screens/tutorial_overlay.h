@@ -123,6 +123,7 @@ class TutorialDriver {
     bool dialogWasShown_ = false;
     bool revealed_ = false;
     bool dialogPlaced_ = false;
+    float dialogX_ = 0;
     float dialogY_ = 0;
     ObjectHandle target_;
     // The hole the arrow was last placed for, and where it went (placed again when the hole moves).
