@@ -378,7 +378,7 @@ StrategicCameraControl* createStrategicCameraControl(Engine& engine, const Touch
     control->setInput(input);
     control->init(*area, engine.mapCamera());
     // The view can show ground around the map (past its edges under the bars, or all round when
-    // zoomed out): a second area on the layer "ground" reaches the map's larger side beyond each
+    // zoomed out): a second area on the layer "map_ground" reaches the map's larger side beyond each
     // edge, so a drag there pans and a tap there is heard.
     GameObject* ground = engine.scene().create(StrategicCameraControl::kGroundObjectName, o);
     ground->setLayer(StrategicCameraControl::kGroundLayer);

@@ -120,10 +120,7 @@ void ResumeGameState::xOnEntered() {
             };
         }
         refreshButtons();
-        if (GGlobal::config && GGlobal::config->weedsUiHidden) {
-            for (ObjectHandle& o : w->weedObjects)
-                if (GameObject* g = o.get()) g->setActive(false);
-        }
+        // The weed row and the offers are shown or hidden at every step (xTick).
         if (Logic() && Logic()->isTutorialLevel()) {
             for (ObjectHandle& o : w->tutorialHidden)
                 if (GameObject* g = o.get()) g->setActive(false);
@@ -215,12 +212,11 @@ void ResumeGameState::xTick() {
         HudNumbers::TweenValue(currentScience, science, w->TextSicence.get(), std::nullopt, animate);
     const int weeds = weedCount(logic->getGameContext());
     if (UiText* t = w->TextWeed1.get()) t->setText(std::to_string(weeds));
-    // No weeds, nothing for the pesticide to remove: neither the row nor its button.
+    // No weeds, nothing for the pesticide to remove: the row goes, its button with it.
     const auto show = [](GameObject* o, bool on) {
         if (o && o->activeSelf() != on) o->setActive(on);
     };
     const bool weedsShown = weeds > 0 && !(GGlobal::config && GGlobal::config->weedsUiHidden);
-    if (StoreButton* b = w->ButtonWeeds.get()) show(&b->gameObject(), weeds > 0);
     for (ObjectHandle& o : w->weedObjects) show(o.get(), weedsShown);
     // The multipliers only over earnings worth multiplying: at least a minute of the miners'
     // income (a colony that stood still while the player was away has nothing to triple). One

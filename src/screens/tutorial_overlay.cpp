@@ -440,11 +440,11 @@ void TutorialDriver::placeObjectTarget() {
     const UiRect box = around(toOverlay(r.min()), toOverlay(r.max()));
     // A hole that hugs the target, as wide as it is, its rounded corners outside the target's
     // (the row's radius scales the target's size).
-    const Vec2 half{box.width / 2 * row.holeRadius, box.height / 2 * row.holeRadius};
+    const Vec2 size{box.width * row.holeRadius, box.height * row.holeRadius};
     HoleOverlay* fade = o.FadeImage.get();
     if (fade)
-        fade->setHole(box.center(), half + Vec2{kHoleMargin, kHoleMargin},
-                      kHoleMargin / (1 - std::sqrt(0.5f)));
+        fade->setHoleAround(UiRect{box.center().x - size.x / 2, box.center().y - size.y / 2, size.x, size.y},
+                            kHoleMargin);
     if (vh::Image* arrow = o.Arrow.get()) {
         arrow->gameObject().setActive(true);
         const RectTransform* parent = rectOf(arrow->gameObject()).parentRect();

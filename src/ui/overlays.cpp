@@ -237,7 +237,10 @@ void HoleOverlay::setHole(Vec2 centre, Vec2 halfSize, float cornerRadius) {
 }
 
 void HoleOverlay::setHoleAround(const RectTransform& widget, float margin) {
-    const UiRect r = widget.worldBounds();
+    setHoleAround(widget.worldBounds(), margin);
+}
+
+void HoleOverlay::setHoleAround(const UiRect& r, float margin) {
     const Vec2 half{r.width / 2 + margin, r.height / 2 + margin};
     // As round as the margin lets the corners be with the widget's corners still inside: an arc
     // cuts sqrt(2) - 1 of its radius off the corner of the square it rounds.

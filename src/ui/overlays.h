@@ -116,6 +116,8 @@ class HoleOverlay : public Graphic {
     // A hole round a widget: its rectangle with the margin on every side, its corners as round as
     // they can be with the widget's corners still inside.
     void setHoleAround(const RectTransform& widget, float margin = 0);
+    // The same round a rectangle in world units of the canvas.
+    void setHoleAround(const UiRect& box, float margin);
     bool hasHole() const { return half_.x > 0 && half_.y > 0; }
     Vec2 holeCentre() const { return centre_; }
     Vec2 holeHalfSize() const { return half_; }

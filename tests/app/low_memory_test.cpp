@@ -26,22 +26,32 @@ class LowMemory : public test::StartupFixture {
         frame(0);
         return game->engine.backend().screenshotPng().value_or(std::vector<uint8_t>{});
     }
+
+    // The game started offscreen to its map, with the store's picture and then the map's taken.
+    struct Pictures {
+        std::vector<uint8_t> store, map;
+    };
+    Pictures startAndDraw() {
+        start(BackendKind::Offscreen);
+        EXPECT_TRUE(runUntil([&] { return onMapScreen(); }));
+        advance(1);
+        States::Push<StoreState>();
+        advance(1);
+        Pictures p;
+        p.store = picture();
+        States::Pop();
+        advance(1);
+        p.map = picture();
+        return p;
+    }
 };
 
 TEST_F(LowMemory, TheNoticeGivesBackTheArtNothingDrawsAndNoPictureChanges) {
     installServiceHooks();
     platform().settings().SetString(std::string(kGdprAcceptVersionKey), platform().app().version);
-    start(BackendKind::Offscreen);
-    ASSERT_TRUE(runUntil([&] { return onMapScreen(); }));
-    advance(1);
-    SpriteAtlas& atlas = game->engine.sprites();
-    States::Push<StoreState>();
-    advance(1);
-    const std::vector<uint8_t> store = picture();
-    States::Pop();
-    advance(1);
-    const std::vector<uint8_t> map = picture();
+    const auto [store, map] = startAndDraw();
     ASSERT_FALSE(map.empty());
+    SpriteAtlas& atlas = game->engine.sprites();
     ASSERT_NE(map, store);
     const size_t bytes = atlas.pixelBytes();
     const size_t textures = game->engine.backend().textureCount();
@@ -60,16 +70,8 @@ TEST_F(LowMemory, TheNoticeGivesBackTheArtNothingDrawsAndNoPictureChanges) {
 }
 
 TEST_F(LowMemory, EveryPageGivenBackIsDrawnAgainAsItWas) {
-    start(BackendKind::Offscreen);
-    ASSERT_TRUE(runUntil([&] { return onMapScreen(); }));
-    advance(1);
+    const auto [store, map] = startAndDraw();
     SpriteAtlas& atlas = game->engine.sprites();
-    States::Push<StoreState>();
-    advance(1);
-    const std::vector<uint8_t> store = picture();
-    States::Pop();
-    advance(1);
-    const std::vector<uint8_t> map = picture();
 
     // All but the page being filled: the map, the bars, the store and their variants and
     // mirrored art are rasterised again when drawn.

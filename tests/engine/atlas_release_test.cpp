@@ -11,6 +11,7 @@
 #include "engine/sprite_atlas.h"
 #include "engine/sprite_renderer.h"
 #include "platform/platform.h"
+#include "sprite_pixels.h"
 
 namespace vh {
 namespace {
@@ -43,16 +44,7 @@ std::vector<const Sprite*> loadAll(SpriteAtlas& atlas) {
     return sprites;
 }
 
-void expectSamePixels(const Sprite& a, const Sprite& b) {
-    ASSERT_EQ(a.rect.w, b.rect.w);
-    ASSERT_EQ(a.rect.h, b.rect.h);
-    for (int y = 0; y < a.rect.h; ++y) {
-        for (int x = 0; x < a.rect.w; ++x) {
-            ASSERT_EQ(a.page->rgbaAt(a.rect.x + x, a.rect.y + y), b.page->rgbaAt(b.rect.x + x, b.rect.y + y))
-                << a.name << " at " << x << "," << y;
-        }
-    }
-}
+using test::expectSamePixels;
 
 GameObject* show(Engine& engine, const Sprite& sprite, Vec2 at, Vec2 size) {
     GameObject* o = engine.scene().create(sprite.name);

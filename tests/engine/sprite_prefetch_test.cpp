@@ -9,6 +9,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine_fixture.h"
 #include "platform/platform.h"
+#include "sprite_pixels.h"
 
 namespace vh {
 namespace {
@@ -28,18 +29,7 @@ const std::vector<Ask>& asks() {
     return list;
 }
 
-void expectSamePixels(const Sprite& a, const Sprite& b) {
-    ASSERT_NE(a.page, nullptr);
-    ASSERT_NE(b.page, nullptr);
-    ASSERT_EQ(a.rect.w, b.rect.w);
-    ASSERT_EQ(a.rect.h, b.rect.h);
-    for (int y = 0; y < a.rect.h; ++y) {
-        for (int x = 0; x < a.rect.w; ++x) {
-            ASSERT_EQ(a.page->rgbaAt(a.rect.x + x, a.rect.y + y), b.page->rgbaAt(b.rect.x + x, b.rect.y + y))
-                << a.name << " at " << x << "," << y;
-        }
-    }
-}
+using test::expectSamePixels;
 
 TEST(SpritePrefetch, GivesTheArtAPlainLoadGivesInTheSamePlaces) {
     ScopedPlatform platform;

@@ -31,7 +31,7 @@ TEST(WelcomeBack, ShowsTheAbsenceAsMeasuredAndContinueEndsIt) {
     const std::string twoHours =
         Utils::smartDurationReplaceMinutes(Localization::Localize("resumegame.timepassed"), 120);
     EXPECT_EQ(w.TextDuration->text(), twoHours);
-    EXPECT_FALSE(w.ButtonWeeds->gameObject().activeSelf()) << "no weeds, no pesticide";
+    EXPECT_FALSE(w.ButtonWeeds->gameObject().activeInHierarchy()) << "no weeds, no pesticide";
 
     // The gains are what the absence produced; the level runs on under the dialog, and the time
     // and the gains shown stand still.
@@ -156,7 +156,7 @@ TEST(WelcomeBack, CountsGrownWeedsByLevel) {
     }
     ASSERT_TRUE(f.awayFor(2 * kHour).showWelcomeBack);
     EXPECT_EQ(f.window().TextWeed1->text(), "3") << "each live weed once, whether young or grown";
-    EXPECT_TRUE(f.window().ButtonWeeds->gameObject().activeSelf());
+    EXPECT_TRUE(f.window().ButtonWeeds->gameObject().activeInHierarchy());
     EXPECT_FALSE(f.window().TextWeed2->gameObject().activeSelf());
 }
 
