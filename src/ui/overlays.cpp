@@ -240,11 +240,11 @@ void HoleOverlay::setHoleAround(const RectTransform& widget, float margin) {
     setHoleAround(widget.worldBounds(), margin);
 }
 
-void HoleOverlay::setHoleAround(const UiRect& r, float margin) {
-    const Vec2 half{r.width / 2 + margin, r.height / 2 + margin};
+void HoleOverlay::setHoleAround(const UiRect& box, float margin) {
+    const Vec2 half{box.width / 2 + margin, box.height / 2 + margin};
     // As round as the margin lets the corners be with the widget's corners still inside: an arc
     // cuts sqrt(2) - 1 of its radius off the corner of the square it rounds.
-    setHole(r.center(), half, margin / (1 - std::sqrt(0.5f)));
+    setHole(box.center(), half, margin / (1 - std::sqrt(0.5f)));
 }
 
 UiRect HoleOverlay::holeBounds() const {
