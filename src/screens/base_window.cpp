@@ -151,6 +151,24 @@ void keepInSafeArea(Engine& engine, const DialogParts& parts) {
     area->addComponent<SafeZoneAnchor3>(SafeZoneAnchor3::Sides{.center = true});
 }
 
+void setPanelHeight(GameObject& panel, float height) {
+    RectTransform& r = rectOf(panel);
+    const Vec2 size{r.sizeDelta().x, height};
+    GameObject* area = panel.parent();
+    GameObject* cover = area != nullptr && area->name() == "SafeArea" ? area->findDeep("TopCover") : nullptr;
+    if (cover == nullptr) {
+        r.setSizeDelta(size);
+        return;
+    }
+    const bool tall = (Canvas::kReferenceHeight - height) / 2 < kBottomBarClearance;
+    if (tall) {
+        r.place({0.5f, 1.0f}, size, {0, -kSafeTopMargin});
+    } else {
+        r.place({0.5f, 0.5f}, size);
+    }
+    if (cover->activeSelf() != tall) cover->setActive(tall);
+}
+
 DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize) {
     DialogParts parts = dialog(engine, parent, name, panelSize);
     if (GameObject* dim = parts.window->findDeep("Dim")) {

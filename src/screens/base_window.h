@@ -68,6 +68,11 @@ DialogParts popup(Engine& engine, GameObject* parent, std::string_view name, Vec
 // sink behind the bottom bar. dialog() does it for every such panel.
 void keepInSafeArea(Engine& engine, const DialogParts& parts);
 
+// A dialog's panel given another height after it was built (rows that come and go): short enough
+// to clear the bars, it stands in the middle; as tall as keepInSafeArea is for, it hangs from the
+// safe area's top with the cover over the top bar.
+void setPanelHeight(GameObject& panel, float height);
+
 // A map popup that points at the cell it belongs to: the popup with a pointer under its panel,
 // whose pivot is the pointer's tip, so placing the panel at a point puts the tip there.
 inline constexpr float kPointerReach = 66;

@@ -213,11 +213,7 @@ void ResumeGameState::xTick() {
     const int weeds = weedCount(logic->getGameContext());
     if (UiText* t = w->TextWeed1.get()) t->setText(std::to_string(weeds));
     // No weeds, nothing for the pesticide to remove: the row goes, its button with it.
-    const auto show = [](GameObject* o, bool on) {
-        if (o && o->activeSelf() != on) o->setActive(on);
-    };
     const bool weedsShown = weeds > 0 && !(GGlobal::config && GGlobal::config->weedsUiHidden);
-    for (ObjectHandle& o : w->weedObjects) show(o.get(), weedsShown);
     // The multipliers only over earnings worth multiplying: at least a minute of the miners'
     // income (a colony that stood still while the player was away has nothing to triple). One
     // used already stays in view with its mark.
@@ -225,7 +221,7 @@ void ResumeGameState::xTick() {
         economic.hasMinersProduction() ? economic.minersProduction().value * 60.0 : EngNotation::zero;
     const bool worth = money > EngNotation::zero && money >= minute;
     const bool offersShown = !logic->isTutorialLevel() && (worth || last.usedIncomeAdx || last.usedIncomeX);
-    show(w->Offers.get(), offersShown);
+    w->showRows(weedsShown, offersShown);
 }
 
 void ResumeGameState::continueGame() {
@@ -245,9 +241,36 @@ void ResumeGameState::continueGame() {
 
 // --- the window
 
+namespace {
+// The rows' heights and the gaps between them, top down; the earnings' inset ends at kRowsTop.
+constexpr float kRowsTop = 690;
+constexpr float kRowGap = 25;
+constexpr float kWeedsHeight = 170;
+constexpr float kOffersHeight = 450;
+// Under the last row: Continue (150 high) with 45 above it and 45 below, to the panel's foot.
+constexpr float kFootHeight = 240;
+}  // namespace
+
+void ResumeGameWindow::showRows(bool weeds, bool offers) {
+    float depth = kRowsTop;
+    const auto stack = [&depth](GameObject* row, bool on, float height) {
+        if (row == nullptr) return;
+        if (row->activeSelf() != on) row->setActive(on);
+        if (!on) return;
+        RectTransform& r = rectOf(*row);
+        if (r.anchoredPosition().y != -(depth + kRowGap)) r.setAnchoredY(-(depth + kRowGap));
+        depth += kRowGap + height;
+    };
+    for (ObjectHandle& o : weedObjects) stack(o.get(), weeds, kWeedsHeight);
+    stack(Offers.get(), offers, kOffersHeight);
+    GameObject* panel = dialog ? &dialog->gameObject() : nullptr;
+    if (panel != nullptr && rectOf(*panel).sizeDelta().y != depth + kFootHeight)
+        window_builder::setPanelHeight(*panel, depth + kFootHeight);
+}
+
 ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
-    const Vec2 panelSize{940, 1600};
+    const Vec2 panelSize{940, kRowsTop + 2 * kRowGap + kWeedsHeight + kOffersHeight + kFootHeight};
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, panelSize);
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
         back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
@@ -280,7 +303,7 @@ ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
     window->TextSicence = science;
 
     // Weeds and the pesticide.
-    GameObject* weeds = inset(engine, panel, "Weeds", {840, 170}, {0, -715});
+    GameObject* weeds = inset(engine, panel, "Weeds", {840, kWeedsHeight}, {0, -(kRowsTop + kRowGap)});
     picture(engine, weeds, "ImageWeed", art::sprite("Sprites/icons/weed"), {0.0f, 0.5f}, {96, 96}, {60, 0},
             {96, 96});
     window->TextWeed1 = leftLabel(engine, weeds, "TextWeed1", 60, {180, 96}, {190, 0});
@@ -291,7 +314,7 @@ ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
 
     // The two multipliers.
     GameObject* offers = scene.create("Offers", panel);
-    rectOf(*offers).place({0.5f, 1.0f}, {840, 450}, {0, -910});
+    rectOf(*offers).place({0.5f, 1.0f}, {840, kOffersHeight}, {0, -(kRowsTop + 2 * kRowGap + kWeedsHeight)});
     UiText* caption = window_builder::label(engine, offers, "TextOffers", "", 40, {0.5f, 1.0f}, {840, 60});
     caption->setColor(kLightInk);
     window->TextOffers = caption;

@@ -78,6 +78,9 @@ class ResumeGameWindow : public BaseWindow {
 
     // Builds the window (hidden) under parent.
     static ResumeGameWindow* create(Engine& engine, GameObject* parent);
+    // Shows or hides the weed row and the offers; those shown stand one under the other below
+    // the earnings, and the panel ends under Continue, so a hidden row leaves no gap.
+    void showRows(bool weeds, bool offers);
 };
 
 class ResumeGameUI : public IStateGUIWithWindow<ResumeGameWindow> {

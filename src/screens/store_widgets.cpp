@@ -34,7 +34,7 @@ using presentation::Global;
 constexpr int kStoreIconPixels = 220;
 // A price button with a second line: the price (or the video mark) in the face's upper half, the
 // line below it clear of the face's lower rim (the art's face ends a sixth above the foot).
-constexpr float kMainLineY = 0.18f;
+constexpr float kMainLineY = 0.14f;
 constexpr float kSecondLineY = -0.16f;
 constexpr Color kOnDarkBack{232, 220, 196, 255};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,21 @@ TEST(WelcomeBack, ShowsTheWeedsAndTheMultipliersOnlyWhenTheyOfferSomething) {
         EXPECT_EQ(w.weedObjects.front().get()->activeSelf(), c.weedsShown);
         ASSERT_NE(w.Offers.get(), nullptr);
         EXPECT_EQ(w.Offers->activeSelf(), c.offersShown) << w.TextCredits->text();
+        // What shows stands one row under the other, Continue just under the last and the panel's
+        // foot just under Continue: a hidden row leaves no hole in the panel.
+        f.h.frame();
+        const UiRect panel = rectOf(w.dialog->gameObject()).worldBounds();
+        const UiRect next = rectOf(w.ButtonContinue->gameObject()).worldBounds();
+        GameObject* earned = w.gameObject().findDeep("Earned");
+        ASSERT_NE(earned, nullptr);
+        float lowest = rectOf(*earned).worldBounds().y;
+        for (GameObject* row : {w.weedObjects.front().get(), w.Offers.get()})
+            if (row->activeInHierarchy()) lowest = std::min(lowest, rectOf(*row).worldBounds().y);
+        const float gap = lowest - next.max().y;
+        EXPECT_GT(gap, 0) << "Continue overlaps the rows";
+        EXPECT_LT(gap, 0.05f * panel.height);
+        EXPECT_GT(next.y, panel.y);
+        EXPECT_LT(next.y - panel.y, 0.05f * panel.height);
     }
 }
 

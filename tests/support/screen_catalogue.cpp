@@ -348,14 +348,32 @@ std::vector<ScreenEntry> makeCatalogue() {
                      return isCurrent(h, "AscensionState");
                  },
                  "AscensionWindow"});
-    c.push_back({"welcome_back",
-                 [](ScreenHarness& h) {
-                     if (!startStocked(h)) return false;
-                     h.setAway(2 * 3600 + 17 * 60);
-                     settle(h);
-                     return isCurrent(h, "ResumeGameState");
-                 },
-                 "ResumeGameWindow"});
+    c.push_back(
+        {"welcome_back",
+         [](ScreenHarness& h) {
+             // Past the tutorial (a thread that starts is no time for the dialog), miners at
+             // work with room left in the offices and two weeds grown: every row shows.
+             if (!startGame(h, "level1", [](PlayerSave& save) { save.tutorial.completed = threadIds(); }))
+                 return false;
+             stock(h);
+             economic(h).ReplaceMoney(EngNotation(300, 0));
+             std::vector<PositionComponent> open;
+             for (GameEntity* cell : h.logic()->getFreeCellsList())
+                 if (cell->hasPosition() && h.logic()->IsStationBought(cell->position().station))
+                     open.push_back(cell->position());
+             if (open.size() < 4) return false;
+             for (int i = 0; i < 2; ++i) h.logic()->PlayerBuild(GBuilding::get("Energy1"), open[i].value);
+             for (int i = 2; i < 4; ++i) {
+                 GameEntity& w = game(h).CreateEntity();
+                 w.AddWeed(2);
+                 w.AddPosition(open[i].value, open[i].station);
+             }
+             settle(h, 2);
+             h.setAway(2 * 3600 + 17 * 60);
+             settle(h);
+             return isCurrent(h, "ResumeGameState");
+         },
+         "ResumeGameWindow"});
     c.push_back({"world_map",
                  [](ScreenHarness& h) {
                      return startStocked(h) && pushAndSettle(h, States::State<WorldState>(), "WorldState");
