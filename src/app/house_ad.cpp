@@ -246,8 +246,12 @@ void HouseAdMediation::build() {
     artImage->setSprite(art::sprite("Sprites/ui/house_ad"), 840, 720);
     artImage->setRaycastTarget(false);
 
-    UiText* tag = label(engine_, root, "Tag", text("house_ad.label"), 36, {0.5f, 1.0f}, {600, 60});
-    rectOf(tag->gameObject()).setAnchoredY(-120);
+    // On a plate of its own: over a window with a title at the same height, the dim alone would
+    // let the two words run into each other.
+    GameObject* tagPlate = s.create("TagPlate", root);
+    rectOf(*tagPlate).place({0.5f, 1.0f}, {420, 72}, {0, -114});
+    tagPlate->addComponent<Image>(engine_.sprites())->setColor(kPill);
+    UiText* tag = label(engine_, tagPlate, "Tag", text("house_ad.label"), 36, {0.5f, 0.5f}, {400, 60});
     tag->setColor(kBody);
     UiText* title = label(engine_, card, "Title", text("house_ad.title"), 72, {0.5f, 0.0f}, {840, 100});
     rectOf(title->gameObject()).setAnchoredY(384);

@@ -165,7 +165,11 @@ void StoreButton::setReasonNote(std::string note) {
 }
 
 void StoreButton::showNote() {
-    const std::string& text = reasonNote_.empty() ? ownNote_ : reasonNote_;
+    // A running purchase says so on its own: no price note, no "watch a video" under it.
+    static const std::string kNone;
+    const std::string& text = shown_ == Shown::Purchased ? kNone
+                              : reasonNote_.empty()      ? ownNote_
+                                                         : reasonNote_;
     SimpleButton2* b = getButton();
     if (!b || b->Text.size() < 2) return;
     if (UiText* second = b->Text[1].get()) {
@@ -194,6 +198,7 @@ void StoreButton::refresh() {
             if (shown_ != Shown::Purchased) {
                 shown_ = Shown::Purchased;
                 b->setAndLocalizeText1("purchased");
+                showNote();
             }
             return;
         }
@@ -202,6 +207,7 @@ void StoreButton::refresh() {
         if (shown_ != Shown::Ad) {
             shown_ = Shown::Ad;
             b->setText1(sprite(art::textSprite("ad")));
+            showNote();
         }
         b->WaitsForVideo = true;
         const bool ready = Ads::IsRewardedReady(Ads::STORE);
@@ -215,6 +221,7 @@ void StoreButton::refresh() {
     if (shown_ != Shown::Gold) {
         shown_ = Shown::Gold;
         b->setText1(std::to_string(item->goldPrice) + " " + sprite(art::textSprite("gold")));
+        showNote();
     }
 }
 

@@ -299,6 +299,29 @@ TEST(Store, APriceThatCannotBePaidNowSaysWhy) {
     EXPECT_EQ(note(gold), "");
 }
 
+// A video boost the player has running says so alone: the "watch a video" line goes with the
+// offer and comes back with it.
+TEST(Store, ARunningVideoBoostSaysPurchasedAndNothingUnderIt) {
+    Store s;
+    s.h.ads.script(AdOutcome::Rewarded);
+    StoreState::openSeller(1);
+    s.h.frame();
+    s.h.frame();
+    const std::string path = buyPath(1, "boost_ad");
+    StoreButton* video = s.priceButton(path);
+    ASSERT_NE(video, nullptr);
+    auto note = [&] {
+        UiText* second = video->getButton()->Text[1].get();
+        return second->gameObject().activeSelf() ? second->text() : std::string();
+    };
+    EXPECT_EQ(note(), Localization::Localize("store.WatchAD"));
+    s.level.addStoreItem("boost_ad");
+    s.h.frame();
+    s.h.frame();
+    EXPECT_EQ(s.buttonText(path), Localization::Localize("purchased"));
+    EXPECT_EQ(note(), "");
+}
+
 TEST(Store, AGoldPriceThePlayerCannotPayOpensTheGoldTabWithTheGoldItemsFlashing) {
     Store s;
     StoreState::openSeller(1);
