@@ -211,9 +211,13 @@ void BuyStationState::xOnEntered() {
         if (gold) rectOf(gold->gameObject()).setAnchoredY(both ? kGoldY : kLoneOfferY);
     }
 
+    // The gold price's rule is told only beside a gold price.
     const bool tutorial = logic->isTutorialLevel();
-    if (UiText* tip = w->TooltipText.get())
-        tip->setText(Localization::Localize(tutorial ? "BuyStation.Tooltip_tutorial" : "BuyStation.Tooltip"));
+    const bool goldOffered = gold && gold->gameObject().activeSelf();
+    const char* tipKey = tutorial      ? "BuyStation.Tooltip_tutorial"
+                         : goldOffered ? "BuyStation.Tooltip"
+                                       : "BuyStation.Tooltip_credits";
+    if (UiText* tip = w->TooltipText.get()) tip->setText(Localization::Localize(tipKey));
     if (GameObject* separator = w->Separator.get()) separator->setActive(!tutorial);
 }
 

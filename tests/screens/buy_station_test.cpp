@@ -108,6 +108,14 @@ TEST_F(Station, TheMultiplierFollowsThePricesShareOfTheMostMoneyHeld) {
 }
 
 TEST_F(Station, TheDialogOffersWhatTheAreaAndTheConfigurationAllow) {
+    // Past the first level, whose own hint takes the tooltip's place.
+    GLevel& level = GLevel::get(f.level.logic().currentLevel()->id);
+    ASSERT_TRUE(level.tutorial);
+    level.tutorial = false;
+    struct Restore {
+        GLevel& level;
+        ~Restore() { level.tutorial = true; }
+    } restore{level};
     const StationInfo& area = closedArea();
     const EngNotation price = f.level.logic().getNextStationPrice(*area.data);
     struct Case {
@@ -177,6 +185,9 @@ TEST_F(Station, TheDialogOffersWhatTheAreaAndTheConfigurationAllow) {
         EXPECT_EQ(w.dialog->TextTitle->text(),
                   Utils::replaceKey(Localization::Localize("open_station"), "{name}",
                                     presentation::areaName(&f.level.logic(), *area.data)));
+        // The gold price's rule is told beside a gold price only.
+        EXPECT_EQ(w.TooltipText->text(),
+                  Localization::Localize(c.goldShown ? "BuyStation.Tooltip" : "BuyStation.Tooltip_credits"));
         States::Pop();
     }
 }
