@@ -1,6 +1,6 @@
 // The steps and the offline catch-ups a player waits for, on the late-game level: one step with
-// and without a statistics sync, and the catch-ups of 20 days, 1 day and 16 minutes. Counter
-// "allocs" is heap allocations per step (operator new is counted).
+// and without a statistics sync, and the catch-ups of 20 days, 1 day and 16 minutes, each from
+// the level as booted. Counter "allocs" is heap allocations per step (operator new is counted).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -69,6 +69,12 @@ void BM_CatchUp(benchmark::State& state) {
     long long allSteps = 0;
     long long allocs = 0;
     for (auto _ : state) {
+        // Every catch-up from the same colony: one that goes on from the last would time a map
+        // grown over with the weeds of every earlier absence.
+        state.PauseTiming();
+        test::LateGameFixture::boot(g.level);
+        g.level.log().clear();
+        state.ResumeTiming();
         const int64_t now = g.level.utcClock().utcTicks();
         logic.getEconomicContext().ReplaceLastWorldTime(
             UtcTime(now - static_cast<int64_t>(away * static_cast<double>(kTicksPerSecond))));
