@@ -22,6 +22,7 @@ ClipController::ClipController(std::shared_ptr<const Clip> clip, SpriteAtlas* at
     // A sequence moves at most every part once: room for that spares the draw of each sequence
     // shown for the first time a larger list.
     poses_.reserve(clip_->parts().size());
+    shown_.assign(clip_->parts().size(), {nullptr, nullptr});
     // Every sprite name of the clip has its cache slot from the start: a part's first sight of a
     // sprite, which may come minutes into a unit's trips, fills a slot rather than adding one.
     for (const ClipPart& part : clip_->parts()) sprites_.emplace(&part.sprite, nullptr);
@@ -117,6 +118,8 @@ void ClipController::setPartSprite(std::string_view part, std::string sprite) {
         return;
     }
     const int index = static_cast<int>(it - parts.begin());
+    // The part's name string may be reused in place for another sprite.
+    shown_[static_cast<size_t>(index)] = {nullptr, nullptr};
     if (sprite.empty()) {
         if (auto found = partSprites_.find(index); found != partSprites_.end()) {
             sprites_.erase(&found->second);
@@ -164,8 +167,13 @@ void ClipController::draw(RenderContext& context) {
         if (!partSprites_.empty()) {
             if (auto found = partSprites_.find(pose.part); found != partSprites_.end()) name = &found->second;
         }
-        const Sprite*& sprite = sprites_[name];
-        if (!sprite) sprite = &atlas_->load(*name, part.pixelWidth, part.pixelHeight);
+        auto& shown = shown_[pose.part];
+        if (shown.first != name || !shown.second) {
+            const Sprite*& cached = sprites_[name];
+            if (!cached) cached = &atlas_->load(*name, part.pixelWidth, part.pixelHeight);
+            shown = {name, cached};
+        }
+        const Sprite* sprite = shown.second;
         if (!sprite->page) continue;
         Color tint;
         tint.a = static_cast<uint8_t>(std::lround(std::min(alpha, 1.0f) * 255.0f));

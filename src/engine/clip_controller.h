@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/backend.h"
@@ -42,10 +43,8 @@ DrawPlacement placementOf(const Drawable& drawable, const SortingSettings& own);
 
 // A component that places the effect drawables below it. The interface toolkit's canvas is one;
 // through it the engine draws clips in windows without knowing anything of the interface.
-// An implementer adds component_kind::kPlacementHost to its component's kinds, or it is not found.
-class PlacementHost {
+class PlacementHost : public component_kind::Carries<component_kind::kPlacementHost> {
   public:
-    static constexpr uint32_t kKind = component_kind::kPlacementHost;
     virtual ~PlacementHost() = default;
     virtual DrawPlacement placementFor(const GameObject& object) const = 0;
 };
@@ -121,6 +120,9 @@ class ClipController : public Drawable, public SortingSettings {
     std::string autoPlay_;
     std::vector<PartPose> poses_;
     std::unordered_map<const std::string*, const Sprite*> sprites_;
+    // By part: the sprite name it showed last and that name's sprite, so that a draw looks a
+    // part's sprite up only when its name changes.
+    std::vector<std::pair<const std::string*, const Sprite*>> shown_;
     // Sprite names in place of the clip's, by part; nodes keep their strings where they are, so
     // the sprite cache may key on them.
     std::unordered_map<int, std::string> partSprites_;

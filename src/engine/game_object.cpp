@@ -1,6 +1,8 @@
 #include "engine/game_object.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "engine/scene.h"
 #include "platform/log.h"
@@ -131,6 +133,8 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
         localRotation_ = degrees;
         localScale_ = {s.x, s.y, localScale_.z};
     }
+    worldStale_ = false;  // so that the mark goes down to every child
+    placementChanged();
     refreshActive();
 }
 
@@ -185,8 +189,49 @@ Affine2 GameObject::localMatrix() const {
     return Affine2::trs(localPosition_.xy(), localRotation_, {localScale_.x, localScale_.y});
 }
 
+namespace {
+
+// Exactly the same floats: an assignment that changes nothing (the layout places most
+// rectangles where they were each frame) keeps the cached matrices.
+bool sameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool sameBits(Vec3 a, Vec3 b) {
+    return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
+
+}  // namespace
+
+void GameObject::setLocalPosition(Vec3 p) {
+    if (sameBits(p, localPosition_)) return;
+    localPosition_ = p;
+    placementChanged();
+}
+
+void GameObject::setLocalScale(Vec3 s) {
+    if (sameBits(s, localScale_)) return;
+    localScale_ = s;
+    placementChanged();
+}
+
+void GameObject::setLocalRotation(float degrees) {
+    if (sameBits(degrees, localRotation_)) return;
+    localRotation_ = degrees;
+    placementChanged();
+}
+
+void GameObject::placementChanged() {
+    if (worldStale_) return;
+    worldStale_ = true;
+    for (GameObject* c : children_) c->placementChanged();
+}
+
 Affine2 GameObject::worldMatrix() const {
-    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+    if (worldStale_) {
+        world_ = parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+        worldStale_ = false;
+    }
+    return world_;
 }
 
 Vec3 GameObject::position() const {
@@ -198,11 +243,11 @@ Vec3 GameObject::position() const {
 
 void GameObject::setPosition(Vec3 world) {
     if (!parent_) {
-        localPosition_ = world;
+        setLocalPosition(world);
         return;
     }
     const Vec2 p = parent_->worldMatrix().inverse().apply(world.xy());
-    localPosition_ = {p.x, p.y, world.z - parent_->position().z};
+    setLocalPosition({p.x, p.y, world.z - parent_->position().z});
 }
 
 float GameObject::rotation() const {
@@ -214,13 +259,13 @@ float GameObject::rotation() const {
 
 void GameObject::setRotation(float worldDegrees) {
     if (!parent_) {
-        localRotation_ = worldDegrees;
+        setLocalRotation(worldDegrees);
         return;
     }
     const float parentDegrees = parent_->rotation();
     // Under a mirroring parent a local turn shows as the opposite turn in the world.
-    localRotation_ = parent_->worldMatrix().determinant() < 0 ? parentDegrees - worldDegrees
-                                                              : worldDegrees - parentDegrees;
+    setLocalRotation(parent_->worldMatrix().determinant() < 0 ? parentDegrees - worldDegrees
+                                                              : worldDegrees - parentDegrees);
 }
 
 Vec2 GameObject::lossyScale() const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/affine.h"
@@ -25,8 +26,8 @@ struct RenderContext;
 // Bits for the component types that are looked up on most objects every frame (by the draw
 // walk, the pointer's hit test, the interface's fades). An object keeps the union of its
 // components' bits, so a lookup of such a type passes over objects without one before any cast.
-// A type takes its bit by declaring `static constexpr uint32_t kKind` and adding it to kind_ in
-// its constructor.
+// A type carries a bit by deriving, directly or through a base, from component_kind::Carries of
+// it; addComponent gives a component every bit its type carries, so no type has to remember to.
 namespace component_kind {
 inline constexpr uint32_t kSortGroup = 1u << 0;
 inline constexpr uint32_t kPlacementHost = 1u << 1;
@@ -35,6 +36,23 @@ inline constexpr uint32_t kCanvasGroup = 1u << 3;
 inline constexpr uint32_t kGraphic = 1u << 4;
 inline constexpr uint32_t kRectTransform = 1u << 5;
 inline constexpr uint32_t kLayoutController = 1u << 6;
+inline constexpr uint32_t kDrawable = 1u << 7;
+
+// The mark of a kind. Its kKind is the bit that lookups of the type test; a type that carries
+// two kinds declares its own kKind, the bit of its lookups.
+template <uint32_t Bit>
+struct Carries {
+    static constexpr uint32_t kKind = Bit;
+};
+
+// Every bit that type T carries.
+template <typename T>
+constexpr uint32_t of() {
+    return []<int... I>(std::integer_sequence<int, I...>) {
+        return ((std::is_base_of_v<Carries<1u << I>, T> ? 1u << I : 0u) | ...);
+    }
+    (std::make_integer_sequence<int, 32>{});
+}
 }  // namespace component_kind
 
 // Behaviour attached to an object. The callbacks run in this order over an object's life:
@@ -72,9 +90,6 @@ class Component : public Tracked {
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
-  protected:
-    uint32_t kind_ = 0;
-
   private:
     friend class GameObject;
     friend class Scene;
@@ -85,6 +100,7 @@ class Component : public Tracked {
     void kill() { untrack(); }
 
     GameObject* object_ = nullptr;
+    uint32_t kind_ = 0;  // component_kind bits of its type, set as it is added
     size_t sceneIndex_ = 0;
     bool enabled_ = true;
     bool created_ = false;
@@ -96,7 +112,7 @@ class Component : public Tracked {
 };
 
 // A component that draws. The scene draws active objects depth first, parents before children.
-class Drawable : public Component {
+class Drawable : public Component, public component_kind::Carries<component_kind::kDrawable> {
   public:
     Drawable() { drawable_ = true; }
     virtual void draw(RenderContext& context) = 0;
@@ -147,14 +163,15 @@ class GameObject final : public Tracked {
 
     // --- transform
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p);
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s);
     // Degrees about z, counter-clockwise.
     float localRotation() const { return localRotation_; }
-    void setLocalRotation(float degrees) { localRotation_ = degrees; }
+    void setLocalRotation(float degrees);
 
     Affine2 localMatrix() const;
+    // Kept from the last call until this object's or a parent's placement changes.
     Affine2 worldMatrix() const;
     // z adds up along the chain of parents; x and y go through the world matrix.
     Vec3 position() const;
@@ -172,15 +189,29 @@ class GameObject final : public Tracked {
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
+        static_cast<Component*>(raw)->kind_ = component_kind::of<T>();
         attach(std::move(owned));
         return raw;
     }
     // Whether a component of a type with that component_kind bit may be here (none when not).
     bool mayHave(uint32_t kind) const { return (kinds_ & kind) != 0; }
+    // The bit that lookups of T test: none for a type of no kind.
+    template <typename T>
+    static constexpr uint32_t lookupKind() {
+        constexpr uint32_t carried = component_kind::of<T>();
+        if constexpr (carried == 0) {
+            return 0;
+        } else {
+            static_assert(
+                requires { T::kKind; }, "a type of two kinds declares the kKind its lookups test");
+            static_assert((carried & T::kKind) == T::kKind, "a lookup bit the type does not carry");
+            return T::kKind;
+        }
+    }
     template <typename T>
     T* getComponent() const {
-        if constexpr (requires { T::kKind; }) {
-            if (!mayHave(T::kKind)) return nullptr;
+        if constexpr (lookupKind<T>() != 0) {
+            if (!mayHave(lookupKind<T>())) return nullptr;
         }
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
@@ -190,8 +221,8 @@ class GameObject final : public Tracked {
     template <typename T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
-        if constexpr (requires { T::kKind; }) {
-            if (!mayHave(T::kKind)) return out;
+        if constexpr (lookupKind<T>() != 0) {
+            if (!mayHave(lookupKind<T>())) return out;
         }
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -235,6 +266,9 @@ class GameObject final : public Tracked {
     void kill() { untrack(); }
     // Recomputes active-in-hierarchy below (and including) this object and delivers the callbacks.
     void refreshActive();
+    // The world matrices of this object and everything below it are to be recomputed. A clean
+    // object has clean parents, so the walk stops at an object already marked.
+    void placementChanged();
 
     Scene* scene_;
     std::string name_;
@@ -247,6 +281,8 @@ class GameObject final : public Tracked {
     Vec3 localPosition_;
     Vec3 localScale_{1, 1, 1};
     float localRotation_ = 0;
+    mutable Affine2 world_;
+    mutable bool worldStale_ = true;
     size_t sceneIndex_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -69,7 +69,12 @@ uint64_t RenderQueue::firstPass() {
 SortKey RenderQueue::keyFor(const Drawable& drawable, int layer, int order) {
     const GameObject& object = drawable.gameObject();
     const uint64_t seq = sequence_++;
-    const SortGroup* group = sortGroupOf(object);
+    // A clip asks once for each of its parts: its object's group is looked up once.
+    if (&object != lastObject_) {
+        lastObject_ = &object;
+        lastGroup_ = sortGroupOf(object);
+    }
+    const SortGroup* group = lastGroup_;
     if (!group) return {layer, order, depthIn(layer, object), seq, 0, 0, 0, seq};
     const GameObject& root = group->gameObject();
     // A group's parts draw together where its first part comes in the pass.
@@ -103,14 +108,47 @@ void RenderQueue::submit(const Drawable& owner, const AtlasPage& page, const Pix
     items_.push_back(item);
 }
 
+void RenderQueue::sortItems() {
+    // Equal keys (the quads of one sliced image, of one line drawing) keep the order they came in.
+    const auto before = [this](uint32_t a, uint32_t b) {
+        const SortKey& ka = items_[a].key;
+        const SortKey& kb = items_[b].key;
+        if (ka < kb) return true;
+        if (kb < ka) return false;
+        return a < b;
+    };
+    // Mostly the same scene is drawn as in the last pass, in the same order, so the last pass's
+    // order is nearly this one's, and an insertion sort from it costs little more than a look
+    // along it. Quads that came or went (a particle, say) leave or join at the end; when much
+    // has changed, a full sort takes over.
+    const auto n = static_cast<uint32_t>(items_.size());
+    if (sorted_.size() > n) {
+        std::erase_if(sorted_, [n](uint32_t i) { return i >= n; });
+    } else {
+        for (auto i = static_cast<uint32_t>(sorted_.size()); i < n; ++i) sorted_.push_back(i);
+    }
+    size_t budget = 2 * size_t{n} + 64;
+    for (size_t i = 1; i < n; ++i) {
+        const uint32_t v = sorted_[i];
+        size_t j = i;
+        while (j > 0 && before(v, sorted_[j - 1])) {
+            sorted_[j] = sorted_[j - 1];
+            --j;
+            if (--budget == 0) {
+                sorted_[j] = v;
+                std::sort(sorted_.begin(), sorted_.end(), before);
+                return;
+            }
+        }
+        sorted_[j] = v;
+    }
+}
+
 RenderStats RenderQueue::flush(Backend& backend, const Camera& worldCamera, const Camera& uiCamera) {
     RenderStats stats;
     stats.submitted = items_.size();
     const uint64_t switchesBefore = backend.textureSwitches();
-    sorted_.resize(items_.size());
-    std::iota(sorted_.begin(), sorted_.end(), 0u);
-    std::sort(sorted_.begin(), sorted_.end(),
-              [&](uint32_t a, uint32_t b) { return items_[a].key < items_[b].key; });
+    sortItems();
 
     const Affine2 views[2] = {worldCamera.view(), uiCamera.view()};
     const WorldRect visible[2] = {worldCamera.visibleRect(), uiCamera.visibleRect()};
@@ -160,6 +198,7 @@ RenderStats RenderQueue::flush(Backend& backend, const Camera& worldCamera, cons
     backend.setClip(std::nullopt);
     stats.textureSwitches = backend.textureSwitches() - switchesBefore;
     items_.clear();
+    lastObject_ = nullptr;
     pass_ = nextPass();
     sequence_ = 0;
     return stats;

@@ -69,11 +69,16 @@ class RenderQueue {
 
   private:
     static uint64_t firstPass();
+    // Puts the indices of items_ into sorted_ in draw order.
+    void sortItems();
     std::vector<RenderItem> items_;
-    std::vector<uint32_t> sorted_;
+    std::vector<uint32_t> sorted_;  // kept between passes: the next pass sorts from it
     std::vector<QuadVertex> vertices_;
     std::vector<const Drawable*> lastOrder_;
     std::vector<DrawnQuad> lastQuads_;
+    // The object of the last keyFor in this pass and its sort group.
+    const GameObject* lastObject_ = nullptr;
+    const SortGroup* lastGroup_ = nullptr;
     uint64_t pass_ = firstPass();  // this pass's number, unique across queues
     uint64_t sequence_ = 0;
 };

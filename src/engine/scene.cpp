@@ -100,6 +100,7 @@ void Scene::destroyNow(GameObject* object) {
     }
     detachFromParent(object);
     object->parent_ = nullptr;
+    object->placementChanged();
     for (GameObject* o : subtree) {
         const size_t i = o->sceneIndex_;
         deadObjects_.push_back(std::move(objects_[i]));
@@ -237,8 +238,10 @@ void Scene::draw(RenderContext& context) {
 
 void Scene::drawObject(GameObject* o, RenderContext& context) {
     if (!o->activeInHierarchy_) return;
-    for (const auto& c : o->components_) {
-        if (c->drawable_ && c->enabled_ && c->created_) static_cast<Drawable*>(c.get())->draw(context);
+    if (o->mayHave(component_kind::kDrawable)) {
+        for (const auto& c : o->components_) {
+            if (c->drawable_ && c->enabled_ && c->created_) static_cast<Drawable*>(c.get())->draw(context);
+        }
     }
     for (GameObject* child : o->children_) drawObject(child, context);
 }

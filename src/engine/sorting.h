@@ -72,11 +72,10 @@ class SortingSettings {
 
 // Keeps the parts of its object's subtree together in the draw order. The group is placed by its
 // own layer, order and (in the objects layer) its object's y.
-class SortGroup final : public Component, public SortingSettings {
+class SortGroup final : public Component,
+                        public component_kind::Carries<component_kind::kSortGroup>,
+                        public SortingSettings {
   public:
-    static constexpr uint32_t kKind = component_kind::kSortGroup;
-    SortGroup() { kind_ |= kKind; }
-
   private:
     friend class RenderQueue;
     // The render queue's note of the pass that last drew the group and the group's place in

@@ -43,7 +43,6 @@ std::vector<Canvas*>& livingCanvases() {
 }  // namespace
 
 Canvas::Canvas(const Camera& uiCamera) : camera_(&uiCamera) {
-    kind_ |= kKind | PlacementHost::kKind;
     setSortingLayer("hud");
     livingCanvases().push_back(this);
 }

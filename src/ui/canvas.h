@@ -21,17 +21,18 @@
 namespace vh {
 
 // Components that arrange rectangles (layout groups, size fitters) take part in the layout pass.
-// An implementer adds component_kind::kLayoutController to its component's kinds, or it is passed
-// over.
-class UiLayoutController {
+class UiLayoutController : public component_kind::Carries<component_kind::kLayoutController> {
   public:
-    static constexpr uint32_t kKind = component_kind::kLayoutController;
     virtual ~UiLayoutController() = default;
     virtual void applyLayout() = 0;
 };
 
-class Canvas : public Component, public SortingSettings, public PlacementHost {
+class Canvas : public Component,
+               public component_kind::Carries<component_kind::kCanvas>,
+               public SortingSettings,
+               public PlacementHost {
   public:
+    // Lookups of a canvas test its own bit (it carries the placement host's too).
     static constexpr uint32_t kKind = component_kind::kCanvas;
     static constexpr float kReferenceWidth = 1080;
     static constexpr float kReferenceHeight = 1920;
@@ -82,10 +83,8 @@ class Canvas : public Component, public SortingSettings, public PlacementHost {
 
 // Multiplies its alpha into everything below it and can take its subtree out of hit testing or
 // interaction (a window fading in, an overlay that lets taps through).
-class CanvasGroup : public Component {
+class CanvasGroup : public Component, public component_kind::Carries<component_kind::kCanvasGroup> {
   public:
-    static constexpr uint32_t kKind = component_kind::kCanvasGroup;
-    CanvasGroup() { kind_ |= kKind; }
     float alpha() const { return alpha_; }
     void setAlpha(float a);
     // False: nothing below is hit by a pointer (the pointer goes on to what lies beneath).

@@ -18,8 +18,9 @@ class RectMask : public Component {
     RectTransform& rectTransform() const { return rectOf(gameObject()); }
 };
 
-class Graphic : public Drawable {
+class Graphic : public Drawable, public component_kind::Carries<component_kind::kGraphic> {
   public:
+    // Lookups of a graphic test its own bit (it carries the drawable's too).
     static constexpr uint32_t kKind = component_kind::kGraphic;
     Color color() const { return color_; }
     void setColor(Color color) { color_ = color; }
@@ -46,8 +47,6 @@ class Graphic : public Drawable {
     bool insideClips(Vec2 world) const;
 
   protected:
-    Graphic() { kind_ |= kKind; }
-
   private:
     Color color_;
     bool raycastTarget_ = true;

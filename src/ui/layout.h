@@ -88,7 +88,6 @@ class LayoutElement : public Component {
 // rectangle, not ignoring layout, in sibling order).
 class LayoutGroup : public Component, public UiLayoutController {
   public:
-    LayoutGroup() { kind_ |= UiLayoutController::kKind; }
     const UiPadding& padding() const { return padding_; }
     void setPadding(UiPadding p) { padding_ = p; }
     UiAlignment childAlignment() const { return childAlignment_; }
@@ -225,7 +224,6 @@ class GridLayoutGroup final : public LayoutGroup {
 // pivoted at its top grows downwards.
 class ContentSizeFitter : public Component, public UiLayoutController {
   public:
-    ContentSizeFitter() { kind_ |= UiLayoutController::kKind; }
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
     FitMode horizontalFit() const { return fit_[0]; }

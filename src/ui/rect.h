@@ -28,11 +28,8 @@ struct UiRect {
     friend bool operator==(const UiRect&, const UiRect&) = default;
 };
 
-class RectTransform : public Component {
+class RectTransform : public Component, public component_kind::Carries<component_kind::kRectTransform> {
   public:
-    static constexpr uint32_t kKind = component_kind::kRectTransform;
-    RectTransform() { kind_ |= kKind; }
-
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
     void setAnchorMin(Vec2 v);

@@ -257,5 +257,54 @@ TEST_F(EngineFixture, RunsOfOneTextureAreOneSubmission) {
     EXPECT_EQ(engine.backend().textureSwitches(), 8u);
 }
 
+// Each pass sorts from the order the last one drew in: moves between passes, a few or all at
+// once, come out in the new order, and quads of one key keep the order they were handed in.
+TEST_F(EngineFixture, EveryPassSortsAfreshWhatMovedSinceTheLast) {
+    const Sprite& art = engine.sprites().load("Sprites/demo_crate", 8, 8);
+    constexpr int kCount = 40;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < kCount; ++i) {
+        GameObject* o = scene.create("s" + std::to_string(i));
+        o->addComponent<SpriteRenderer>(&art, Vec2{4, 4});
+        objects.push_back(o);
+    }
+    // y of each object, as a permutation of 0..kCount-1; higher y is drawn first.
+    auto drawnAfter = [&](const std::vector<int>& ys) {
+        for (int i = 0; i < kCount; ++i) objects[i]->setPosition({0, static_cast<float>(ys[i]), 0});
+        engine.renderQueue().recordOrder = true;
+        frame();
+        std::vector<int> drawn;
+        for (const Drawable* d : engine.renderQueue().lastOrder())
+            drawn.push_back(ys[std::stoi(d->gameObject().name().substr(1))]);
+        return drawn;
+    };
+    std::vector<int> descending(kCount);
+    for (int i = 0; i < kCount; ++i) descending[i] = kCount - 1 - i;
+    std::vector<int> ys(kCount);
+    for (int i = 0; i < kCount; ++i) ys[i] = (i * 7) % kCount;  // 7 is prime to 40
+    EXPECT_EQ(drawnAfter(ys), descending) << "first pass";
+    std::swap(ys[3], ys[30]);
+    EXPECT_EQ(drawnAfter(ys), descending) << "two swapped";
+    for (int i = 0; i < kCount; ++i) ys[i] = kCount - 1 - ys[i];
+    EXPECT_EQ(drawnAfter(ys), descending) << "all turned round";
+
+    // The quads of one key: the order they came in, wherever the sort moves them.
+    RenderQueue& queue = engine.renderQueue();
+    const SpriteRenderer& owner = *objects[0]->getComponent<SpriteRenderer>();
+    for (int pass = 0; pass < 2; ++pass) {
+        const SortKey key = queue.keyFor(owner, sorting::kObjects, 0);
+        for (int i = 0; i < kCount; ++i) {
+            const float x = static_cast<float>(i);
+            queue.submit(owner, *art.page, art.rect, Affine2{}, {x, 0}, {x + 1, 1}, Color{}, key);
+        }
+        queue.flush(engine.backend(), engine.mapCamera(), engine.uiCamera());
+        ASSERT_EQ(queue.lastQuads().size(), static_cast<size_t>(kCount));
+        for (int i = 1; i < kCount; ++i)
+            EXPECT_LT(queue.lastQuads()[i - 1].corners[0].position.x,
+                      queue.lastQuads()[i].corners[0].position.x)
+                << "pass " << pass << ", quad " << i;
+    }
+}
+
 }  // namespace
 }  // namespace vh

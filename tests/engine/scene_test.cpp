@@ -172,6 +172,59 @@ TEST_F(EngineFixture, WorldPositionAndRotationCanBeSetThroughParents) {
     EXPECT_LT(c->lossyScale().x, 0);  // mirrored by the parent
 }
 
+// World matrices are kept between reads: whatever moves an object, or any object above it,
+// must show in the next read of every object below.
+TEST_F(EngineFixture, AWorldMatrixFollowsEveryChangeAboveIt) {
+    struct Change {
+        const char* name;
+        void (*apply)(GameObject& root, GameObject& mid, GameObject& other);
+    };
+    const Change changes[] = {
+        {"root moved",
+         [](GameObject& r, GameObject&, GameObject&) {
+             r.setLocalPosition({7, -3, 0});
+         }},
+        {"root turned", [](GameObject& r, GameObject&, GameObject&) { r.setLocalRotation(33); }},
+        {"root scaled",
+         [](GameObject& r, GameObject&, GameObject&) {
+             r.setLocalScale({-2, 3, 1});
+         }},
+        {"middle placed in the world",
+         [](GameObject&, GameObject& m, GameObject&) {
+             m.setPosition({1, 2, 0});
+         }},
+        {"middle turned in the world", [](GameObject&, GameObject& m, GameObject&) { m.setRotation(-70); }},
+        {"middle moved, keeping its local placement",
+         [](GameObject&, GameObject& m, GameObject& o) { m.setParent(&o, false); }},
+        {"middle moved to the scene's top",
+         [](GameObject&, GameObject& m, GameObject&) { m.setParent(nullptr, false); }},
+        {"other parent moved after the middle went under it",
+         [](GameObject&, GameObject& m, GameObject& o) {
+             m.setParent(&o, false);
+             (void)m.children().front()->worldMatrix();
+             o.setLocalPosition({-40, 9, 0});
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        GameObject* root = place(scene, "root", {{5, 6, 0}, 10, {1, 2, 1}});
+        GameObject* mid = place(scene, "mid", {{1, 1, 0}, 20}, root);
+        GameObject* leaf = place(scene, "leaf", {{3, 0, 0}, 0, {2, 2, 1}}, mid);
+        GameObject* other = place(scene, "other", {{100, 0, 0}, 90});
+        (void)leaf->worldMatrix();  // read once, so that a stale copy would be kept
+        (void)other->worldMatrix();
+
+        change.apply(*root, *mid, *other);
+
+        Affine2 fresh = leaf->localMatrix();
+        for (const GameObject* o = leaf->parent(); o; o = o->parent()) fresh = o->localMatrix() * fresh;
+        expectSameMatrix(leaf->worldMatrix(), fresh);
+        const Vec2 at = fresh.apply({0, 0});
+        EXPECT_NEAR(leaf->position().x, at.x, kEps);
+        EXPECT_NEAR(leaf->position().y, at.y, kEps);
+    }
+}
+
 TEST_F(EngineFixture, ComponentsAreFoundOnTheObjectItsChildrenAndItsParents) {
     struct Marker : Component {};
     struct Other : Component {};
@@ -200,7 +253,6 @@ TEST_F(EngineFixture, ComponentsAreFoundOnTheObjectItsChildrenAndItsParents) {
 // holds after removals, and a type that takes its kind from a base, must still be found.
 TEST_F(EngineFixture, KindedComponentsAreFoundAfterRemovalsAndThroughTheirBases) {
     struct Host : Component, PlacementHost {
-        Host() { kind_ |= PlacementHost::kKind; }
         DrawPlacement placementFor(const GameObject&) const override { return {}; }
     };
     GameObject* o = scene.create("o");

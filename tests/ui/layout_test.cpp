@@ -529,5 +529,19 @@ TEST(UiLayout, ForcingALayoutOutsideACanvasIsRefusedWithALogLine) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "Loose is not in a canvas")) << "names the object";
 }
 
+// A layout controller of a type written outside the toolkit, which does nothing but arrange:
+// the layout pass runs it like the toolkit's own groups.
+TEST(UiLayout, AControllerOfAnyTypeIsRunByTheLayoutPass) {
+    struct Widen : Component, UiLayoutController {
+        void applyLayout() override { rectOf(gameObject()).setSizeDelta({321, 45}); }
+    };
+    LayoutCanvas at;
+    GameObject* nested = at.box("Nested", {10, 10}, at.box("Holder", {200, 200}));
+    nested->addComponent<Widen>();
+    at.canvas->updateLayout();
+    EXPECT_EQ(rectOf(*nested).size().x, 321.0f);
+    EXPECT_EQ(rectOf(*nested).size().y, 45.0f);
+}
+
 }  // namespace
 }  // namespace vh
