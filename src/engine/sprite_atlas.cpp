@@ -345,6 +345,7 @@ void SpriteAtlas::repaint(const AtlasPage& page) {
         SDL_FreeSurface(image);
     }
     std::vector<std::optional<std::string>> texts;
+    texts.reserve(art.size());
     for (const Sprite* sprite : art) texts.push_back(artText(sprite->name));
     std::vector<Raster> made(art.size());
     const size_t workers =
