@@ -10,7 +10,8 @@
 //                         back ("freed_mb" of "held_mb" atlas pixels, "pages" of them), and
 //                         "reopen_ms" is the store's next opening, whose art is rasterised again
 // Counters: "allocs" heap allocations per frame (operator new counted; goal none), "longest_ms"
-// the longest frame measured, "cards" the cards of the store's tab.
+// the longest frame measured, "quads" the quads put on pixels per frame (none on the null target),
+// "cards" the cards of the store's tab.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -111,6 +112,7 @@ void measureFrames(benchmark::State& state, Game& g) {
     using Clock = std::chrono::steady_clock;
     long long allocs = 0;
     double longest = 0;
+    const uint64_t quadsBefore = g.game->engine.backend().quadsRasterised();
     for (auto _ : state) {
         const auto t0 = Clock::now();
         const long long before = bench::allocationCount();
@@ -121,6 +123,9 @@ void measureFrames(benchmark::State& state, Game& g) {
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
     state.counters["longest_ms"] = longest;
+    state.counters["quads"] =
+        benchmark::Counter(static_cast<double>(g.game->engine.backend().quadsRasterised() - quadsBefore),
+                           benchmark::Counter::kAvgIterations);
 }
 
 void BM_MapHudFrame(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -207,6 +208,7 @@ class RendererBackend : public Backend {
         SDL_RenderCopyExF(renderer_, texture, &src, &dst, draw.degreesClockwise, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
         ++spritesDrawn_;
+        ++quadsRasterised_;
         noteTexture(draw.sprite->page->id());
     }
 
@@ -281,11 +283,14 @@ class RendererBackend : public Backend {
     void dropTextures() {
         for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
         textures_.clear();
+        dropLayer();
+        keptBatches_ = 0;
     }
 
     void drawQuadsNow(const AtlasPage& page, const QuadVertex* corners, size_t quadCount) {
         SDL_Texture* texture = textureFor(page);
         if (!texture) return;
+        quadsRasterised_ += quadCount;
         if (software()) {
             drawQuadsOnPixels(page, texture, corners, quadCount);
             return;
@@ -332,10 +337,31 @@ class RendererBackend : public Backend {
         size_t held = now_.batches.size();
         if (held > 0 && !repeats(held - 1)) --held;
         size_t from = 0;
-        if (kept_ && keptBatches_ > 0 && keptBatches_ <= held && keptClear_ == now_.clear) {
-            SDL_RenderFlush(renderer_);
-            std::memcpy(target_->pixels, kept_->pixels, static_cast<size_t>(target_->pitch) * target_->h);
+        // Where the pixels are kept this time (none when it is where they are kept already).
+        size_t keepAt = held;
+        if (keptBatches_ > 0 && keptBatches_ <= held && keptClear_ == now_.clear && (kept_ || layerFits())) {
+            if (kept_) {
+                SDL_RenderFlush(renderer_);
+                std::memcpy(target_->pixels, kept_->pixels, static_cast<size_t>(target_->pitch) * target_->h);
+            } else {
+                setRendererClip(std::nullopt);
+                SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
+            }
             from = keptBatches_;
+            // A longer run is kept only once it has repeated for a while: with a batch that
+            // changes every other frame, keeping the pixels after it would have the next frame
+            // drawn whole, and the one after, and so on.
+            ++keptUses_;
+            lowestHeld_ = std::min(lowestHeld_, held);
+            keepAt = keptBatches_;
+            if (keptUses_ >= kSettleFrames) {
+                if (lowestHeld_ > keptBatches_) {
+                    keepAt = lowestHeld_;
+                } else {
+                    keptUses_ = 0;
+                    lowestHeld_ = SIZE_MAX;
+                }
+            }
         } else {
             SDL_RenderSetClipRect(renderer_, nullptr);
             SDL_SetRenderDrawColor(renderer_, now_.clear.r, now_.clear.g, now_.clear.b, now_.clear.a);
@@ -343,22 +369,71 @@ class RendererBackend : public Backend {
             keptBatches_ = 0;
         }
         for (size_t i = from; i < held; ++i) {
+            if (i == keepAt && i != keptBatches_) keep(i);
             const Batch& b = now_.batches[i];
             setRendererClip(b.clip);
             drawQuadsNow(*b.page, now_.corners.data() + b.first, b.count);
         }
-        if (target_ && held > 0 && held != keptBatches_) {
+        if (held > 0 && keepAt == held && held != keptBatches_) keep(held);
+        applyClip();
+    }
+    // Keeps the pixels after the first `batches` batches of this frame: on the software target
+    // they are the target's pixels now; elsewhere those batches are drawn once more, onto a
+    // texture of the target's size (none where the device cannot draw onto textures, or draws
+    // the target scaled).
+    void keep(size_t batches) {
+        if (target_) {
             if (!kept_)
                 kept_ =
                     SDL_CreateRGBSurfaceWithFormat(0, target_->w, target_->h, 32, target_->format->format);
-            if (kept_) {
-                SDL_RenderFlush(renderer_);
-                std::memcpy(kept_->pixels, target_->pixels, static_cast<size_t>(target_->pitch) * target_->h);
-                keptBatches_ = held;
-                keptClear_ = now_.clear;
+            if (!kept_) return;
+            SDL_RenderFlush(renderer_);
+            std::memcpy(kept_->pixels, target_->pixels, static_cast<size_t>(target_->pitch) * target_->h);
+        } else {
+            if (!layerFits() && !makeLayer()) return;
+            if (SDL_SetRenderTarget(renderer_, layer_) != 0) return;
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawColor(renderer_, now_.clear.r, now_.clear.g, now_.clear.b, now_.clear.a);
+            SDL_RenderClear(renderer_);
+            for (size_t i = 0; i < batches; ++i) {
+                const Batch& b = now_.batches[i];
+                setRendererClip(b.clip);
+                drawQuadsNow(*b.page, now_.corners.data() + b.first, b.count);
             }
+            SDL_SetRenderTarget(renderer_, nullptr);
+            rendererClip_.reset();
+            SDL_RenderSetClipRect(renderer_, nullptr);
         }
-        applyClip();
+        keptBatches_ = batches;
+        keptClear_ = now_.clear;
+        keptUses_ = 0;
+        lowestHeld_ = SIZE_MAX;
+    }
+    // Whether the kept texture is there and of the size the device draws the target at.
+    bool layerFits() {
+        if (!layer_ || target_) return false;
+        int w = 0, h = 0;
+        return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == w_ && h == h_ && w == layerW_ &&
+               h == layerH_;
+    }
+    bool makeLayer() {
+        dropLayer();
+        int w = 0, h = 0;
+        if (!renderer_ || software() || !SDL_RenderTargetSupported(renderer_) ||
+            SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w != w_ || h != h_) {
+            return false;
+        }
+        layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!layer_) return false;
+        SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+        layerW_ = w;
+        layerH_ = h;
+        return true;
+    }
+    void dropLayer() {
+        if (layer_) SDL_DestroyTexture(layer_);
+        layer_ = nullptr;
+        layerW_ = layerH_ = 0;
     }
     void setRendererClip(const std::optional<ClipRect>& c) {
         rendererClip_ = c;
@@ -453,10 +528,7 @@ class RendererBackend : public Backend {
             const SDL_Rect src{u0, v0, u1 - u0, v1 - v0};
             const SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                                static_cast<int>(y1 - y0)};
-            if (flip != SDL_FLIP_NONE && target_) {
-                copyMirrored(page, src, dst, flip, q[0].color);
-                continue;
-            }
+            if (target_ && copyOnPixels(page, src, dst, flip, q[0].color)) continue;
             SDL_SetTextureColorMod(texture, q[0].color.r, q[0].color.g, q[0].color.b);
             SDL_SetTextureAlphaMod(texture, q[0].color.a);
             const int drawn = flip == SDL_FLIP_NONE
@@ -468,49 +540,102 @@ class RendererBackend : public Backend {
         flushRun(quadCount);
     }
 
-    // A mirrored rectangle straight onto the target's pixels, with the pixels SDL's own flipped
-    // copy gives (it scales the art into a scratch image, mirrors that and blends it over, making
-    // and freeing three images for every quad): the art scaled to the size drawn by SDL's
-    // nearest-texel blit, then blended over in its arithmetic, which is exact division when the
-    // quad is tinted and a shift by 8 bits when it is not.
-    void copyMirrored(const AtlasPage& page, const SDL_Rect& src, const SDL_Rect& dst, int flip, Color tint) {
+    // A rectangle of art straight onto the target's pixels, with the pixels SDL's software copy
+    // gives it, without its costs (a blit map made again whenever the art's tint or scaling
+    // changes, three images made and freed for a mirrored quad, a per-pixel path for every pixel):
+    //  - at its own size and not mirrored, SDL blends each texel over in place;
+    //  - mirrored, or scaled past the target's edge, SDL scales the art into a scratch image by
+    //    nearest texel, mirrors that and blends it over;
+    //  - scaled inside the target, SDL takes the nearest texel of each pixel as it blends.
+    // Blending is exact division when the quad is tinted or scaled in place; a mirrored quad that
+    // is not blends with a shift by 8 bits, as SDL's flipped copy onto an RGBA32 target did. Left
+    // to SDL (false): a scaled quad cut by the clip (SDL rounds the part of the art that shows in
+    // its own way), and an untinted quad blended in place or from a scratch image (SDL's own
+    // blender for this layout is fast, with rounding of its own).
+    bool copyOnPixels(const AtlasPage& page, const SDL_Rect& src, const SDL_Rect& dst, int flip, Color tint) {
         SDL_Surface* art = page.surface();
-        if (!art) return;
-        SDL_Rect area = dst;
-        SDL_Rect bounds{0, 0, target_->w, target_->h};
+        if (!art) return true;
+        const SDL_Rect whole{0, 0, target_->w, target_->h};
+        SDL_Rect bounds = whole, area{};
         if (rendererClip_) {
             const ClipRect& r = *rendererClip_;
             const SDL_Rect c{r.x, r.y, std::max(0, r.w), std::max(0, r.h)};
-            if (!SDL_IntersectRect(&bounds, &c, &bounds)) return;
+            if (!SDL_IntersectRect(&whole, &c, &bounds)) return true;
         }
-        if (!SDL_IntersectRect(&area, &bounds, &area)) return;
+        if (!SDL_IntersectRect(&dst, &bounds, &area)) return true;
+        const bool scaled = src.w != dst.w || src.h != dst.h;
+        const bool inside = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= whole.w && dst.y + dst.h <= whole.h;
+        const bool whollyShown = area.x == dst.x && area.y == dst.y && area.w == dst.w && area.h == dst.h;
+        const bool plain = tint == Color{};
+        if (flip == SDL_FLIP_NONE && (scaled && inside ? !whollyShown : plain)) return false;
+        SDL_RenderFlush(renderer_);  // the copies queued before this one land first
+        const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+        const auto outRow = [&](int y) {
+            return reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
+                                             static_cast<ptrdiff_t>(y) * target_->pitch);
+        };
+        const auto artRow = [&](int y) {
+            return static_cast<const Uint8*>(art->pixels) + static_cast<ptrdiff_t>(y) * art->pitch;
+        };
+        if (!scaled && flip == SDL_FLIP_NONE) {
+            for (int y = area.y; y < area.y + area.h; ++y) {
+                const Uint8* in =
+                    artRow(src.y + y - dst.y) + static_cast<ptrdiff_t>(src.x + area.x - dst.x) * 4;
+                Uint32* out = outRow(y);
+                for (int x = area.x; x < area.x + area.w; ++x, in += 4) {
+                    const Uint32 s = argbOf(in);
+                    out[x] = plain ? blendPlain(s, out[x]) : blendTinted(s, out[x], tint, tinted);
+                }
+            }
+            return true;
+        }
+        if (flip == SDL_FLIP_NONE && inside) {
+            const int incx = (src.w << 16) / dst.w, incy = (src.h << 16) / dst.h;
+            Uint32 posy = static_cast<Uint32>(incy / 2);
+            for (int y = dst.y; y < dst.y + dst.h; ++y, posy += static_cast<Uint32>(incy)) {
+                const Uint8* in =
+                    artRow(src.y + static_cast<int>(posy >> 16)) + static_cast<ptrdiff_t>(src.x) * 4;
+                Uint32* out = outRow(y);
+                Uint32 posx = static_cast<Uint32>(incx / 2);
+                for (int x = dst.x; x < dst.x + dst.w; ++x, posx += static_cast<Uint32>(incx)) {
+                    const Uint8* texel = in + static_cast<ptrdiff_t>(posx >> 16) * 4;
+                    // Clear texels leave the pixel as it is, and opaque ones untinted replace it.
+                    if (texel[3] == 0) continue;
+                    out[x] = texel[3] == 255 && plain ? argbOf(texel)
+                                                      : blendTinted(argbOf(texel), out[x], tint, tinted);
+                }
+            }
+            return true;
+        }
         if (!scratch_ || scratch_->w < dst.w || scratch_->h < dst.h) {
             const int w = std::max(dst.w, scratch_ ? scratch_->w : 0),
                       h = std::max(dst.h, scratch_ ? scratch_->h : 0);
             SDL_FreeSurface(scratch_);
             scratch_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (!scratch_) return;
+            if (!scratch_) return true;
         }
-        SDL_Rect from = src, scaled{0, 0, dst.w, dst.h};
+        SDL_Rect from = src, scaledTo{0, 0, dst.w, dst.h};
         SDL_SetSurfaceBlendMode(art, SDL_BLENDMODE_NONE);
-        if (SDL_BlitScaled(art, &from, scratch_, &scaled) != 0) {
+        if (SDL_BlitScaled(art, &from, scratch_, &scaledTo) != 0) {
             Log::errorF("quad not drawn: {0}", SDL_GetError());
-            return;
+            return true;
         }
-        SDL_RenderFlush(renderer_);  // the copies queued before this one land first
-        const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-        const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
         for (int y = area.y; y < area.y + area.h; ++y) {
             const int sy = (flip & SDL_FLIP_VERTICAL) != 0 ? dst.y + dst.h - 1 - y : y - dst.y;
             const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(scratch_->pixels) +
                                                              static_cast<ptrdiff_t>(sy) * scratch_->pitch);
-            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
-                                                  static_cast<ptrdiff_t>(y) * target_->pitch);
+            Uint32* out = outRow(y);
             for (int x = area.x; x < area.x + area.w; ++x) {
                 const int sx = (flip & SDL_FLIP_HORIZONTAL) != 0 ? dst.x + dst.w - 1 - x : x - dst.x;
                 out[x] = plain ? blendPlain(in[sx], out[x]) : blendTinted(in[sx], out[x], tint, tinted);
             }
         }
+        return true;
+    }
+    // An RGBA32 texel (bytes in memory order) as an ARGB8888 pixel.
+    static Uint32 argbOf(const Uint8* p) {
+        return (static_cast<Uint32>(p[3]) << 24) | (static_cast<Uint32>(p[0]) << 16) |
+               (static_cast<Uint32>(p[1]) << 8) | p[2];
     }
     // ARGB8888 pixels, source over destination.
     static Uint32 blendPlain(Uint32 s, Uint32 d) {
@@ -526,6 +651,8 @@ class RendererBackend : public Backend {
     }
     static Uint32 blendTinted(Uint32 s, Uint32 d, Color tint, bool tinted) {
         Uint32 a = s >> 24;
+        if (a == 0) return d;
+        if (a == 255 && !tinted && tint.a == 255) return s;
         Uint32 rgb[3] = {(s >> 16) & 255, (s >> 8) & 255, s & 255};
         const Uint32 mod[3] = {tint.r, tint.g, tint.b};
         if (tinted) {
@@ -600,9 +727,16 @@ class RendererBackend : public Backend {
     bool holding_ = false;      // this frame's batches so far repeat the last frame's and wait
     bool redrawWhole_ = false;  // the next frame is drawn whole, even where it repeats the last
     DrawnFrame last_, now_;
-    SDL_Surface* kept_ = nullptr;  // the target's pixels after the first keptBatches_ batches
+    SDL_Surface* kept_ = nullptr;   // the target's pixels after the first keptBatches_ batches
+    SDL_Texture* layer_ = nullptr;  // elsewhere the same, drawn onto a texture
+    int layerW_ = 0, layerH_ = 0;
     size_t keptBatches_ = 0;
     Color keptClear_;
+    // Frames drawn from the kept pixels in this round of kSettleFrames, and the fewest batches any
+    // of them repeated: when that is more than are kept, the kept run grows to it.
+    static constexpr size_t kSettleFrames = 30;
+    size_t keptUses_ = 0;
+    size_t lowestHeld_ = SIZE_MAX;
     enum class Software { Unknown, Yes, No } software_ = Software::Unknown;
     SDL_Renderer* renderer_ = nullptr;
     int w_ = 0, h_ = 0;
@@ -704,6 +838,8 @@ class WindowBackend final : public RendererBackend {
     // window shown again may have lost its pixels: the next frame is drawn, repeated or not.
     static int SDLCALL watch(void* self, SDL_Event* e) {
         auto* b = static_cast<WindowBackend*>(self);
+        // A device that lost what was drawn onto textures has lost the kept pixels with it.
+        if (e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET) b->keptBatches_ = 0;
         if (e->type != SDL_WINDOWEVENT || e->window.windowID != b->windowId_) return 0;
         switch (e->window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:

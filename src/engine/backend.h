@@ -104,6 +104,9 @@ class Backend {
     uint64_t framesShown() const { return framesShown_; }
     // Submissions whose texture differs from the one before, over the backend's life.
     uint64_t textureSwitches() const { return textureSwitches_; }
+    // Quads put on the target's pixels, over the backend's life: those of a frame that repeats
+    // the last, and of batches whose pixels were kept from an earlier frame, are not.
+    uint64_t quadsRasterised() const { return quadsRasterised_; }
 
   protected:
     // Tells the device; the base records it only.
@@ -118,6 +121,7 @@ class Backend {
     uint64_t spritesDrawn_ = 0;
     uint64_t framesShown_ = 0;
     uint64_t textureSwitches_ = 0;
+    uint64_t quadsRasterised_ = 0;
     int lastPage_ = 0;
 
   private:

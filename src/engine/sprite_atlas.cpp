@@ -51,6 +51,16 @@ SDL_Surface* rasterise(const std::string& text, int width, int height, std::stri
     return image;
 }
 
+// The text of the art of that name, from its SVG file; found says whether there is such a file
+// (one that is there may still not be read).
+std::optional<std::string> artText(std::string_view name, bool* found = nullptr) {
+    const std::string file = std::string(name) + ".svg";
+    const Resources& res = platform().resources();
+    const bool there = Resources::isValidName(file) && res.exists(file);
+    if (found) *found = there;
+    return there ? res.readText(file) : std::nullopt;
+}
+
 SDL_Surface* makeSurface(int w, int h) {
     return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
 }
@@ -171,10 +181,7 @@ void SpriteAtlas::prefetch(std::string_view name, int width, int height) {
     if (width < 1 || height < 1 || find(name, width, height) != nullptr) return;
     const std::string& key = lookupKey(name, width, height);
     if (pending_.contains(key)) return;
-    const std::string file = std::string(name) + ".svg";
-    const Resources& res = platform().resources();
-    if (!Resources::isValidName(file) || !res.exists(file)) return;
-    std::optional<std::string> text = res.readText(file);
+    std::optional<std::string> text = artText(name);
     if (!text) return;
     pending_.emplace(key, std::async(std::launch::async, [text = std::move(*text), width, height] {
                          Raster r;
@@ -274,11 +281,11 @@ AtlasPage& SpriteAtlas::addPage(int width, int height) {
 }
 
 SDL_Surface* SpriteAtlas::imageOf(Sprite& sprite) {
-    const std::string file = sprite.name + ".svg";
-    const Resources& res = platform().resources();
     SDL_Surface* image = nullptr;
-    if (Resources::isValidName(file) && res.exists(file)) {
-        if (auto text = res.readText(file)) {
+    bool found = false;
+    const std::optional<std::string> text = artText(sprite.name, &found);
+    if (found) {
+        if (text) {
             std::string error;
             image = rasterise(*text, sprite.width, sprite.height, &error);
             if (!image && warned_.insert(sprite.name).second) {
@@ -338,11 +345,8 @@ void SpriteAtlas::repaint(const AtlasPage& page) {
         SDL_FreeSurface(image);
     }
     std::vector<std::optional<std::string>> texts;
-    const Resources& res = platform().resources();
-    for (const Sprite* sprite : art) {
-        const std::string file = sprite->name + ".svg";
-        texts.push_back(Resources::isValidName(file) && res.exists(file) ? res.readText(file) : std::nullopt);
-    }
+    texts.reserve(art.size());
+    for (const Sprite* sprite : art) texts.push_back(artText(sprite->name));
     std::vector<Raster> made(art.size());
     const size_t workers =
         std::min<size_t>(art.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));

@@ -199,9 +199,10 @@ std::vector<uint8_t> pixelsOf(Backend& b) {
     return out;
 }
 
-// Mirrored quads are drawn by hand on the offscreen target; their pixels must be the ones SDL's
-// own flipped copy gives on an RGBA32 software target, whatever the scale, tint or clip.
-TEST(OffscreenTarget, QuadsGiveThePixelsOfSdlsOwnCopyOnAnRgbaTarget) {
+// Quads on the pixel grid are drawn by hand on the offscreen target; their pixels must be the ones
+// SDL's own copy gives on an RGBA32 software target, whatever the mirroring, scale, tint or clip,
+// and, unmirrored, the ones it gives on an ARGB8888 target (what the offscreen target draws on).
+TEST(OffscreenTarget, QuadsGiveThePixelsOfSdlsOwnCopy) {
     ScopedPlatform platform;
     NoisyPage art(7);
     const Color clear{40, 90, 160, 200};
@@ -224,37 +225,62 @@ TEST(OffscreenTarget, QuadsGiveThePixelsOfSdlsOwnCopyOnAnRgbaTarget) {
          std::nullopt},
         {"acrossClipped", {{0, 0, 40, 40}, {5, 5, 40, 40}, true}, ClipRect{12, 9, 20, 17}},
         {"acrossOffTheEdge", {{0, 0, 40, 40}, {40, 30, 40, 40}, true}, std::nullopt},
+        {"plainClipped", {{3, 5, 30, 27}, {4, 6, 30, 27}}, ClipRect{10, 9, 13, 30}},
+        {"plainOffTheEdge", {{3, 5, 30, 27}, {-7, 30, 30, 27}}, std::nullopt},
+        {"plainTinted", {{3, 5, 20, 17}, {4, 6, 20, 17}, false, false, {90, 255, 200, 255}}, std::nullopt},
+        {"plainFaded", {{3, 5, 20, 17}, {4, 6, 20, 17}, false, false, {255, 255, 255, 120}}, std::nullopt},
+        {"scaledDownInside", {{0, 0, 44, 40}, {5, 3, 23, 19}}, std::nullopt},
+        {"scaledUpInside", {{5, 2, 13, 11}, {2, 4, 41, 37}}, std::nullopt},
+        {"scaledUnevenlyInside", {{1, 3, 61, 7}, {0, 0, 64, 48}}, std::nullopt},
+        {"scaledTintedAndFadedInside",
+         {{9, 4, 25, 31}, {1, 1, 50, 40}, false, false, {30, 200, 255, 160}},
+         std::nullopt},
+        {"scaledInsideTheClip", {{0, 0, 44, 40}, {5, 3, 23, 19}}, ClipRect{4, 2, 30, 30}},
+        {"scaledCutByTheClip", {{0, 0, 44, 40}, {5, 3, 23, 19}}, ClipRect{12, 7, 30, 30}},
+        {"scaledOffTheEdge", {{0, 0, 40, 44}, {-3, 2, 23, 19}}, std::nullopt},
+        {"scaledTintedOffTheEdge",
+         {{0, 0, 40, 44}, {50, 40, 23, 19}, false, false, {200, 100, 50, 200}},
+         std::nullopt},
     };
-    for (const Case& c : cases) {
-        auto target = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
-        const std::array<QuadVertex, 4> quad = c.quad.corners();
-        target->beginFrame(clear);
-        target->setClip(c.clip);
-        target->drawQuads(art.page, quad.data(), 1);
-        target->endFrame();
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_ARGB8888}) {
+        for (const Case& c : cases) {
+            if (format == SDL_PIXELFORMAT_ARGB8888 && (c.quad.across || c.quad.down)) continue;
+            const std::string name =
+                std::string(c.name) + (format == SDL_PIXELFORMAT_RGBA32 ? " rgba" : " argb");
+            auto target = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+            const std::array<QuadVertex, 4> quad = c.quad.corners();
+            target->beginFrame(clear);
+            target->setClip(c.clip);
+            target->drawQuads(art.page, quad.data(), 1);
+            target->endFrame();
 
-        SDL_Surface* want = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_Renderer* r = SDL_CreateSoftwareRenderer(want);
-        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
-        SDL_UpdateTexture(t, nullptr, art.page.surface()->pixels, art.page.surface()->pitch);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(t, c.quad.tint.r, c.quad.tint.g, c.quad.tint.b);
-        SDL_SetTextureAlphaMod(t, c.quad.tint.a);
-        SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a);
-        SDL_RenderClear(r);
-        if (c.clip) {
-            const SDL_Rect clipRect{c.clip->x, c.clip->y, c.clip->w, c.clip->h};
-            SDL_RenderSetClipRect(r, &clipRect);
+            SDL_Surface* want = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, format);
+            SDL_Renderer* r = SDL_CreateSoftwareRenderer(want);
+            SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, 64, 64);
+            SDL_Surface* texels = SDL_ConvertSurfaceFormat(art.page.surface(), format, 0);
+            SDL_UpdateTexture(t, nullptr, texels->pixels, texels->pitch);
+            SDL_FreeSurface(texels);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(t, c.quad.tint.r, c.quad.tint.g, c.quad.tint.b);
+            SDL_SetTextureAlphaMod(t, c.quad.tint.a);
+            SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a);
+            SDL_RenderClear(r);
+            if (c.clip) {
+                const SDL_Rect clipRect{c.clip->x, c.clip->y, c.clip->w, c.clip->h};
+                SDL_RenderSetClipRect(r, &clipRect);
+            }
+            const int flip =
+                (c.quad.across ? SDL_FLIP_HORIZONTAL : 0) | (c.quad.down ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyEx(r, t, &c.quad.from, &c.quad.to, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            SDL_RenderPresent(r);
+            std::vector<uint8_t> expected(64 * 48 * 4);
+            SDL_ConvertPixels(64, 48, format, want->pixels, want->pitch, SDL_PIXELFORMAT_RGBA32,
+                              expected.data(), 64 * 4);
+            SDL_DestroyTexture(t);
+            SDL_DestroyRenderer(r);
+            SDL_FreeSurface(want);
+            EXPECT_EQ(pixelsOf(*target), expected) << name;
         }
-        const int flip = (c.quad.across ? SDL_FLIP_HORIZONTAL : 0) | (c.quad.down ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyEx(r, t, &c.quad.from, &c.quad.to, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-        SDL_RenderPresent(r);
-        const std::vector<uint8_t> expected(static_cast<const uint8_t*>(want->pixels),
-                                            static_cast<const uint8_t*>(want->pixels) + 64 * 48 * 4);
-        SDL_DestroyTexture(t);
-        SDL_DestroyRenderer(r);
-        SDL_FreeSurface(want);
-        EXPECT_EQ(pixelsOf(*target), expected) << c.name;
     }
 }
 
@@ -321,6 +347,45 @@ TEST(OffscreenTarget, AFrameLooksAsOneDrawnAfreshWhateverChangedSinceTheLast) {
         draw(*fresh, f);
         EXPECT_EQ(pixelsOf(*kept), pixelsOf(*fresh)) << f.name;
     }
+}
+
+// Under a piece that changes every other frame (art at half the frame rate) and one that changes
+// every frame, the floor's pixels are kept from frame to frame rather than drawn again every other
+// frame; once the piece stops changing, it is kept with the floor.
+TEST(OffscreenTarget, TheKeptPixelsSettleUnderArtThatChangesEveryOtherFrame) {
+    ScopedPlatform platform;
+    NoisyPage ground(3), things(11);
+    std::vector<QuadVertex> floor;
+    for (int i = 0; i < 4; ++i) {
+        const auto c = GridQuad{{16 * i, 0, 16, 32}, {16 * i, 0, 16, 48}}.corners();
+        floor.insert(floor.end(), c.begin(), c.end());
+    }
+    const auto draw = [&](Backend& b, int frame, bool animated) {
+        const int step = animated ? (frame / 2) % 2 : 0;
+        const auto piece = GridQuad{{0, 0, 16, 16}, {10 + 3 * step, 10, 16, 16}}.corners();
+        const auto clock = GridQuad{{20, 20, 8, 8}, {frame % 50, 36, 8, 8}, true}.corners();
+        b.beginFrame({20, 20, 40, 255});
+        b.drawQuads(ground.page, floor.data(), 4);
+        b.drawQuads(things.page, piece.data(), 1);
+        b.drawQuads(things.page, clock.data(), 1);
+        b.endFrame();
+    };
+    auto kept = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+    const auto quadsOver = [&](int from, int to, bool animated) {
+        const uint64_t before = kept->quadsRasterised();
+        for (int f = from; f < to; ++f) {
+            draw(*kept, f, animated);
+            auto fresh = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+            draw(*fresh, f, animated);
+            EXPECT_EQ(pixelsOf(*kept), pixelsOf(*fresh)) << "frame " << f;
+        }
+        return kept->quadsRasterised() - before;
+    };
+    quadsOver(0, 40, true);
+    // The piece and the clock, every frame; never the floor.
+    EXPECT_EQ(quadsOver(40, 100, true), 60u * 2);
+    quadsOver(100, 170, false);
+    EXPECT_EQ(quadsOver(170, 180, false), 10u);
 }
 
 TEST(SpriteAtlas, FullPagesOverflowIntoNewOnesWithoutOverlap) {
