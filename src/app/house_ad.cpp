@@ -26,6 +26,8 @@ constexpr Color kBody{214, 218, 226, 255};
 constexpr Color kPill{42, 36, 56, 230};
 constexpr Color kWhite{255, 255, 255, 255};
 constexpr Vec2 kCard{920, 1400};
+// From the top of the screen to below the advertisement's tag.
+constexpr float kTagClearance = 160;
 
 std::string text(const char* key) {
     return Localization::Localize(key);
@@ -233,6 +235,8 @@ void HouseAdMediation::build() {
 
     GameObject* card = s.create("Card", root);
     rectOf(*card).place({0.5f, 0.5f}, kCard);
+    // A landscape window is too short for the card: it hangs under the tag, scaled to the room.
+    card->addComponent<WindowFit>()->setRoom(kTagClearance, WindowFit::kMargin);
     auto* back = card->addComponent<Image>(engine_.sprites());
     back->setSprite(art::sprite("Sprites/ui/panel"), 96, 96);
     back->setType(ImageType::Sliced);

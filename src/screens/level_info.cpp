@@ -61,6 +61,8 @@ constexpr int kCompletedRewardRows = 5;
 // foot; the grid takes the rest.
 constexpr float kCompletedRewardsTop = 150;
 constexpr float kCompletedChrome = kCompletedRewardsTop + kCaptionHeight + 240;
+// Above the panel in a landscape window: the ribbon over its top edge and a margin.
+constexpr float kCompletedRibbonRoom = 90 + 40;
 
 // The height of a frame showing rows whole rows of named icons.
 constexpr float rewardsHeight(int rows) {
@@ -175,6 +177,8 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
     GameObject* panel = scene.create("Panel", root);
     // A little below the middle: with five reward rows its ribbon stays under a phone's notch.
     rectOf(*panel).place({0.5f, 0.5f}, {900, kCompletedChrome + rewardsHeight(2)}, {0, -40});
+    // A landscape window is shorter than the panel: scaled to the window's height.
+    panel->addComponent<WindowFit>()->setRoom(kCompletedRibbonRoom, WindowFit::kMargin);
     auto* back = panel->addComponent<vh::Image>(engine.sprites());
     back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
     back->setType(ImageType::Sliced);
