@@ -56,6 +56,7 @@ class BaseWindow : public Component {
 // A portrait window keeps the panel as it was built.
 class WindowFit : public Component, public UiLayoutController {
   public:
+    WindowFit() { kind_ |= UiLayoutController::kKind; }
     enum class Mode { Scale, Shrink };
     // Margins of a window the bottom bar is drawn over and of one drawn over the bar.
     static constexpr float kMargin = 16;
