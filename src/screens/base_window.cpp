@@ -1,5 +1,8 @@
 #include "screens/base_window.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "presentation/art_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/style.h"
@@ -38,6 +41,28 @@ void WindowFit::applyLayout() {
     const Canvas* canvas = gameObject().getComponentInParent<Canvas>();
     while (canvas && !canvas->isTop()) canvas = canvas->parentCanvas();
     if (!parent || !canvas) return;
+    if (mode_ == Mode::Point) {
+        // Placed by its window: only its size for the shape and its scale are the fit's.
+        const int wide = canvas->size().x > canvas->size().y ? 1 : 0;
+        if (wide != landscape_) {
+            if (!built_)
+                built_ =
+                    Placement{r.anchorMin(), r.anchorMax(), r.pivot(), r.anchoredPosition(), r.sizeDelta()};
+            landscape_ = wide;
+            const Vec2 size = wide && landscapeSize_.y > 0 ? landscapeSize_ : built_->size;
+            // The pivot stays as far under the panel's foot as it was built (a pointer's tip).
+            const float under = -built_->pivot.y * built_->size.y;
+            r.setSizeDelta(size);
+            r.setPivot({built_->pivot.x, -under / size.y});
+            if (onShapeChanged) onShapeChanged(wide == 1);
+        }
+        float scale = 1;
+        const float above = r.sizeDelta().y * (1 - r.pivot().y);
+        const float room = parent->height() - top_ - bottom_;
+        if (wide && above > room && room > 0) scale = room / above;
+        if (gameObject().localScale().x != scale) gameObject().setLocalScale({scale, scale, 1});
+        return;
+    }
     if (!built_)
         built_ = Placement{r.anchorMin(), r.anchorMax(), r.pivot(), r.anchoredPosition(), r.sizeDelta()};
     const Placement& b = *built_;
@@ -97,6 +122,8 @@ constexpr float kPanelRim = 40;
 // The title band behind a dialog's title, inside the panel's rim.
 constexpr float kTitleBandInset = 12;
 constexpr float kTitleBandHeight = 178;
+// Between a carousel beside the content and the panel's side.
+constexpr float kStoreSideMargin = 30;
 // The bottom bar's height and a margin above it.
 constexpr float kBottomBarClearance = SharedBottomUI::kHeight + 16;
 }  // namespace
@@ -254,9 +281,52 @@ DialogParts pointedPopup(Engine& engine, GameObject* parent, std::string_view na
     pointer->addComponent<Image>(engine.sprites())
         ->setSprite(art::sprite("Sprites/ui/popup_pointer"), 120, 80);
     rectOf(*parts.panel).setPivot({0.5f, -kPointerReach / panelSize.y});
-    // Placed at the cell it points at, in every shape of window.
-    parts.fit->setEnabled(false);
+    // Placed at the cell it points at, in every shape of window; in a landscape one scaled to stand
+    // between the counters and the bottom bar, where the map is moved to show it whole.
+    parts.fit->setMode(WindowFit::Mode::Point);
+    parts.fit->setRoom(WindowFit::kCountersClearance, WindowFit::kBarClearance);
     return parts;
+}
+
+void carouselBesideInLandscape(const DialogParts& parts, RectTransform& carousel) {
+    const Vec2 built = rectOf(*parts.panel).sizeDelta();
+    const Vec2 store = carousel.sizeDelta();
+    const float titleFoot = kTitleBandInset + kTitleBandHeight;
+    // As tall as the title and the carousel where it stands over the panel's foot.
+    const float storeTop = carousel.anchoredPosition().y + store.y * (1 - carousel.pivot().y);
+    const Vec2 size{built.x + store.x, titleFoot + storeTop};
+    parts.fit->setLandscapeSize(size);
+    // The rest of the content, hung from the panel's top: to the left, and down to the middle of
+    // the room under the title.
+    std::vector<Handle<RectTransform>> content;
+    float lowest = 0;
+    for (GameObject* o : parts.panel->children()) {
+        const std::string& name = o->name();
+        if (o == &carousel.gameObject() || name == "Pointer" || name == "TitleBand" || name == "Title" ||
+            name == ui_names::kButtonClose)
+            continue;
+        RectTransform& r = rectOf(*o);
+        if (r.anchorMin().y != 1 || r.anchorMax().y != 1) continue;
+        lowest = std::min(lowest, r.anchoredPosition().y - r.sizeDelta().y * r.pivot().y);
+        content.emplace_back(&r);
+    }
+    const float foot = -(size.y - kSafeTopMargin);
+    const Vec2 contentShift{-store.x / 2, std::min(0.0f, (foot - lowest) / 2)};
+    const Vec2 storeShift{built.x / 2 - kStoreSideMargin, 0};
+    Handle<RectTransform> storeRect(&carousel);
+    parts.fit->onShapeChanged = [content, storeRect, contentShift, storeShift,
+                                 shifted = false](bool landscape) mutable {
+        if (landscape == shifted) return;
+        shifted = landscape;
+        const float sign = landscape ? 1.0f : -1.0f;
+        for (const Handle<RectTransform>& h : content) {
+            if (RectTransform* r = h.get())
+                r->setAnchoredPosition(r->anchoredPosition() +
+                                       Vec2{sign * contentShift.x, sign * contentShift.y});
+        }
+        if (RectTransform* r = storeRect.get())
+            r->setAnchoredPosition(r->anchoredPosition() + Vec2{sign * storeShift.x, sign * storeShift.y});
+    };
 }
 
 }  // namespace window_builder

@@ -54,15 +54,21 @@ class BaseWindow : public Component {
 // stretches (a scroll list) gets shorter and any other is scaled down to the room. A window that
 // lays itself out anew for the shape gives its landscape size and is told when the shape changes.
 // A portrait window keeps the panel as it was built.
+//
+// A panel placed by its window at a point (a map popup at its cell) keeps its place (Mode::Point):
+// in a landscape window it is only scaled about its pivot, so that what stands above the pivot is
+// no taller than the room between `top` and `bottom`.
 class WindowFit : public Component, public UiLayoutController {
   public:
     WindowFit() { kind_ |= UiLayoutController::kKind; }
-    enum class Mode { Scale, Shrink };
+    enum class Mode { Scale, Shrink, Point };
     // Margins of a window the bottom bar is drawn over and of one drawn over the bar.
     static constexpr float kMargin = 16;
     static constexpr float kBarClearance = 250 + kMargin;
     // Beside a hung panel, on each side: the right panel's buttons at the window's edge.
     static constexpr float kSideClearance = 200;
+    // Below the top bar's counters (their strip and a margin), as the map popups stand.
+    static constexpr float kCountersClearance = 172 + 8;
 
     void setMode(Mode mode) { mode_ = mode; }
     void setRoom(float top, float bottom) {
@@ -123,6 +129,11 @@ void setPanelHeight(GameObject& panel, float height);
 // whose pivot is the pointer's tip, so placing the panel at a point puts the tip there.
 inline constexpr float kPointerReach = 66;
 DialogParts pointedPopup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize);
+
+// A pointed popup whose carousel stands over its foot: in a landscape window the carousel stands
+// beside the rest of the content instead, so the popup is about half as tall and its texts keep
+// their size between the counters and the bottom bar. Call once the panel's content is built.
+void carouselBesideInLandscape(const DialogParts& parts, RectTransform& carousel);
 
 // A label centred in its rectangle.
 UiText* label(Engine& engine, GameObject* parent, std::string_view name, std::string_view text,
