@@ -41,9 +41,12 @@ constexpr int kRewardColumns = 5;
 constexpr float kRewardCell = LevelRewardItem::kSize;
 constexpr float kRewardRow = LevelRewardItem::kSize + LevelRewardItem::kNameHeight;
 constexpr float kRewardSpacing = 16;
+// Between the columns: room for a name wider than its icon (the longest name's widest word, also
+// where the window's scale rounds its type up to a larger pixel size).
+constexpr float kRewardColumnGap = 22;
 // The frame's padding around the grid (the scroll's inset and the grid's own padding).
 constexpr float kRewardsPadding = 40 + 20;
-constexpr float kRewardsWidth = kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardSpacing + 40;
+constexpr float kRewardsWidth = kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardColumnGap + 40;
 // The goal rows: as tall as a row of the task panel, lower on a level with many goals, never so low
 // that a goal's two lines do not fit.
 constexpr float kGoalsTop = 235;
@@ -129,8 +132,8 @@ LevelRewardItem* LevelRewardItem::create(Engine& engine, GameObject* parent) {
     iconImage->setRaycastTarget(false);
     item->IconImage = iconImage;
 
-    UiText* name =
-        window_builder::label(engine, o, "NameText", "", 17, {0.5f, 0.0f}, {kSize + 14, kNameHeight});
+    UiText* name = window_builder::label(engine, o, "NameText", "", 17, {0.5f, 0.0f},
+                                         {kSize + kRewardColumnGap - 2, kNameHeight});
     rectOf(name->gameObject()).setAnchoredY(kNameHeight / 2);
     name->setWrap(true);
     name->setColor(kLightInk);
@@ -491,7 +494,7 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
     if (auto* rows = grid.getComponent<VerticalLayoutGroup>()) grid.removeComponent(rows);
     auto* layout = grid.addComponent<vh::GridLayoutGroup>();
     layout->setCellSize({kRewardCell, kRewardRow});
-    layout->setSpacing({kRewardSpacing, kRewardSpacing});
+    layout->setSpacing({kRewardColumnGap, kRewardSpacing});
     layout->setConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
     layout->setConstraintCount(kRewardColumns);
     layout->setChildAlignment(UiAlignment::UpperCenter);
