@@ -47,12 +47,14 @@ constexpr float kRewardColumnGap = 22;
 // The frame's padding around the grid (the scroll's inset and the grid's own padding).
 constexpr float kRewardsPadding = 40 + 20;
 constexpr float kRewardsWidth = kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardColumnGap + 40;
+constexpr float kCaptionHeight = 60;
+// The goals' caption stands clear of the title band's rule (the band ends 190 under the top).
+constexpr float kGoalsCaptionTop = 192;
 // The goal rows: as tall as a row of the task panel, lower on a level with many goals, never so low
 // that a goal's two lines do not fit.
-constexpr float kGoalsTop = 235;
-constexpr float kGoalGap = 12;
+constexpr float kGoalsTop = kGoalsCaptionTop + kCaptionHeight;
+constexpr float kGoalGap = 10;
 constexpr float kGoalRowMin = 84;
-constexpr float kCaptionHeight = 60;
 constexpr float kCaptionGap = 10;
 // The foot of the panel the next-level button takes, and the margin kept without it.
 constexpr float kButtonRoom = 180;
@@ -466,7 +468,7 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
     GameObject* panel = parts.panel;
 
     // The goals.
-    caption(engine, panel, "TextGoals", {840, kCaptionHeight}, -175)
+    caption(engine, panel, "TextGoals", {840, kCaptionHeight}, -kGoalsCaptionTop)
         ->gameObject()
         .addComponent<LocalizedText>("levelinfo.goals");
     GameObject* tasks = scene.create("TasksList", panel);
