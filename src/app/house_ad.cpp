@@ -274,9 +274,11 @@ void HouseAdMediation::build() {
     label(engine_, open, "Text", text("house_ad.open"), 46, {0.5f, 0.5f}, {540, 128})->setColor(kWhite);
 
     GameObject* pill = s.create("Countdown", card);
-    rectOf(*pill).place({0.5f, 1.0f}, {420, 96}, {0, -80});
+    // Wide enough for the longest countdown on one line, also where the window's scale rounds
+    // its type up.
+    rectOf(*pill).place({0.5f, 1.0f}, {500, 96}, {0, -80});
     pill->addComponent<Image>(engine_.sprites())->setColor(kPill);
-    UiText* count = label(engine_, pill, "Text", "", 40, {0.5f, 0.5f}, {380, 96});
+    UiText* count = label(engine_, pill, "Text", "", 40, {0.5f, 0.5f}, {460, 96});
     count->setColor(kWhite);
     countdown_ = count;
 
