@@ -26,8 +26,8 @@ constexpr Color kBody{214, 218, 226, 255};
 constexpr Color kPill{42, 36, 56, 230};
 constexpr Color kWhite{255, 255, 255, 255};
 constexpr Vec2 kCard{920, 1400};
-// From the top of the screen to below the advertisement's tag.
-constexpr float kTagClearance = 160;
+// From the top of the screen to below the advertisement's tag on its plate.
+constexpr float kTagClearance = 114 + 72 + 16;
 
 std::string text(const char* key) {
     return Localization::Localize(key);
