@@ -60,7 +60,6 @@ class BaseWindow : public Component {
 // no taller than the room between `top` and `bottom`.
 class WindowFit : public Component, public UiLayoutController {
   public:
-    WindowFit() { kind_ |= UiLayoutController::kKind; }
     enum class Mode { Scale, Shrink, Point };
     // Margins of a window the bottom bar is drawn over and of one drawn over the bar.
     static constexpr float kMargin = 16;

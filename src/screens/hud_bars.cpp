@@ -416,7 +416,6 @@ namespace {
 // on the bottom bar, clear of the buttons under the top bar.
 class RightColumnPlacer : public Component, public UiLayoutController {
   public:
-    RightColumnPlacer() { kind_ |= UiLayoutController::kKind; }
     void applyLayout() override {
         const Canvas* canvas = gameObject().getComponentInParent<Canvas>();
         while (canvas && !canvas->isTop()) canvas = canvas->parentCanvas();
