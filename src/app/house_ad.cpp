@@ -26,6 +26,8 @@ constexpr Color kBody{214, 218, 226, 255};
 constexpr Color kPill{42, 36, 56, 230};
 constexpr Color kWhite{255, 255, 255, 255};
 constexpr Vec2 kCard{920, 1400};
+// From the top of the screen to below the advertisement's tag on its plate.
+constexpr float kTagClearance = 114 + 72 + 16;
 
 std::string text(const char* key) {
     return Localization::Localize(key);
@@ -233,6 +235,8 @@ void HouseAdMediation::build() {
 
     GameObject* card = s.create("Card", root);
     rectOf(*card).place({0.5f, 0.5f}, kCard);
+    // A landscape window is too short for the card: it hangs under the tag, scaled to the room.
+    card->addComponent<WindowFit>()->setRoom(kTagClearance, WindowFit::kMargin);
     auto* back = card->addComponent<Image>(engine_.sprites());
     back->setSprite(art::sprite("Sprites/ui/panel"), 96, 96);
     back->setType(ImageType::Sliced);
@@ -270,9 +274,11 @@ void HouseAdMediation::build() {
     label(engine_, open, "Text", text("house_ad.open"), 46, {0.5f, 0.5f}, {540, 128})->setColor(kWhite);
 
     GameObject* pill = s.create("Countdown", card);
-    rectOf(*pill).place({0.5f, 1.0f}, {420, 96}, {0, -80});
+    // Wide enough for the longest countdown on one line, also where the window's scale rounds
+    // its type up.
+    rectOf(*pill).place({0.5f, 1.0f}, {500, 96}, {0, -80});
     pill->addComponent<Image>(engine_.sprites())->setColor(kPill);
-    UiText* count = label(engine_, pill, "Text", "", 40, {0.5f, 0.5f}, {380, 96});
+    UiText* count = label(engine_, pill, "Text", "", 40, {0.5f, 0.5f}, {460, 96});
     count->setColor(kWhite);
     countdown_ = count;
 

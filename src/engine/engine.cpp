@@ -171,7 +171,10 @@ void Engine::runHooks(FrameStage stage) {
 void Engine::fitUiCamera() {
     const float w = static_cast<float>(std::max(1, screen_.width()));
     const float h = static_cast<float>(std::max(1, screen_.height()));
-    uiCamera_.setOrthographicSize(std::max(1920.0f / 2, 1080.0f / 2 * h / w));
+    // A window wider than tall shows a shorter layout, so the interface is as large there as the
+    // window's height allows (its panels lay themselves out for the shorter canvas).
+    const float referenceHeight = w > h ? 1280.0f : 1920.0f;
+    uiCamera_.setOrthographicSize(std::max(referenceHeight / 2, 1080.0f / 2 * h / w));
 }
 
 void Engine::syncScreen() {

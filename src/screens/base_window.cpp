@@ -1,5 +1,8 @@
 #include "screens/base_window.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "presentation/art_names.h"
 #include "presentation/sound_port.h"
 #include "presentation/style.h"
@@ -32,6 +35,85 @@ void BaseWindow::notClosable() {
     }
 }
 
+void WindowFit::applyLayout() {
+    RectTransform& r = rectOf(gameObject());
+    const RectTransform* parent = r.parentRect();
+    const Canvas* canvas = gameObject().getComponentInParent<Canvas>();
+    while (canvas && !canvas->isTop()) canvas = canvas->parentCanvas();
+    if (!parent || !canvas) return;
+    if (mode_ == Mode::Point) {
+        // Placed by its window: only its size for the shape and its scale are the fit's.
+        const int wide = canvas->size().x > canvas->size().y ? 1 : 0;
+        if (wide != landscape_) {
+            if (!built_)
+                built_ =
+                    Placement{r.anchorMin(), r.anchorMax(), r.pivot(), r.anchoredPosition(), r.sizeDelta()};
+            landscape_ = wide;
+            const Vec2 size = wide && landscapeSize_.y > 0 ? landscapeSize_ : built_->size;
+            // The pivot stays as far under the panel's foot as it was built (a pointer's tip).
+            const float under = -built_->pivot.y * built_->size.y;
+            r.setSizeDelta(size);
+            r.setPivot({built_->pivot.x, -under / size.y});
+            if (onShapeChanged) onShapeChanged(wide == 1);
+        }
+        float scale = 1;
+        const float above = r.sizeDelta().y * (1 - r.pivot().y);
+        const float room = parent->height() - top_ - bottom_;
+        if (wide && above > room && room > 0) scale = room / above;
+        if (gameObject().localScale().x != scale) gameObject().setLocalScale({scale, scale, 1});
+        return;
+    }
+    if (!built_)
+        built_ = Placement{r.anchorMin(), r.anchorMax(), r.pivot(), r.anchoredPosition(), r.sizeDelta()};
+    const Placement& b = *built_;
+    auto restore = [&] {
+        r.setAnchors(b.anchorMin, b.anchorMax);
+        r.setPivot(b.pivot);
+        r.setSizeDelta(b.size);
+        r.setAnchoredPosition(b.position);
+        gameObject().setLocalScale({1, 1, 1});
+        hung_ = false;
+    };
+    const Vec2 canvasSize = canvas->size();
+    const int wide = canvasSize.x > canvasSize.y ? 1 : 0;
+    const bool changed = wide != landscape_;
+    if (changed) {
+        // Back to the portrait placement first, so a window that lays itself out anew starts there.
+        if (landscape_ == 1) restore();
+        landscape_ = wide;
+        if (onShapeChanged) onShapeChanged(wide == 1);
+    }
+    if (!wide) return;  // as built (and as the window itself moves it)
+    // A scaled panel keeps the size its window gives it (some grow with their content).
+    const Vec2 size = landscapeSize_.y > 0 ? landscapeSize_ : mode_ == Mode::Scale ? r.sizeDelta() : b.size;
+    const float height = parent->height();
+    if ((height - size.y) / 2 >= bottom_) {
+        // Room in the middle: where it was built to sit.
+        if (hung_) restore();
+        if (landscapeSize_.y > 0) r.setSizeDelta(size);
+        return;
+    }
+    const float room = std::max(1.0f, height - top_ - bottom_);
+    float scale = 1;
+    Vec2 placed = size;
+    if (size.y > room) {
+        if (mode_ == Mode::Shrink) {
+            placed.y = room;
+        } else {
+            scale = room / size.y;
+        }
+    }
+    // Clear of the right panel's column at the window's side.
+    const float width = parent->width() - 2 * kSideClearance;
+    if (size.x * scale > width && width > 0) scale = width / size.x;
+    r.setAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+    r.setPivot({0.5f, 1.0f});
+    r.setAnchoredPosition({0, -top_});
+    r.setSizeDelta(placed);
+    gameObject().setLocalScale({scale, scale, 1});
+    hung_ = true;
+}
+
 namespace window_builder {
 
 namespace {
@@ -40,10 +122,10 @@ constexpr float kPanelRim = 40;
 // The title band behind a dialog's title, inside the panel's rim.
 constexpr float kTitleBandInset = 12;
 constexpr float kTitleBandHeight = 178;
+// Between a carousel beside the content and the panel's side.
+constexpr float kStoreSideMargin = 30;
 // The bottom bar's height and a margin above it.
 constexpr float kBottomBarClearance = SharedBottomUI::kHeight + 16;
-// Between a panel kept in the safe area and the area's top.
-constexpr float kSafeTopMargin = 16;
 }  // namespace
 
 UiText* label(Engine& engine, GameObject* parent, std::string_view name, std::string_view text,
@@ -105,15 +187,22 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
     d->BackgroundImage = back;
     // The band across the panel's top that every window's title and close button sit on.
     GameObject* band = scene.create("TitleBand", parts.panel);
-    rectOf(*band).place({0.5f, 1.0f}, {panelSize.x - 2 * kTitleBandInset, kTitleBandHeight},
-                        {0, -kTitleBandInset});
+    // Across the panel's width, whichever width the window's shape gives it.
+    RectTransform& bandRect = rectOf(*band);
+    bandRect.setAnchors({0, 1}, {1, 1});
+    bandRect.setPivot({0.5f, 1.0f});
+    bandRect.setSizeDelta({-2 * kTitleBandInset, kTitleBandHeight});
+    bandRect.setAnchoredPosition({0, -kTitleBandInset});
     auto* bandImage = band->addComponent<Image>(engine.sprites());
     bandImage->setSprite(art::sprite("Sprites/ui/title_band"), 96, 64);
     bandImage->setType(ImageType::Sliced);
     bandImage->setBorders({24, 24, 24, 24});
     bandImage->setRaycastTarget(false);
     UiText* title = label(engine, parts.panel, "Title", "", 60, {0.5f, 1.0f}, {panelSize.x - 260, 120});
-    rectOf(title->gameObject()).setAnchoredY(-80);
+    RectTransform& titleRect = rectOf(title->gameObject());
+    titleRect.setAnchors({0, 1}, {1, 1});
+    titleRect.setSizeDelta({-260, 120});
+    titleRect.setAnchoredPosition({0, -80});
     title->setColor(presentation::style::kTextOnPanel);
     d->TextTitle = title;
 
@@ -126,6 +215,7 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
         ->setColor(presentation::style::kTextOnButton);
     d->ButtonClose = close->addComponent<Button>();
     parts.dialog = d;
+    parts.fit = parts.panel->addComponent<WindowFit>();
     return parts;
 }
 
@@ -191,7 +281,52 @@ DialogParts pointedPopup(Engine& engine, GameObject* parent, std::string_view na
     pointer->addComponent<Image>(engine.sprites())
         ->setSprite(art::sprite("Sprites/ui/popup_pointer"), 120, 80);
     rectOf(*parts.panel).setPivot({0.5f, -kPointerReach / panelSize.y});
+    // Placed at the cell it points at, in every shape of window; in a landscape one scaled to stand
+    // between the counters and the bottom bar, where the map is moved to show it whole.
+    parts.fit->setMode(WindowFit::Mode::Point);
+    parts.fit->setRoom(WindowFit::kCountersClearance, WindowFit::kBarClearance);
     return parts;
+}
+
+void carouselBesideInLandscape(const DialogParts& parts, RectTransform& carousel) {
+    const Vec2 built = rectOf(*parts.panel).sizeDelta();
+    const Vec2 store = carousel.sizeDelta();
+    const float titleFoot = kTitleBandInset + kTitleBandHeight;
+    // As tall as the title and the carousel where it stands over the panel's foot.
+    const float storeTop = carousel.anchoredPosition().y + store.y * (1 - carousel.pivot().y);
+    const Vec2 size{built.x + store.x, titleFoot + storeTop};
+    parts.fit->setLandscapeSize(size);
+    // The rest of the content, hung from the panel's top: to the left, and down to the middle of
+    // the room under the title.
+    std::vector<Handle<RectTransform>> content;
+    float lowest = 0;
+    for (GameObject* o : parts.panel->children()) {
+        const std::string& name = o->name();
+        if (o == &carousel.gameObject() || name == "Pointer" || name == "TitleBand" || name == "Title" ||
+            name == ui_names::kButtonClose)
+            continue;
+        RectTransform& r = rectOf(*o);
+        if (r.anchorMin().y != 1 || r.anchorMax().y != 1) continue;
+        lowest = std::min(lowest, r.anchoredPosition().y - r.sizeDelta().y * r.pivot().y);
+        content.emplace_back(&r);
+    }
+    const float foot = -(size.y - kSafeTopMargin);
+    const Vec2 contentShift{-store.x / 2, std::min(0.0f, (foot - lowest) / 2)};
+    const Vec2 storeShift{built.x / 2 - kStoreSideMargin, 0};
+    Handle<RectTransform> storeRect(&carousel);
+    parts.fit->onShapeChanged = [content, storeRect, contentShift, storeShift,
+                                 shifted = false](bool landscape) mutable {
+        if (landscape == shifted) return;
+        shifted = landscape;
+        const float sign = landscape ? 1.0f : -1.0f;
+        for (const Handle<RectTransform>& h : content) {
+            if (RectTransform* r = h.get())
+                r->setAnchoredPosition(r->anchoredPosition() +
+                                       Vec2{sign * contentShift.x, sign * contentShift.y});
+        }
+        if (RectTransform* r = storeRect.get())
+            r->setAnchoredPosition(r->anchoredPosition() + Vec2{sign * storeShift.x, sign * storeShift.y});
+    };
 }
 
 }  // namespace window_builder

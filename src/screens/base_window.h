@@ -3,6 +3,7 @@
 // behaviour (BaseWindow) that wires the screen's controls once and closes the screen with the
 // close button. Also the builders that make such windows and the game's buttons in code.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "presentation/sound_names.h"
 #include "screens/simple_button.h"
 #include "ui/button.h"
+#include "ui/canvas.h"
 #include "ui/image.h"
 #include "ui/text.h"
 
@@ -46,12 +48,61 @@ class BaseWindow : public Component {
     }
 };
 
+// How a panel built for the portrait layout fits a window wider than tall, whose canvas is shorter
+// (1280 units): a panel that cannot sit in the middle clear of `bottom` hangs `top` units below the
+// safe area's top, and where it is still taller than the room between, a panel whose content
+// stretches (a scroll list) gets shorter and any other is scaled down to the room. A window that
+// lays itself out anew for the shape gives its landscape size and is told when the shape changes.
+// A portrait window keeps the panel as it was built.
+//
+// A panel placed by its window at a point (a map popup at its cell) keeps its place (Mode::Point):
+// in a landscape window it is only scaled about its pivot, so that what stands above the pivot is
+// no taller than the room between `top` and `bottom`.
+class WindowFit : public Component, public UiLayoutController {
+  public:
+    enum class Mode { Scale, Shrink, Point };
+    // Margins of a window the bottom bar is drawn over and of one drawn over the bar.
+    static constexpr float kMargin = 16;
+    static constexpr float kBarClearance = 250 + kMargin;
+    // Beside a hung panel, on each side: the right panel's buttons at the window's edge.
+    static constexpr float kSideClearance = 200;
+    // Below the top bar's counters (their strip and a margin), as the map popups stand.
+    static constexpr float kCountersClearance = 172 + 8;
+
+    void setMode(Mode mode) { mode_ = mode; }
+    void setRoom(float top, float bottom) {
+        top_ = top;
+        bottom_ = bottom;
+    }
+    void setLandscapeSize(Vec2 size) { landscapeSize_ = size; }
+    std::function<void(bool landscape)> onShapeChanged;
+
+    bool landscape() const { return landscape_ == 1; }
+    void applyLayout() override;
+
+  private:
+    struct Placement {
+        Vec2 anchorMin, anchorMax, pivot, position, size;
+    };
+    Mode mode_ = Mode::Scale;
+    float top_ = kMargin;
+    float bottom_ = kMargin;
+    Vec2 landscapeSize_{0, 0};
+    std::optional<Placement> built_;
+    int landscape_ = -1;  // unknown until the first layout pass
+    bool hung_ = false;   // hung from the top in a landscape window
+};
+
 namespace window_builder {
+
+// Between a panel kept in the safe area and the area's top.
+inline constexpr float kSafeTopMargin = 16;
 
 struct DialogParts {
     GameObject* window = nullptr;  // stretched over its parent, with a dim
     BaseDialog* dialog = nullptr;  // on the panel
     GameObject* panel = nullptr;
+    WindowFit* fit = nullptr;  // on the panel
 };
 
 // A window object under parent (null: the scene root) named name: a dim over everything, a
@@ -77,6 +128,11 @@ void setPanelHeight(GameObject& panel, float height);
 // whose pivot is the pointer's tip, so placing the panel at a point puts the tip there.
 inline constexpr float kPointerReach = 66;
 DialogParts pointedPopup(Engine& engine, GameObject* parent, std::string_view name, Vec2 panelSize);
+
+// A pointed popup whose carousel stands over its foot: in a landscape window the carousel stands
+// beside the rest of the content instead, so the popup is about half as tall and its texts keep
+// their size between the counters and the bottom bar. Call once the panel's content is built.
+void carouselBesideInLandscape(const DialogParts& parts, RectTransform& carousel);
 
 // A label centred in its rectangle.
 UiText* label(Engine& engine, GameObject* parent, std::string_view name, std::string_view text,

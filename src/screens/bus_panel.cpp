@@ -52,6 +52,9 @@ constexpr Vec2 kCellSize{172, 172};
 constexpr float kInfoTop = 170;
 // The upgrade cards stand right under the build button.
 constexpr float kInfoHeight = 730;
+// In a landscape window: the info block and the list side by side, as tall as the room under the
+// title and above the bottom bar.
+constexpr Vec2 kLandscapePanelSize{2 * kPanelSize.x - 20, 980};
 constexpr float kHeaderHeight = 84;
 constexpr float kCardWidth = 470;
 // A lone upgrade card takes the whole row.
@@ -1241,6 +1244,25 @@ BusWindow* BusWindow::create(Engine& engine, GameObject* parent) {
     auto* hinter = hint->gameObject().addComponent<BusScrollHint>();
     hinter->scroll = scroll;
     hinter->image = hint;
+    // A landscape window is too short for the info block over the list: the block stands on the
+    // left and the list scrolls on the right, both under the title, above the bottom bar.
+    parts.fit->setMode(WindowFit::Mode::Shrink);
+    parts.fit->setRoom(window_builder::kSafeTopMargin, WindowFit::kBarClearance);
+    parts.fit->setLandscapeSize(kLandscapePanelSize);
+    RectTransform* info = &rectOf(*infoObject);
+    RectTransform* list = &rectOf(*scrollRoot);
+    RectTransform* hintRect = &rectOf(hint->gameObject());
+    parts.fit->onShapeChanged = [info, list, hintRect](bool landscape) {
+        if (landscape) {
+            info->place({0.0f, 1.0f}, {kPanelSize.x - 60, kInfoHeight}, {30, -kInfoTop});
+            list->stretch(kPanelSize.x + 10, 40, 40, kInfoTop);
+            hintRect->setAnchoredX((kPanelSize.x + 10 - 40) / 2);
+        } else {
+            info->place({0.5f, 1.0f}, {kPanelSize.x - 60, kInfoHeight}, {0, -kInfoTop});
+            list->stretch(40, 40, 40, kInfoTop + kInfoHeight + 24);
+            hintRect->setAnchoredX(0);
+        }
+    };
     Engine* e = &engine;
     window->groupPrefab = [e](GameObject* p) { return group(*e, p); };
 

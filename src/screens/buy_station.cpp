@@ -23,6 +23,9 @@ constexpr Color kLightInk{238, 240, 246, 255};
 constexpr Color kBadgeInk{255, 255, 255, 255};
 // The offers' heights on the panel: two stack between the art and the separator, a lone one sits
 // midway between them.
+// The title's size, and the least a long area name takes it down to.
+constexpr float kTitleSize = 60;
+constexpr float kLeastTitleSize = 44;
 constexpr float kCreditsY = -30;
 constexpr float kGoldY = -210;
 constexpr float kLoneOfferY = -84;
@@ -168,11 +171,8 @@ void BuyStationState::xOnEntered() {
         credits->init(price, [this, price] { buyWithMoney(price); });
         credits->gameObject().setActive(!station->onlyGold && priced);
     }
-    if (BaseDialog* d = w->dialog.get()) {
-        if (UiText* title = d->TextTitle.get())
-            title->setText(Utils::replaceKey(Localization::Localize("open_station"), "{name}",
-                                             presentation::areaName(logic, *station)));
-    }
+    w->setTitle(Utils::replaceKey(Localization::Localize("open_station"), "{name}",
+                                  presentation::areaName(logic, *station)));
     if (OtherEntity* old = carrier_.get()) old->Destroy();
     OtherEntity& carrier = logic->getOtherContext().CreateEntity();
     carrier.AddAnyStorePurchasedEventListener(this);
@@ -251,9 +251,21 @@ void BuyStationState::OnAnyStorePurchasedEvent(OtherEntity&, const InputEntityRe
 
 // --- the window
 
+void BuyStationWindow::setTitle(const std::string& text) {
+    BaseDialog* d = dialog.get();
+    UiText* title = d ? d->TextTitle.get() : nullptr;
+    if (!title) return;
+    title->setText(text);
+    title->setFontSize(kTitleSize);
+    // A second line would make it half as tall again as its type.
+    while (title->fontSize() > kLeastTitleSize && title->textSize().y > 1.5f * title->fontSize())
+        title->setFontSize(title->fontSize() - 2);
+}
+
 BuyStationWindow* BuyStationWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
-    const Vec2 panelSize{900, 1062};
+    // As wide as the title needs for the longest area name.
+    const Vec2 panelSize{960, 1062};
     window_builder::DialogParts parts = window_builder::popup(engine, parent, kName, panelSize);
     auto* window = parts.window->addComponent<BuyStationWindow>();
     window->dialog = parts.dialog;

@@ -107,6 +107,9 @@ class BuyStationWindow : public BaseWindow {
 
     // Builds the window (hidden) under parent.
     static BuyStationWindow* create(Engine& engine, GameObject* parent);
+
+    // The title on one line: in the title's own size, or smaller for a long area name.
+    void setTitle(const std::string& text);
 };
 
 class BuyStationUI : public IStateGUIWithWindow<BuyStationWindow> {

@@ -409,6 +409,29 @@ void PanelButton::onCreate() {
     if (vh::Button* b = button.get()) b->addListener([] {});
 }
 
+namespace {
+
+// The right panel's column stands above the edit modes' panel in a portrait window; in a
+// landscape one that panel, in the middle, leaves the window's side free, and the column stands
+// on the bottom bar, clear of the buttons under the top bar.
+class RightColumnPlacer : public Component, public UiLayoutController {
+  public:
+    void applyLayout() override {
+        const Canvas* canvas = gameObject().getComponentInParent<Canvas>();
+        while (canvas && !canvas->isTop()) canvas = canvas->parentCanvas();
+        if (!canvas) return;
+        const Vec2 size = canvas->size();
+        const float bottom = size.x > size.y ? kLandscapeBottom : RightPanelUI::kColumnBottom;
+        RectTransform& r = rectOf(gameObject());
+        if (r.anchoredPosition().y != bottom) r.setAnchoredY(bottom);
+    }
+
+  private:
+    static constexpr float kLandscapeBottom = SharedBottomUI::kHeight + 16;
+};
+
+}  // namespace
+
 RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     scene.beginBuild();
@@ -418,6 +441,7 @@ RightPanelUI* RightPanelUI::create(Engine& engine, GameObject* parent) {
     // on the bottom bar), so that panel never covers a button; hidden buttons leave no gap.
     GameObject* column = scene.create("Buttons", root);
     rectOf(*column).place({1.0f, 0.0f}, {kSlotWidth, 5 * kSlotHeight}, {-16, kColumnBottom});
+    column->addComponent<RightColumnPlacer>();
     auto* layout = column->addComponent<VerticalLayoutGroup>();
     layout->setChildAlignment(UiAlignment::LowerCenter);
     struct Entry {

@@ -41,15 +41,20 @@ constexpr int kRewardColumns = 5;
 constexpr float kRewardCell = LevelRewardItem::kSize;
 constexpr float kRewardRow = LevelRewardItem::kSize + LevelRewardItem::kNameHeight;
 constexpr float kRewardSpacing = 16;
+// Between the columns: room for a name wider than its icon (the longest name's widest word, also
+// where the window's scale rounds its type up to a larger pixel size).
+constexpr float kRewardColumnGap = 22;
 // The frame's padding around the grid (the scroll's inset and the grid's own padding).
 constexpr float kRewardsPadding = 40 + 20;
-constexpr float kRewardsWidth = kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardSpacing + 40;
+constexpr float kRewardsWidth = kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardColumnGap + 40;
+constexpr float kCaptionHeight = 60;
+// The goals' caption stands clear of the title band's rule (the band ends 190 under the top).
+constexpr float kGoalsCaptionTop = 192;
 // The goal rows: as tall as a row of the task panel, lower on a level with many goals, never so low
 // that a goal's two lines do not fit.
-constexpr float kGoalsTop = 235;
-constexpr float kGoalGap = 12;
+constexpr float kGoalsTop = kGoalsCaptionTop + kCaptionHeight;
+constexpr float kGoalGap = 10;
 constexpr float kGoalRowMin = 84;
-constexpr float kCaptionHeight = 60;
 constexpr float kCaptionGap = 10;
 // The foot of the panel the next-level button takes, and the margin kept without it.
 constexpr float kButtonRoom = 180;
@@ -61,6 +66,8 @@ constexpr int kCompletedRewardRows = 5;
 // foot; the grid takes the rest.
 constexpr float kCompletedRewardsTop = 150;
 constexpr float kCompletedChrome = kCompletedRewardsTop + kCaptionHeight + 240;
+// Above the panel in a landscape window: the ribbon over its top edge and a margin.
+constexpr float kCompletedRibbonRoom = 90 + 40;
 
 // The height of a frame showing rows whole rows of named icons.
 constexpr float rewardsHeight(int rows) {
@@ -127,8 +134,8 @@ LevelRewardItem* LevelRewardItem::create(Engine& engine, GameObject* parent) {
     iconImage->setRaycastTarget(false);
     item->IconImage = iconImage;
 
-    UiText* name =
-        window_builder::label(engine, o, "NameText", "", 17, {0.5f, 0.0f}, {kSize + 14, kNameHeight});
+    UiText* name = window_builder::label(engine, o, "NameText", "", 17, {0.5f, 0.0f},
+                                         {kSize + kRewardColumnGap - 2, kNameHeight});
     rectOf(name->gameObject()).setAnchoredY(kNameHeight / 2);
     name->setWrap(true);
     name->setColor(kLightInk);
@@ -175,6 +182,8 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
     GameObject* panel = scene.create("Panel", root);
     // A little below the middle: with five reward rows its ribbon stays under a phone's notch.
     rectOf(*panel).place({0.5f, 0.5f}, {900, kCompletedChrome + rewardsHeight(2)}, {0, -40});
+    // A landscape window is shorter than the panel: scaled to the window's height.
+    panel->addComponent<WindowFit>()->setRoom(kCompletedRibbonRoom, WindowFit::kMargin);
     auto* back = panel->addComponent<vh::Image>(engine.sprites());
     back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
     back->setType(ImageType::Sliced);
@@ -459,7 +468,7 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
     GameObject* panel = parts.panel;
 
     // The goals.
-    caption(engine, panel, "TextGoals", {840, kCaptionHeight}, -175)
+    caption(engine, panel, "TextGoals", {840, kCaptionHeight}, -kGoalsCaptionTop)
         ->gameObject()
         .addComponent<LocalizedText>("levelinfo.goals");
     GameObject* tasks = scene.create("TasksList", panel);
@@ -487,7 +496,7 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
     if (auto* rows = grid.getComponent<VerticalLayoutGroup>()) grid.removeComponent(rows);
     auto* layout = grid.addComponent<vh::GridLayoutGroup>();
     layout->setCellSize({kRewardCell, kRewardRow});
-    layout->setSpacing({kRewardSpacing, kRewardSpacing});
+    layout->setSpacing({kRewardColumnGap, kRewardSpacing});
     layout->setConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
     layout->setConstraintCount(kRewardColumns);
     layout->setChildAlignment(UiAlignment::UpperCenter);

@@ -1,5 +1,6 @@
 #include "screens/menu_window.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "screens/menu_hooks.h"
 #include "screens/rate_game_window.h"
 #include "screens/states.h"
+#include "screens/ui_names.h"
 #include "simulation/map_logic.h"
 #include "simulation/save/save_store.h"
 #include "ui/canvas.h"
@@ -45,6 +47,11 @@ constexpr float kLinksTop = 890;
 constexpr float kLinkRowStep = 160;
 constexpr float kLinkColumnX = 230;
 constexpr float kToggleTop = 170;
+// A landscape window's two columns: the links and the reset rise to the toggles' height beside
+// them.
+constexpr float kColumnX = 430;
+constexpr float kColumnRise = kLinksTop - kToggleTop;
+constexpr Vec2 kLandscapePanelSize{kPanelSize.x + 2 * kColumnX - 100, kPanelSize.y - kColumnRise};
 constexpr Color kOnInk{150, 226, 140, 255};
 
 // The subject's and the support request's name of the game.
@@ -211,7 +218,43 @@ MenuWindow* MenuWindow::create(Engine& engine, GameObject* parent) {
     w->versionText =
         caption(engine, panel, "VersionText", "", 38, kResetTop + kResetButtonSize.y + 24, 800, kQuietInk);
     w->layoutLinks();
+    parts.fit->setMode(WindowFit::Mode::Scale);
+    parts.fit->setRoom(window_builder::kSafeTopMargin, WindowFit::kBarClearance);
+    parts.fit->setLandscapeSize(kLandscapePanelSize);
+    Handle<MenuWindow> self(w);
+    parts.fit->onShapeChanged = [self](bool landscape) {
+        if (MenuWindow* m = self.get()) m->layoutForShape(landscape);
+    };
     return w;
+}
+
+void MenuWindow::layoutForShape(bool landscape) {
+    if (landscape == landscape_) return;
+    landscape_ = landscape;
+    // Back where they were built, then (in a landscape window) each to its column.
+    for (const auto& [rect, shift] : shifted_) {
+        if (RectTransform* r = rect.get()) r->setAnchoredPosition(r->anchoredPosition() - shift);
+    }
+    shifted_.clear();
+    BaseDialog* d = dialog.get();
+    if (landscape && d) {
+        const SimpleButton2* links[] = {buttonRateGame.get(), buttonSupport.get(), buttonPrivacyPolicy.get(),
+                                        discord.get(), buttonMusicBy.get()};
+        for (GameObject* o : d->gameObject().children()) {
+            if (o->name() == "TitleBand" || o->name() == "Title" || o->name() == ui_names::kButtonClose)
+                continue;
+            // The links have their own places (layoutLinks).
+            if (std::any_of(std::begin(links), std::end(links),
+                            [o](const SimpleButton2* b) { return b && &b->gameObject() == o; }))
+                continue;
+            RectTransform& r = rectOf(*o);
+            const bool right = -r.anchoredPosition().y >= kLinksTop;
+            const Vec2 shift = right ? Vec2{kColumnX, kColumnRise} : Vec2{-kColumnX, 0};
+            r.setAnchoredPosition(r.anchoredPosition() + shift);
+            shifted_.emplace_back(Handle<RectTransform>(&r), shift);
+        }
+    }
+    layoutLinks();
 }
 
 void MenuWindow::layoutLinks() {
@@ -234,7 +277,9 @@ void MenuWindow::layoutLinks() {
         const bool alone = i + 1 == shown.size() && i % 2 == 0;
         const float x = alone ? 0 : (i % 2 == 0 ? -kLinkColumnX : kLinkColumnX);
         const size_t row = i / 2;  // two links to a row
-        atTop(shown[i]->gameObject(), kButtonSize, x, kLinksTop + kLinkRowStep * static_cast<float>(row));
+        const Vec2 shift = landscape_ ? Vec2{kColumnX, kColumnRise} : Vec2{0, 0};
+        atTop(shown[i]->gameObject(), kButtonSize, x + shift.x,
+              kLinksTop - shift.y + kLinkRowStep * static_cast<float>(row));
     }
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/engine.h"
 #include "presentation/assets.h"
@@ -50,6 +52,14 @@ class MenuWindow : public BaseWindow {
     // Shows the link buttons whose address the publisher has set (the rate button always), two
     // to a row from the top, a lone last one in the middle.
     void layoutLinks();
+    // Two columns side by side in a landscape window (the toggles and languages on the left, the
+    // links and the reset on the right), one above the other in a portrait one.
+    void layoutForShape(bool landscape);
+
+  private:
+    bool landscape_ = false;
+    // The widgets moved to a column, each with its move.
+    std::vector<std::pair<Handle<RectTransform>, Vec2>> shifted_;
 };
 
 class MenuUI : public IStateGUIWithWindow<MenuWindow> {

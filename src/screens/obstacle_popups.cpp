@@ -292,6 +292,7 @@ ObstaclesPopupWindow* ObstaclesPopupWindow::create(Engine& engine, GameObject* p
     w->ButtonSendWorker = send;
 
     w->Store = carouselAtBottom(engine, parts.panel);
+    window_builder::carouselBesideInLandscape(parts, rectOf(w->Store->gameObject()));
     return w;
 }
 
@@ -428,6 +429,7 @@ WeedPopupWindow* WeedPopupWindow::create(Engine& engine, GameObject* parent) {
     ad->Text[0]->setFontSize(kAdIconSize);
 
     w->Store = carouselAtBottom(engine, parts.panel);
+    window_builder::carouselBesideInLandscape(parts, rectOf(w->Store->gameObject()));
     return w;
 }
 

@@ -177,6 +177,7 @@ DriverPopupWindow* DriverPopupWindow::create(Engine& engine, GameObject* parent)
     r.setAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
     r.setAnchoredPosition({0, 330});
     w->Store = store;
+    window_builder::carouselBesideInLandscape(parts, r);
     return w;
 }
 

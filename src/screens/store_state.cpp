@@ -11,6 +11,7 @@
 #include "presentation/global.h"
 #include "presentation/map_view.h"
 #include "presentation/view_services.h"
+#include "screens/hud_bars.h"
 #include "screens/states.h"
 #include "screens/store_hooks.h"
 #include "simulation/map_logic.h"
@@ -35,6 +36,8 @@ constexpr float kSide = 30;
 constexpr int kTabIconPixels = 112;
 constexpr Color kTitleInk{255, 255, 255, 255};
 constexpr Color kTransparent{255, 255, 255, 0};
+// From the safe area's top to the panel: the counters' strip and a margin.
+constexpr float kCountersClearance = SharedTopUI::kBackHeight + 8;
 
 Engine* engine() {
     presentation::ViewServices* s = presentation::ViewServices::current();
@@ -97,6 +100,24 @@ void show(const Handle<C>& c, bool shown) {
     if (C* p = c.get()) p->gameObject().setActive(shown);
 }
 
+// The panel hangs below the top bar's counters, so a player sees their credits and gold while
+// buying: its foot stays where a tall panel's foot is, and nothing covers or dims the counters. In
+// a landscape window it gets shorter to end above the bottom bar (its cards scroll).
+void hangBelowCounters(Engine& engine, const window_builder::DialogParts& parts) {
+    GameObject* area = parts.panel->parent();
+    if (GameObject* cover = area->findDeep("TopCover")) engine.scene().destroyNow(cover);
+    if (GameObject* dim = parts.window->findDeep("Dim")) {
+        dim->setParent(area, false);
+        dim->setAsFirstSibling();
+        rectOf(*dim).stretch(0, 0, 0, SharedTopUI::kBackHeight);
+    }
+    RectTransform& panel = rectOf(*parts.panel);
+    const float lowered = kCountersClearance - window_builder::kSafeTopMargin;
+    panel.place({0.5f, 1.0f}, {kPanelSize.x, kPanelSize.y - lowered}, {0, -kCountersClearance});
+    parts.fit->setMode(WindowFit::Mode::Shrink);
+    parts.fit->setRoom(kCountersClearance, WindowFit::kBarClearance);
+}
+
 }  // namespace
 
 // --- window
@@ -107,6 +128,7 @@ StoreWindow* StoreWindow::create(Engine& engine, GameObject* parent) {
     rectOf(*root).stretch();
     window_builder::DialogParts parts = window_builder::dialog(engine, root, "Dialog", kPanelSize);
     parts.dialog->TextTitle->setColor(kTitleInk);
+    hangBelowCounters(engine, parts);
 
     GameObject* frame = scene.create("Frame", parts.panel);
     rectOf(*frame).stretch(kSide, kSide, kSide, kFrameTop);

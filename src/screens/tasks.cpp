@@ -134,7 +134,8 @@ void TaskItem::setHeight(float height) {
     rect.setSizeDelta({rect.sizeDelta().x, height});
     if (UiText* t = Text.get()) {
         RectTransform& box = rectOf(t->gameObject());
-        box.setSizeDelta({box.sizeDelta().x, height - 8});
+        // A thin margin: a long goal takes three lines in a row of the panel's lowest height.
+        box.setSizeDelta({box.sizeDelta().x, height - 4});
     }
 }
 

@@ -175,6 +175,8 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
     const Vec2 panelSize{980, 1620};
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, panelSize);
+    // Every level in sight: in a landscape window the panel is scaled to end above the bottom bar.
+    parts.fit->setRoom(window_builder::kSafeTopMargin, WindowFit::kBarClearance);
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
         back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
         back->setBorders({30, 30, 30, 30});

@@ -203,6 +203,7 @@ std::vector<LegibilityProblem> checkContrast(Engine& engine) {
                 const Vec2 c0 = q.corners[0].position, c1 = q.corners[1].position, c3 = q.corners[3].position;
                 const Vec2 p{c0.x + u * (c1.x - c0.x) + v * (c3.x - c0.x),
                              c0.y + u * (c1.y - c0.y) + v * (c3.y - c0.y)};
+                if (!insideClip(q, p)) continue;  // cut away by a scroll list's edge: not drawn
                 const Backdrop back = backdropAt(*rec.quads, at->second, p);
                 if (back.coverage < 0.95) continue;
                 const double alpha = q.corners[0].color.a / 255.0;

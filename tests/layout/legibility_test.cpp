@@ -119,25 +119,21 @@ const auto& kSizes = test::kLayoutSizes;
 // The smallest text a player reads in the desktop window.
 constexpr int kLandscapeMinTextPixels = 14;
 
-// Labels that still draw under that size in the landscape window: their panels keep the portrait
-// column's layout there (1620 units tall, so the column's scale is the window's height over 1920),
-// and a label under 37 units lands under 14 pixels. Each row goes when its panel is laid out for
-// the window's shape.
+// Labels that still draw under that size in the landscape window. The interface is drawn at the
+// window's height over 1280 there and the tall windows lay themselves out for the shorter canvas;
+// these keep the portrait column's layout, scaled down to the window's height:
+// - the level info's goal rows and the reward names of level info and level completed are set in
+//   24 and 17 units in every shape (under 14 pixels at 0.5625 even unscaled): they need a layout
+//   of their own, goals beside rewards, and larger type;
+// - the welcome back's offers: the window is 1600 units tall, a column of sections that needs the
+//   same two-column layout to stand unscaled;
+// - the world map's level names: its picture shows every level at once, so it is scaled to the
+//   room between the bars.
 const char* const kPortraitInLandscape[] = {
-    "SharedBottomUI/Content/ButtonsLayout/",  // the bottom bar's captions
-    "SharedTopUI/Content/CreditsItem/Income",
-    "LevelRewardItem/NameText",  // level info and level completed: reward names
-    "TasksList/TaskItem/",       // level info: goals
-    "StoreWindow/",              // store cards: descriptions, states, second lines
-    "BusWindow/",                // build panel: descriptions and upgrade captions
-    "ResumeGameWindow/",         // welcome back: the offers' second lines
-    "BuildingInfoWindow/Panel/Warning/",
-    "DriverPopupWindow/Panel/ButtonAd/Text2",
-    "WatchAdWindow/",
-    "BuyStationWindow/Panel/TooltipText",
-    "MapExtendWindow/Panel/",
-    "SceneSetup/RightPanelUI/Buttons/",                         // the right panel's captions
-    "WorldWindow/SafeArea/Panel/ScrollRect/Viewport/Content/",  // the world map's level names
+    "LevelRewardItem/NameText",
+    "TasksList/TaskItem/",
+    "ResumeGameWindow/",
+    "WorldWindow/SafeArea/Panel/ScrollRect/Viewport/Content/",
 };
 
 template <size_t N>

@@ -145,6 +145,12 @@ TEST(LevelInfoLook, GoalsAndRewardsStandOneUnderAnotherInsideThePanel) {
         const Box goals = boxOf(w.TasksList->gameObject());
         const Box caption = boxOf(w.TextRewards->gameObject());
         const Box frame = boxOf(w.RewardsCanvasGroup->gameObject());
+        GameObject* band = w.dialog->gameObject().findDeep("TitleBand");
+        GameObject* goalsCaption = w.dialog->gameObject().findDeep("TextGoals");
+        ASSERT_TRUE(band && goalsCaption);
+        EXPECT_LE(boxOf(*goalsCaption).top, boxOf(*band).bottom + 0.5f)
+            << "the goals' caption runs into the title";
+        EXPECT_GE(boxOf(*goalsCaption).bottom + 0.5f, goals.top) << "the goals run into their caption";
         EXPECT_TRUE(inside(goals, panel));
         EXPECT_TRUE(inside(frame, panel)) << describe(frame) << " in " << describe(panel);
         EXPECT_LE(caption.top, goals.bottom + 0.5f) << "the caption runs into the goals";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "data/design_data.h"
+#include "data/localization.h"
 #include "popup_fixture.h"
 #include "presentation/locked_areas.h"
 #include "screens/store_hooks.h"
@@ -309,6 +310,32 @@ TEST_F(Station, TheFirstLevelsStationThreadPlaysThroughTheCreditsButton) {
     ASSERT_TRUE(tutorial.tapTarget(3.0));
     tutorial.update();
     EXPECT_FALSE(tutorial.isActive());
+}
+
+// The dialog opens on one area; every area name of the texts, in either language, goes into its
+// title on one line.
+TEST_F(Station, TheTitleHoldsEveryAreasNameOnOneLine) {
+    open(closedArea());
+    UiText* title = f.stationWindow().dialog->TextTitle.get();
+    ASSERT_NE(title, nullptr);
+    f.stationWindow().setTitle("Open");
+    const float oneLine = title->textSize().y;
+    const GDItem& open = GDItem::get("open_station");
+    int names = 0;
+    for (const GDItem* row : GDItem::items()) {
+        if (!row->id.starts_with("station.")) continue;
+        for (const auto& [format, name] : {std::pair{&open.en, &row->en}, std::pair{&open.ru, &row->ru}}) {
+            const std::string shown = Utils::replaceKey(*format, "{name}", *name);
+            f.stationWindow().setTitle(shown);
+            EXPECT_LE(title->textSize().y, oneLine) << row->id << ": \"" << shown << "\"";
+            EXPECT_FALSE(title->overflowing())
+                << row->id << ": \"" << shown << "\" needs " << title->textSize().x << " in "
+                << title->rectTransform().size().x;
+            ++names;
+        }
+    }
+    EXPECT_GT(names, 20);
+    States::Pop();
 }
 
 }  // namespace
