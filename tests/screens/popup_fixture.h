@@ -31,6 +31,9 @@ struct PopupFixture {
         States::Instance().StartFrom("PopupMapState");
         log.clear();
     }
+    // The dialogs' listener carriers live in the level's contexts: the stack goes first, so a
+    // test may end with a dialog still open.
+    ~PopupFixture() { States::reset(); }
 
     // A building of row id on the first free cells of the opened area that take it.
     GameEntity* place(std::string_view id) {
