@@ -126,6 +126,11 @@ constexpr float kTitleBandHeight = 178;
 constexpr float kStoreSideMargin = 30;
 // The bottom bar's height and a margin above it.
 constexpr float kBottomBarClearance = SharedBottomUI::kHeight + 16;
+
+// A panel this tall, centred, would leave its foot under the bottom bar.
+bool hangsFromSafeTop(float height) {
+    return (Canvas::kReferenceHeight - height) / 2 < kBottomBarClearance;
+}
 }  // namespace
 
 UiText* label(Engine& engine, GameObject* parent, std::string_view name, std::string_view text,
@@ -176,8 +181,7 @@ DialogParts dialog(Engine& engine, GameObject* parent, std::string_view name, Ve
     // The bottom bar is drawn over every window (under a dialog that only its own buttons close it
     // takes no taps): a tall panel rises as high as the safe area lets it, so the buttons along its
     // foot stay clear of the bar wherever the insets leave the room.
-    const float room = (Canvas::kReferenceHeight - panelSize.y) / 2;
-    if (room < kBottomBarClearance) keepInSafeArea(engine, parts);
+    if (hangsFromSafeTop(panelSize.y)) keepInSafeArea(engine, parts);
     auto* back = parts.panel->addComponent<Image>(engine.sprites());
     back->setSprite(art::sprite("Sprites/ui/panel"), 96, 96);
     back->setType(ImageType::Sliced);
@@ -250,7 +254,7 @@ void setPanelHeight(GameObject& panel, float height) {
         r.setSizeDelta(size);
         return;
     }
-    const bool tall = (Canvas::kReferenceHeight - height) / 2 < kBottomBarClearance;
+    const bool tall = hangsFromSafeTop(height);
     if (tall) {
         r.place({0.5f, 1.0f}, size, {0, -kSafeTopMargin});
     } else {
