@@ -39,6 +39,14 @@ struct TextBox {
 };
 constexpr TextBox kTextBesidePicture{{620, 350}, {350, 30}};
 constexpr TextBox kTextAlone{{920, 300}, {500, 60}};
+// A dialog of text alone: the room over and under its lines (less over the longest), the room its Next button
+// takes under them, a little slack so the last line's descenders are not measured as overflowing, and the
+// least height that still reads as a dialog.
+constexpr float kTextPadding = 60;
+constexpr float kTextLeastPadding = 24;
+constexpr float kTextRoomOverNext = 170;
+constexpr float kTextSlack = 8;
+constexpr float kDialogMinHeight = 200;
 
 constexpr Color kInk{42, 36, 56, 255};
 constexpr Vec2 kOffScreen{-9999, -9999};
@@ -290,23 +298,40 @@ bool TutorialDriver::weedShownAt(Point cell) const {
     return false;
 }
 
+void TutorialOverlay::showContent(const std::string& text, const std::string& image, bool next) {
+    show(ButtonNext, next);
+    if (UiText* t = TextDescription.get()) {
+        t->gameObject().setActive(!text.empty());
+        t->setText(Utils::prepare4TmpSprite(text));
+    }
+    if (vh::Image* img = ImageTutorial.get()) {
+        img->gameObject().setActive(!image.empty());
+        if (!image.empty()) img->setSprite(std::string(art::kTutorialPictures) + image, 280, 280);
+    }
+    float height = kDialogHeight;
+    if (UiText* t = TextDescription.get()) {
+        const TextBox& box = image.empty() ? kTextAlone : kTextBesidePicture;
+        hud_builder::placeCentre(t->rectTransform(), {0.0f, 0.5f}, box.size, box.centre);
+        if (image.empty()) {
+            // Text alone takes the height its lines need, so a short tip leaves no empty box over
+            // the map; the text starts under the top rim and Next stays below it.
+            const float lines = text.empty() ? 0.0f : std::min(t->textSize().y, box.size.y) + kTextSlack;
+            const float below = next ? kTextRoomOverNext : kTextPadding;
+            height = std::clamp(kTextPadding + lines + below, kDialogMinHeight, kDialogHeight);
+            // The longest texts fill the full dialog: they start closer to its rim.
+            const float over = std::clamp(height - below - lines, kTextLeastPadding, kTextPadding);
+            hud_builder::placeCentre(t->rectTransform(), {0.0f, 0.5f}, {box.size.x, lines},
+                                     {box.centre.x, height / 2 - over - lines / 2});
+        }
+    }
+    if (RectTransform* d = Dialog.get()) d->setSizeDelta({d->sizeDelta().x, height});
+}
+
 void TutorialDriver::revealRow() {
     TutorialOverlay& o = *overlay_;
     const TutorialRow& row = *tutorial_->current();
     revealed_ = true;
-    show(o.ButtonNext, row.nextButton);
-    if (UiText* t = o.TextDescription.get()) {
-        t->gameObject().setActive(!row.text.empty());
-        t->setText(Utils::prepare4TmpSprite(row.text));
-    }
-    if (vh::Image* img = o.ImageTutorial.get()) {
-        img->gameObject().setActive(!row.image.empty());
-        if (!row.image.empty()) img->setSprite(std::string(art::kTutorialPictures) + row.image, 280, 280);
-    }
-    if (UiText* t = o.TextDescription.get()) {
-        const TextBox& box = row.image.empty() ? kTextAlone : kTextBesidePicture;
-        hud_builder::placeCentre(t->rectTransform(), {0.0f, 0.5f}, box.size, box.centre);
-    }
+    o.showContent(row.text, row.image, row.nextButton);
     if (RectTransform* d = o.Dialog.get()) {
         d->gameObject().setActive(row.dialogShown);
         const float H = d->parentRect() ? d->parentRect()->size().y : 0;

@@ -58,6 +58,10 @@ class TutorialOverlay : public Component, public UiPointerHandler {
         if (onClick) onClick(data);
     }
 
+    // Puts a row's text, picture and Next button into the dialog. With no picture the dialog is
+    // as tall as the text needs (up to its full height); with one it keeps its full height.
+    void showContent(const std::string& text, const std::string& image, bool next);
+
   protected:
     void onLateUpdate(float) override {
         if (lateUpdateAction) lateUpdateAction();

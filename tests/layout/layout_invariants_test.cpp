@@ -13,6 +13,7 @@
 #include "layout_sizes.h"
 #include "screens/bus_panel.h"
 #include "screens/states.h"
+#include "screens/tutorial_overlay.h"
 #include "simulation/map_logic.h"
 #include "support/layout_invariants.h"
 #include "support/screen_catalogue.h"
@@ -115,8 +116,9 @@ TEST(BuildPanel, PriceCaptionsFitWithTheDearestPrice) {
 
 // The catalogue shows the first row; every row of the data goes into the same dialog, in both
 // languages, at every size (rows with a picture have a narrower text of their own and are left out).
-TEST(TutorialDialog, HoldsEveryRowsText) {
-    // The dialog shows either language's text of a row; it is set below.
+// A row of text alone takes the dialog's height its lines need: the text fits, stays inside the
+// dialog over its Next button, and a one-line tip leaves no tall empty box over the map.
+TEST(TutorialDialog, HoldsEveryRowsTextAtTheHeightItNeeds) {
     atEverySize({"en"}, [](test::ScreenHarness& h) {
         const test::ScreenEntry* entry = test::findScreen("tutorial_row");
         ASSERT_NE(entry, nullptr);
@@ -124,15 +126,35 @@ TEST(TutorialDialog, HoldsEveryRowsText) {
         GameObject* o = findWidget(h.engine.scene(), "TutorialOverlay/Dialog/TextDescription");
         UiText* text = o ? o->getComponent<UiText>() : nullptr;
         ASSERT_NE(text, nullptr);
+        TutorialOverlay* overlay = nullptr;
+        for (GameObject* up = o; up && !overlay; up = up->parent())
+            overlay = up->getComponent<TutorialOverlay>();
+        ASSERT_NE(overlay, nullptr);
+        RectTransform* dialog = overlay->Dialog.get();
+        ASSERT_NE(dialog, nullptr);
         for (const GTutorial* row : GTutorial::items()) {
             if (!row->image.empty()) continue;
             for (const std::string* shown : {&row->text, &row->textEn}) {
-                text->setText(Utils::prepare4TmpSprite(*shown));
+                overlay->showContent(*shown, "", row->mode.find('n') != std::string::npos);
+                h.frame();
                 EXPECT_FALSE(text->overflowing())
                     << row->id << ": \"" << *shown << "\" needs " << text->textSize().y << " of "
                     << text->rectTransform().size().y;
+                const UiRect box = dialog->worldBounds();
+                const UiRect lines = text->rectTransform().worldBounds();
+                EXPECT_LE(dialog->size().y, TutorialOverlay::kDialogHeight) << row->id;
+                EXPECT_GE(lines.y, box.y) << row->id << " runs out of the dialog's foot";
+                EXPECT_LE(lines.y + lines.height, box.y + box.height) << row->id << " runs over its top";
+                if (SimpleButton2* next = overlay->ButtonNext.get();
+                    next && next->gameObject().activeSelf()) {
+                    const UiRect button = rectOf(next->gameObject()).worldBounds();
+                    EXPECT_GE(lines.y, button.y + button.height) << row->id << " runs into Next";
+                }
             }
         }
+        overlay->showContent("Press Build.", "", false);
+        h.frame();
+        EXPECT_LT(dialog->size().y, TutorialOverlay::kDialogHeight / 2) << "a one-line tip keeps a tall box";
     });
 }
 
