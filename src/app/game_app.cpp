@@ -241,7 +241,8 @@ void GameApp::OnApplicationQuit() {
     platform().settings().Save();
     Log::info("application quit");
     isQuitting = true;
-    presentation::Global::setApplicationQuitting(true);
+    // The registry stays for the rest of this frame: its views are still at work (the ground's
+    // redraw, a building coming up). The runtime's teardown closes it to new uses.
 }
 
 void GameApp::onLowMemory() {

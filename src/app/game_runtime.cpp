@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/sdl_mixer_audio_backend.h"
 #include "platform/shell.h"
+#include "presentation/global.h"
 #include "presentation/presentation_templates.h"
 #include "presentation/strategic_camera_control.h"
 #include "screens/map_hud.h"
@@ -72,6 +73,9 @@ GameRuntime::GameRuntime(std::unique_ptr<Backend> backend, Options options)
 }
 
 GameRuntime::~GameRuntime() {
+    // From here the scene goes: nothing may make the asset registry again. (Not at the quit
+    // notice: the frame that brings it still runs the views, and they still need the registry.)
+    presentation::Global::setApplicationQuitting(true);
     // What lives in statics but points into this engine goes before it.
     StatesStarter::initFromMain = nullptr;
     if (MapHud::eventSystem == &events) MapHud::eventSystem = nullptr;

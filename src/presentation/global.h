@@ -5,7 +5,7 @@
 // looks and the music tracks.
 //
 // It lives on the object made from the template "GlobalObject", made on first use and gone with
-// the scene (a full reload makes it again). Once the application quits, no new one is made.
+// the scene (a full reload makes it again). Once the application's scene is torn down, no new one is made.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,7 +27,7 @@ class Global : public Component {
   public:
     // The registry; made from "GlobalObject" when there is none. None after quit (with a warning).
     static Global* instance();
-    // Set by the shell when the application quits.
+    // Set by the shell when the application's scene is torn down at the end of the program.
     static void setApplicationQuitting(bool quitting);
 
     // --- text looks and materials

@@ -15,7 +15,6 @@
 #include "engine/input_events.h"
 #include "platform/destroy_list.h"
 #include "platform/shell.h"
-#include "presentation/global.h"
 #include "presentation/sound_manager.h"
 #include "screens/states.h"
 #include "simulation/map_logic.h"
@@ -379,7 +378,6 @@ TEST_F(Startup, AWindowCloseDeliversThePauseBeforeTheQuit) {
     EXPECT_TRUE(std::filesystem::exists(SaveStore::savePath()));
     EXPECT_EQ(settingsOnDisk().GetInt(GameApp::FIRST_LAUNCH, -1), 0);
     EXPECT_EQ(settingsOnDisk().GetInt(Splash::VIDEO_WATCHED3), 1);
-    EXPECT_EQ(presentation::Global::instance(), nullptr);
 }
 
 TEST_F(Startup, AQuitWhileInTheBackgroundPausesOnlyOnce) {
