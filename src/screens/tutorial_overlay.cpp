@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "presentation/art_names.h"
 #include "presentation/strategic_camera_control.h"
+#include "presentation/style.h"
 #include "presentation/view_services.h"
 #include "presentation/weed_view.h"
 #include "screens/base_window.h"
@@ -40,7 +41,6 @@ struct TextBox {
 constexpr TextBox kTextBesidePicture{{620, 350}, {350, 30}};
 constexpr TextBox kTextAlone{{920, 300}, {500, 60}};
 
-constexpr Color kInk{42, 36, 56, 255};
 constexpr Vec2 kOffScreen{-9999, -9999};
 
 Tweens* tweens() {
@@ -122,7 +122,7 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
     text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
     text->setWrap(true);
     text->setRichText(true);
-    text->setColor(kInk);
+    text->setColor(presentation::style::kTextOnPanel);
     overlay->TextDescription = text;
     overlay->ImageTutorial =
         hud_builder::image(engine, dialog, "ImageTutorial", art::sprite("Sprites/ui/hud/reward_icon"),
