@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "presentation/art_names.h"
 #include "presentation/strategic_camera_control.h"
+#include "presentation/style.h"
 #include "presentation/view_services.h"
 #include "presentation/weed_view.h"
 #include "screens/base_window.h"
@@ -48,7 +49,6 @@ constexpr float kTextRoomOverNext = 170;
 constexpr float kTextSlack = 8;
 constexpr float kDialogMinHeight = 200;
 
-constexpr Color kInk{42, 36, 56, 255};
 constexpr Vec2 kOffScreen{-9999, -9999};
 
 Tweens* tweens() {
@@ -130,7 +130,7 @@ TutorialOverlay* TutorialOverlay::create(Engine& engine) {
     text->setAlignment(TextAlign::Left, VerticalAlign::Middle);
     text->setWrap(true);
     text->setRichText(true);
-    text->setColor(kInk);
+    text->setColor(presentation::style::kTextOnPanel);
     overlay->TextDescription = text;
     overlay->ImageTutorial =
         hud_builder::image(engine, dialog, "ImageTutorial", art::sprite("Sprites/ui/hud/reward_icon"),

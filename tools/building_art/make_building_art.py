@@ -655,15 +655,28 @@ def platform_gantry(tier):
     return b
 
 
+# From tier 8 the platforms repeat the seven gantries of tiers 1 to 7; their pad is an angular
+# deck instead of a round one, so a tier and the one seven above it differ in outline at a glance.
+HEX_DECK = "M14,136 L36,114 L92,114 L114,136 L92,158 L36,158 Z"
+
+
+def tall_deck(tier):
+    return tier > 7
+
+
 def platform_back(tier):
-    """The robot platform: a round pad whose ring marks carry the tier, and the tier's gantry
-    behind it."""
+    """The robot platform: a round pad (an angular deck from tier 8) whose ring marks carry the
+    tier, and the tier's gantry behind it."""
     d, base, l = accent(tier)
     g = HUES["grey"]
     b = platform_gantry(tier)
     b += rect(30, 136, 8, 22, g[0], rx=2) + rect(90, 136, 8, 22, g[0], rx=2)
-    b += ellipse(64, 136, 50, 22, g[1])
-    b += ellipse(64, 134, 38, 15, g[2], width=3)
+    if tall_deck(tier):
+        b += path(HEX_DECK, g[1])
+        b += path("M26,134 L44,119 L84,119 L102,134 L84,149 L44,149 Z", g[2], width=3)
+    else:
+        b += ellipse(64, 136, 50, 22, g[1])
+        b += ellipse(64, 134, 38, 15, g[2], width=3)
     b += ellipse(64, 134, 26, 9, "none", width=0, stroke=False)
     # The dashed ring as separate strokes (the rasteriser's own dashing is not reproducible).
     b += (f'  <path d="{dash_ellipse(64, 134, 30, 11, (10, 6))}" fill="none" stroke="{base}" '
@@ -677,6 +690,14 @@ def platform_back(tier):
 def platform_front(tier):
     d, base, l = accent(tier)
     g = HUES["grey"]
+    if tall_deck(tier):
+        # the deck's front faces, with a lamp on each
+        b = path("M14,136 L36,158 L92,158 L114,136 L114,144 L92,166 L36,166 L14,144 Z", g[0], width=4)
+        b += lamps([(25, 151), (64, 162), (103, 151)], l)
+        b += rect(54, 150, 20, 6, base, rx=2, stroke=False)
+        if banded(tier):
+            b += line("M40,162 L56,162 M72,162 L88,162", WHITE, 3)
+        return scaled(b, scale_of(tier))
     b = path("M14,136 A50,22 0 0 0 114,136 L114,144 A50,22 0 0 1 14,144 Z", g[0], width=4)
     b += lamps([(34, 152), (64, 157), (94, 152)], l)
     b += rect(54, 150, 20, 6, base, rx=2, stroke=False)

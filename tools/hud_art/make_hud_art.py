@@ -280,7 +280,8 @@ def main():
     write(HUD + "/task_tab.svg", task_tab())
     write(HUD + "/info.svg", icon(info(), 72))
     write(HUD + "/tutorial_arrow.svg", arrow())
-    write(HUD + "/tutorial_dialog.svg", panel("#f3ecdd", "#d9c7a8", 32, 4, 10))
+    # The tutorial speaks from the same panel as every other window.
+    write(HUD + "/tutorial_dialog.svg", panel("#243149", "#34445f", 32, 4, 10))
     write(HUD + "/coin_shower.svg", icon(coin(), 110))
     write(HUD + "/gold_rain.svg", icon(gold_icon(), 96))
     write(HUD + "/reward_icon.svg", icon(star(), 96))

@@ -199,13 +199,14 @@ def button_face(hue):
 
 def button_video_wait():
     # A video offer whose video has not loaded yet: the panel's dark body with a dashed rim in
-    # the video gold, unlike the grey of what the player cannot pay for.
+    # the video gold, unlike the grey of what the player cannot pay for. The dashes run on the
+    # face's own outline, so the whole face stays free for the note under the video mark.
     gold = P["gold"][1]
     return svg(320, 128,
                '<rect x="4" y="14" width="312" height="110" rx="30" fill="%s" %s/>\n' % (PANEL["shadow"], o())
                + '<rect x="4" y="4" width="312" height="104" rx="30" fill="%s" %s/>\n' % (PANEL["rim"], o())
                + '<path d="%s" fill="none" stroke="%s" stroke-width="5" stroke-linecap="round"/>\n'
-               % (dash_path("M36 13 H284 Q306 13 306 35 V77 Q306 99 284 99 H36 Q14 99 14 77 V35 Q14 13 36 13 Z",
+               % (dash_path("M34 4 H286 Q316 4 316 34 V78 Q316 108 286 108 H34 Q4 108 4 78 V34 Q4 4 34 4 Z",
                             (18, 12)), gold))
 
 
