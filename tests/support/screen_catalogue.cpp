@@ -170,8 +170,12 @@ const StationInfo* closedArea(ScreenHarness& h) {
 
 // Every goal met; the game's own step then completes the level, as in play.
 void completeLevel(ScreenHarness& h) {
-    for (ecs::Entity* e : contexts(h).other().GetGroup(OtherMatcher::Goal()))
-        static_cast<OtherEntity*>(e)->isCompleted(true);
+    // Each goal met as a player meets it: its count at its target, so the ticks stand over full counts.
+    for (ecs::Entity* e : contexts(h).other().GetGroup(OtherMatcher::Goal())) {
+        auto* goal = static_cast<OtherEntity*>(e);
+        if (goal->hasGoalState()) goal->ReplaceGoalState(goal->goalState().total, goal->goalState().total);
+        goal->isCompleted(true);
+    }
     h.advance(1);
     EXPECT_TRUE(contexts(h).other().currentMapLevelEntity()->isCompleted());
 }
