@@ -29,7 +29,7 @@ void Collector::collectNew(Entity& e) {
     const auto id = static_cast<size_t>(e.objectId());
     if (id >= held_.size()) held_.resize(id + 1, 0);
     held_[id] = 1;
-    collected_.push_back(&e);
+    push(e);
 }
 
 Collector::~Collector() {
@@ -62,6 +62,7 @@ void Collector::ClearCollectedEntities() {
     // Swap out first: a release may recycle the entity, and nothing may see a half-cleared list.
     std::vector<Entity*> held;
     held.swap(collected_);
+    if (!held.empty() && board_ != nullptr) board_->empty(slot_);
     for (Entity* e : held) {
         if (&e->context() == flagged_) held_[static_cast<size_t>(e->objectId())] = 0;
         e->Release(this);
@@ -84,6 +85,7 @@ void Collector::onGroupDestroyed(Group& g) {
     collected_.erase(std::remove_if(collected_.begin(), collected_.end(),
                                     [dying](Entity* e) { return &e->context() == dying; }),
                      collected_.end());
+    if (collected_.empty() && board_ != nullptr) board_->empty(slot_);
     if (dying == flagged_) {
         held_.clear();
         flagged_ = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ecs/entity.h"
+#include "ecs/fill_board.h"
 #include "ecs/group.h"
 
 namespace vh::ecs {
@@ -34,6 +35,13 @@ class Collector final : private GroupObserver {
     const std::vector<Entity*>& collectedEntities() const { return collected_; }
     size_t count() const { return collected_.size(); }
 
+    // From now on the collector marks its slot on the board filled while it holds anything and
+    // idle while it holds nothing. The board must outlive the collector.
+    void attach(FillBoard& board, size_t slot) {
+        board_ = &board;
+        slot_ = slot;
+    }
+
   private:
     // The held flags answer "already collected?" in constant time for the entities of the
     // triggers' one context; a collector over several contexts asks the entity's owners.
@@ -43,8 +51,12 @@ class Collector final : private GroupObserver {
             if (id < held_.size() && held_[id]) return;
             collectNew(e);
         } else if (e.TryRetain(this)) {
-            collected_.push_back(&e);
+            push(e);
         }
+    }
+    void push(Entity& e) {
+        if (collected_.empty() && board_ != nullptr) board_->fill(slot_);
+        collected_.push_back(&e);
     }
     void collectNew(Entity& e);
     void onEntityAdded(Group& g, Entity& e, int, IComponent*) override;
@@ -55,6 +67,8 @@ class Collector final : private GroupObserver {
     std::vector<Entity*> collected_;
     const Context* flagged_ = nullptr;  // the context whose entities the flags are kept for
     std::vector<uint8_t> held_;         // by Entity::objectId(): collected and retained
+    FillBoard* board_ = nullptr;
+    size_t slot_ = 0;
     bool active_ = false;
 };
 

@@ -46,6 +46,7 @@ class ReactiveSystem : public System {
     void ActivateReactiveSystems() override { collector_->Activate(); }
     void DeactivateReactiveSystems() override { collector_->Deactivate(); }
     void ClearReactiveSystems() override { collector_->ClearCollectedEntities(); }
+    Collector* idleWhenEmpty() final { return collector_.get(); }
 
     Collector& collector() { return *collector_; }
     // How many runs are on the stack right now (0 outside Execute).

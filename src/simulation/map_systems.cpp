@@ -86,8 +86,14 @@ T& MapSystems::put(Slot at, Args&&... args) {
 }
 
 void MapSystems::finish() {
+    size_t member = 0;
     for (auto& system : pending_) {
-        if (system) Add(std::move(system));
+        if (!system) continue;
+        for (Step& s : executes_) {
+            if (s.system == system.get()) s.member = member;
+        }
+        Add(std::move(system));
+        ++member;
     }
     // In slot order, as the list runs them.
     const auto bySlot = [this](std::vector<Step>& steps) {
@@ -106,6 +112,7 @@ void MapSystems::finish() {
 void MapSystems::Execute() {
     ecs::Context& input = *input_;
     for (Step& s : executes_) {
+        if (idle(s.member)) continue;
         if (!s.command) {
             s.system->Execute();
             continue;

@@ -234,5 +234,52 @@ TEST(Systems, DeactivatingReachesIntoNestedLists) {
     EXPECT_TRUE(system.runs.empty());
 }
 
+class CallSystem : public System {
+  public:
+    std::function<void()> call = [] {};
+    void Execute() override { call(); }
+};
+
+// A list passes over the reactive members that hold nothing; one filled during the pass, by a
+// member before it, still runs in that pass, and one filled before it joined runs in the first.
+TEST(Systems, ReactiveMembersRunWhenTheyHoldSomethingAtTheirTurn) {
+    using Runs = std::vector<std::vector<long long>>;
+    TestContext ctx;
+    TestEntity& e = ctx.CreateEntity();
+    e.AddMoney(1);
+    Systems root;
+    auto& before = root.Add<RecordingSystem>(ctx);
+    auto& act = root.Add<CallSystem>();
+    auto& inner = root.Add<Systems>();
+    auto& after = inner.Add<RecordingSystem>(ctx);
+    auto made = std::make_unique<RecordingSystem>(ctx);
+    e.ReplaceMoney(2);
+    auto& joined = inner.Add(std::move(made));
+
+    root.Execute();
+    EXPECT_EQ(before.runs, (Runs{{2}}));
+    EXPECT_EQ(after.runs, (Runs{{2}}));
+    EXPECT_EQ(static_cast<RecordingSystem&>(joined).runs, (Runs{{2}})) << "filled before it joined";
+
+    act.call = [&] { e.ReplaceMoney(3); };
+    root.Execute();
+    EXPECT_EQ(before.runs, (Runs{{2}})) << "filled after its turn";
+    EXPECT_EQ(after.runs, (Runs{{2}, {3}})) << "filled before its turn, inside a nested list";
+
+    act.call = [] {};
+    root.Execute();
+    EXPECT_EQ(before.runs, (Runs{{2}, {3}})) << "the change waited for its next turn";
+    EXPECT_EQ(after.runs, (Runs{{2}, {3}}));
+
+    root.DeactivateReactiveSystems();
+    e.ReplaceMoney(4);
+    root.ActivateReactiveSystems();
+    root.Execute();
+    EXPECT_EQ(after.runs.size(), 2u) << "a change while inactive is not collected";
+    e.ReplaceMoney(5);
+    root.Execute();
+    EXPECT_EQ(after.runs, (Runs{{2}, {3}, {5}}));
+}
+
 }  // namespace
 }  // namespace vh::ecs::test
