@@ -151,6 +151,7 @@ class RendererBackend : public Backend {
     RendererBackend() {
         vertices_.reserve(kReservedQuads * 4);
         indices_.reserve(kReservedQuads * 6);
+        damage_.reserve(kDamageRects + 1);
     }
     ~RendererBackend() override {
         for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
@@ -179,7 +180,7 @@ class RendererBackend : public Backend {
             now_.reset(clear);
             // Pixels that may be gone (a window uncovered) are drawn anew, whatever repeats.
             holding_ = !redrawWhole_;
-            if (redrawWhole_) keptBatches_ = 0;
+            if (redrawWhole_) keptBatches_ = 0, lastWhole_ = false;
             redrawWhole_ = false;
             if (holding_) return;
         }
@@ -220,21 +221,33 @@ class RendererBackend : public Backend {
             const size_t first = now_.corners.size();
             now_.corners.insert(now_.corners.end(), corners, corners + quadCount * 4);
             now_.batches.push_back({&page, page.id(), page.version(), clip(), first, quadCount});
-            if (holding_ && repeats(now_.batches.size() - 1)) return;
-            letGo();
+            // Drawn when the frame ends, where all of it is known.
+            if (holding_) return;
         }
         drawQuadsNow(page, corners, quadCount);
     }
     void endFrame() override {
-        if (reuse_ && holding_ && now_.batches.size() == last_.batches.size() && now_.clear == last_.clear) {
-            // Every batch as in the last frame, whose pixels the target still holds (a window
-            // still shows it: nothing is drawn or presented).
-            holding_ = false;
-            return;
+        if (reuse_ && holding_) {
+            const size_t same = repeatingPrefix();
+            if (same == now_.batches.size() && same == last_.batches.size() && now_.clear == last_.clear) {
+                // Every batch as in the last frame, whose pixels the target still holds (a window
+                // still shows it: nothing is drawn or presented).
+                holding_ = false;
+                return;
+            }
+            const Damage damage = drawDamage();
+            if (damage != Damage::NotDrawn) {
+                holding_ = false;
+                if (damage == Damage::Drawn) show();
+                return;
+            }
         }
         letGo();
-        SDL_RenderPresent(renderer_);
-        ++framesShown_;
+        show();
+        // The next frame may draw only what changes when the pixels of this one stay whole.
+        lastWhole_ = reuse_ && target_ &&
+                     std::none_of(now_.batches.begin(), now_.batches.end(),
+                                  [](const Batch& b) { return b.pageId < 0; });
     }
 
     std::optional<std::vector<uint8_t>> screenshotPng() override {
@@ -327,15 +340,20 @@ class RendererBackend : public Backend {
                            a.count * 4 * sizeof(QuadVertex)) == 0;
     }
 
-    // The first batches of a frame that repeat the last frame's are held back; here they are
-    // drawn, most of them by copying back the pixels kept after they were last drawn, and what
-    // they give is kept for the next frame. The held batches are all but the newest, unless
-    // that one repeats too.
+    // How many of this frame's first batches repeat the last frame's.
+    size_t repeatingPrefix() const {
+        size_t n = 0;
+        while (n < now_.batches.size() && repeats(n)) ++n;
+        return n;
+    }
+
+    // The batches of a frame are held back until it ends or something is drawn that is not
+    // recorded; here they are drawn. The first that repeat the last frame's come mostly from the
+    // pixels kept after they were last drawn, and what they give is kept for the next frame.
     void letGo() {
         if (!holding_) return;
         holding_ = false;
-        size_t held = now_.batches.size();
-        if (held > 0 && !repeats(held - 1)) --held;
+        const size_t held = repeatingPrefix();
         size_t from = 0;
         // Where the pixels are kept this time (none when it is where they are kept already).
         size_t keepAt = held;
@@ -375,7 +393,189 @@ class RendererBackend : public Backend {
             drawQuadsNow(*b.page, now_.corners.data() + b.first, b.count);
         }
         if (held > 0 && keepAt == held && held != keptBatches_) keep(held);
+        for (size_t i = held; i < now_.batches.size(); ++i) {
+            const Batch& b = now_.batches[i];
+            if (b.pageId < 0) continue;
+            setRendererClip(b.clip);
+            drawQuadsNow(*b.page, now_.corners.data() + b.first, b.count);
+        }
         applyClip();
+    }
+
+    void show() {
+        SDL_RenderPresent(renderer_);
+        ++framesShown_;
+    }
+
+    // A frame that differs from the last in a few places, on the software target while it still
+    // holds the last one whole, is drawn only there: each place is cleared and every quad that reaches into
+    // it is drawn again, cut to it, in the frame's order. A pixel outside every place is covered by the same
+    // quads in the same order as in the last frame, so it is the pixel it was.
+    enum class Damage { NotDrawn, Unchanged, Drawn };
+    Damage drawDamage() {
+        if (!lastWhole_ || !(now_.clear == last_.clear) || !target_) return Damage::NotDrawn;
+        if (!findDamage()) return Damage::NotDrawn;
+        if (damage_.empty()) return Damage::Unchanged;
+        const Color c = now_.clear;
+        for (const SDL_Rect& r : damage_) {
+            damageClip_ = r;
+            SDL_RenderFlush(renderer_);
+            // The renderer leaves its last clip on the surface, and the fill would keep to it.
+            SDL_Rect surfaceClip;
+            SDL_GetClipRect(target_, &surfaceClip);
+            SDL_SetClipRect(target_, nullptr);
+            SDL_FillRect(target_, &r, SDL_MapRGBA(target_->format, c.r, c.g, c.b, c.a));
+            SDL_SetClipRect(target_, &surfaceClip);
+            for (const Batch& b : now_.batches) {
+                if (b.clip) {
+                    const SDL_Rect bc{b.clip->x, b.clip->y, std::max(0, b.clip->w), std::max(0, b.clip->h)};
+                    if (!SDL_HasIntersection(&bc, &r)) continue;
+                }
+                setRendererClip(b.clip);
+                const QuadVertex* q = now_.corners.data() + b.first;
+                size_t run = 0;
+                for (size_t k = 0; k <= b.count; ++k) {
+                    SDL_Rect box{};
+                    if (k < b.count && boundsOf(q + k * 4, box) && SDL_HasIntersection(&box, &r)) continue;
+                    if (k > run) drawQuadsNow(*b.page, q + run * 4, k - run);
+                    run = k + 1;
+                }
+            }
+        }
+        damageClip_.reset();
+        applyClip();
+        return Damage::Drawn;
+    }
+
+    // The places where this frame's pixels may differ from the last's, from the quads of the one
+    // not matched in the other (the matching keeps both frames' order). False when they cover
+    // too much of the target for drawing them alone to pay.
+    bool findDamage() {
+        damage_.clear();
+        Cursor now{&now_}, last{&last_};
+        while (!now.done() || !last.done()) {
+            if (!now.done() && !last.done()) {
+                if (same(now, last)) {
+                    now.next();
+                    last.next();
+                    continue;
+                }
+                // A quad gone or come between the same ones: the rest lines up again.
+                Cursor aheadNow = now, aheadLast = last;
+                size_t k = 1;
+                bool found = false;
+                for (; k <= kLookAhead && !found; ++k) {
+                    aheadNow.next();
+                    aheadLast.next();
+                    if (!aheadLast.done() && same(now, aheadLast)) {
+                        for (; !(last.batch == aheadLast.batch && last.quad == aheadLast.quad); last.next())
+                            if (!addDamage(last)) return false;
+                        found = true;
+                    } else if (!aheadNow.done() && same(aheadNow, last)) {
+                        for (; !(now.batch == aheadNow.batch && now.quad == aheadNow.quad); now.next())
+                            if (!addDamage(now)) return false;
+                        found = true;
+                    }
+                }
+                if (found) continue;
+            }
+            if (!now.done()) {
+                if (!addDamage(now)) return false;
+                now.next();
+            }
+            if (!last.done()) {
+                if (!addDamage(last)) return false;
+                last.next();
+            }
+        }
+        long long area = 0;
+        for (const SDL_Rect& r : damage_) area += static_cast<long long>(r.w) * r.h;
+        // Past a quarter of the target, the quads drawn again in each place cost more than
+        // drawing the frame after the kept pixels.
+        return area * 4 <= static_cast<long long>(w_) * h_;
+    }
+    // One quad of a drawn frame, walked in drawing order.
+    struct Cursor {
+        const DrawnFrame* frame;
+        size_t batch = 0, quad = 0;
+        explicit Cursor(const DrawnFrame* f) : frame(f) { skipEmpty(); }
+        bool done() const { return batch >= frame->batches.size(); }
+        const Batch& b() const { return frame->batches[batch]; }
+        const QuadVertex* corners() const { return frame->corners.data() + b().first + quad * 4; }
+        void next() {
+            if (done()) return;
+            if (++quad >= b().count) {
+                quad = 0;
+                ++batch;
+                skipEmpty();
+            }
+        }
+        void skipEmpty() {
+            while (!done() && b().count == 0) ++batch;
+        }
+    };
+    static bool same(const Cursor& a, const Cursor& b) {
+        const Batch &x = a.b(), &y = b.b();
+        return x.pageId >= 0 && x.pageId == y.pageId && x.version == y.version && x.clip == y.clip &&
+               std::memcmp(a.corners(), b.corners(), 4 * sizeof(QuadVertex)) == 0;
+    }
+    // The pixels a quad may touch (a pixel's margin around its corners), on the target; false
+    // for corners that are not numbers.
+    bool boundsOf(const QuadVertex* q, SDL_Rect& out) const {
+        float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
+        for (int i = 1; i < 4; ++i) {
+            x0 = std::min(x0, q[i].position.x);
+            x1 = std::max(x1, q[i].position.x);
+            y0 = std::min(y0, q[i].position.y);
+            y1 = std::max(y1, q[i].position.y);
+        }
+        if (!(x0 <= x1 && y0 <= y1)) return false;
+        const auto edge = [](float v, int limit) {
+            return static_cast<int>(std::clamp(v, -2.0f, static_cast<float>(limit) + 2.0f));
+        };
+        const int left = std::max(0, edge(std::floor(x0), w_) - 1),
+                  top = std::max(0, edge(std::floor(y0), h_) - 1);
+        const int right = std::min(w_, edge(std::ceil(x1), w_) + 1),
+                  bottom = std::min(h_, edge(std::ceil(y1), h_) + 1);
+        out = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+        return true;
+    }
+    bool addDamage(const Cursor& c) {
+        SDL_Rect r{};
+        if (!boundsOf(c.corners(), r)) return false;
+        if (const auto& clip = c.b().clip) {
+            const SDL_Rect bc{clip->x, clip->y, std::max(0, clip->w), std::max(0, clip->h)};
+            if (!SDL_IntersectRect(&r, &bc, &r)) return true;
+        }
+        if (r.w <= 0 || r.h <= 0) return true;
+        // Places that meet become one; past the most kept, the new one joins the one it grows least.
+        for (size_t i = 0; i < damage_.size();) {
+            const SDL_Rect& d = damage_[i];
+            if (r.x <= d.x + d.w && d.x <= r.x + r.w && r.y <= d.y + d.h && d.y <= r.y + r.h) {
+                SDL_UnionRect(&r, &d, &r);
+                damage_[i] = damage_.back();
+                damage_.pop_back();
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        if (damage_.size() == kDamageRects) {
+            size_t best = 0;
+            long long growth = -1;
+            for (size_t i = 0; i < damage_.size(); ++i) {
+                SDL_Rect u;
+                SDL_UnionRect(&r, &damage_[i], &u);
+                const long long g =
+                    static_cast<long long>(u.w) * u.h - static_cast<long long>(damage_[i].w) * damage_[i].h;
+                if (growth < 0 || g < growth) growth = g, best = i;
+            }
+            SDL_UnionRect(&r, &damage_[best], &r);
+            damage_[best] = damage_.back();
+            damage_.pop_back();
+        }
+        damage_.push_back(r);
+        return true;
     }
     // Keeps the pixels after the first `batches` batches of this frame: on the software target
     // they are the target's pixels now; elsewhere those batches are drawn once more, onto a
@@ -437,11 +637,13 @@ class RendererBackend : public Backend {
     }
     void setRendererClip(const std::optional<ClipRect>& c) {
         rendererClip_ = c;
-        if (!c) {
+        if (!c && !damageClip_) {
             SDL_RenderSetClipRect(renderer_, nullptr);
             return;
         }
-        const SDL_Rect r{c->x, c->y, std::max(0, c->w), std::max(0, c->h)};
+        SDL_Rect r = c ? SDL_Rect{c->x, c->y, std::max(0, c->w), std::max(0, c->h)} : *damageClip_;
+        if (damageClip_ && c && !SDL_IntersectRect(&r, &*damageClip_, &r))
+            r = {damageClip_->x, damageClip_->y, 0, 0};
         SDL_RenderSetClipRect(renderer_, &r);
     }
     // From now on frames are compared: a frame that repeats the last one is not drawn, and on a
@@ -450,6 +652,7 @@ class RendererBackend : public Backend {
     void startReuse() {
         reuse_ = renderer_ != nullptr;
         holding_ = false;
+        lastWhole_ = false;
         last_.reset({});
         now_.reset({});
         now_.batches.push_back({nullptr, -1, 0, std::nullopt, 0, 0});  // nothing is on the target yet
@@ -546,12 +749,13 @@ class RendererBackend : public Backend {
     //  - at its own size and not mirrored, SDL blends each texel over in place;
     //  - mirrored, or scaled past the target's edge, SDL scales the art into a scratch image by
     //    nearest texel, mirrors that and blends it over;
-    //  - scaled inside the target, SDL takes the nearest texel of each pixel as it blends.
+    //  - scaled inside the target, SDL takes the nearest texel of each pixel as it blends; cut by
+    //    the clip, it first cuts the art in proportion and rounds both rectangles.
     // Blending is exact division when the quad is tinted or scaled in place; a mirrored quad that
     // is not blends with a shift by 8 bits, as SDL's flipped copy onto an RGBA32 target did. Left
-    // to SDL (false): a scaled quad cut by the clip (SDL rounds the part of the art that shows in
-    // its own way), and an untinted quad blended in place or from a scratch image (SDL's own
-    // blender for this layout is fast, with rounding of its own).
+    // to SDL (false): an untinted quad blended in place or from a scratch image (SDL's own blender
+    // for this layout is fast, with rounding of its own). Every pixel is the one the quad gives it
+    // whatever changed place (damageClip_) it is drawn in.
     bool copyOnPixels(const AtlasPage& page, const SDL_Rect& src, const SDL_Rect& dst, int flip, Color tint) {
         SDL_Surface* art = page.surface();
         if (!art) return true;
@@ -567,7 +771,15 @@ class RendererBackend : public Backend {
         const bool inside = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= whole.w && dst.y + dst.h <= whole.h;
         const bool whollyShown = area.x == dst.x && area.y == dst.y && area.w == dst.w && area.h == dst.h;
         const bool plain = tint == Color{};
-        if (flip == SDL_FLIP_NONE && (scaled && inside ? !whollyShown : plain)) return false;
+        // The art and the pixels a scaled copy inside the target samples between.
+        SDL_Rect from = src, to = dst;
+        if (flip == SDL_FLIP_NONE && scaled && inside && !whollyShown) {
+            if (!cutAsSdlDoes(src, dst, bounds, art, from, to)) return true;
+            area = to;
+        } else if (flip == SDL_FLIP_NONE && plain && !(scaled && inside)) {
+            return false;
+        }
+        if (damageClip_ && !SDL_IntersectRect(&area, &*damageClip_, &area)) return true;
         SDL_RenderFlush(renderer_);  // the copies queued before this one land first
         const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
         const auto outRow = [&](int y) {
@@ -590,14 +802,17 @@ class RendererBackend : public Backend {
             return true;
         }
         if (flip == SDL_FLIP_NONE && inside) {
-            const int incx = (src.w << 16) / dst.w, incy = (src.h << 16) / dst.h;
-            Uint32 posy = static_cast<Uint32>(incy / 2);
-            for (int y = dst.y; y < dst.y + dst.h; ++y, posy += static_cast<Uint32>(incy)) {
+            // The texel of each pixel is the one the whole quad gives it, wherever the area starts.
+            const int incx = (from.w << 16) / to.w, incy = (from.h << 16) / to.h;
+            Uint32 posy = static_cast<Uint32>(incy / 2) +
+                          static_cast<Uint32>(area.y - to.y) * static_cast<Uint32>(incy);
+            for (int y = area.y; y < area.y + area.h; ++y, posy += static_cast<Uint32>(incy)) {
                 const Uint8* in =
-                    artRow(src.y + static_cast<int>(posy >> 16)) + static_cast<ptrdiff_t>(src.x) * 4;
+                    artRow(from.y + static_cast<int>(posy >> 16)) + static_cast<ptrdiff_t>(from.x) * 4;
                 Uint32* out = outRow(y);
-                Uint32 posx = static_cast<Uint32>(incx / 2);
-                for (int x = dst.x; x < dst.x + dst.w; ++x, posx += static_cast<Uint32>(incx)) {
+                Uint32 posx = static_cast<Uint32>(incx / 2) +
+                              static_cast<Uint32>(area.x - to.x) * static_cast<Uint32>(incx);
+                for (int x = area.x; x < area.x + area.w; ++x, posx += static_cast<Uint32>(incx)) {
                     const Uint8* texel = in + static_cast<ptrdiff_t>(posx >> 16) * 4;
                     // Clear texels leave the pixel as it is, and opaque ones untinted replace it.
                     if (texel[3] == 0) continue;
@@ -614,9 +829,9 @@ class RendererBackend : public Backend {
             scratch_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
             if (!scratch_) return true;
         }
-        SDL_Rect from = src, scaledTo{0, 0, dst.w, dst.h};
+        SDL_Rect artRect = src, scaledTo{0, 0, dst.w, dst.h};
         SDL_SetSurfaceBlendMode(art, SDL_BLENDMODE_NONE);
-        if (SDL_BlitScaled(art, &from, scratch_, &scaledTo) != 0) {
+        if (SDL_BlitScaled(art, &artRect, scratch_, &scaledTo) != 0) {
             Log::errorF("quad not drawn: {0}", SDL_GetError());
             return true;
         }
@@ -631,6 +846,26 @@ class RendererBackend : public Backend {
             }
         }
         return true;
+    }
+    // SDL cuts a scaled copy to the clip by cutting the art in proportion, in doubles, rounding
+    // both rectangles and then sampling between them as if they were the whole copy; false when
+    // nothing is left to draw.
+    static bool cutAsSdlDoes(const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& clip,
+                             const SDL_Surface* art, SDL_Rect& from, SDL_Rect& to) {
+        const double scaleX = static_cast<double>(dst.w) / src.w, scaleY = static_cast<double>(dst.h) / src.h;
+        double sx0 = src.x, sx1 = src.x + src.w, sy0 = src.y, sy1 = src.y + src.h;
+        double dx0 = dst.x - clip.x, dx1 = dst.x + dst.w - clip.x, dy0 = dst.y - clip.y,
+               dy1 = dst.y + dst.h - clip.y;
+        if (dx0 < 0) sx0 -= dx0 / scaleX, dx0 = 0;
+        if (dx1 > clip.w) sx1 -= (dx1 - clip.w) / scaleX, dx1 = clip.w;
+        if (dy0 < 0) sy0 -= dy0 / scaleY, dy0 = 0;
+        if (dy1 > clip.h) sy1 -= (dy1 - clip.h) / scaleY, dy1 = clip.h;
+        const auto whole = [](double v) { return static_cast<int>(std::round(v)); };
+        from = {whole(sx0), whole(sy0), whole(sx1 - sx0), whole(sy1 - sy0)};
+        to = {whole(dx0 + clip.x), whole(dy0 + clip.y), whole(dx1 - dx0), whole(dy1 - dy0)};
+        const SDL_Rect page{0, 0, art->w, art->h};
+        if (!SDL_IntersectRect(&page, &from, &from) || !SDL_IntersectRect(&clip, &to, &to)) return false;
+        return to.w > 0 && to.h > 0 && from.w > 0 && from.h > 0;
     }
     // An RGBA32 texel (bytes in memory order) as an ARGB8888 pixel.
     static Uint32 argbOf(const Uint8* p) {
@@ -706,7 +941,7 @@ class RendererBackend : public Backend {
     void forgetRenderer() {
         software_ = Software::Unknown;
         target_ = nullptr;
-        reuse_ = holding_ = false;
+        reuse_ = holding_ = lastWhole_ = false;
     }
 
     struct Texture {
@@ -730,6 +965,12 @@ class RendererBackend : public Backend {
     SDL_Surface* kept_ = nullptr;   // the target's pixels after the first keptBatches_ batches
     SDL_Texture* layer_ = nullptr;  // elsewhere the same, drawn onto a texture
     int layerW_ = 0, layerH_ = 0;
+    bool lastWhole_ = false;  // the target holds the last frame's pixels, every batch of it recorded
+    // Where this frame differs from the last, and the one being drawn now.
+    static constexpr size_t kDamageRects = 256;
+    static constexpr int kLookAhead = 8;
+    std::vector<SDL_Rect> damage_;
+    std::optional<SDL_Rect> damageClip_;
     size_t keptBatches_ = 0;
     Color keptClear_;
     // Frames drawn from the kept pixels in this round of kSettleFrames, and the fewest batches any

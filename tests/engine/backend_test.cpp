@@ -308,6 +308,9 @@ TEST(OffscreenTarget, AFrameLooksAsOneDrawnAfreshWhateverChangedSinceTheLast) {
     const Batch widePanel{&ground.page, {{{5, 5, 20, 10}, {2, 30, 60, 15}}}, ClipRect{0, 32, 64, 16}};
     const Batch tintedFloor{
         &ground.page, {{{0, 0, 32, 32}, {0, 0, 40, 30}, false, false, {200, 255, 255, 255}}}, {}};
+    // Scaled art cut by the target's edge, where SDL's own copy rounds the part that shows.
+    const Batch edgeCrate{&things.page, {{{0, 0, 16, 16}, {52, 38, 13, 12}}}, {}};
+    const Batch movedEdgeCrate{&things.page, {{{0, 0, 16, 16}, {53, 38, 13, 12}}}, {}};
     const Color dusk{20, 20, 40, 255}, night{5, 5, 10, 255};
     const Frame frames[] = {
         {"first", dusk, {floor, crate, panel}},
@@ -324,6 +327,9 @@ TEST(OffscreenTarget, AFrameLooksAsOneDrawnAfreshWhateverChangedSinceTheLast) {
         {"nothing", night, {}},
         {"nothingAgain", night, {}},
         {"afterNothing", night, {floor, crate}},
+        {"atTheEdge", night, {floor, crate, edgeCrate}},
+        {"movedAtTheEdge", night, {floor, crate, movedEdgeCrate}},
+        {"movedBesideTheEdge", night, {floor, movedCrate, movedEdgeCrate}},
     };
     auto kept = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
     unsigned seed = 11;
@@ -363,7 +369,8 @@ TEST(OffscreenTarget, TheKeptPixelsSettleUnderArtThatChangesEveryOtherFrame) {
     const auto draw = [&](Backend& b, int frame, bool animated) {
         const int step = animated ? (frame / 2) % 2 : 0;
         const auto piece = GridQuad{{0, 0, 16, 16}, {10 + 3 * step, 10, 16, 16}}.corners();
-        const auto clock = GridQuad{{20, 20, 8, 8}, {frame % 50, 36, 8, 8}, true}.corners();
+        // Large enough that drawing only where it moved does not pay.
+        const auto clock = GridQuad{{0, 0, 40, 40}, {frame % 20, 4, 40, 40}, true}.corners();
         b.beginFrame({20, 20, 40, 255});
         b.drawQuads(ground.page, floor.data(), 4);
         b.drawQuads(things.page, piece.data(), 1);
@@ -386,6 +393,50 @@ TEST(OffscreenTarget, TheKeptPixelsSettleUnderArtThatChangesEveryOtherFrame) {
     EXPECT_EQ(quadsOver(40, 100, true), 60u * 2);
     quadsOver(100, 170, false);
     EXPECT_EQ(quadsOver(170, 180, false), 10u);
+}
+
+// A piece moving between a floor and a cover of many quads each: a frame draws the piece and the
+// quads of both that reach where it was and is, cut to there, and looks as one drawn afresh.
+TEST(OffscreenTarget, AFrameThatChangesInOnePlaceIsDrawnOnlyThere) {
+    ScopedPlatform platform;
+    NoisyPage ground(5), things(13);
+    std::vector<QuadVertex> floor;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            // Scaled, as map art is, and one tinted.
+            const Color tint = x == 2 && y == 1 ? Color{180, 255, 220, 255} : Color{};
+            const auto c =
+                GridQuad{{8 * x, 8 * y, 12, 12}, {16 * x, 16 * y, 16, 16}, false, false, tint}.corners();
+            floor.insert(floor.end(), c.begin(), c.end());
+        }
+    }
+    std::vector<QuadVertex> cover;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const auto c = GridQuad{{16 + 4 * x, 4 * y, 16, 16}, {16 * x, 16 * y, 16, 16}}.corners();
+            cover.insert(cover.end(), c.begin(), c.end());
+        }
+    }
+    const auto draw = [&](Backend& b, int frame) {
+        const auto piece = GridQuad{{0, 0, 10, 10}, {4 + frame, 20, 10, 10}, frame % 2 == 1}.corners();
+        b.beginFrame({20, 20, 40, 255});
+        b.drawQuads(ground.page, floor.data(), 12);
+        b.drawQuads(things.page, piece.data(), 1);
+        b.drawQuads(things.page, cover.data(), 12);
+        b.endFrame();
+    };
+    auto kept = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+    for (int f = 0; f < 30; ++f) {
+        const uint64_t before = kept->quadsRasterised();
+        draw(*kept, f);
+        auto fresh = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+        draw(*fresh, f);
+        EXPECT_EQ(pixelsOf(*kept), pixelsOf(*fresh)) << "frame " << f;
+        // The piece and at most four quads of the floor and of the cover each.
+        if (f > 0) {
+            EXPECT_LE(kept->quadsRasterised() - before, 9u) << "frame " << f;
+        }
+    }
 }
 
 TEST(SpriteAtlas, FullPagesOverflowIntoNewOnesWithoutOverlap) {
