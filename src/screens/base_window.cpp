@@ -245,7 +245,7 @@ void keepInSafeArea(Engine& engine, const DialogParts& parts) {
     area->addComponent<SafeZoneAnchor3>(SafeZoneAnchor3::Sides{.center = true});
 }
 
-void setPanelHeight(GameObject& panel, float height) {
+void setPanelHeight(GameObject& panel, float height, bool hang) {
     RectTransform& r = rectOf(panel);
     const Vec2 size{r.sizeDelta().x, height};
     GameObject* area = panel.parent();
@@ -254,7 +254,7 @@ void setPanelHeight(GameObject& panel, float height) {
         r.setSizeDelta(size);
         return;
     }
-    const bool tall = hangsFromSafeTop(height);
+    const bool tall = hang || hangsFromSafeTop(height);
     if (tall) {
         r.place({0.5f, 1.0f}, size, {0, -kSafeTopMargin});
     } else {

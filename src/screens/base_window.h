@@ -121,8 +121,8 @@ void keepInSafeArea(Engine& engine, const DialogParts& parts);
 
 // A dialog's panel given another height after it was built (rows that come and go): short enough
 // to clear the bars, it stands in the middle; as tall as keepInSafeArea is for, it hangs from the
-// safe area's top with the cover over the top bar.
-void setPanelHeight(GameObject& panel, float height);
+// safe area's top with the cover over the top bar. A panel told to hang does so at any height.
+void setPanelHeight(GameObject& panel, float height, bool hang = false);
 
 // A map popup that points at the cell it belongs to: the popup with a pointer under its panel,
 // whose pivot is the pointer's tip, so placing the panel at a point puts the tip there.
