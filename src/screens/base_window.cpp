@@ -114,6 +114,43 @@ void WindowFit::applyLayout() {
     hung_ = true;
 }
 
+void PopupPointer::applyLayout() {
+    GameObject* panel = gameObject().parent();
+    auto* image = gameObject().getComponent<vh::Image>();
+    if (!panel || !image) return;
+    float reach = window_builder::kPointerReach;
+    const SharedBottomUI* bar = SharedBottomUI::instance();
+    if (bar && bar->gameObject().activeInHierarchy()) {
+        // In the interface's world units (y up): the top edge of the bar's band (at the foot of
+        // its screen-wide canvas, above the safe area's inset), the panel's foot and the pointer's
+        // tip, the panel's pivot.
+        GameObject* band = bar->gameObject().findDeep("Content");
+        if (!band) return;
+        float barTop = 0, foot = 0;
+        bool first = true;
+        for (const Vec2& c : rectOf(*band).worldCorners()) {
+            barTop = first ? c.y : std::max(barTop, c.y);
+            first = false;
+        }
+        first = true;
+        for (const Vec2& c : rectOf(*panel).worldCorners()) {
+            foot = first ? c.y : std::min(foot, c.y);
+            first = false;
+        }
+        const float tip = panel->position().y;
+        if (foot > tip && barTop > tip)
+            reach = window_builder::kPointerReach * std::clamp((foot - barTop) / (foot - tip), 0.0f, 1.0f);
+    }
+    const bool shown = reach >= kMinReach;
+    if (image->enabled() != shown) image->setEnabled(shown);
+    if (reach == reach_) return;
+    reach_ = reach;
+    // Its top stays under the panel's rim; its tip rises with the bar.
+    RectTransform& r = rectOf(gameObject());
+    r.setSizeDelta({kSize.x, kSize.y - (window_builder::kPointerReach - reach)});
+    r.setAnchoredY(-reach);
+}
+
 namespace window_builder {
 
 namespace {
@@ -245,7 +282,7 @@ void keepInSafeArea(Engine& engine, const DialogParts& parts) {
     area->addComponent<SafeZoneAnchor3>(SafeZoneAnchor3::Sides{.center = true});
 }
 
-void setPanelHeight(GameObject& panel, float height) {
+void setPanelHeight(GameObject& panel, float height, bool hang) {
     RectTransform& r = rectOf(panel);
     const Vec2 size{r.sizeDelta().x, height};
     GameObject* area = panel.parent();
@@ -254,7 +291,7 @@ void setPanelHeight(GameObject& panel, float height) {
         r.setSizeDelta(size);
         return;
     }
-    const bool tall = hangsFromSafeTop(height);
+    const bool tall = hang || hangsFromSafeTop(height);
     if (tall) {
         r.place({0.5f, 1.0f}, size, {0, -kSafeTopMargin});
     } else {
@@ -281,9 +318,10 @@ DialogParts pointedPopup(Engine& engine, GameObject* parent, std::string_view na
     // Drawn before the panel, so the panel's rim covers the pointer's root.
     GameObject* pointer = engine.scene().create("Pointer", parts.panel);
     pointer->setSiblingIndex(0);
-    rectOf(*pointer).place({0.5f, 0.0f}, {120, 80}, {0, -kPointerReach});
+    rectOf(*pointer).place({0.5f, 0.0f}, PopupPointer::kSize, {0, -kPointerReach});
     pointer->addComponent<Image>(engine.sprites())
         ->setSprite(art::sprite("Sprites/ui/popup_pointer"), 120, 80);
+    pointer->addComponent<PopupPointer>();
     rectOf(*parts.panel).setPivot({0.5f, -kPointerReach / panelSize.y});
     // Placed at the cell it points at, in every shape of window; in a landscape one scaled to stand
     // between the counters and the bottom bar, where the map is moved to show it whole.

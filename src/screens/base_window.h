@@ -93,6 +93,23 @@ class WindowFit : public Component, public UiLayoutController {
     bool hung_ = false;   // hung from the top in a landscape window
 };
 
+// The pointer under a map popup, from the panel's foot down to the popup's cell. Where the cell
+// lies under the bottom bar, the pointer ends at the bar's top rather than reaching over its
+// buttons, and goes altogether when too little of it would be left.
+class PopupPointer : public Component, public UiLayoutController {
+  public:
+    static constexpr Vec2 kSize{120, 80};
+    // Shorter than this it would read as a notch in the panel's rim, not as a pointer.
+    static constexpr float kMinReach = 24;
+
+    void applyLayout() override;
+    // How far under the panel's foot it reaches, in the panel's units.
+    float reach() const { return reach_; }
+
+  private:
+    float reach_ = -1;
+};
+
 namespace window_builder {
 
 // Between a panel kept in the safe area and the area's top.
@@ -121,8 +138,8 @@ void keepInSafeArea(Engine& engine, const DialogParts& parts);
 
 // A dialog's panel given another height after it was built (rows that come and go): short enough
 // to clear the bars, it stands in the middle; as tall as keepInSafeArea is for, it hangs from the
-// safe area's top with the cover over the top bar.
-void setPanelHeight(GameObject& panel, float height);
+// safe area's top with the cover over the top bar. A panel told to hang does so at any height.
+void setPanelHeight(GameObject& panel, float height, bool hang = false);
 
 // A map popup that points at the cell it belongs to: the popup with a pointer under its panel,
 // whose pivot is the pointer's tip, so placing the panel at a point puts the tip there.

@@ -68,22 +68,74 @@ constexpr float kCompletedRewardsTop = 150;
 constexpr float kCompletedChrome = kCompletedRewardsTop + kCaptionHeight + 240;
 // Above the panel in a landscape window: the ribbon over its top edge and a margin.
 constexpr float kCompletedRibbonRoom = 90 + 40;
+constexpr float kCompletedWidth = 900;
+constexpr float kCompletedY = -40;
+
+// A landscape window is too short for the goals over the rewards: the goals stand in a column on
+// the left, the rewards and the next-level button in one on the right, neither scaled down.
+constexpr Vec2 kLandscapePanel{1760, 1200};
+constexpr float kLandscapeGoalsX = -kLandscapePanel.x / 2 + 40 + 320;
+constexpr int kLandscapeInfoColumns = 4;
+constexpr float kLandscapeColumnGap = 10;
+// The completed panel: every reward a level gives (up to 25) in three rows where the window is
+// wide enough, the panel as low under the ribbon as the window lets it.
+constexpr int kLandscapeCompletedColumns = 9;
+constexpr float kLandscapeSideMargin = 40;
+constexpr int kLandscapeCompletedRows = 3;
+constexpr float kLandscapeCompletedY = (WindowFit::kMargin - kCompletedRibbonRoom) / 2;
+// Beside the grid on the completed panel, both sides together.
+constexpr float kCompletedGridMargin = kCompletedWidth - kRewardsWidth;
 
 // The height of a frame showing rows whole rows of named icons.
-constexpr float rewardsHeight(int rows) {
-    return static_cast<float>(rows) * kRewardRow + static_cast<float>(rows - 1) * kRewardSpacing +
-           kRewardsPadding;
+constexpr float rewardsHeight(int rows, float row = kRewardRow) {
+    return static_cast<float>(rows) * row + static_cast<float>(rows - 1) * kRewardSpacing + kRewardsPadding;
 }
 
+// The frame's inset around the grid's columns (the scroll's inset on both sides).
+constexpr float kGridInset = 40;
+
+// The reward grid for a shape of window: its columns, its cells and the frame's width.
+struct RewardGrid {
+    int columns;
+    Vec2 cell;
+    float gap;
+    constexpr float width() const {
+        return static_cast<float>(columns) * cell.x + static_cast<float>(columns - 1) * gap + kGridInset;
+    }
+};
+
+constexpr RewardGrid kPortraitGrid{kRewardColumns, {kRewardCell, kRewardRow}, kRewardColumnGap};
+static_assert(kPortraitGrid.width() == kRewardsWidth);
+
+constexpr RewardGrid landscapeGrid(int columns) {
+    return {columns,
+            {LevelRewardItem::kLandscapeWidth,
+             LevelRewardItem::kLandscapeSize + LevelRewardItem::kLandscapeNameHeight},
+            kLandscapeColumnGap};
+}
+
+constexpr float kLandscapeRewardsX =
+    kLandscapePanel.x / 2 - 40 - landscapeGrid(kLandscapeInfoColumns).width() / 2;
+
 // How many whole rows fit a frame of the given height (at least one).
-int rowsIn(float height) {
+int rowsIn(float height, float row = kRewardRow) {
     int rows = 1;
-    while (rewardsHeight(rows + 1) <= height) ++rows;
+    while (rewardsHeight(rows + 1, row) <= height) ++rows;
     return rows;
 }
 
-int rowsOf(size_t icons) {
-    return std::max(1, static_cast<int>((icons + kRewardColumns - 1) / kRewardColumns));
+int rowsOf(size_t icons, int columns = kRewardColumns) {
+    const auto n = static_cast<size_t>(columns);
+    return std::max(1, static_cast<int>((icons + n - 1) / n));
+}
+
+// The grid's cells and its icons for the window's shape.
+void shapeGrid(GridLayoutGroup& grid, const RewardGrid& shape, bool landscape) {
+    grid.setCellSize(shape.cell);
+    grid.setSpacing({shape.gap, kRewardSpacing});
+    grid.setConstraintCount(shape.columns);
+    for (GameObject* c : grid.gameObject().children())
+        if (auto* item = c->getComponent<LevelRewardItem>()) item->layOut(landscape);
 }
 
 void show(GameObject* o, bool on) {
@@ -143,6 +195,21 @@ LevelRewardItem* LevelRewardItem::create(Engine& engine, GameObject* parent) {
     return item;
 }
 
+void LevelRewardItem::layOut(bool landscape) {
+    const float icon = landscape ? kLandscapeSize : kSize;
+    const float nameHeight = landscape ? kLandscapeNameHeight : kNameHeight;
+    const float width = landscape ? kLandscapeWidth : kSize;
+    const float gap = landscape ? kLandscapeColumnGap : kRewardColumnGap;
+    rectOf(gameObject()).setSizeDelta({width, icon + nameHeight});
+    if (vh::Image* frame = FrameImage.get()) rectOf(frame->gameObject()).setSizeDelta({icon, icon});
+    if (UiText* name = NameText.get()) {
+        name->setFontSize(landscape ? 24 : 17);
+        RectTransform& r = rectOf(name->gameObject());
+        r.setSizeDelta({width + gap - 2, nameHeight});
+        r.setAnchoredY(nameHeight / 2);
+    }
+}
+
 void LevelRewardItem::init(GameEntity& protoEntity) {
     if (!protoEntity.hasBuildingProto() || !protoEntity.buildingProto().data) return;
     const GBuilding& building = *protoEntity.buildingProto().data;
@@ -181,9 +248,12 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
 
     GameObject* panel = scene.create("Panel", root);
     // A little below the middle: with five reward rows its ribbon stays under a phone's notch.
-    rectOf(*panel).place({0.5f, 0.5f}, {900, kCompletedChrome + rewardsHeight(2)}, {0, -40});
-    // A landscape window is shorter than the panel: scaled to the window's height.
-    panel->addComponent<WindowFit>()->setRoom(kCompletedRibbonRoom, WindowFit::kMargin);
+    rectOf(*panel).place({0.5f, 0.5f}, {kCompletedWidth, kCompletedChrome + rewardsHeight(2)},
+                         {0, kCompletedY});
+    // A landscape window lays the rewards out wider (layOutRewards); what is still too tall is
+    // scaled to the window's height.
+    auto* fit = panel->addComponent<WindowFit>();
+    fit->setRoom(kCompletedRibbonRoom, WindowFit::kMargin);
     auto* back = panel->addComponent<vh::Image>(engine.sprites());
     back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
     back->setType(ImageType::Sliced);
@@ -218,8 +288,46 @@ LevelCompleted* LevelCompleted::create(Engine& engine, GameObject* parent) {
     rectOf(next->gameObject()).setAnchoredY(50);
     next->setAndLocalizeText1("levelcompleted.next");
     completed->ButtonNext = next;
+    Handle<LevelCompleted> self(completed);
+    fit->onShapeChanged = [self](bool landscape) {
+        if (LevelCompleted* c = self.get()) {
+            c->landscape = landscape;
+            c->layOutRewards();
+        }
+    };
     root->setActive(false);
     return completed;
+}
+
+void LevelCompleted::layOutRewards() {
+    RectTransform* holder = RewardsHolder.get();
+    RectTransform* panel = Panel.get();
+    GameObject* gridObject = holder ? holder->gameObject().findDeep("ItemsGrid") : nullptr;
+    auto* grid = gridObject ? gridObject->getComponent<GridLayoutGroup>() : nullptr;
+    // Before the sequence the panel holds no grid and stands as built.
+    if (!grid || !panel) return;
+    RewardGrid shape = kPortraitGrid;
+    if (landscape) {
+        // As many columns as the window's width holds beside its margins.
+        const RewardGrid one = landscapeGrid(1);
+        const float room =
+            rectOf(gameObject()).width() - 2 * kLandscapeSideMargin - kCompletedGridMargin - kGridInset;
+        const int fit = static_cast<int>((room + one.gap) / (one.cell.x + one.gap));
+        shape = landscapeGrid(std::clamp(fit, kRewardColumns, kLandscapeCompletedColumns));
+    }
+    shapeGrid(*grid, shape, landscape);
+    // Every row shows on the panel up to a few; the panel grows with them.
+    const size_t icons = gridObject->children().size();
+    const int rows =
+        std::min(rowsOf(icons, shape.columns), landscape ? kLandscapeCompletedRows : kCompletedRewardRows);
+    const float height = rewardsHeight(rows, shape.cell.y);
+    const float width = shape.width();
+    holder->setSizeDelta({width, height});
+    panel->setSizeDelta(
+        {landscape ? width + kCompletedGridMargin : kCompletedWidth, kCompletedChrome + height});
+    panel->setAnchoredY(landscape ? kLandscapeCompletedY : kCompletedY);
+    for (GameObject* c : holder->gameObject().children())
+        if (c->getComponent<CanvasGroup>()) rectOf(*c).setSizeDelta({width, height});
 }
 
 // --- the state
@@ -234,6 +342,7 @@ void LevelInfoState::setUpWindow(LevelInfoWindow& window) {
     MapLogic* logic = Logic();
     LevelInfoWindow* w = &window;
     if (!logic) return;
+    w->relayout = [this, w] { layOut(*w, nextShown_); };
 
     if (vh::VerticalLayoutGroup* list = w->TasksList.get()) {
         GameObject& o = list->gameObject();
@@ -318,38 +427,58 @@ void LevelInfoState::updateCompleted() {
 }
 
 void LevelInfoState::layOut(LevelInfoWindow& w, bool nextShown) {
+    nextShown_ = nextShown;
     vh::VerticalLayoutGroup* list = w.TasksList.get();
     if (!list) return;
     std::vector<TaskItem*> rows;
     for (GameObject* c : list->gameObject().children())
         if (auto* row = c->getComponent<TaskItem>()) rows.push_back(row);
-    const float bottom = kPanelHeight - (nextShown ? kButtonRoom : kFootMargin);
-    const float goalsRoom = bottom - kGoalsTop - kCaptionGap - kCaptionHeight - rewardsHeight(1);
+    const bool wide = w.landscape;
+    const RewardGrid shape = wide ? landscapeGrid(kLandscapeInfoColumns) : kPortraitGrid;
+    const float panelHeight = wide ? kLandscapePanel.y : kPanelHeight;
+    const float goalsX = wide ? kLandscapeGoalsX : 0;
+    const float rewardsX = wide ? kLandscapeRewardsX : 0;
+    const float bottom = panelHeight - (nextShown ? kButtonRoom : kFootMargin);
+    // Beside the rewards the goals reach the panel's foot; over them they leave a row of rewards.
+    const float goalsRoom = wide ? panelHeight - kFootMargin - kGoalsTop
+                                 : bottom - kGoalsTop - kCaptionGap - kCaptionHeight - rewardsHeight(1);
     const auto n = static_cast<float>(rows.size());
     float rowHeight = TaskItem::kHeight;
     if (!rows.empty())
         rowHeight = std::clamp((goalsRoom - kGoalGap * (n - 1)) / n, kGoalRowMin, TaskItem::kHeight);
     for (TaskItem* row : rows) row->setHeight(rowHeight);
     const float listHeight = rows.empty() ? 0 : n * rowHeight + kGoalGap * (n - 1);
-    rectOf(list->gameObject()).setSizeDelta({TaskItem::kWidth, listHeight});
+    RectTransform& listRect = rectOf(list->gameObject());
+    listRect.setSizeDelta({TaskItem::kWidth, listHeight});
+    listRect.setAnchoredX(goalsX);
+    constexpr float kCaptionWidth = 840;
+    if (UiText* goals = w.TextGoals.get()) {
+        RectTransform& r = rectOf(goals->gameObject());
+        r.setAnchoredX(goalsX);
+        r.setSizeDelta({wide ? TaskItem::kWidth + 40 : kCaptionWidth, kCaptionHeight});
+    }
+    if (SimpleButton2* b = w.ButtonNextLevel.get()) rectOf(b->gameObject()).setAnchoredX(rewardsX);
 
-    const float captionTop = kGoalsTop + listHeight + kCaptionGap;
+    const float captionTop = wide ? kGoalsCaptionTop : kGoalsTop + listHeight + kCaptionGap;
     const float frameTop = captionTop + kCaptionHeight;
-    const vh::GridLayoutGroup* grid = w.ItemsGrid.get();
+    vh::GridLayoutGroup* grid = w.ItemsGrid.get();
     const size_t icons = grid ? grid->gameObject().children().size() : 0;
     if (UiText* caption = w.TextRewards.get()) {
         caption->gameObject().setActive(icons > 0);
-        rectOf(caption->gameObject()).setAnchoredY(-captionTop);
+        RectTransform& r = rectOf(caption->gameObject());
+        r.setAnchoredPosition({rewardsX, -captionTop});
+        r.setSizeDelta({wide ? shape.width() : kCaptionWidth, kCaptionHeight});
     }
     // The frame is laid out here only while it hangs on this window.
     CanvasGroup* group = w.RewardsCanvasGroup.get();
     BaseDialog* dialog = w.dialog.get();
     if (!group || !dialog || group->gameObject().parent() != &dialog->gameObject()) return;
     group->gameObject().setActive(icons > 0);
-    const int shownRows = std::min(rowsIn(bottom - frameTop), rowsOf(icons));
+    if (grid) shapeGrid(*grid, shape, wide);
+    const int shownRows = std::min(rowsIn(bottom - frameTop, shape.cell.y), rowsOf(icons, shape.columns));
     RectTransform& r = rectOf(group->gameObject());
-    r.setAnchoredY(-frameTop);
-    r.setSizeDelta({kRewardsWidth, rewardsHeight(shownRows)});
+    r.setAnchoredPosition({rewardsX, -frameTop});
+    r.setSizeDelta({shape.width(), rewardsHeight(shownRows, shape.cell.y)});
 }
 
 void LevelInfoState::OnAnyCompleted(OtherEntity& entity) {
@@ -426,18 +555,14 @@ void LevelInfoState::moveRewardsOnto(LevelCompleted& panel) {
         ui_tweens::groupAlphaTo(s->tweens(), group, 1, kRewardsFadeSeconds);
     if (vh::Image* back = o.getComponent<vh::Image>()) back->setEnabled(false);
     o.setActive(true);
-    // Every row shows on the panel up to a few; the panel grows with them.
     const vh::GridLayoutGroup* grid = w->ItemsGrid.get();
     const size_t icons = grid ? grid->gameObject().children().size() : 0;
-    const float height = rewardsHeight(std::min(rowsOf(icons), kCompletedRewardRows));
-    holder->setSizeDelta({kRewardsWidth, height});
-    if (RectTransform* p = panel.Panel.get()) p->setSizeDelta({p->sizeDelta().x, kCompletedChrome + height});
     if (UiText* caption = panel.TextRewards.get()) caption->gameObject().setActive(icons > 0);
     RectTransform& r = rectOf(o);
     r.setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     r.setPivot({0.5f, 0.5f});
     r.setAnchoredPosition({0, 0});
-    r.setSizeDelta({kRewardsWidth, height});
+    panel.layOutRewards();
 }
 
 void LevelInfoState::nextLevelClicked(const GLevel* next) {
@@ -468,9 +593,9 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
     GameObject* panel = parts.panel;
 
     // The goals.
-    caption(engine, panel, "TextGoals", {840, kCaptionHeight}, -kGoalsCaptionTop)
-        ->gameObject()
-        .addComponent<LocalizedText>("levelinfo.goals");
+    UiText* goalsTitle = caption(engine, panel, "TextGoals", {840, kCaptionHeight}, -kGoalsCaptionTop);
+    goalsTitle->gameObject().addComponent<LocalizedText>("levelinfo.goals");
+    window->TextGoals = goalsTitle;
     GameObject* tasks = scene.create("TasksList", panel);
     rectOf(*tasks).place({0.5f, 1.0f}, {TaskItem::kWidth, 522}, {0, -kGoalsTop});
     auto* column = tasks->addComponent<vh::VerticalLayoutGroup>();
@@ -510,6 +635,15 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
     rectOf(next->gameObject()).setAnchoredY(35);
     next->setAndLocalizeText1("levelinfo.next");
     window->ButtonNextLevel = next;
+
+    parts.fit->setLandscapeSize(kLandscapePanel);
+    Handle<LevelInfoWindow> self(window);
+    parts.fit->onShapeChanged = [self](bool landscape) {
+        LevelInfoWindow* w = self.get();
+        if (!w) return;
+        w->landscape = landscape;
+        if (w->relayout) w->relayout();
+    };
     return window;
 }
 

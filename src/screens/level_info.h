@@ -37,6 +37,11 @@ class LevelRewardItem : public Component {
     static constexpr float kSize = 150;
     // The building's name under its icon.
     static constexpr float kNameHeight = 56;
+    // In a landscape window: a smaller icon over a wider cell, its name in larger type.
+    static constexpr float kLandscapeSize = 130;
+    // As wide as the longest word of a name ("Робот-платформа"), with the grid's gap.
+    static constexpr float kLandscapeWidth = 228;
+    static constexpr float kLandscapeNameHeight = 64;
 
     Handle<vh::Image> IconImage;
     Handle<vh::Image> FrameImage;
@@ -46,6 +51,8 @@ class LevelRewardItem : public Component {
     static LevelRewardItem* create(Engine& engine, GameObject* parent);
     // From a building prototype entity that carries the next level's reward mark.
     void init(GameEntity& protoEntity);
+    // The icon and its name for the window's shape.
+    void layOut(bool landscape);
 };
 
 // The panel over the map that the level-completed sequence shows; made hidden with the map UI.
@@ -60,6 +67,11 @@ class LevelCompleted : public Component {
     Handle<UiText> TextRewards;
     // Where the reward grid goes when the sequence starts.
     Handle<RectTransform> RewardsHolder;
+    // In a landscape window the grid has more columns and fewer rows.
+    bool landscape = false;
+
+    // The grid it holds (none before the sequence) and the panel around it, for its shape.
+    void layOutRewards();
 
     // The panel under parent (the map UI's object), on a canvas of its own, hidden.
     static LevelCompleted* create(Engine& engine, GameObject* parent);
@@ -107,6 +119,7 @@ class LevelInfoState : public MapDerivedState<LevelInfoUI>, public IAnyCompleted
     void moveRewardsOnto(LevelCompleted& panel);
     const GLevel* nextLevel() const;
 
+    bool nextShown_ = false;
     bool sequenceStarted_ = false;
     bool nextClicked_ = false;
     bool panelWired_ = false;
@@ -116,6 +129,7 @@ class LevelInfoWindow : public BaseWindow {
   public:
     static constexpr std::string_view kName = "LevelInfoWindow";
 
+    Handle<UiText> TextGoals;
     Handle<vh::VerticalLayoutGroup> TasksList;
     std::function<TaskItem*(GameObject* parent)> TaskItemPrefab;
     std::function<LevelRewardItem*(GameObject* parent)> LevelRewardItemPrefab;
@@ -124,6 +138,10 @@ class LevelInfoWindow : public BaseWindow {
     Handle<vh::Button> ButtonClose;
     Handle<SimpleButton2> ButtonNextLevel;
     Handle<CanvasGroup> RewardsCanvasGroup;
+    // In a landscape window the goals stand beside the rewards; the state lays the window out
+    // again when the shape changes.
+    bool landscape = false;
+    std::function<void()> relayout;
 
     static LevelInfoWindow* create(Engine& engine, GameObject* parent);
 };

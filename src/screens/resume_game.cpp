@@ -1,5 +1,6 @@
 #include "screens/resume_game.h"
 
+#include <algorithm>
 #include <string>
 
 #include "data/design_data.h"
@@ -249,9 +250,25 @@ constexpr float kWeedsHeight = 170;
 constexpr float kOffersHeight = 450;
 // Under the last row: Continue (150 high) with 45 above it and 45 below, to the panel's foot.
 constexpr float kFootHeight = 240;
+constexpr float kPanelWidth = 940;
+// A landscape window is too short for the rows one under another: the offers stand beside them,
+// level with the clock, and the panel keeps its type unscaled.
+constexpr float kLandscapeWidth = 1800;
+constexpr float kColumnX = 450;
+constexpr float kLandscapeOffersTop = 205;
 }  // namespace
 
+void ResumeGameWindow::layoutForShape(bool landscape) {
+    landscape_ = landscape;
+    for (ObjectHandle& o : leftColumn)
+        if (GameObject* g = o.get()) rectOf(*g).setAnchoredX(landscape ? -kColumnX : 0);
+    if (GameObject* g = Offers.get()) rectOf(*g).setAnchoredX(landscape ? kColumnX : 0);
+    showRows(weedsShown_, offersShown_);
+}
+
 void ResumeGameWindow::showRows(bool weeds, bool offers) {
+    weedsShown_ = weeds;
+    offersShown_ = offers;
     float depth = kRowsTop;
     const auto stack = [&depth](GameObject* row, bool on, float height) {
         if (row == nullptr) return;
@@ -262,15 +279,32 @@ void ResumeGameWindow::showRows(bool weeds, bool offers) {
         depth += kRowGap + height;
     };
     for (ObjectHandle& o : weedObjects) stack(o.get(), weeds, kWeedsHeight);
-    stack(Offers.get(), offers, kOffersHeight);
+    if (landscape_) {
+        if (GameObject* row = Offers.get()) {
+            if (row->activeSelf() != offers) row->setActive(offers);
+            if (rectOf(*row).anchoredPosition().y != -kLandscapeOffersTop)
+                rectOf(*row).setAnchoredY(-kLandscapeOffersTop);
+        }
+        if (offers) depth = std::max(depth, kLandscapeOffersTop + kOffersHeight);
+    } else {
+        stack(Offers.get(), offers, kOffersHeight);
+    }
     GameObject* panel = dialog ? &dialog->gameObject() : nullptr;
-    if (panel != nullptr && rectOf(*panel).sizeDelta().y != depth + kFootHeight)
-        window_builder::setPanelHeight(*panel, depth + kFootHeight);
+    if (panel == nullptr) return;
+    RectTransform& r = rectOf(*panel);
+    const float width = landscape_ ? kLandscapeWidth : kPanelWidth;
+    if (r.sizeDelta().x != width) r.setSizeDelta({width, r.sizeDelta().y});
+    // Beside each other the rows leave the panel nearly as tall as the window: it hangs from the
+    // top over the counters, as the tall panels do.
+    if (r.sizeDelta().y != depth + kFootHeight || landscape_ != hung_) {
+        window_builder::setPanelHeight(*panel, depth + kFootHeight, landscape_);
+        hung_ = landscape_;
+    }
 }
 
 ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
-    const Vec2 panelSize{940, kRowsTop + 2 * kRowGap + kWeedsHeight + kOffersHeight + kFootHeight};
+    const Vec2 panelSize{kPanelWidth, kRowsTop + 2 * kRowGap + kWeedsHeight + kOffersHeight + kFootHeight};
     window_builder::DialogParts parts = window_builder::dialog(engine, parent, kName, panelSize);
     if (vh::Image* back = parts.dialog->BackgroundImage.get()) {
         back->setSprite(art::sprite("Sprites/ui/popup_panel"), 96, 96);
@@ -343,6 +377,12 @@ ResumeGameWindow* ResumeGameWindow::create(Engine& engine, GameObject* parent) {
     window->tutorialHidden.emplace_back(offers);
     window->tutorialHidden.emplace_back(scienceRow);
     window->Offers = offers;
+    for (const char* name : {"ImageClock", "TextDuration", "Earned", "Weeds"})
+        if (GameObject* o = panel->findDeep(name)) window->leftColumn.emplace_back(o);
+    Handle<ResumeGameWindow> self(window);
+    parts.fit->onShapeChanged = [self](bool landscape) {
+        if (ResumeGameWindow* w = self.get()) w->layoutForShape(landscape);
+    };
 
     SimpleButton2* next = window_builder::button(
         engine, panel, "ButtonContinue", presentation::ButtonColorType::Green, "-", {0.5f, 0.0f}, {560, 150});

@@ -75,12 +75,23 @@ class ResumeGameWindow : public BaseWindow {
     std::vector<ObjectHandle> tutorialHidden;
     // The two multipliers and their caption: shown only over earnings worth multiplying.
     ObjectHandle Offers;
+    // What stands in the left column of a landscape window (the time away, the earnings, the
+    // weeds); the offers take the right one.
+    std::vector<ObjectHandle> leftColumn;
 
     // Builds the window (hidden) under parent.
     static ResumeGameWindow* create(Engine& engine, GameObject* parent);
     // Shows or hides the weed row and the offers; those shown stand one under the other below
     // the earnings, and the panel ends under Continue, so a hidden row leaves no gap.
     void showRows(bool weeds, bool offers);
+    // The two columns side by side in a landscape window, one column in a portrait one.
+    void layoutForShape(bool landscape);
+
+  private:
+    bool landscape_ = false;
+    bool hung_ = false;
+    bool weedsShown_ = true;
+    bool offersShown_ = true;
 };
 
 class ResumeGameUI : public IStateGUIWithWindow<ResumeGameWindow> {

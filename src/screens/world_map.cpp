@@ -22,6 +22,23 @@ constexpr Color kInk{28, 32, 40, 255};
 // A level's name under its site, on a plate of its own.
 constexpr Vec2 kNamePlate{330, 64};
 constexpr float kNameBelow = 78;
+constexpr float kNameSize = 30;
+// In a landscape window the panel is scaled to show every level: the plates and their names are
+// larger, so the names read at the scale.
+constexpr Vec2 kLandscapeNamePlate{480, 88};
+constexpr float kLandscapeNameBelow = 88;
+constexpr float kLandscapeNameSize = 40;
+
+void shapeNamePlate(UiText& text, bool landscape) {
+    const Vec2 plate = landscape ? kLandscapeNamePlate : kNamePlate;
+    if (GameObject* p = text.gameObject().parent()) {
+        RectTransform& r = rectOf(*p);
+        r.setSizeDelta(plate);
+        r.setAnchoredY(-(landscape ? kLandscapeNameBelow : kNameBelow));
+    }
+    rectOf(text.gameObject()).setSizeDelta({plate.x - 24, plate.y - 8});
+    text.setFontSize(landscape ? kLandscapeNameSize : kNameSize);
+}
 
 void show(const Handle<vh::Image>& image, bool on) {
     if (vh::Image* i = image.get()) i->gameObject().setActive(on);
@@ -239,7 +256,7 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
         plateImage->setType(ImageType::Sliced);
         plateImage->setBorders({24, 24, 24, 24});
         plateImage->setRaycastTarget(false);
-        UiText* text = window_builder::label(engine, plate, "TextName", "", 30, {0.5f, 0.5f},
+        UiText* text = window_builder::label(engine, plate, "TextName", "", kNameSize, {0.5f, 0.5f},
                                              {kNamePlate.x - 24, kNamePlate.y - 8});
         text->setColor(kInk);
         point->NameText = text;
@@ -257,6 +274,16 @@ WorldWindow* WorldWindow::create(Engine& engine, GameObject* parent) {
     markerArt->setSprite(art::sprite("Sprites/ui/world_marker"), 110, 140);
     markerArt->setRaycastTarget(false);
     window->YouAreHereRect = &rectOf(*marker);
+
+    Handle<WorldWindow> self(window);
+    parts.fit->onShapeChanged = [self](bool landscape) {
+        WorldWindow* w = self.get();
+        if (!w) return;
+        for (const Handle<WorldPoint>& p : w->Points) {
+            WorldPoint* point = p.get();
+            if (UiText* text = point ? point->NameText.get() : nullptr) shapeNamePlate(*text, landscape);
+        }
+    };
     return window;
 }
 

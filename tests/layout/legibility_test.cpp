@@ -119,35 +119,6 @@ const auto& kSizes = test::kLayoutSizes;
 // The smallest text a player reads in the desktop window.
 constexpr int kLandscapeMinTextPixels = 14;
 
-// Labels that still draw under that size in the landscape window. The interface is drawn at the
-// window's height over 1280 there and the tall windows lay themselves out for the shorter canvas;
-// these keep the portrait column's layout, scaled down to the window's height:
-// - the level info's goal rows and the reward names of level info and level completed are set in
-//   24 and 17 units in every shape (under 14 pixels at 0.5625 even unscaled): they need a layout
-//   of their own, goals beside rewards, and larger type;
-// - the welcome back's offers: the window is 1600 units tall, a column of sections that needs the
-//   same two-column layout to stand unscaled;
-// - the world map's level names: its picture shows every level at once, so it is scaled to the
-//   room between the bars.
-const char* const kPortraitInLandscape[] = {
-    "LevelRewardItem/NameText",
-    "TasksList/TaskItem/",
-    "ResumeGameWindow/",
-    "WorldWindow/SafeArea/Panel/ScrollRect/Viewport/Content/",
-};
-
-template <size_t N>
-std::vector<test::LegibilityProblem> without(const char* const (&rows)[N],
-                                             std::vector<test::LegibilityProblem> problems) {
-    std::erase_if(problems, [&](const test::LegibilityProblem& p) {
-        for (const char* row : rows) {
-            if (p.path.find(row) != std::string::npos) return true;
-        }
-        return false;
-    });
-    return problems;
-}
-
 class EveryScreenReads : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryScreenReads, WithContrastAndInALargeEnoughSize) {
@@ -169,7 +140,7 @@ TEST_P(EveryScreenReads, WithContrastAndInALargeEnoughSize) {
             EXPECT_TRUE(contrast.empty()) << "contrast:\n" << test::describe(contrast);
             if (size.width > size.height) {
                 const std::vector<test::LegibilityProblem> small =
-                    without(kPortraitInLandscape, test::checkTextSize(h.engine, kLandscapeMinTextPixels));
+                    test::checkTextSize(h.engine, kLandscapeMinTextPixels);
                 EXPECT_TRUE(small.empty()) << "text size:\n" << test::describe(small);
             }
             uninstallAdsService();

@@ -134,7 +134,8 @@ TEST(LevelInfoLook, TheWayOnIsOfferedOnlyOverMetGoals) {
     }
 }
 
-TEST(LevelInfoLook, GoalsAndRewardsStandOneUnderAnotherInsideThePanel) {
+// One under another in a portrait window; in a landscape one, too short for that, side by side.
+TEST(LevelInfoLook, GoalsAndRewardsStandApartInsideThePanel) {
     atEverySize([](test::ScreenHarness& h) {
         const test::ScreenEntry* entry = test::findScreen("level_info");
         ASSERT_NE(entry, nullptr);
@@ -153,7 +154,13 @@ TEST(LevelInfoLook, GoalsAndRewardsStandOneUnderAnotherInsideThePanel) {
         EXPECT_GE(boxOf(*goalsCaption).bottom + 0.5f, goals.top) << "the goals run into their caption";
         EXPECT_TRUE(inside(goals, panel));
         EXPECT_TRUE(inside(frame, panel)) << describe(frame) << " in " << describe(panel);
-        EXPECT_LE(caption.top, goals.bottom + 0.5f) << "the caption runs into the goals";
+        const bool landscape = h.engine.screen().width() > h.engine.screen().height();
+        if (landscape) {
+            EXPECT_GE(caption.left + 0.5f, goals.right) << "the caption runs into the goals";
+            EXPECT_GE(frame.left + 0.5f, goals.right) << "the rewards run into the goals";
+        } else {
+            EXPECT_LE(caption.top, goals.bottom + 0.5f) << "the caption runs into the goals";
+        }
         EXPECT_LE(frame.top, caption.bottom + 0.5f) << "the rewards run into their caption";
         for (GameObject* c : w.TasksList->gameObject().children())
             EXPECT_TRUE(inside(boxOf(*c), goals)) << "a goal row spills out of the list";

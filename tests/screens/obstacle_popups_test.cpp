@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "map_popups_fixture.h"
+#include "screens/hud_bars.h"
 #include "simulation/entity_service.h"
 #include "simulation/map_logic.h"
 #include "simulation/time_utils.h"
@@ -277,6 +278,57 @@ TEST(ObstaclePopup, StaysByItsCellWhileTheCameraMoves) {
         const Vec2 at = camera.worldToScreen(cell.xy());
         EXPECT_NEAR(tip.x, at.x, 1.0f);
         EXPECT_NEAR(tip.y, at.y, 1.0f);
+    }
+}
+
+// In the desktop's landscape window the popup stands low over its cell; the pointer from its foot
+// to a cell under the bottom bar must not reach over the bar's buttons.
+TEST(ObstaclePopup, ThePointerStopsAtTheBottomBar) {
+    constexpr int kWidth = 1280, kHeight = 720;
+    Fixture f("level1", BackendKind::Null, kWidth, kHeight);
+    SharedBottomUI* bar = SharedBottomUI::create(f.h.engine, nullptr);
+    ASSERT_TRUE(bar);
+    bar->gameObject().setActive(true);  // as the map's HUD shows it
+    GameEntity* rock = openRock(f, 1);
+    ASSERT_TRUE(rock);
+    f.h.frame();
+    Camera& camera = f.h.engine.mapCamera();
+    const Vec3 cell = CellPositionUtils::Point2Vector(rock->position().value);
+    const float pixelsPerUnit = static_cast<float>(kHeight) / 1280.0f;  // the landscape canvas
+    const float barTop = kHeight - SharedBottomUI::kHeight * pixelsPerUnit;
+    GameObject* pointer = f.widget("ObstaclesPopupWindow/Pointer");
+    ASSERT_TRUE(pointer);
+    auto* art = pointer->getComponent<vh::Image>();
+    struct Case {
+        const char* where;
+        float cellBelowBarTop;  // screen pixels, the cell's point under the bar's top edge
+        bool shown, whole;
+    };
+    const Case cases[] = {
+        {"above the bar", -80, true, true},
+        {"just under the bar's edge", 10, true, false},
+        {"deep under the bar", 80, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        // The camera moved so the cell shows where the case puts it (the map's y is up).
+        const float want = barTop + c.cellBelowBarTop;
+        const float now = camera.worldToScreen(cell.xy()).y;
+        const float unitsPerPixel = 2 * camera.orthographicSize() / static_cast<float>(kHeight);
+        const Vec3 p = camera.position();
+        camera.setPosition({p.x, p.y + (want - now) * unitsPerPixel, p.z});
+        f.h.frame();
+        f.h.frame();
+        GameObject& panel = f.obstacleWindow().Panel->gameObject();
+        const Vec2 tip = f.h.engine.uiCamera().worldToScreen(panel.position().xy());
+        ASSERT_NEAR(tip.y, want, 1.5f) << "the popup by its cell";
+        EXPECT_EQ(art->enabled(), c.shown);
+        if (!c.shown) continue;
+        float lowest = 0;
+        for (const Vec2& corner : rectOf(*pointer).worldCorners())
+            lowest = std::max(lowest, f.h.engine.uiCamera().worldToScreen(corner).y);
+        // Whole, it reaches the cell; cut short, it ends at the bar's top, clear of its buttons.
+        EXPECT_NEAR(lowest, c.whole ? tip.y : barTop, 1.5f);
     }
 }
 
