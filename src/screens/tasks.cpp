@@ -27,27 +27,40 @@ constexpr Color kDoneInk{46, 125, 50, 255};
 
 // The panel's height for a level's goals: room for the title, the info button and every row, never
 // less than the panel's own height. A taller panel keeps its top edge (and the tab on it) and grows
-// down, never past the bottom bar; past that the rows close up (down to what two lines of a goal
-// need) rather than spill.
+// down, never past the bottom bar; in a window wider than tall, where no counter stands over the
+// right edge, it then grows up to the screen's top. Past that the rows close up (down to what two
+// lines of a goal need) rather than spill.
 constexpr float kPanelHeight = 760;
-constexpr float kPanelMaxHeight = 1130;
+constexpr float kBottomClear = 290;   // the bottom bar and a margin, from the screen's foot
+constexpr float kTopClear = 20;       // a margin under the screen's top, where the panel may rise
 constexpr float kChrome = 140 + 110;  // the frame's title and margins, and the info button
 constexpr float kRowSpacing = 14;
-constexpr float kMinRowHeight = 80;
+constexpr float kMinRowHeight = 60;
+constexpr float kRowMargin = 4;  // over and under a row's lines
 constexpr float kPanelY = 80;
 
 struct PanelFit {
     float panel;
     float row;
+    float y;  // the panel's anchored height
 };
 
-PanelFit fitPanel(size_t rows) {
+// `screen` is the size of the canvas the panel stands on, `least` the row height the longest goal's
+// lines need.
+PanelFit fitPanel(size_t rows, Vec2 screen, float least) {
+    const float top = screen.y / 2 + kPanelY + kPanelHeight / 2;  // the usual top, from the foot
+    const float down = std::max(kPanelHeight, top - kBottomClear);
+    const float up = screen.x > screen.y ? std::max(0.0f, screen.y - kTopClear - top) : 0.0f;
     const float n = static_cast<float>(rows);
-    const float room = kPanelMaxHeight - kChrome - kRowSpacing * (n + 1);
+    const float lowest = std::clamp(least, kMinRowHeight, TaskItem::kHeight);
+    const float rowRoom = down - kChrome - kRowSpacing * (n + 1);
     float row = TaskItem::kHeight;
-    if (rows > 0 && row * n > room) row = std::max(kMinRowHeight, room / n);
+    if (rows > 0 && row * n > rowRoom) row = std::max(lowest, rowRoom / n);
     const float needed = kChrome + kRowSpacing * (n + 1) + row * n;
-    return {std::clamp(needed, kPanelHeight, kPanelMaxHeight), row};
+    const float panel = std::clamp(needed, kPanelHeight, down + up);
+    // Down from the usual top first; what the bar leaves no room for rises over it.
+    const float rise = std::max(0.0f, panel - down);
+    return {panel, row, kPanelY - (panel - kPanelHeight) / 2 + rise};
 }
 
 Tweens* tweens() {
@@ -97,6 +110,13 @@ std::string goalText(const OtherEntity& goal) {
 }  // namespace
 
 // --- row
+
+// The row's columns, from its left and right edges: the goal's text, its figures (right-aligned up
+// to the tick) and the tick.
+constexpr float kTextLeft = 20;
+constexpr float kTextGap = 16;
+constexpr float kFiguresRight = 82;
+constexpr float kTextMostWidth = TaskItem::kWidth - kTextLeft - kFiguresRight - kTextGap;
 
 TaskItem* TaskItem::create(Engine& engine, GameObject* parent) {
     Scene& scene = engine.scene();
@@ -161,6 +181,20 @@ void TaskItem::update() {
     if (vh::Image* tick = CompletedImage.get()) tick->gameObject().setActive(completed);
     UiText* progress = TextProgress.get();
     if (!progress) return;
+    // The goal's text takes the row but for the room its figures can grow to (the total over the
+    // total), so a count of a few buildings leaves the words a wide line and they do not reflow as
+    // the count grows.
+    float figures = 0;
+    if (!(completed && state.current.isZero())) {
+        progress->setText(state.total.ToString() + "/" + state.total.ToString());
+        figures = progress->textSize().x;
+    }
+    if (UiText* t = Text.get()) {
+        RectTransform& box = rectOf(t->gameObject());
+        const float width = std::min(kTextMostWidth, kWidth - kTextLeft - kFiguresRight - figures - kTextGap);
+        box.setSizeDelta({width, box.sizeDelta().y});
+        box.setAnchoredX(kTextLeft + width / 2);
+    }
     if (completed && state.current.isZero()) {
         progress->setText("");
     } else {
@@ -272,12 +306,7 @@ void Tasks::init() {
             item->init(*static_cast<OtherEntity*>(e));
             items_.emplace_back(item);
         }
-        const PanelFit fit = fitPanel(items_.size());
-        for (const Handle<TaskItem>& h : items_)
-            if (TaskItem* item = h.get()) item->setHeight(fit.row);
-        RectTransform& panel = rectOf(gameObject());
-        panel.setSizeDelta({panel.sizeDelta().x, fit.panel});
-        panel.setAnchoredY(kPanelY - (fit.panel - kPanelHeight) / 2);
+        fit();
     }
     carriers_.other().AddAnyCompletedListener(this);
     if (RectTransform* r = TasksRect.get()) r->gameObject().setActive(false);
@@ -310,6 +339,21 @@ void Tasks::slideTo(float x, bool hideAtEnd) {
     }
 }
 
+void Tasks::fit() {
+    RectTransform& panel = rectOf(gameObject());
+    const RectTransform* parent = panel.parentRect();
+    if (!parent) return;
+    float least = 0;
+    for (const Handle<TaskItem>& h : items_)
+        if (TaskItem* item = h.get())
+            if (UiText* t = item->Text.get()) least = std::max(least, t->textSize().y + 2 * kRowMargin);
+    const PanelFit f = fitPanel(items_.size(), parent->size(), least);
+    for (const Handle<TaskItem>& h : items_)
+        if (TaskItem* item = h.get()) item->setHeight(f.row);
+    panel.setSizeDelta({panel.sizeDelta().x, f.panel});
+    panel.setAnchoredY(f.y);
+}
+
 void Tasks::toggle() {
     const bool wasOpen = opened;
     opened = !opened;
@@ -317,6 +361,7 @@ void Tasks::toggle() {
         close();
         return;
     }
+    fit();  // the window may have turned since the rows were made
     if (RectTransform* r = TasksRect.get()) r->gameObject().setActive(true);
     slideTo(openedPos.x, false);
 }

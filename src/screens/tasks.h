@@ -86,6 +86,8 @@ class Tasks : public Component, public IAnyCompletedListener {
 
   private:
     void slideTo(float x, bool hideAtEnd);
+    // Sizes the panel and its rows for the goals and the screen it stands on.
+    void fit();
 
     std::vector<Handle<TaskItem>> items_;
     ListenerCarriers carriers_;

@@ -32,6 +32,7 @@
 #include "screens/states.h"
 #include "screens/store_state.h"
 #include "screens/tutorial_overlay.h"
+#include "screens/ui_names.h"
 #include "screens/world_map.h"
 #include "simulation/entity_links.h"
 #include "simulation/entity_service.h"
@@ -213,6 +214,15 @@ constexpr std::string_view kNextLevelButton = "LevelInfoWindow/Panel/ButtonNextL
 std::vector<ScreenEntry> makeCatalogue() {
     std::vector<ScreenEntry> c;
     c.push_back({"map_hud", [](ScreenHarness& h) { return startStocked(h); }, ""});
+    // The HUD's task panel, opened by its toggle at the map's right edge.
+    c.push_back({"map_hud_tasks",
+                 [](ScreenHarness& h) {
+                     if (!startStocked(h)) return false;
+                     if (!h.tap(ui_names::kTasksClose)) return false;
+                     settle(h);
+                     return true;
+                 },
+                 "Tasks"});
     c.push_back({"build_panel",
                  [](ScreenHarness& h) {
                      if (!startStocked(h)) return false;
