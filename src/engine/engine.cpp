@@ -230,6 +230,7 @@ void Engine::render() {
     syncScreen();
     backend_->beginFrame(clearColor);
     RenderContext context{*backend_, mapCamera_.view(), &queue_};
+    queue_.beginPass(mapCamera_, uiCamera_);
     guarded([&] { scene_->draw(context); });
     guarded([&] { renderStats_ = queue_.flush(*backend_, mapCamera_, uiCamera_); });
     runHooks(FrameStage::Render);

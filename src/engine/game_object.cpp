@@ -78,6 +78,7 @@ void GameObject::refreshActive() {
     const bool want = activeSelf_ && !tearingDown_ && (!parent_ || parent_->activeInHierarchy_);
     if (want == activeInHierarchy_) return;  // then nothing below changes either
     activeInHierarchy_ = want;
+    scene_->drawOrderChanged();
     if (!want) stopAllRoutines();
     // Callbacks may add, remove or destroy things, so they run over handles taken beforehand. The
     // handles go on two stacks shared by every call, nested ones included (a callback or a child may
@@ -124,6 +125,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     scene_->detachFromParent(this);
     parent_ = parent;
     scene_->siblingsOf(this).push_back(this);
+    scene_->drawOrderChanged();
     if (keepWorld) {
         const Affine2 local = parent ? parent->worldMatrix().inverse() * world : world;
         Vec2 t, s;
@@ -155,6 +157,7 @@ void GameObject::setSiblingIndex(int index) {
     list.erase(std::find(list.begin(), list.end(), this));
     if (index < 0 || static_cast<size_t>(index) > list.size()) index = static_cast<int>(list.size());
     list.insert(list.begin() + index, this);
+    scene_->drawOrderChanged();
 }
 
 namespace {
@@ -293,6 +296,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->object_ = this;
     kinds_ |= c->kinds();
+    if (c->drawable_) scene_->drawOrderChanged();
     components_.push_back(std::move(component));
     scene_->registerComponent(c);
 }
@@ -306,6 +310,7 @@ void GameObject::removeComponent(Component* component) {
     }
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
+    if (owned->drawable_) scene_->drawOrderChanged();
     kinds_ = 0;
     for (const auto& c : components_) kinds_ |= c->kinds();
     owned->enabled_ = false;

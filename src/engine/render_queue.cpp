@@ -93,14 +93,26 @@ SortKey RenderQueue::keyFor(const Drawable& drawable, int layer, int order) {
             seq};
 }
 
+void RenderQueue::beginPass(const Camera& worldCamera, const Camera& uiCamera) {
+    visible_ = std::array<WorldRect, 2>{worldCamera.visibleRect(), uiCamera.visibleRect()};
+}
+
 void RenderQueue::submit(const Drawable& owner, const AtlasPage& page, const PixelRect& source,
                          const Affine2& world, Vec2 localMin, Vec2 localMax, Color color, const SortKey& key,
                          const std::optional<ClipRect>& clip) {
+    const std::array<Vec2, 4> corners = {
+        world.apply({localMin.x, localMax.y}), world.apply({localMax.x, localMax.y}),
+        world.apply({localMax.x, localMin.y}), world.apply({localMin.x, localMin.y})};
+    // The same test as the flush's: what it would drop is dropped here, and the order of the rest
+    // is what it would have been.
+    if (visible_ && !(*visible_)[isUiLayer(key.layer) ? 1 : 0].overlaps(boundsOf(corners))) {
+        ++culledEarly_;
+        return;
+    }
     RenderItem item;
     item.page = &page;
     item.source = source;
-    item.corners = {world.apply({localMin.x, localMax.y}), world.apply({localMax.x, localMax.y}),
-                    world.apply({localMax.x, localMin.y}), world.apply({localMin.x, localMin.y})};
+    item.corners = corners;
     item.color = color;
     item.key = key;
     item.owner = &owner;
@@ -146,7 +158,8 @@ void RenderQueue::sortItems() {
 
 RenderStats RenderQueue::flush(Backend& backend, const Camera& worldCamera, const Camera& uiCamera) {
     RenderStats stats;
-    stats.submitted = items_.size();
+    stats.submitted = items_.size() + culledEarly_;
+    stats.culled = culledEarly_;
     const uint64_t switchesBefore = backend.textureSwitches();
     sortItems();
 
@@ -198,6 +211,8 @@ RenderStats RenderQueue::flush(Backend& backend, const Camera& worldCamera, cons
     backend.setClip(std::nullopt);
     stats.textureSwitches = backend.textureSwitches() - switchesBefore;
     items_.clear();
+    visible_.reset();
+    culledEarly_ = 0;
     lastObject_ = nullptr;
     pass_ = nextPass();
     sequence_ = 0;

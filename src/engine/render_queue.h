@@ -48,6 +48,11 @@ struct DrawnQuad {
 
 class RenderQueue {
   public:
+    // The cameras the pass will be flushed with: from now until the flush, a quad that lies wholly
+    // outside its camera's view is counted as culled as it comes instead of being kept, sorted
+    // and dropped at the flush. Without this call every quad is kept until the flush (a walk
+    // that wants to know every page the scene draws with).
+    void beginPass(const Camera& worldCamera, const Camera& uiCamera);
     // Sort key of a drawable on the given layer and order, with its sort group applied.
     SortKey keyFor(const Drawable& drawable, int layer, int order);
     // A quad of the image at source, spanning local (min..max) of the matrix; y up, so the
@@ -58,7 +63,7 @@ class RenderQueue {
 
     // Draws what was submitted, in order, and empties the queue.
     RenderStats flush(Backend& backend, const Camera& worldCamera, const Camera& uiCamera);
-    // What was submitted since the last flush, in the order it came.
+    // What was submitted since the last flush and kept, in the order it came.
     const std::vector<RenderItem>& submitted() const { return items_; }
 
     // After a flush: the owners of the quads drawn, in draw order (for tests of the order).
@@ -72,6 +77,9 @@ class RenderQueue {
     // Puts the indices of items_ into sorted_ in draw order.
     void sortItems();
     std::vector<RenderItem> items_;
+    // The cameras' views of this pass, world then interface, once beginPass was called.
+    std::optional<std::array<WorldRect, 2>> visible_;
+    uint64_t culledEarly_ = 0;
     std::vector<uint32_t> sorted_;  // kept between passes: the next pass sorts from it
     std::vector<QuadVertex> vertices_;
     std::vector<const Drawable*> lastOrder_;

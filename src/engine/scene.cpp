@@ -99,6 +99,7 @@ void Scene::destroyNow(GameObject* object) {
         o->kill();
     }
     detachFromParent(object);
+    drawOrderChanged();
     object->parent_ = nullptr;
     object->placementChanged();
     for (GameObject* o : subtree) {
@@ -143,6 +144,9 @@ void Scene::endBuild() {
 void Scene::registerComponent(Component* c) {
     c->sceneIndex_ = components_.size();
     components_.push_back(c);
+    unstarted_.push_back(c);
+    updating_.push_back(c);
+    lateUpdating_.push_back(c);
     if (buildDepth_ > 0) {
         pendingCreate_.push_back(c);
         return;
@@ -180,32 +184,55 @@ void isolated(Component* c, const F& f) {
 
 }  // namespace
 
+namespace {
+
+// Runs stage on the first n entries of list and keeps those that keep returns true for after it,
+// in their order, with what was added meanwhile behind them.
+template <typename Stage, typename Keep>
+void runStage(std::vector<Component*>& list, const Stage& stage, const Keep& keep) {
+    const size_t n = list.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        stage(c);
+        if (keep(c)) list[kept++] = c;
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept),
+               list.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+}  // namespace
+
 void Scene::update(float dt) {
     // Components added during this stage wait for the next frame.
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->created_ && !c->started_ && c->isActiveAndEnabled()) {
-            c->started_ = true;
-            isolated(c, [&] { c->onStart(); });
-        }
-    }
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && !c->skipsUpdate_ && c->isActiveAndEnabled()) {
-            isolated(c, [&] { c->onUpdate(dt); });
-        }
-    }
+    runStage(
+        unstarted_,
+        [](Component* c) {
+            if (c->alive() && c->created_ && !c->started_ && c->isActiveAndEnabled()) {
+                c->started_ = true;
+                isolated(c, [&] { c->onStart(); });
+            }
+        },
+        [](Component* c) { return c->alive() && !c->started_; });
+    runStage(
+        updating_,
+        [dt](Component* c) {
+            if (c->started_ && !c->skipsUpdate_ && c->isActiveAndEnabled()) {
+                isolated(c, [&] { c->onUpdate(dt); });
+            }
+        },
+        [](Component* c) { return c->alive() && !c->skipsUpdate_; });
 }
 
 void Scene::lateUpdate(float dt) {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && !c->skipsLateUpdate_ && c->isActiveAndEnabled()) {
-            isolated(c, [&] { c->onLateUpdate(dt); });
-        }
-    }
+    runStage(
+        lateUpdating_,
+        [dt](Component* c) {
+            if (c->started_ && !c->skipsLateUpdate_ && c->isActiveAndEnabled()) {
+                isolated(c, [&] { c->onLateUpdate(dt); });
+            }
+        },
+        [](Component* c) { return c->alive() && !c->skipsLateUpdate_; });
 }
 
 void Scene::endOfFrame() {
@@ -222,6 +249,10 @@ void Scene::endOfFrame() {
 
 void Scene::compactComponents() {
     if (removedComponents_ == 0) return;
+    const auto gone = [](const Component* c) { return !c->alive(); };
+    std::erase_if(unstarted_, gone);
+    std::erase_if(updating_, gone);
+    std::erase_if(lateUpdating_, gone);
     size_t out = 0;
     for (Component* c : components_) {
         if (!c) continue;
@@ -232,18 +263,33 @@ void Scene::compactComponents() {
     removedComponents_ = 0;
 }
 
-void Scene::draw(RenderContext& context) {
-    for (GameObject* o : roots_) drawObject(o, context);
+void Scene::drawOrderChanged() {
+    drawListStale_ = true;
 }
 
-void Scene::drawObject(GameObject* o, RenderContext& context) {
+void Scene::draw(RenderContext& context) {
+    if (drawListStale_) {
+        drawListStale_ = false;
+        drawList_.clear();
+        for (const GameObject* o : roots_) collectDrawables(o);
+    }
+    for (Drawable* d : drawList_) {
+        // A drawable taken off or an object switched off by an earlier draw of this pass: the
+        // list is stale, and such an entry is left out as the hierarchy now stands.
+        if (drawListStale_ && (!d->alive() || !d->object_->activeInHierarchy_)) continue;
+        if (d->enabled_ && d->created_) d->draw(context);
+    }
+}
+
+// Depth first, parents before their children, an object's drawables in the order they were added.
+void Scene::collectDrawables(const GameObject* o) {
     if (!o->activeInHierarchy_) return;
     if (o->mayHave(component_kind::kDrawable)) {
         for (const auto& c : o->components_) {
-            if (c->drawable_ && c->enabled_ && c->created_) static_cast<Drawable*>(c.get())->draw(context);
+            if (c->drawable_) drawList_.push_back(static_cast<Drawable*>(c.get()));
         }
     }
-    for (GameObject* child : o->children_) drawObject(child, context);
+    for (const GameObject* child : o->children_) collectDrawables(child);
 }
 
 }  // namespace vh

@@ -65,7 +65,10 @@ class Scene {
     std::vector<GameObject*>& siblingsOf(GameObject* o) {
         return o->parent_ ? o->parent_->children_ : roots_;
     }
-    void drawObject(GameObject* o, RenderContext& context);
+    // The draw list is to be built again before the next draw: an object came, went, moved in
+    // the hierarchy or changed its activity, or a drawable was added or removed.
+    void drawOrderChanged();
+    void collectDrawables(const GameObject* o);
     void compactComponents();
 
     const EngineTime& time_;
@@ -74,11 +77,22 @@ class Scene {
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // creation order; null where removed
     size_t removedComponents_ = 0;
+    // In creation order, what the stages still have to look at: components not yet started, and
+    // those not yet known to do nothing in onUpdate or onLateUpdate. Most components do nothing
+    // each frame; these lists spare the stages a look at each of them every frame. Entries of
+    // removed components go when the scene compacts its components.
+    std::vector<Component*> unstarted_;
+    std::vector<Component*> updating_;
+    std::vector<Component*> lateUpdating_;
     std::vector<Handle<Component>> pendingCreate_;
     int buildDepth_ = 0;
     std::vector<ObjectHandle> pendingDestroy_;
     std::vector<std::unique_ptr<GameObject>> deadObjects_;
     std::vector<std::unique_ptr<Component>> deadComponents_;
+    // The drawables of the active objects in draw order, kept while the hierarchy stays as it
+    // is: a frame looks at the drawables alone rather than at every object of the scene.
+    std::vector<Drawable*> drawList_;
+    bool drawListStale_ = true;
 };
 
 }  // namespace vh
