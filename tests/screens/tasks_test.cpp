@@ -207,7 +207,7 @@ TEST(Tasks, TheTickLeavesTheFiguresFreeAndATierStaysWithItsName) {
     EXPECT_LE(right(row->Text->gameObject()), left(progress.gameObject()));
 
     // A name's last word is its tier: it never stands alone on a line. Every building row whose
-    // goal text wraps at this width is looked at.
+    // goal text wraps is looked at, beside the widest figures, which leave its words the least room.
     int wrapped = 0;
     for (const GBuilding* b : GBuilding::items()) {
         const std::string name = Localization::Localize("building." + b->id);
@@ -218,7 +218,7 @@ TEST(Tasks, TheTickLeavesTheFiguresFreeAndATierStaysWithItsName) {
         OtherEntity& g = other.CreateEntity();
         g.AddGoal("test_" + b->id);
         g.AddGoalBuilding(b, 1);
-        g.AddGoalState(EngNotation::zero, EngNotation(1, 0));
+        g.AddGoalState(EngNotation::zero, EngNotation(888.88, 9));
         TaskItem* r = tasks.taskItemPrefab(&tasks.VerticalLayoutGroup->gameObject());
         r->init(g);
         std::map<int, std::string> lines;
