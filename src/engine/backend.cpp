@@ -78,6 +78,14 @@ void Backend::setClip(const std::optional<ClipRect>& clip) {
 
 namespace {
 
+// Whether two runs of quads have the same corners, bit for bit: a vertex is plain members with
+// nothing between them, so equal bits are an equal draw (and a 0 against a -0 counts as a change).
+bool sameCorners(const QuadVertex* a, const QuadVertex* b, size_t quads) {
+    static_assert(sizeof(QuadVertex) == 2 * sizeof(Vec2) + sizeof(Color), "a vertex has no padding");
+    return std::memcmp(static_cast<const void*>(a), static_cast<const void*>(b),
+                       quads * 4 * sizeof(QuadVertex)) == 0;
+}
+
 // An SDL_RWops that appends everything written to a byte vector.
 SDL_RWops* vectorWriter(std::vector<uint8_t>& out) {
     SDL_RWops* rw = SDL_AllocRW();
@@ -336,8 +344,7 @@ class RendererBackend : public Backend {
         const Batch &a = now_.batches[i], &b = last_.batches[i];
         return a.pageId >= 0 && a.pageId == b.pageId && a.version == b.version && a.clip == b.clip &&
                a.count == b.count &&
-               std::memcmp(now_.corners.data() + a.first, last_.corners.data() + b.first,
-                           a.count * 4 * sizeof(QuadVertex)) == 0;
+               sameCorners(now_.corners.data() + a.first, last_.corners.data() + b.first, a.count);
     }
 
     // How many of this frame's first batches repeat the last frame's.
@@ -517,7 +524,7 @@ class RendererBackend : public Backend {
     static bool same(const Cursor& a, const Cursor& b) {
         const Batch &x = a.b(), &y = b.b();
         return x.pageId >= 0 && x.pageId == y.pageId && x.version == y.version && x.clip == y.clip &&
-               std::memcmp(a.corners(), b.corners(), 4 * sizeof(QuadVertex)) == 0;
+               sameCorners(a.corners(), b.corners(), 1);
     }
     // The pixels a quad may touch (a pixel's margin around its corners), on the target; false
     // for corners that are not numbers.
