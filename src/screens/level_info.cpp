@@ -93,6 +93,9 @@ constexpr float rewardsHeight(int rows, float row = kRewardRow) {
 
 // The frame's inset around the grid's columns (the scroll's inset on both sides).
 constexpr float kGridInset = 40;
+// The scroll's own inset at the frame's sides, less than the grid's: the names of the outer
+// columns reach past their icons by half a column gap.
+constexpr float kScrollSideInset = 8;
 
 // The reward grid for a shape of window: its columns, its cells and the frame's width.
 struct RewardGrid {
@@ -614,7 +617,9 @@ LevelInfoWindow* LevelInfoWindow::create(Engine& engine, GameObject* parent) {
     window->RewardsCanvasGroup = rewards->addComponent<CanvasGroup>();
     GameObject* scrollRoot = scene.create("RewardsScroll", rewards);
     ScrollView* scroll = buildVerticalScrollView(*scrollRoot);
-    rectOf(*scrollRoot).stretch(20, 20, 20, 20);
+    // Narrow at the sides: a name is wider than its icon, and the outer columns' names must not
+    // meet the scroll's clip (the grid keeps its own columns within the frame's inset).
+    rectOf(*scrollRoot).stretch(kScrollSideInset, 20, kScrollSideInset, 20);
     RectTransform* content = scroll->content();
     GameObject& grid = content->gameObject();
     grid.setName("ItemsGrid");
