@@ -126,17 +126,9 @@ void PopupPointer::applyLayout() {
         // tip, the panel's pivot.
         GameObject* band = bar->gameObject().findDeep("Content");
         if (!band) return;
-        float barTop = 0, foot = 0;
-        bool first = true;
-        for (const Vec2& c : rectOf(*band).worldCorners()) {
-            barTop = first ? c.y : std::max(barTop, c.y);
-            first = false;
-        }
-        first = true;
-        for (const Vec2& c : rectOf(*panel).worldCorners()) {
-            foot = first ? c.y : std::min(foot, c.y);
-            first = false;
-        }
+        const UiRect bandBounds = rectOf(*band).worldBounds();
+        const float barTop = bandBounds.y + bandBounds.height;
+        const float foot = rectOf(*panel).worldBounds().y;
         const float tip = panel->position().y;
         if (foot > tip && barTop > tip)
             reach = window_builder::kPointerReach * std::clamp((foot - barTop) / (foot - tip), 0.0f, 1.0f);
