@@ -44,6 +44,9 @@ constexpr float kRewardSpacing = 16;
 // Between the columns: room for a name wider than its icon (the longest name's widest word, also
 // where the window's scale rounds its type up to a larger pixel size).
 constexpr float kRewardColumnGap = 22;
+// What a name leaves clear of its neighbour's: a name wider than that wraps onto its second line
+// rather than running into the next ("Robot platform IV Robot platform V").
+constexpr float kNameClearance = 16;
 // The frame's padding around the grid (the scroll's inset and the grid's own padding).
 constexpr float kRewardsPadding = 40 + 20;
 constexpr float kRewardsWidth = kRewardColumns * kRewardCell + (kRewardColumns - 1) * kRewardColumnGap + 40;
@@ -190,7 +193,7 @@ LevelRewardItem* LevelRewardItem::create(Engine& engine, GameObject* parent) {
     item->IconImage = iconImage;
 
     UiText* name = window_builder::label(engine, o, "NameText", "", 17, {0.5f, 0.0f},
-                                         {kSize + kRewardColumnGap - 2, kNameHeight});
+                                         {kSize + kRewardColumnGap - kNameClearance, kNameHeight});
     rectOf(name->gameObject()).setAnchoredY(kNameHeight / 2);
     name->setWrap(true);
     name->setColor(kLightInk);
@@ -208,7 +211,7 @@ void LevelRewardItem::layOut(bool landscape) {
     if (UiText* name = NameText.get()) {
         name->setFontSize(landscape ? 24 : 17);
         RectTransform& r = rectOf(name->gameObject());
-        r.setSizeDelta({width + gap - 2, nameHeight});
+        r.setSizeDelta({width + gap - kNameClearance, nameHeight});
         r.setAnchoredY(nameHeight / 2);
     }
 }
