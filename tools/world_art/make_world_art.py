@@ -166,11 +166,13 @@ def road_path():
 
 def picture():
     body = '<rect x="0" y="0" width="%d" height="%d" fill="%s"/>\n' % (WIDTH, HEIGHT, P["grey"][2])
-    # The high plateau at the top (grey rock, a cold blue-grey), the ore ridge in the middle
-    # (brown), the valley at the foot (green), each band over the one above it.
-    body += band(-60, 0, 0, ("#5e6472", "#9aa1ad", "#d6dae2"))
-    body += band(470, 26, 0.4, P["brown"])
-    body += band(930, 24, 2.1, ("#3f9b4f", "#5cc46a", "#9be39f"))
+    # Each band in the colour of its level's own ground, so a site looks like the land the player
+    # builds on there: the crystal plateau at the top (cyan), the ore ridge in the middle (grey
+    # rock), the landing valley at the foot (brown earth), each band over the one above it.
+    # The plateau in the deep cyan of its ground (the bright step would outshine the sites).
+    body += band(-60, 0, 0, (P["cyan"][0], P["cyan"][0], P["cyan"][1]))
+    body += band(470, 26, 0.4, P["grey"])
+    body += band(930, 24, 2.1, P["brown"])
     # The plateau: mountains along its back and either side, a crater.
     body += mountain(120, 250, 220, 200, P["grey"])
     body += mountain(300, 150, 200, 150, P["grey"])
@@ -180,14 +182,14 @@ def picture():
     body += rock(820, 120, 26, P["grey"])
     body += rock(420, 420, 20, P["grey"])
     # The ore ridge: boulders, ore veins, a crater.
-    body += rock(90, 600, 40, P["brown"])
-    body += rock(780, 640, 34, P["brown"])
-    body += rock(560, 860, 28, P["brown"])
-    body += rock(120, 880, 24, P["brown"])
+    body += rock(90, 600, 40, P["dgrey"])
+    body += rock(780, 640, 34, P["dgrey"])
+    body += rock(560, 860, 28, P["dgrey"])
+    body += rock(120, 880, 24, P["dgrey"])
     body += ore(660, 560, 22)
     body += ore(420, 820, 18)
     body += ore(80, 760, 16)
-    body += crater(760, 830, 64, 26, P["brown"])
+    body += crater(760, 830, 64, 26, P["dgrey"])
     # The valley: a river winding across, bushes, a few stones.
     river = "M-20 1250 C150 1210 260 1320 420 1300 S720 1230 920 1300"
     body += '<path d="%s" fill="none" stroke="%s" stroke-width="58" stroke-linecap="round"/>\n' % (river, INK)
