@@ -483,7 +483,7 @@ TEST(WindowBackend, OpensAWindowOnAHeadlessVideoDriver) {
     ScopedEnv video("SDL_VIDEODRIVER", "dummy");
     ScopedEnv render("SDL_RENDER_DRIVER", "software");
     ScopedPlatform platform;
-    LogCapture log;
+    LogCapture log(false, LogLevel::Warning);
     SpriteAtlas atlas;
     auto window = makeBackend({BackendKind::Window, 64, 48, "test"});
     ASSERT_EQ(window->kind(), BackendKind::Window);
@@ -505,7 +505,7 @@ TEST(WindowBackend, AFrameThatRepeatsTheLastIsNotDrawnAgain) {
     ScopedEnv video("SDL_VIDEODRIVER", "dummy");
     ScopedEnv render("SDL_RENDER_DRIVER", "software");
     ScopedPlatform platform;
-    LogCapture log;
+    LogCapture log(false, LogLevel::Warning);
     NoisyPage art(5);
     auto window = makeBackend({BackendKind::Window, 64, 48, "test"});
     ASSERT_EQ(window->kind(), BackendKind::Window);
