@@ -1188,42 +1188,45 @@ class WindowBackend final : public SurfaceBackend {
             }
         }
         const std::string asked = std::string("as ") + kVariable + " asks";
-        std::string why = asked;
         if (forceSurface != true) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            std::string why;
             if (renderer_) {
                 SDL_RendererInfo info{};
                 SDL_GetRendererInfo(renderer_, &info);
                 const std::string name = info.name ? info.name : "unnamed";
                 const std::string gl = openGlRenderer();
                 deviceName_ = "SDL's " + name + " renderer";
-                const std::string device = gl.empty() ? deviceName_ : deviceName_ + " on " + gl;
-                if (forceSurface == false || (name != "software" && !softwareOpenGl(gl))) {
-                    why = forceSurface == false ? device + ", " + asked : device;
-                    return useDevice(why);
+                const bool processor = name == "software" || softwareOpenGl(gl);
+                why = (gl.empty() ? deviceName_ : gl) +
+                      (processor ? " draws on the processor" : " draws on the graphics device");
+                if (forceSurface == false) why += ", but " + asked;
+                if (!processor || forceSurface == false) {
+                    useDevice();
+                    return why;
                 }
-                why = device + " draws on the processor";
                 SDL_DestroyRenderer(renderer_);
                 renderer_ = nullptr;
-            } else if (forceSurface == false) {
-                why = std::string("no accelerated renderer (") + SDL_GetError() + "), " + asked;
-                renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-                deviceName_ = "SDL's software renderer";
-                return useDevice(why);
             } else {
                 why = std::string("no accelerated renderer (") + SDL_GetError() + ")";
+                if (forceSurface == false) {
+                    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+                    deviceName_ = "SDL's software renderer";
+                    useDevice();
+                    return why + ", " + asked;
+                }
             }
+            onSurface_ = makeSurface(w_, h_);
+            return why;
         }
-        onSurface_ = true;
-        if (!makeSurface(w_, h_)) onSurface_ = false;
-        return why;
+        onSurface_ = makeSurface(w_, h_);
+        return asked;
     }
-    std::string useDevice(std::string why) {
-        if (!renderer_) return why;
+    void useDevice() {
+        if (!renderer_) return;
         // Logical pixels are window points, whatever the display's density.
         SDL_RenderSetLogicalSize(renderer_, w_, h_);
         startReuse();
-        return why;
     }
     // The layout takes the window's new size (the canvas refits to it), rather than the old
     // layout being stretched over the window.

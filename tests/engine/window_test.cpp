@@ -80,9 +80,8 @@ TEST(WindowRenderer, TheWindowDrawsOnItsOwnSurfaceWhereSdlsRendererWouldDrawOnTh
         {"forcedSoftware", "software", "software",
          "the window draws with its own software target: as VARNHOLT_WINDOW_RENDERER asks", nullptr},
         {"forcedAccelerated", "software", "accelerated",
-         "the window draws with SDL's software renderer: SDL's software renderer, as "
-         "VARNHOLT_WINDOW_RENDERER "
-         "asks",
+         "the window draws with SDL's software renderer: SDL's software renderer draws on the processor, but "
+         "as VARNHOLT_WINDOW_RENDERER asks",
          nullptr},
         {"forcedWithoutOne", nullptr, "accelerated",
          "the window draws with SDL's software renderer: no accelerated renderer", nullptr},
