@@ -192,7 +192,7 @@ struct SoftwareWindow : ::testing::Test {
     ScopedPlatform platform;
     LogCapture log{false, LogLevel::Warning};
     NoisyPage ground{3}, things{11};
-    std::unique_ptr<Backend> window = makeBackend({BackendKind::Window, 64, 48, "test"});
+    std::unique_ptr<Backend> window = makeBackend({BackendKind::Window, 160, 120, "test"});
     SDL_Window* sdlWindow = nullptr;
 
     void SetUp() override {
@@ -223,7 +223,7 @@ TEST_F(SoftwareWindow, TheWindowShowsEveryFrameAsDrawnAfresh) {
     std::vector<Piece> floor;
     for (int i = 0; i < 4; ++i) floor.push_back({{16 * i, 0, 16, 32}, 16.0f * i, 0, 16, 48});
     const Piece crate{{0, 32, 20, 20}, 4, 4, 20, 20}, moved{{0, 32, 20, 20}, 7, 5, 20, 20};
-    const Piece turned{{20, 32, 24, 16}, 30.5f, 20.25f, 24, 16, 3}, far{{40, 40, 10, 10}, 50, 34, 10, 10};
+    const Piece turned{{20, 32, 24, 16}, 30.5f, 20.25f, 24, 16, 3}, far{{40, 40, 10, 10}, 130, 90, 10, 10};
     const Color dusk{20, 20, 40, 255}, night{5, 5, 10, 255};
     struct Step {
         const char* name;
@@ -235,7 +235,9 @@ TEST_F(SoftwareWindow, TheWindowShowsEveryFrameAsDrawnAfresh) {
         {"first", {dusk, floor, {crate}}, {}, true},
         {"same", {dusk, floor, {crate}}, {}, false},
         {"moved", {dusk, floor, {moved}}, {}, true},
-        {"twoPlaces", {dusk, floor, {moved, far}}, {}, true},
+        {"farComes", {dusk, floor, {moved, far}}, {}, true},
+        {"twoPlaces", {dusk, floor, {crate, Piece{far.from, 127, 93, 10, 10}}}, {}, true},
+        {"twoBack", {dusk, floor, {moved, far}}, {}, true},
         {"turnedComes", {dusk, floor, {moved, turned, far}}, {}, true},
         {"turnedMoves", {dusk, floor, {moved, Piece{turned.from, 29.75f, 21.5f, 24, 16, -2}, far}}, {}, true},
         {"gone", {dusk, floor, {far}}, {}, true},
@@ -261,29 +263,33 @@ TEST_F(SoftwareWindow, TheWindowShowsEveryFrameAsDrawnAfresh) {
     EXPECT_TRUE(log.lines().empty());
 }
 
-// A frame that changes in one place sends that place alone: a pixel of the window far from it
-// keeps what it showed.
+// A frame that changes in one place sends that place alone: every pixel that changed is the new
+// frame's, and the window far from the change keeps what it held.
 TEST_F(SoftwareWindow, AFrameThatChangesInOnePlaceSendsOnlyThatPlace) {
-    const Frame first{{20, 20, 40, 255}, {{{0, 0, 64, 48}, 0, 0, 64, 48}}, {{{0, 0, 8, 8}, 2, 2, 8, 8}}};
+    const Frame first{{20, 20, 40, 255}, {{{0, 0, 64, 48}, 0, 0, 160, 120}}, {{{0, 0, 8, 8}, 2, 2, 8, 8}}};
     Frame next = first;
     next.things[0].x = 3;
     draw(*window, first, ground.page, things.page);
-    SDL_Rect corner{60, 44, 4, 4};
-    SDL_FillRect(image(), &corner, SDL_MapRGB(image()->format, 200, 10, 10));
-    const std::vector<uint8_t> marked = rgbOf(image());
+    SDL_FillRect(image(), nullptr, SDL_MapRGB(image()->format, 200, 10, 10));
     draw(*window, next, ground.page, things.page);
-    std::vector<uint8_t> shown = rgbOf(image()), expected = fresh(next);
-    // The changed place is the frame's; the mark is still there.
-    EXPECT_NE(shown, marked);
-    EXPECT_EQ((std::array<uint8_t, 3>{shown[(46 * 64 + 62) * 3], shown[(46 * 64 + 62) * 3 + 1],
-                                      shown[(46 * 64 + 62) * 3 + 2]}),
-              (std::array<uint8_t, 3>{200, 10, 10}));
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            const size_t at = (static_cast<size_t>(y) * 64 + x) * 3;
-            EXPECT_EQ(shown[at], expected[at]) << x << "," << y;
+    const std::vector<uint8_t> shown = rgbOf(image()), was = fresh(first), now = fresh(next);
+    int changed = 0, kept = 0;
+    for (int y = 0; y < window->height(); ++y) {
+        for (int x = 0; x < window->width(); ++x) {
+            const size_t at = (static_cast<size_t>(y) * window->width() + x) * 3;
+            const auto pixel = [&](const std::vector<uint8_t>& v) {
+                return std::array<uint8_t, 3>{v[at], v[at + 1], v[at + 2]};
+            };
+            if (pixel(was) != pixel(now)) {
+                ++changed;
+                EXPECT_EQ(pixel(shown), pixel(now)) << x << "," << y;
+            } else if (x >= 16 || y >= 16) {
+                kept += pixel(shown) == std::array<uint8_t, 3>{200, 10, 10};
+            }
         }
     }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(kept, window->width() * window->height() - 16 * 16);
 }
 
 // A new size is a new image of that size, and every frame from then on is drawn at it.
