@@ -1187,7 +1187,7 @@ class WindowBackend final : public SurfaceBackend {
                               kVariable);
             }
         }
-        const std::string asked = std::string("as ") + kVariable + " asks";
+        std::string asked = std::string("as ") + kVariable + " asks";
         if (forceSurface != true) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
             std::string why;
