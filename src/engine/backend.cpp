@@ -2,14 +2,17 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/software_gl.h"
 #include "engine/sprite_atlas.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -60,6 +63,25 @@ BackendKind selectBackend(int argc, const char* const* argv) {
         }
     }
     return BackendKind::Window;
+}
+
+bool softwareOpenGl(std::string_view renderer) {
+    // Mesa's rasterisers (llvmpipe, softpipe, swrast as "Software Rasterizer", lavapipe under
+    // zink), Google's, Apple's, and Windows' own OpenGL 1.1 and its basic display driver.
+    constexpr std::string_view kNames[] = {"llvmpipe",
+                                           "softpipe",
+                                           "software rasterizer",
+                                           "swrast",
+                                           "lavapipe",
+                                           "swiftshader",
+                                           "apple software renderer",
+                                           "gdi generic",
+                                           "microsoft basic render driver"};
+    std::string lower(renderer);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return std::any_of(std::begin(kNames), std::end(kNames),
+                       [&](std::string_view name) { return lower.find(name) != std::string::npos; });
 }
 
 ClipRect ClipRect::intersect(const ClipRect& o) const {
@@ -246,7 +268,7 @@ class RendererBackend : public Backend {
             const Damage damage = drawDamage();
             if (damage != Damage::NotDrawn) {
                 holding_ = false;
-                if (damage == Damage::Drawn) show();
+                if (damage == Damage::Drawn) show(&damage_);
                 return;
             }
         }
@@ -409,10 +431,13 @@ class RendererBackend : public Backend {
         applyClip();
     }
 
-    void show() {
-        SDL_RenderPresent(renderer_);
+    // changed: the places where the frame differs from the one shown before; none when it may
+    // differ anywhere.
+    void show(const std::vector<SDL_Rect>* changed = nullptr) {
+        present(changed);
         ++framesShown_;
     }
+    virtual void present(const std::vector<SDL_Rect>* /*changed*/) { SDL_RenderPresent(renderer_); }
 
     // A frame that differs from the last in a few places, on the software target while it still
     // holds the last one whole, is drawn only there: each place is cleared and every quad that reaches into
@@ -991,24 +1016,13 @@ class RendererBackend : public Backend {
     std::unordered_map<int, Texture> textures_;
 };
 
-class OffscreenBackend final : public RendererBackend {
-  public:
-    OffscreenBackend(int w, int h) { make(w, h); }
-    ~OffscreenBackend() override { release(); }
-    bool ok() const { return renderer_ != nullptr; }
-    void resize(int w, int h) override {
-        w = std::max(1, w);
-        h = std::max(1, h);
-        if (w == w_ && h == h_ && renderer_) return;
-        // The software renderer draws into one surface for its whole life: a new size is a new
-        // surface and renderer, and the page textures are uploaded again when next drawn.
-        release();
-        make(w, h);
-    }
-    BackendKind kind() const override { return BackendKind::Offscreen; }
-
-  private:
-    void make(int w, int h) {
+// A renderer that draws on the processor into a surface of the target's size, whose pixels stay
+// from frame to frame.
+class SurfaceBackend : public RendererBackend {
+  protected:
+    ~SurfaceBackend() override { releaseSurface(); }
+    // False, with SDL's error, when the surface or its renderer could not be made.
+    bool makeSurface(int w, int h) {
         w_ = w;
         h_ = h;
         // ARGB8888 for the target and the page textures: SDL's blitters have fast scaled, tinted
@@ -1018,12 +1032,12 @@ class OffscreenBackend final : public RendererBackend {
         textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        if (!renderer_) Log::errorF("offscreen target could not be made: {0}", SDL_GetError());
         target_ = renderer_ ? surface_ : nullptr;
         startReuse();
         applyClip();
+        return renderer_ != nullptr;
     }
-    void release() {
+    void releaseSurface() {
         dropTextures();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
@@ -1035,31 +1049,65 @@ class OffscreenBackend final : public RendererBackend {
     SDL_Surface* surface_ = nullptr;
 };
 
-class WindowBackend final : public RendererBackend {
+class OffscreenBackend final : public SurfaceBackend {
+  public:
+    OffscreenBackend(int w, int h) { make(w, h); }
+    bool ok() const { return renderer_ != nullptr; }
+    void resize(int w, int h) override {
+        w = std::max(1, w);
+        h = std::max(1, h);
+        if (w == w_ && h == h_ && renderer_) return;
+        // The software renderer draws into one surface for its whole life: a new size is a new
+        // surface and renderer, and the page textures are uploaded again when next drawn.
+        releaseSurface();
+        make(w, h);
+    }
+    BackendKind kind() const override { return BackendKind::Offscreen; }
+
+  private:
+    void make(int w, int h) {
+        if (!makeSurface(w, h)) Log::errorF("offscreen target could not be made: {0}", SDL_GetError());
+    }
+};
+
+// The GL_RENDERER string of the OpenGL context SDL's renderer made current; empty without one.
+std::string openGlRenderer() {
+    if (SDL_GL_GetCurrentContext() == nullptr) return {};
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    auto* getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
+    return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
+// A window. Where SDL's renderer for it rasterises on a graphics device, the frames go through
+// that renderer. Where it would rasterise on the processor (a software OpenGL, as on a machine
+// without a graphics card or under a virtual display), the window draws as the offscreen target
+// does, on its own surface of the window's size, and sends the display only the places that
+// changed: a software OpenGL would shade every pixel of every frame again, over many threads.
+class WindowBackend final : public SurfaceBackend {
   public:
     explicit WindowBackend(const BackendConfig& c) {
-        w_ = c.width;
-        h_ = c.height;
+        w_ = std::max(1, c.width);
+        h_ = std::max(1, c.height);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         video_ = true;
-        window_ = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, c.width,
-                                   c.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        // The window's own image is sent to the display as it is, rather than drawn through a
+        // texture by the same software OpenGL on every update.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        window_ = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w_, h_,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return;
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        const std::string why = chooseRenderer();
         if (!renderer_) return;
-        // Logical pixels are window points, whatever the display's density.
-        SDL_RenderSetLogicalSize(renderer_, c.width, c.height);
-        startReuse();
+        Log::infoF("the window draws with {0}: {1}",
+                   onSurface_ ? std::string("its own software target") : deviceName_, why);
         windowId_ = SDL_GetWindowID(window_);
         SDL_AddEventWatch(&WindowBackend::watch, this);
         watching_ = true;
     }
     ~WindowBackend() override {
         if (watching_) SDL_DelEventWatch(&WindowBackend::watch, this);
-        dropTextures();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
+        releaseSurface();
         if (window_) SDL_DestroyWindow(window_);
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -1071,19 +1119,131 @@ class WindowBackend final : public RendererBackend {
         if (window_) SDL_SetWindowSize(window_, w, h);
         follow(w, h);
     }
+    void beginFrame(Color clear) override {
+        // A new window size is a new surface (its frame is drawn whole).
+        if (onSurface_ && (!surface_ || surface_->w != w_ || surface_->h != h_)) {
+            releaseSurface();
+            if (!makeSurface(w_, h_))
+                Log::errorF("the window's software target could not be made: {0}", SDL_GetError());
+            presentWhole_ = true;
+        }
+        RendererBackend::beginFrame(clear);
+    }
+    void endFrame() override {
+        RendererBackend::endFrame();
+        // The frame repeated the last one, but the window lost what it showed.
+        if (onSurface_ && presentWhole_) show();
+    }
+
+  protected:
+    void present(const std::vector<SDL_Rect>* changed) override {
+        // On the surface this only lands the copies SDL still queues.
+        SDL_RenderPresent(renderer_);
+        if (!onSurface_ || !surface_) return;
+        SDL_Surface* shown = SDL_GetWindowSurface(window_);
+        if (!shown) {
+            if (!presentFailed_) Log::errorF("the window could not be updated: {0}", SDL_GetError());
+            presentFailed_ = true;
+            return;
+        }
+        presentFailed_ = false;
+        // Copied as they are: the frame's pixels are opaque, but blending them over would round.
+        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+        // On a display of more pixels than the window has points, the frame is stretched over it.
+        const bool sameSize = shown->w == surface_->w && shown->h == surface_->h;
+        if (!changed || presentWhole_ || shown != shown_ || !sameSize) {
+            const int copied = sameSize ? SDL_BlitSurface(surface_, nullptr, shown, nullptr)
+                                        : SDL_BlitScaled(surface_, nullptr, shown, nullptr);
+            if (copied != 0 || SDL_UpdateWindowSurface(window_) != 0) {
+                Log::errorF("the window could not be updated: {0}", SDL_GetError());
+            }
+            shown_ = shown;
+            presentWhole_ = false;
+            return;
+        }
+        if (changed->empty()) return;
+        for (const SDL_Rect& r : *changed) {
+            SDL_Rect to = r;
+            SDL_BlitSurface(surface_, &r, shown, &to);
+        }
+        if (SDL_UpdateWindowSurfaceRects(window_, changed->data(), static_cast<int>(changed->size())) != 0) {
+            Log::errorF("the window could not be updated: {0}", SDL_GetError());
+        }
+    }
 
   private:
+    // Makes the renderer the window draws with and says why.
+    std::string chooseRenderer() {
+        constexpr const char* kVariable = "VARNHOLT_WINDOW_RENDERER";
+        std::optional<bool> forceSurface;
+        if (const char* env = std::getenv(kVariable)) {
+            const std::string_view value = env;
+            if (value == "software") {
+                forceSurface = true;
+            } else if (value == "accelerated") {
+                forceSurface = false;
+            } else {
+                Log::warningF("unknown window renderer {0} in {1}: choosing by the graphics device", value,
+                              kVariable);
+            }
+        }
+        std::string asked = std::string("as ") + kVariable + " asks";
+        if (forceSurface != true) {
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            std::string why;
+            if (renderer_) {
+                SDL_RendererInfo info{};
+                SDL_GetRendererInfo(renderer_, &info);
+                const std::string name = info.name ? info.name : "unnamed";
+                const std::string gl = openGlRenderer();
+                deviceName_ = "SDL's " + name + " renderer";
+                const bool processor = name == "software" || softwareOpenGl(gl);
+                why = (gl.empty() ? deviceName_ : gl) +
+                      (processor ? " draws on the processor" : " draws on the graphics device");
+                if (forceSurface == false) why += ", but " + asked;
+                if (!processor || forceSurface == false) {
+                    useDevice();
+                    return why;
+                }
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+            } else {
+                why = std::string("no accelerated renderer (") + SDL_GetError() + ")";
+                if (forceSurface == false) {
+                    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+                    deviceName_ = "SDL's software renderer";
+                    useDevice();
+                    return why + ", " + asked;
+                }
+            }
+            onSurface_ = makeSurface(w_, h_);
+            return why;
+        }
+        onSurface_ = makeSurface(w_, h_);
+        return asked;
+    }
+    void useDevice() {
+        if (!renderer_) return;
+        // Logical pixels are window points, whatever the display's density.
+        SDL_RenderSetLogicalSize(renderer_, w_, h_);
+        startReuse();
+    }
     // The layout takes the window's new size (the canvas refits to it), rather than the old
     // layout being stretched over the window.
     void follow(int w, int h) {
         w_ = std::max(1, w);
         h_ = std::max(1, h);
+        if (onSurface_) {
+            presentWhole_ = true;  // the surface is made anew when the next frame begins
+            return;
+        }
         if (renderer_) SDL_RenderSetLogicalSize(renderer_, w_, h_);
         redrawWhole_ = true;
         applyClip();
     }
     // Called as SDL queues each event, so the size is new before the frame reads the input. A
-    // window shown again may have lost its pixels: the next frame is drawn, repeated or not.
+    // window shown again may have lost its pixels: the device draws the next frame, repeated or
+    // not; the surface still holds them and is sent whole.
     static int SDLCALL watch(void* self, SDL_Event* e) {
         auto* b = static_cast<WindowBackend*>(self);
         // A device that lost what was drawn onto textures has lost the kept pixels with it.
@@ -1096,7 +1256,11 @@ class WindowBackend final : public RendererBackend {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
-                b->redrawWhole_ = true;
+                if (b->onSurface_) {
+                    b->presentWhole_ = true;
+                } else {
+                    b->redrawWhole_ = true;
+                }
                 break;
             default:
                 break;
@@ -1108,6 +1272,11 @@ class WindowBackend final : public RendererBackend {
     Uint32 windowId_ = 0;
     bool watching_ = false;
     bool video_ = false;
+    std::string deviceName_;        // SDL's renderer, where the window draws with it
+    bool onSurface_ = false;        // drawn on the processor into surface_
+    bool presentWhole_ = true;      // the next present sends the whole surface
+    bool presentFailed_ = false;    // said once until an update goes through
+    SDL_Surface* shown_ = nullptr;  // the window's image at the last whole present
 };
 
 }  // namespace

@@ -483,7 +483,7 @@ TEST(WindowBackend, OpensAWindowOnAHeadlessVideoDriver) {
     ScopedEnv video("SDL_VIDEODRIVER", "dummy");
     ScopedEnv render("SDL_RENDER_DRIVER", "software");
     ScopedPlatform platform;
-    LogCapture log;
+    LogCapture log(false, LogLevel::Warning);
     SpriteAtlas atlas;
     auto window = makeBackend({BackendKind::Window, 64, 48, "test"});
     ASSERT_EQ(window->kind(), BackendKind::Window);
@@ -500,12 +500,16 @@ TEST(WindowBackend, OpensAWindowOnAHeadlessVideoDriver) {
 }
 
 // A window neither draws nor presents a frame that repeats the last one, and goes on showing that
-// one; anything new in the frame, the window shown again or a new size has it drawn whole.
-TEST(WindowBackend, AFrameThatRepeatsTheLastIsNotDrawnAgain) {
+// one; anything new in the frame, the window shown again or a new size has it drawn whole. So
+// whether it draws on its own surface or with SDL's renderer for it.
+class WindowDrawing : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowDrawing, AFrameThatRepeatsTheLastIsNotDrawnAgain) {
     ScopedEnv video("SDL_VIDEODRIVER", "dummy");
     ScopedEnv render("SDL_RENDER_DRIVER", "software");
+    ScopedEnv forced("VARNHOLT_WINDOW_RENDERER", GetParam());
     ScopedPlatform platform;
-    LogCapture log;
+    LogCapture log(false, LogLevel::Warning);
     NoisyPage art(5);
     auto window = makeBackend({BackendKind::Window, 64, 48, "test"});
     ASSERT_EQ(window->kind(), BackendKind::Window);
@@ -575,6 +579,9 @@ TEST(WindowBackend, AFrameThatRepeatsTheLastIsNotDrawnAgain) {
     EXPECT_EQ(window->framesShown() - before, 1u);
     EXPECT_TRUE(log.lines().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, WindowDrawing, ::testing::Values("software", "accelerated"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace vh
