@@ -31,7 +31,7 @@ trap 'rm -rf "$scratch"' EXIT
 # compiler cache hands it those objects. A tree without a launcher of its own gets ccache, and
 # ccache without a cache folder of the developer's gets one of this run's own, in the scratch folder.
 "$root/scripts/configure.sh" "$prefix"
-launcher="$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$prefix/CMakeCache.txt")"
+launcher="$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$prefix/CMakeCache.txt" 2> /dev/null || true)"
 if [ -z "$launcher" ] && command -v ccache > /dev/null; then
     launcher=ccache
     cmake -S "$root" -B "$prefix" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache > /dev/null
@@ -44,12 +44,10 @@ env "${cache_env[@]}" cmake --build "$prefix" -j "$jobs"
 ctest --test-dir "$prefix" --output-on-failure -j "$jobs"
 # The run's test times, so that the sanitizer tree starts its longest tests first.
 cp "$prefix/Testing/Temporary/CTestCostData.txt" "$scratch/costs" 2> /dev/null || true
-# The game in a real window under Xvfb, driven by synthetic taps through every screen, beside
-# clang-tidy (which reads the same tree and leaves cores idle only at its end).
-"$root/scripts/window-smoke.sh" "$prefix" &
-smoke=$!
+# The game in a real window under Xvfb, driven by synthetic taps through every screen.
+"$root/scripts/window-smoke.sh" "$prefix"
+
 python3 -B "$root/tools/checks/tidy.py" "$prefix" --jobs "$jobs" --folders "${tidy_folders[@]}"
-wait "$smoke"
 drop_tree "$prefix"
 
 # A player's build: the program only, without the developer tools.
