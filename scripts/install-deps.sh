@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config python3
+    cmake g++ make pkg-config python3 lld ccache
     libpugixml-dev nlohmann-json3-dev libgtest-dev googletest libbenchmark-dev
     libcurl4-openssl-dev libcpp-httplib-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core xvfb

@@ -24,9 +24,26 @@ find "$root/src" "$root/tests" "$root/bench" "$root/tools" "$root/fuzz" -type f 
     xargs -0 -n 40 -P "$jobs" clang-format-14 --dry-run -Werror ||
     { echo "formatting differs from .clang-format (clang-format-14 -i FILE mends it)"; exit 1; }
 
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+# The player's build below compiles the same libraries with the same flags as the first tree: a
+# compiler cache hands it those objects. A tree without a launcher of its own gets ccache, and
+# ccache without a cache folder of the developer's gets one of this run's own, in the scratch folder.
 "$root/scripts/configure.sh" "$prefix"
-cmake --build "$prefix" -j "$jobs"
+launcher="$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$prefix/CMakeCache.txt" 2> /dev/null || true)"
+if [ -z "$launcher" ] && command -v ccache > /dev/null; then
+    launcher=ccache
+    cmake -S "$root" -B "$prefix" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache > /dev/null
+fi
+cache_env=()
+if [ "$launcher" = ccache ] && [ -z "${CCACHE_DIR:-}" ]; then
+    cache_env=(CCACHE_DIR="$scratch/ccache" CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1)
+fi
+env "${cache_env[@]}" cmake --build "$prefix" -j "$jobs"
 ctest --test-dir "$prefix" --output-on-failure -j "$jobs"
+# The run's test times, so that the sanitizer tree starts its longest tests first.
+cp "$prefix/Testing/Temporary/CTestCostData.txt" "$scratch/costs" 2> /dev/null || true
 # The game in a real window under Xvfb, driven by synthetic taps through every screen.
 "$root/scripts/window-smoke.sh" "$prefix"
 
@@ -35,14 +52,22 @@ drop_tree "$prefix"
 
 # A player's build: the program only, without the developer tools.
 cmake -S "$root" -B "$prefix-nodev" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_WERROR=ON \
-      -DVARNHOLT_SANITIZE=OFF -DVARNHOLT_BENCH=OFF -DVARNHOLT_FUZZ=OFF -DVARNHOLT_DEV_TOOLS=OFF > /dev/null
-cmake --build "$prefix-nodev" --target varnholt -j "$jobs"
+      -DVARNHOLT_SANITIZE=OFF -DVARNHOLT_BENCH=OFF -DVARNHOLT_FUZZ=OFF -DVARNHOLT_DEV_TOOLS=OFF \
+      -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher" > /dev/null
+env "${cache_env[@]}" cmake --build "$prefix-nodev" --target varnholt -j "$jobs"
+rm -rf "$scratch/ccache"
 ctest --test-dir "$prefix-nodev" --output-on-failure -R '^varnholt_dev_tools_build$'
 drop_tree "$prefix-nodev"
 
-cmake -S "$root" -B "$prefix-asan" -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_WERROR=ON \
+# Unoptimised for the tests' choices (a Debug tree checks fewer sizes and levels), but compiled at
+# -O1 as the sanitizers advise for speed: the same checks run, in a third of the time -O0 takes.
+cmake -S "$root" -B "$prefix-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVARNHOLT_WERROR=ON \
       -DVARNHOLT_SANITIZE=ON -DVARNHOLT_BENCH=OFF > /dev/null
 cmake --build "$prefix-asan" -j "$jobs"
+if [ -s "$scratch/costs" ] && [ ! -s "$prefix-asan/Testing/Temporary/CTestCostData.txt" ]; then
+    mkdir -p "$prefix-asan/Testing/Temporary"
+    cp "$scratch/costs" "$prefix-asan/Testing/Temporary/CTestCostData.txt"
+fi
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$prefix-asan" --output-on-failure -j "$jobs"
 drop_tree "$prefix-asan"
@@ -53,8 +78,6 @@ drop_tree "$prefix-asan"
 cmake -S "$root" -B "$prefix-fuzz" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_WERROR=OFF -DVARNHOLT_FUZZ=ON -DVARNHOLT_BENCH=OFF > /dev/null
 cmake --build "$prefix-fuzz" --target fuzz_targets -j "$jobs"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
 for target in "$prefix-fuzz"/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name="${target##*/fuzz_}"
