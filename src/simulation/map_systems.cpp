@@ -73,12 +73,12 @@ T& MapSystems::put(Slot at, Args&&... args) {
     T& system = *made;
     slots_[static_cast<size_t>(number - 1)] = &system;
     constexpr bool command = std::is_base_of_v<PlayerInputSystem, T>;
-    executes_.push_back({&system, command});
+    executes_.push_back({.system = &system, .command = command});
     if constexpr (ownCleanup<T> && !eventFeature<T>) {
         if constexpr (command) {
-            cleanups_.push_back({&system, plainCommandCleanup<T>});
+            cleanups_.push_back({.system = &system, .command = plainCommandCleanup<T>});
         } else {
-            cleanups_.push_back({&system, false});
+            cleanups_.push_back({.system = &system});
         }
     }
     pending_[static_cast<size_t>(number - 1)] = std::move(made);
