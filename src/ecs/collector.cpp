@@ -23,15 +23,6 @@ Collector::Collector(std::vector<Trigger> triggers) : triggers_(std::move(trigge
     Activate();
 }
 
-void Collector::collectNew(Entity& e) {
-    // Not held: the collector is not among the owners.
-    e.Retain(this);
-    const auto id = static_cast<size_t>(e.objectId());
-    if (id >= held_.size()) held_.resize(id + 1, 0);
-    held_[id] = 1;
-    push(e);
-}
-
 Collector::~Collector() {
     Deactivate();
 }
@@ -59,6 +50,7 @@ void Collector::Deactivate() {
 }
 
 void Collector::ClearCollectedEntities() {
+    if (collected_.empty()) return;
     // Swap out first: a release may recycle the entity, and nothing may see a half-cleared list.
     std::vector<Entity*> held;
     held.swap(collected_);
