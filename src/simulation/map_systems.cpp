@@ -72,14 +72,11 @@ T& MapSystems::put(Slot at, Args&&... args) {
     auto made = std::make_unique<T>(std::forward<Args>(args)...);
     T& system = *made;
     slots_[static_cast<size_t>(number - 1)] = &system;
-    constexpr bool command = std::is_base_of_v<PlayerInputSystem, T>;
-    executes_.push_back({.system = &system, .command = command});
+    executes_.push_back({.system = &system});
     if constexpr (ownCleanup<T> && !eventFeature<T>) {
-        if constexpr (command) {
-            cleanups_.push_back({.system = &system, .command = plainCommandCleanup<T>});
-        } else {
-            cleanups_.push_back({.system = &system});
-        }
+        constexpr bool plain = std::is_base_of_v<PlayerInputSystem, T> && plainCommandCleanup<T>;
+        cleanups_.push_back({.system = &system});
+        if constexpr (!plain) cleanupsWithoutInput_.push_back({.system = &system});
     }
     pending_[static_cast<size_t>(number - 1)] = std::move(made);
     return system;
@@ -107,36 +104,19 @@ void MapSystems::finish() {
     };
     bySlot(executes_);
     bySlot(cleanups_);
+    bySlot(cleanupsWithoutInput_);
 }
 
 void MapSystems::Execute() {
-    ecs::Context& input = *input_;
-    for (Step& s : executes_) {
-        if (idle(s.member)) continue;
-        if (!s.command) {
-            s.system->Execute();
-            continue;
-        }
-        const int made = input.creationIndex();
-        const bool none = input.count() == 0;
-        if (none && s.quiet && made == s.inputMade && ChangeWatch::skipping) continue;
-        s.quiet = false;
-        s.system->Execute();
-        // No Input entity before, during or after the run: nothing is left collected.
-        if (none && input.count() == 0 && input.creationIndex() == made) {
-            s.quiet = true;
-            s.inputMade = made;
-        }
+    for (const Step& s : executes_) {
+        if (!idle(s.member)) s.system->Execute();
     }
 }
 
 void MapSystems::Cleanup() {
-    const ecs::Context& input = *input_;
-    for (const Step& s : cleanups_) {
-        // With no Input entity there is none to destroy.
-        if (s.command && input.count() == 0 && ChangeWatch::skipping) continue;
-        s.system->Cleanup();
-    }
+    // With no Input entity there is none for a plain command clean-up to destroy.
+    const bool noInput = input_->count() == 0 && ChangeWatch::skipping;
+    for (const Step& s : noInput ? cleanupsWithoutInput_ : cleanups_) s.system->Cleanup();
 }
 
 MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* db,

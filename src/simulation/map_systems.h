@@ -70,9 +70,8 @@ class MapSystems final : public Feature {
     ecs::System* slot(int number) const;
     TutorialSystem* tutorial() const { return tutorial_; }
 
-    // Every system's execute phase in slot order. A reactive system is passed over while it has
-    // nothing collected, and a player command system while it can have nothing to do: no Input
-    // entity has lived since its last run ended with none.
+    // Every system's execute phase in slot order. A reactive system (every player command system
+    // is one) is passed over while it has nothing collected.
     void Execute() override;
     // The clean-up phase of the systems that have one, in slot order; the rest are not called,
     // nor a command system whose clean-up only destroys Input entities while there are none.
@@ -90,16 +89,11 @@ class MapSystems final : public Feature {
         ecs::System* system = nullptr;
         // Its position among the list's members.
         size_t member = 0;
-        // A player command system: its collector and its clean-up see Input entities only.
-        bool command = false;
-        // Its collector is known to be empty while no Input entity is made: the last run began
-        // and ended without any and none was made during it. inputMade is the Input context's
-        // creation index at that end.
-        bool quiet = false;
-        int inputMade = 0;
     };
     std::vector<Step> executes_;
     std::vector<Step> cleanups_;
+    // The same without the command systems whose clean-up only destroys Input entities.
+    std::vector<Step> cleanupsWithoutInput_;
     ecs::Context* input_ = nullptr;
     TutorialSystem* tutorial_ = nullptr;
 };
