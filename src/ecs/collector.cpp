@@ -51,16 +51,14 @@ void Collector::Deactivate() {
 
 void Collector::ClearCollectedEntities() {
     if (collected_.empty()) return;
-    // Swap out first: a release may recycle the entity, and nothing may see a half-cleared list.
-    std::vector<Entity*> held;
-    held.swap(collected_);
-    if (!held.empty() && board_ != nullptr) board_->empty(slot_);
-    for (Entity* e : held) {
+    if (board_ != nullptr) board_->empty(slot_);
+    // Released in place: a release at most hands the object back to its context's spares, which
+    // calls nobody, so nothing can read or refill the list before it is emptied.
+    for (Entity* e : collected_) {
         if (&e->context() == flagged_) held_[static_cast<size_t>(e->objectId())] = 0;
         e->Release(this);
     }
-    held.clear();
-    if (collected_.empty()) collected_.swap(held);  // keep the grown capacity
+    collected_.clear();
 }
 
 // Each trigger subscribed only to the events it wants, so every call here is one to collect.

@@ -72,51 +72,35 @@ T& MapSystems::put(Slot at, Args&&... args) {
     auto made = std::make_unique<T>(std::forward<Args>(args)...);
     T& system = *made;
     slots_[static_cast<size_t>(number - 1)] = &system;
-    executes_.push_back({.system = &system});
     if constexpr (ownCleanup<T> && !eventFeature<T>) {
         constexpr bool plain = std::is_base_of_v<PlayerInputSystem, T> && plainCommandCleanup<T>;
-        cleanups_.push_back({.system = &system});
-        if constexpr (!plain) cleanupsWithoutInput_.push_back({.system = &system});
+        cleanups_.push_back(&system);
+        if constexpr (!plain) cleanupsWithoutInput_.push_back(&system);
     }
     pending_[static_cast<size_t>(number - 1)] = std::move(made);
     return system;
 }
 
 void MapSystems::finish() {
-    size_t member = 0;
     for (auto& system : pending_) {
-        if (!system) continue;
-        for (Step& s : executes_) {
-            if (s.system == system.get()) s.member = member;
-        }
-        Add(std::move(system));
-        ++member;
+        if (system) Add(std::move(system));
     }
     // In slot order, as the list runs them.
-    const auto bySlot = [this](std::vector<Step>& steps) {
-        std::vector<Step> ordered;
+    const auto bySlot = [this](std::vector<ecs::System*>& systems) {
+        std::vector<ecs::System*> ordered;
         for (ecs::System* system : slots_) {
-            for (const Step& s : steps) {
-                if (s.system == system) ordered.push_back(s);
-            }
+            if (std::find(systems.begin(), systems.end(), system) != systems.end()) ordered.push_back(system);
         }
-        steps.swap(ordered);
+        systems.swap(ordered);
     };
-    bySlot(executes_);
     bySlot(cleanups_);
     bySlot(cleanupsWithoutInput_);
-}
-
-void MapSystems::Execute() {
-    for (const Step& s : executes_) {
-        if (!idle(s.member)) s.system->Execute();
-    }
 }
 
 void MapSystems::Cleanup() {
     // With no Input entity there is none for a plain command clean-up to destroy.
     const bool noInput = input_->count() == 0 && ChangeWatch::skipping;
-    for (const Step& s : noInput ? cleanupsWithoutInput_ : cleanups_) s.system->Cleanup();
+    for (ecs::System* system : noInput ? cleanupsWithoutInput_ : cleanups_) system->Cleanup();
 }
 
 MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* db,

@@ -70,9 +70,8 @@ class MapSystems final : public Feature {
     ecs::System* slot(int number) const;
     TutorialSystem* tutorial() const { return tutorial_; }
 
-    // Every system's execute phase in slot order. A reactive system (every player command system
-    // is one) is passed over while it has nothing collected.
-    void Execute() override;
+    // The execute phase is the list's own: every system in slot order, a reactive system (every
+    // player command system is one) passed over while it has nothing collected.
     // The clean-up phase of the systems that have one, in slot order; the rest are not called,
     // nor a command system whose clean-up only destroys Input entities while there are none.
     void Cleanup() override;
@@ -85,15 +84,9 @@ class MapSystems final : public Feature {
 
     std::array<ecs::System*, kSlots> slots_{};
     std::array<std::unique_ptr<ecs::System>, kSlots> pending_{};
-    struct Step {
-        ecs::System* system = nullptr;
-        // Its position among the list's members.
-        size_t member = 0;
-    };
-    std::vector<Step> executes_;
-    std::vector<Step> cleanups_;
+    std::vector<ecs::System*> cleanups_;
     // The same without the command systems whose clean-up only destroys Input entities.
-    std::vector<Step> cleanupsWithoutInput_;
+    std::vector<ecs::System*> cleanupsWithoutInput_;
     ecs::Context* input_ = nullptr;
     TutorialSystem* tutorial_ = nullptr;
 };
