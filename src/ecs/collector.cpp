@@ -23,15 +23,6 @@ Collector::Collector(std::vector<Trigger> triggers) : triggers_(std::move(trigge
     Activate();
 }
 
-void Collector::collectNew(Entity& e) {
-    // Not held: the collector is not among the owners.
-    e.Retain(this);
-    const auto id = static_cast<size_t>(e.objectId());
-    if (id >= held_.size()) held_.resize(id + 1, 0);
-    held_[id] = 1;
-    push(e);
-}
-
 Collector::~Collector() {
     Deactivate();
 }
@@ -59,16 +50,15 @@ void Collector::Deactivate() {
 }
 
 void Collector::ClearCollectedEntities() {
-    // Swap out first: a release may recycle the entity, and nothing may see a half-cleared list.
-    std::vector<Entity*> held;
-    held.swap(collected_);
-    if (!held.empty() && board_ != nullptr) board_->empty(slot_);
-    for (Entity* e : held) {
+    if (collected_.empty()) return;
+    if (board_ != nullptr) board_->empty(slot_);
+    // Released in place: a release at most hands the object back to its context's spares, which
+    // calls nobody, so nothing can read or refill the list before it is emptied.
+    for (Entity* e : collected_) {
         if (&e->context() == flagged_) held_[static_cast<size_t>(e->objectId())] = 0;
         e->Release(this);
     }
-    held.clear();
-    if (collected_.empty()) collected_.swap(held);  // keep the grown capacity
+    collected_.clear();
 }
 
 // Each trigger subscribed only to the events it wants, so every call here is one to collect.

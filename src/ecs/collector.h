@@ -48,8 +48,15 @@ class Collector final : private GroupObserver {
     void collect(Entity& e) {
         if (&e.context() == flagged_) {
             const auto id = static_cast<size_t>(e.objectId());
-            if (id < held_.size() && held_[id]) return;
-            collectNew(e);
+            if (id >= held_.size()) {
+                held_.resize(id + 1, 0);
+            } else if (held_[id]) {
+                return;
+            }
+            held_[id] = 1;
+            // Not held, so the collector is not among the owners.
+            e.RetainNew(this);
+            push(e);
         } else if (e.TryRetain(this)) {
             push(e);
         }
@@ -58,7 +65,6 @@ class Collector final : private GroupObserver {
         if (collected_.empty() && board_ != nullptr) board_->fill(slot_);
         collected_.push_back(&e);
     }
-    void collectNew(Entity& e);
     void onEntityAdded(Group& g, Entity& e, int, IComponent*) override;
     void onEntityRemoved(Group& g, Entity& e, int, IComponent*) override;
     void onGroupDestroyed(Group& g) override;

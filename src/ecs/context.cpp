@@ -54,7 +54,8 @@ Entity& Context::CreateEntity() {
     ++e->generation_;
     e->creationIndex_ = creationIndex_++;
     e->enabled_ = true;
-    e->Retain(this);
+    // A new or recycled object: nobody holds it.
+    e->RetainNew(this);
     livePosition_[static_cast<size_t>(e->objectId_)] = static_cast<int32_t>(entities_.size());
     entities_.push_back(e);
     return *e;

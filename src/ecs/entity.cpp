@@ -93,16 +93,19 @@ void Entity::Destroy() {
 }
 
 void Entity::Retain(const void* owner) {
-    if (!owners_.insert(owner)) {
-        throw EcsError("Entity_" + std::to_string(creationIndex_) + " is already retained by this owner");
-    }
+    if (!owners_.insert(owner)) throwRetainedTwice();
 }
 
-void Entity::Release(const void* owner) {
-    if (!owners_.erase(owner)) {
-        throw EcsError("Entity_" + std::to_string(creationIndex_) + " is not retained by this owner");
-    }
-    if (owners_.empty()) context_->entityReleased(*this);
+void Entity::throwRetainedTwice() const {
+    throw EcsError("Entity_" + std::to_string(creationIndex_) + " is already retained by this owner");
+}
+
+void Entity::throwNotRetained() const {
+    throw EcsError("Entity_" + std::to_string(creationIndex_) + " is not retained by this owner");
+}
+
+void Entity::releasedByAll() {
+    context_->entityReleased(*this);
 }
 
 std::string Entity::ToString() const {

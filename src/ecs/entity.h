@@ -85,7 +85,18 @@ class Entity {
 
     // Owner-tracked: retaining twice with one owner, or releasing with a non-owner, fails.
     void Retain(const void* owner);
-    void Release(const void* owner);
+    void Release(const void* owner) {
+        if (!owners_.erase(owner)) throwNotRetained();
+        if (owners_.empty()) releasedByAll();
+    }
+    // Retain for an owner that keeps its own record of what it holds and knows it does not hold
+    // this entity: skips the search of the owners (debug builds still check).
+    void RetainNew(const void* owner) {
+#ifndef NDEBUG
+        if (owners_.contains(owner)) throwRetainedTwice();
+#endif
+        owners_.insertNew(owner);
+    }
     // Retains unless already retained by the owner; the result says whether it did.
     bool TryRetain(const void* owner) {
         return owners_.insert(owner);
@@ -123,6 +134,10 @@ class Entity {
     [[noreturn]] void throwNotWritable(const char* operation, int index) const;
     [[noreturn]] void throwAbsent(const char* operation, int index) const;
     [[noreturn]] void throwBadIndex(int index) const;
+    [[noreturn]] void throwRetainedTwice() const;
+    [[noreturn]] void throwNotRetained() const;
+    // The last owner let go: the context may recycle the object.
+    void releasedByAll();
     std::string componentName(int index) const;
 
     Context* context_ = nullptr;

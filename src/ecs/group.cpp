@@ -21,12 +21,8 @@ bool Group::ContainsEntity(const Entity& entity) const {
     return &entity.context() == context_ && id < position_.size() && position_[id] >= 0;
 }
 
-Entity* Group::GetSingleEntity() const {
-    if (entities_.empty()) return nullptr;
-    if (entities_.size() > 1) {
-        throw EcsError(ToString() + " holds " + std::to_string(entities_.size()) + " entities, expected one");
-    }
-    return entities_.front();
+void Group::throwNotSingle() const {
+    throw EcsError(ToString() + " holds " + std::to_string(entities_.size()) + " entities, expected one");
 }
 
 void Group::addObserver(GroupObserver* observer, unsigned events) {

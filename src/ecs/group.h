@@ -54,7 +54,11 @@ class Group {
         for (Entity* e : entities_) out.push_back(static_cast<E*>(e));
     }
     // None when empty, the member when there is exactly one; fails when there are more.
-    Entity* GetSingleEntity() const;
+    Entity* GetSingleEntity() const {
+        const size_t n = entities_.size();
+        if (n > 1) throwNotSingle();
+        return n == 0 ? nullptr : entities_.front();
+    }
     template <class E>
     E* GetSingleEntity() const {
         return static_cast<E*>(GetSingleEntity());
@@ -119,6 +123,7 @@ class Group {
         if (replacePasses_ != 0 && isMember(e)) notifyReplaced(e, index, previous, next);
     }
     void notifyReplaced(Entity& e, int index, IComponent* previous, IComponent* next);
+    [[noreturn]] void throwNotSingle() const;
     // Membership change only, no notification; true when something changed.
     bool isMember(const Entity& e) const {
         const auto id = static_cast<size_t>(e.objectId());

@@ -20,16 +20,22 @@ class OwnerList {
     // False when the owner is already present.
     bool insert(const void* owner) {
         if (contains(owner)) return false;
+        insertNew(owner);
+        return true;
+    }
+    // For an owner the caller knows to be absent: no search.
+    void insertNew(const void* owner) {
         if (inlineCount_ < inline_.size()) {
             inline_[inlineCount_++] = owner;
         } else {
             spill_.push_back(owner);
         }
-        return true;
     }
-    // False when the owner is not present.
+    // False when the owner is not present. Owners mostly let go in the reverse order of taking
+    // hold (a collector or a run holds an entity for less than its context does), so the search
+    // starts at the newest.
     bool erase(const void* owner) {
-        for (size_t i = 0; i < inlineCount_; ++i) {
+        for (size_t i = inlineCount_; i-- > 0;) {
             if (inline_[i] == owner) {
                 inline_[i] = inline_[--inlineCount_];
                 if (!spill_.empty()) {

@@ -35,7 +35,8 @@ class ReactiveSystem : public System {
         for (Entity* e : collector_->collectedEntities()) {
             E* typed = static_cast<E*>(e);
             if (Filter(*typed)) {
-                typed->Retain(run.kept);
+                // Each collected once, into a list that holds nothing yet.
+                typed->RetainNew(run.kept);
                 kept.push_back(typed);
             }
         }

@@ -57,8 +57,9 @@ class Systems : public System {
     }
     void Execute() override {
         if (board_->allIdle()) return;
-        for (size_t i = 0; i < members_.size(); ++i) {
-            if (!board_->idle(i)) members_[i]->Execute();
+        // The board is read afresh after each call: a member may fill one after it.
+        for (size_t i = board_->nextCalled(0); i < members_.size(); i = board_->nextCalled(i + 1)) {
+            members_[i]->Execute();
         }
     }
     void Cleanup() override {

@@ -46,26 +46,57 @@ EngNotation EconomicService::AscensionModifiedProduction(int ascensionValue, con
     return GExt::timesPower(production, modifier, ascensionValue);
 }
 
-void EconomicService::updateStoreModifiers() {
+const std::vector<EconomicService::StoreRow>& EconomicService::storeRows() {
     using namespace std::string_view_literals;
+    const DesignData* data = DesignData::current();
+    if (data == storeRowsData_ && data != nullptr && !storeRowsOf_.expired()) return storeRows_;
+    storeRows_.clear();
+    storeRowsOf_ = DesignData::currentShared();
+    storeRowsData_ = data;
+    for (const GStore* row : GStore::items()) {
+        const std::string_view type = row->type;
+        if (type == "driver"sv) {
+            storeRows_.push_back({row, StoreKind::Driver});
+        } else if (type == "transport"sv) {
+            storeRows_.push_back({row, StoreKind::Transport});
+        } else if (type == "boost"sv) {
+            storeRows_.push_back({row, StoreKind::Boost});
+        } else if (type == "research"sv) {
+            storeRows_.push_back({row, StoreKind::Research});
+        } else if (type == "premium"sv) {
+            storeRows_.push_back({row, StoreKind::Premium});
+        }
+    }
+    return storeRows_;
+}
+
+void EconomicService::updateStoreModifiers() {
     float transport = 1, buildings = 1, science = 1, premium = 1, driverLeft = 0;
     EntityService* entities = services_ != nullptr ? &services_->entity : nullptr;
-    for (const GStore* row : GStore::items()) {
+    // In the rows' order, so the sums come out as they always have.
+    for (const StoreRow& r : storeRows()) {
+        const GStore* row = r.row;
         OtherEntity* e = linkedEntity<OtherEntity>(row->storeEntity);
         if (e == nullptr) continue;
         const int level = e->hasStoreLevel() ? e->storeLevel().value : 1;
-        const std::string_view type = row->type;
-        if (type == "driver"sv) {
-            const double left = entities != nullptr ? entities->getTimerLeftSeconds(*e, 0.0) : 0.0;
-            driverLeft = std::max(driverLeft, static_cast<float>(left));
-        } else if (type == "transport"sv) {
-            transport += static_cast<float>(row->value * level) / 100.0f;
-        } else if (type == "boost"sv) {
-            buildings += static_cast<float>(row->value) / 100.0f;
-        } else if (type == "research"sv) {
-            science += static_cast<float>(row->value * level) / 100.0f;
-        } else if (type == "premium"sv) {
-            premium += static_cast<float>(row->value) / 100.0f;
+        switch (r.kind) {
+            case StoreKind::Driver: {
+                const double left = entities != nullptr ? entities->getTimerLeftSeconds(*e, 0.0) : 0.0;
+                driverLeft = std::max(driverLeft, static_cast<float>(left));
+                break;
+            }
+            case StoreKind::Transport:
+                transport += static_cast<float>(row->value * level) / 100.0f;
+                break;
+            case StoreKind::Boost:
+                buildings += static_cast<float>(row->value) / 100.0f;
+                break;
+            case StoreKind::Research:
+                science += static_cast<float>(row->value * level) / 100.0f;
+                break;
+            case StoreKind::Premium:
+                premium += static_cast<float>(row->value) / 100.0f;
+                break;
         }
     }
     EconomicContext& economic = contexts_->economic();

@@ -1,6 +1,7 @@
 #pragma once
 // The level's economy: production rates recomputed on request, store boosts, and the ascension
 // multiplier of production.
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 namespace vh {
 
+class DesignData;
 class Services;
 
 // What an absence produced, as the offline catch-up measured it: the welcome-back dialog shows it
@@ -48,11 +50,24 @@ class EconomicService {
     std::optional<AbsenceIncome> absence;
 
   private:
+    // A store row that moves a modifier, and which one. Read in every step, so the rows' types are
+    // told apart once per published design data rather than compared as text each time.
+    enum class StoreKind { Driver, Transport, Boost, Research, Premium };
+    struct StoreRow {
+        const GStore* row;
+        StoreKind kind;
+    };
+    const std::vector<StoreRow>& storeRows();
+
     Contexts* contexts_ = nullptr;
     StaticDatabase* staticDatabase_ = nullptr;
     Services* services_ = nullptr;
     std::vector<GameEntity*> buffer_;
     std::vector<GameEntity*> protos_;
+    std::vector<StoreRow> storeRows_;
+    // The design data the rows were read from; while it lives its address is not reused.
+    std::weak_ptr<DesignData> storeRowsOf_;
+    const DesignData* storeRowsData_ = nullptr;
 };
 
 }  // namespace vh

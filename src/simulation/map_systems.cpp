@@ -72,71 +72,35 @@ T& MapSystems::put(Slot at, Args&&... args) {
     auto made = std::make_unique<T>(std::forward<Args>(args)...);
     T& system = *made;
     slots_[static_cast<size_t>(number - 1)] = &system;
-    constexpr bool command = std::is_base_of_v<PlayerInputSystem, T>;
-    executes_.push_back({&system, command});
     if constexpr (ownCleanup<T> && !eventFeature<T>) {
-        if constexpr (command) {
-            cleanups_.push_back({&system, plainCommandCleanup<T>});
-        } else {
-            cleanups_.push_back({&system, false});
-        }
+        constexpr bool plain = std::is_base_of_v<PlayerInputSystem, T> && plainCommandCleanup<T>;
+        cleanups_.push_back(&system);
+        if constexpr (!plain) cleanupsWithoutInput_.push_back(&system);
     }
     pending_[static_cast<size_t>(number - 1)] = std::move(made);
     return system;
 }
 
 void MapSystems::finish() {
-    size_t member = 0;
     for (auto& system : pending_) {
-        if (!system) continue;
-        for (Step& s : executes_) {
-            if (s.system == system.get()) s.member = member;
-        }
-        Add(std::move(system));
-        ++member;
+        if (system) Add(std::move(system));
     }
     // In slot order, as the list runs them.
-    const auto bySlot = [this](std::vector<Step>& steps) {
-        std::vector<Step> ordered;
+    const auto bySlot = [this](std::vector<ecs::System*>& systems) {
+        std::vector<ecs::System*> ordered;
         for (ecs::System* system : slots_) {
-            for (const Step& s : steps) {
-                if (s.system == system) ordered.push_back(s);
-            }
+            if (std::find(systems.begin(), systems.end(), system) != systems.end()) ordered.push_back(system);
         }
-        steps.swap(ordered);
+        systems.swap(ordered);
     };
-    bySlot(executes_);
     bySlot(cleanups_);
-}
-
-void MapSystems::Execute() {
-    ecs::Context& input = *input_;
-    for (Step& s : executes_) {
-        if (idle(s.member)) continue;
-        if (!s.command) {
-            s.system->Execute();
-            continue;
-        }
-        const int made = input.creationIndex();
-        const bool none = input.count() == 0;
-        if (none && s.quiet && made == s.inputMade && ChangeWatch::skipping) continue;
-        s.quiet = false;
-        s.system->Execute();
-        // No Input entity before, during or after the run: nothing is left collected.
-        if (none && input.count() == 0 && input.creationIndex() == made) {
-            s.quiet = true;
-            s.inputMade = made;
-        }
-    }
+    bySlot(cleanupsWithoutInput_);
 }
 
 void MapSystems::Cleanup() {
-    const ecs::Context& input = *input_;
-    for (const Step& s : cleanups_) {
-        // With no Input entity there is none to destroy.
-        if (s.command && input.count() == 0 && ChangeWatch::skipping) continue;
-        s.system->Cleanup();
-    }
+    // With no Input entity there is none for a plain command clean-up to destroy.
+    const bool noInput = input_->count() == 0 && ChangeWatch::skipping;
+    for (ecs::System* system : noInput ? cleanupsWithoutInput_ : cleanups_) system->Cleanup();
 }
 
 MapSystems::MapSystems(Contexts& contexts, Services& services, StaticDatabase* db,

@@ -70,10 +70,8 @@ class MapSystems final : public Feature {
     ecs::System* slot(int number) const;
     TutorialSystem* tutorial() const { return tutorial_; }
 
-    // Every system's execute phase in slot order. A reactive system is passed over while it has
-    // nothing collected, and a player command system while it can have nothing to do: no Input
-    // entity has lived since its last run ended with none.
-    void Execute() override;
+    // The execute phase is the list's own: every system in slot order, a reactive system (every
+    // player command system is one) passed over while it has nothing collected.
     // The clean-up phase of the systems that have one, in slot order; the rest are not called,
     // nor a command system whose clean-up only destroys Input entities while there are none.
     void Cleanup() override;
@@ -86,20 +84,9 @@ class MapSystems final : public Feature {
 
     std::array<ecs::System*, kSlots> slots_{};
     std::array<std::unique_ptr<ecs::System>, kSlots> pending_{};
-    struct Step {
-        ecs::System* system = nullptr;
-        // Its position among the list's members.
-        size_t member = 0;
-        // A player command system: its collector and its clean-up see Input entities only.
-        bool command = false;
-        // Its collector is known to be empty while no Input entity is made: the last run began
-        // and ended without any and none was made during it. inputMade is the Input context's
-        // creation index at that end.
-        bool quiet = false;
-        int inputMade = 0;
-    };
-    std::vector<Step> executes_;
-    std::vector<Step> cleanups_;
+    std::vector<ecs::System*> cleanups_;
+    // The same without the command systems whose clean-up only destroys Input entities.
+    std::vector<ecs::System*> cleanupsWithoutInput_;
     ecs::Context* input_ = nullptr;
     TutorialSystem* tutorial_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "test_model.h"
@@ -279,6 +280,41 @@ TEST(Systems, ReactiveMembersRunWhenTheyHoldSomethingAtTheirTurn) {
     e.ReplaceMoney(5);
     root.Execute();
     EXPECT_EQ(after.runs, (Runs{{2}, {3}, {5}}));
+}
+
+// The list finds its next member to call a word of the board at a time: members on both sides of
+// a word's edge run, in order, and so does one that a member before it fills during the pass; one
+// filled behind the pass waits for the next.
+TEST(Systems, MembersPastAWordOfTheBoardRunWhenTheyHoldSomething) {
+    constexpr size_t kMembers = 130;
+    std::vector<std::unique_ptr<TestContext>> contexts;
+    std::vector<TestEntity*> money;
+    std::vector<size_t> order;
+    Systems list;
+    std::vector<RecordingSystem*> members;
+    for (size_t i = 0; i < kMembers; ++i) {
+        contexts.push_back(std::make_unique<TestContext>());
+        TestEntity& e = contexts.back()->CreateEntity();
+        e.AddMoney(0);
+        money.push_back(&e);
+        auto& member = list.Add<RecordingSystem>(*contexts.back());
+        member.onExecute = [&order, i](std::vector<TestEntity*>&) { order.push_back(i); };
+        members.push_back(&member);
+    }
+    for (size_t i : {0u, 63u, 64u, 127u, 129u}) money[i]->ReplaceMoney(1);
+    members[64]->onExecute = [&](std::vector<TestEntity*>&) {
+        order.push_back(64);
+        money[128]->ReplaceMoney(2);
+        money[10]->ReplaceMoney(2);
+    };
+    list.Execute();
+    EXPECT_EQ(order, (std::vector<size_t>{0, 63, 64, 127, 128, 129}));
+    order.clear();
+    list.Execute();
+    EXPECT_EQ(order, (std::vector<size_t>{10}));
+    order.clear();
+    list.Execute();
+    EXPECT_TRUE(order.empty());
 }
 
 }  // namespace
