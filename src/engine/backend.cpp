@@ -679,12 +679,14 @@ class RendererBackend : public Backend {
                        x1 = static_cast<size_t>((b.x + b.w - 1) / kCell) + 1;
             const auto y0 = static_cast<size_t>(b.y / kCell),
                        y1 = static_cast<size_t>((b.y + b.h - 1) / kCell) + 1;
-            return static_cast<long long>(dirtyAbove_[y1 * stride + x1] - dirtyAbove_[y0 * stride + x1] -
-                                          dirtyAbove_[y1 * stride + x0] + dirtyAbove_[y0 * stride + x0]);
+            const int cells = dirtyAbove_[y1 * stride + x1] - dirtyAbove_[y0 * stride + x1] -
+                              dirtyAbove_[y1 * stride + x0] + dirtyAbove_[y0 * stride + x0];
+            return static_cast<long long>(cells);
         };
         const bool keptHolds = keptBatches_ > 0 && keptBatches_ <= held && keptClear_ == now_.clear && kept_;
         const size_t from = keptHolds ? keptBatches_ : 0;
-        long long partly = dirtyAbove_.back() * kCell * kCell, whole = static_cast<long long>(w_) * h_;
+        long long partly = static_cast<long long>(dirtyAbove_.back()) * kCell * kCell,
+                  whole = static_cast<long long>(w_) * h_;
         for (size_t i = 0; i < now_.batches.size(); ++i) {
             const Batch& b = now_.batches[i];
             if (batchBoxes_[i].w == 0) continue;
