@@ -181,7 +181,9 @@ class RendererBackend : public Backend {
     RendererBackend() {
         vertices_.reserve(kReservedQuads * 4);
         indices_.reserve(kReservedQuads * 6);
-        damage_.reserve(kDamageRects + 1);
+        quadBoxes_.reserve(kReservedQuads);
+        batchBoxes_.reserve(kReservedBatches);
+        drawnQuads_.reserve(kReservedQuads);
     }
     ~RendererBackend() override {
         for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
@@ -265,7 +267,7 @@ class RendererBackend : public Backend {
                 holding_ = false;
                 return;
             }
-            const Damage damage = drawDamage();
+            const Damage damage = drawDamage(same);
             if (damage != Damage::NotDrawn) {
                 holding_ = false;
                 if (damage == Damage::Drawn) show(&damage_);
@@ -444,11 +446,14 @@ class RendererBackend : public Backend {
     // it is drawn again, cut to it, in the frame's order. A pixel outside every place is covered by the same
     // quads in the same order as in the last frame, so it is the pixel it was.
     enum class Damage { NotDrawn, Unchanged, Drawn };
-    Damage drawDamage() {
+    Damage drawDamage(size_t held) {
         if (!lastWhole_ || !(now_.clear == last_.clear) || !target_) return Damage::NotDrawn;
-        if (!findDamage()) return Damage::NotDrawn;
+        if (!findDamage(held)) return Damage::NotDrawn;
         if (damage_.empty()) return Damage::Unchanged;
         const Color c = now_.clear;
+        // A quad drawn in several places counts once among the quads put on pixels.
+        const uint64_t rasterisedBefore = quadsRasterised_;
+        drawnQuads_.assign(quadBoxes_.size(), 0);
         for (const SDL_Rect& r : damage_) {
             damageClip_ = r;
             SDL_RenderFlush(renderer_);
@@ -458,17 +463,18 @@ class RendererBackend : public Backend {
             SDL_SetClipRect(target_, nullptr);
             SDL_FillRect(target_, &r, SDL_MapRGBA(target_->format, c.r, c.g, c.b, c.a));
             SDL_SetClipRect(target_, &surfaceClip);
-            for (const Batch& b : now_.batches) {
-                if (b.clip) {
-                    const SDL_Rect bc{b.clip->x, b.clip->y, std::max(0, b.clip->w), std::max(0, b.clip->h)};
-                    if (!SDL_HasIntersection(&bc, &r)) continue;
-                }
+            for (size_t i = 0; i < now_.batches.size(); ++i) {
+                const Batch& b = now_.batches[i];
+                if (!meets(batchBoxes_[i], r)) continue;
                 setRendererClip(b.clip);
                 const QuadVertex* q = now_.corners.data() + b.first;
+                const SDL_Rect* box = quadBoxes_.data() + b.first / 4;
                 size_t run = 0;
                 for (size_t k = 0; k <= b.count; ++k) {
-                    SDL_Rect box{};
-                    if (k < b.count && boundsOf(q + k * 4, box) && SDL_HasIntersection(&box, &r)) continue;
+                    if (k < b.count && meets(box[k], r)) {
+                        drawnQuads_[b.first / 4 + k] = 1;
+                        continue;
+                    }
                     if (k > run) drawQuadsNow(*b.page, q + run * 4, k - run);
                     run = k + 1;
                 }
@@ -476,14 +482,63 @@ class RendererBackend : public Backend {
         }
         damageClip_.reset();
         applyClip();
+        quadsRasterised_ =
+            rasterisedBefore + static_cast<uint64_t>(std::count(drawnQuads_.begin(), drawnQuads_.end(), 1));
         return Damage::Drawn;
+    }
+    static bool meets(const SDL_Rect& a, const SDL_Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    }
+    // The pixels each quad of this frame may touch, cut to its batch's clip (none for corners that
+    // are not numbers), and those of each batch.
+    void boxQuads() {
+        quadBoxes_.resize(now_.corners.size() / 4);
+        batchBoxes_.resize(now_.batches.size());
+        for (size_t i = 0; i < now_.batches.size(); ++i) {
+            const Batch& b = now_.batches[i];
+            SDL_Rect all{0, 0, 0, 0};
+            for (size_t k = 0; k < b.count; ++k) {
+                SDL_Rect& box = quadBoxes_[b.first / 4 + k];
+                if (!boundsOf(now_.corners.data() + b.first + k * 4, box) || !cutToClip(b.clip, box)) {
+                    box = {0, 0, 0, 0};
+                    continue;
+                }
+                if (all.w == 0) {
+                    all = box;
+                } else {
+                    SDL_UnionRect(&all, &box, &all);
+                }
+            }
+            batchBoxes_[i] = all;
+        }
+    }
+    // Cuts a box to a batch's clip; false when nothing is left.
+    static bool cutToClip(const std::optional<ClipRect>& clip, SDL_Rect& box) {
+        if (clip) {
+            const SDL_Rect bc{clip->x, clip->y, std::max(0, clip->w), std::max(0, clip->h)};
+            if (!SDL_IntersectRect(&box, &bc, &box)) return false;
+        }
+        return box.w > 0 && box.h > 0;
     }
 
     // The places where this frame's pixels may differ from the last's, from the quads of the one
-    // not matched in the other (the matching keeps both frames' order). False when they cover
-    // too much of the target for drawing them alone to pay.
-    bool findDamage() {
+    // not matched in the other (the matching keeps both frames' order), kept as the cells of the
+    // target they reach (as much of each cell as they reach) and given as rectangles of those. False
+    // when drawing them alone would not pay.
+    bool findDamage(size_t held) {
         damage_.clear();
+        const int cellsX = (w_ + kCell - 1) / kCell, cellsY = (h_ + kCell - 1) / kCell;
+        const auto cells = static_cast<size_t>(cellsX) * static_cast<size_t>(cellsY);
+        if (dirty_.size() != cells || cellsX_ != cellsX) {
+            // Once for each size of the target: the frames after it allocate nothing here.
+            dirty_.assign(cells, CellBox{});
+            openRow_.assign(static_cast<size_t>(cellsX), -2);
+            openRect_.assign(static_cast<size_t>(cellsX), 0);
+            damage_.reserve(cells);
+            dirtyAbove_.assign((static_cast<size_t>(cellsX) + 1) * (static_cast<size_t>(cellsY) + 1), 0);
+            cellsX_ = cellsX;
+        }
+        std::fill(dirty_.begin(), dirty_.end(), CellBox{});
         Cursor now{&now_}, last{&last_};
         while (!now.done() || !last.done()) {
             if (!now.done() && !last.done()) {
@@ -520,11 +575,154 @@ class RendererBackend : public Backend {
                 last.next();
             }
         }
-        long long area = 0;
-        for (const SDL_Rect& r : damage_) area += static_cast<long long>(r.w) * r.h;
-        // Past a quarter of the target, the quads drawn again in each place cost more than
-        // drawing the frame after the kept pixels.
-        return area * 4 <= static_cast<long long>(w_) * h_;
+        hideCovered();
+        // The changed cells as rectangles: the runs of each row, each as wide and high as what
+        // changed in it, a run that reaches the foot of its row and spans what one in the row
+        // below spans, from that one's top, growing into it.
+        std::fill(openRow_.begin(), openRow_.end(), -2);
+        for (int cy = 0; cy < cellsY; ++cy) {
+            const CellBox* row = dirty_.data() + static_cast<size_t>(cy) * static_cast<size_t>(cellsX);
+            for (int cx = 0; cx < cellsX;) {
+                if (row[cx].x1 == 0) {
+                    ++cx;
+                    continue;
+                }
+                const int from = cx;
+                int top = kCell, bottom = 0;
+                for (; cx < cellsX && row[cx].x1 != 0; ++cx) {
+                    top = std::min(top, static_cast<int>(row[cx].y0));
+                    bottom = std::max(bottom, static_cast<int>(row[cx].y1));
+                }
+                const int x = from * kCell + row[from].x0, y = cy * kCell + top;
+                const int w = (cx - 1) * kCell + row[cx - 1].x1 - x, h = bottom - top;
+                const auto at = static_cast<size_t>(from);
+                SDL_Rect* open = openRow_[at] == cy - 1 ? &damage_[openRect_[at]] : nullptr;
+                if (open && open->x == x && open->w == w && open->y + open->h == y) {
+                    open->h += h;
+                } else {
+                    openRect_[at] = damage_.size();
+                    damage_.push_back({x, y, w, h});
+                }
+                openRow_[at] = cy;
+            }
+        }
+        return damage_.empty() || pays(held, cellsX, cellsY);
+    }
+    // The batches that end both frames alike are drawn alike over whatever came before them: a
+    // changed cell wholly under an opaque quad of theirs looks as it did, and is not changed.
+    void hideCovered() {
+        size_t same = 0;
+        const size_t n = now_.batches.size(), m = last_.batches.size();
+        while (same < n && same < m) {
+            const Batch &a = now_.batches[n - 1 - same], &b = last_.batches[m - 1 - same];
+            if (!(a.pageId >= 0 && a.pageId == b.pageId && a.version == b.version && a.clip == b.clip &&
+                  a.count == b.count &&
+                  sameCorners(now_.corners.data() + a.first, last_.corners.data() + b.first, a.count)))
+                break;
+            ++same;
+        }
+        for (size_t i = n - same; i < n; ++i) {
+            const Batch& b = now_.batches[i];
+            for (size_t k = 0; k < b.count; ++k) {
+                SDL_Rect cover{};
+                if (!opaqueCover(*b.page, now_.corners.data() + b.first + k * 4, b.clip, cover)) continue;
+                const int x0 = (cover.x + kCell - 1) / kCell, x1 = (cover.x + cover.w) / kCell;
+                const int y0 = (cover.y + kCell - 1) / kCell, y1 = (cover.y + cover.h) / kCell;
+                // Cells cut by the cover's edge are hidden when what changed in them is.
+                for (int y = std::max(0, y0 - 1); y <= std::min(y1, (h_ - 1) / kCell); ++y) {
+                    for (int x = std::max(0, x0 - 1); x <= std::min(x1, cellsX_ - 1); ++x) {
+                        CellBox& cell = dirty_[static_cast<size_t>(y) * static_cast<size_t>(cellsX_) +
+                                               static_cast<size_t>(x)];
+                        if (cell.x1 == 0) continue;
+                        const int cx = x * kCell, cy = y * kCell;
+                        if (cx + cell.x0 >= cover.x && cx + cell.x1 <= cover.x + cover.w &&
+                            cy + cell.y0 >= cover.y && cy + cell.y1 <= cover.y + cover.h)
+                            cell = CellBox{};
+                    }
+                }
+            }
+        }
+    }
+    // The pixels a quad on the pixel grid sets whatever was under them: its art opaque in every
+    // texel it takes, not faded; false for other quads and for covers smaller than a cell.
+    bool opaqueCover(const AtlasPage& page, const QuadVertex* q, const std::optional<ClipRect>& clip,
+                     SDL_Rect& cover) const {
+        if (!onGrid(q) || q[0].color.a != 255) return false;
+        const float x0 = std::round(std::min(q[0].position.x, q[1].position.x));
+        const float x1 = std::round(std::max(q[0].position.x, q[1].position.x));
+        const float y0 = std::round(std::min(q[0].position.y, q[3].position.y));
+        const float y1 = std::round(std::max(q[0].position.y, q[3].position.y));
+        if (!(x1 - x0 >= kCell) || !(y1 - y0 >= kCell) || x0 < -1e6f || x1 > 1e6f || y0 < -1e6f || y1 > 1e6f)
+            return false;
+        cover = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                 static_cast<int>(y1 - y0)};
+        const SDL_Rect whole{0, 0, w_, h_};
+        if (!SDL_IntersectRect(&cover, &whole, &cover) || !cutToClip(clip, cover)) return false;
+        if (cover.w < kCell || cover.h < kCell) return false;
+        const float pw = static_cast<float>(page.width()), ph = static_cast<float>(page.height());
+        const long u0 = std::lround(std::min(q[0].uv.x, q[1].uv.x) * pw),
+                   u1 = std::lround(std::max(q[0].uv.x, q[1].uv.x) * pw);
+        const long v0 = std::lround(std::min(q[0].uv.y, q[3].uv.y) * ph),
+                   v1 = std::lround(std::max(q[0].uv.y, q[3].uv.y) * ph);
+        if (u0 < 0 || v0 < 0 || u1 > page.width() || v1 > page.height() || u1 <= u0 || v1 <= v0) return false;
+        const SDL_Surface* art = page.surface();
+        if (!art) return false;
+        for (long v = v0; v < v1; ++v) {
+            const Uint8* texel = static_cast<const Uint8*>(art->pixels) + v * art->pitch + u0 * 4 + 3;
+            for (long u = u0; u < u1; ++u, texel += 4)
+                if (*texel != 255) return false;
+        }
+        return true;
+    }
+    // Whether a quad lines up with the pixel grid, with one colour (drawn as a rectangle copy).
+    static bool onGrid(const QuadVertex* q) {
+        return q[0].position.y == q[1].position.y && q[2].position.y == q[3].position.y &&
+               q[0].position.x == q[3].position.x && q[1].position.x == q[2].position.x &&
+               q[0].uv.y == q[1].uv.y && q[2].uv.y == q[3].uv.y && q[0].uv.x == q[3].uv.x &&
+               q[1].uv.x == q[2].uv.x && q[0].color == q[1].color && q[0].color == q[2].color &&
+               q[0].color == q[3].color;
+    }
+    // Whether drawing the changed cells alone costs less than drawing the frame after the kept
+    // pixels, both counted in the pixels the quads cover: there, every quad's part in a changed
+    // cell, and the cells' fill; here, every quad after the kept ones, and the copy of the kept.
+    bool pays(size_t held, int cellsX, int cellsY) {
+        boxQuads();
+        // Changed cells above and left of each cell corner, to count those in any box at once.
+        const auto stride = static_cast<size_t>(cellsX) + 1;
+        std::fill(dirtyAbove_.begin(), dirtyAbove_.end(), 0);
+        for (int y = 0; y < cellsY; ++y) {
+            int inRow = 0;
+            for (int x = 0; x < cellsX; ++x) {
+                inRow += dirty_[static_cast<size_t>(y) * static_cast<size_t>(cellsX) + static_cast<size_t>(x)]
+                             .x1 != 0;
+                dirtyAbove_[(static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1] =
+                    dirtyAbove_[static_cast<size_t>(y) * stride + static_cast<size_t>(x) + 1] + inRow;
+            }
+        }
+        const auto dirtyIn = [&](const SDL_Rect& b) {
+            const auto x0 = static_cast<size_t>(b.x / kCell),
+                       x1 = static_cast<size_t>((b.x + b.w - 1) / kCell) + 1;
+            const auto y0 = static_cast<size_t>(b.y / kCell),
+                       y1 = static_cast<size_t>((b.y + b.h - 1) / kCell) + 1;
+            const int cells = dirtyAbove_[y1 * stride + x1] - dirtyAbove_[y0 * stride + x1] -
+                              dirtyAbove_[y1 * stride + x0] + dirtyAbove_[y0 * stride + x0];
+            return static_cast<long long>(cells);
+        };
+        const bool keptHolds = keptBatches_ > 0 && keptBatches_ <= held && keptClear_ == now_.clear && kept_;
+        const size_t from = keptHolds ? keptBatches_ : 0;
+        long long partly = static_cast<long long>(dirtyAbove_.back()) * kCell * kCell,
+                  whole = static_cast<long long>(w_) * h_;
+        for (size_t i = 0; i < now_.batches.size(); ++i) {
+            const Batch& b = now_.batches[i];
+            if (batchBoxes_[i].w == 0) continue;
+            for (size_t k = 0; k < b.count; ++k) {
+                const SDL_Rect& box = quadBoxes_[b.first / 4 + k];
+                if (box.w == 0) continue;
+                partly += dirtyIn(box) * kCell * kCell;
+                if (i >= from) whole += static_cast<long long>(box.w) * box.h;
+            }
+        }
+        return partly <= whole;
     }
     // One quad of a drawn frame, walked in drawing order.
     struct Cursor {
@@ -572,41 +770,32 @@ class RendererBackend : public Backend {
         out = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
         return true;
     }
+    // Marks the cells a quad of either frame may touch as changed.
     bool addDamage(const Cursor& c) {
         SDL_Rect r{};
         if (!boundsOf(c.corners(), r)) return false;
-        if (const auto& clip = c.b().clip) {
-            const SDL_Rect bc{clip->x, clip->y, std::max(0, clip->w), std::max(0, clip->h)};
-            if (!SDL_IntersectRect(&r, &bc, &r)) return true;
-        }
-        if (r.w <= 0 || r.h <= 0) return true;
-        // Places that meet become one; past the most kept, the new one joins the one it grows least.
-        for (size_t i = 0; i < damage_.size();) {
-            const SDL_Rect& d = damage_[i];
-            if (r.x <= d.x + d.w && d.x <= r.x + r.w && r.y <= d.y + d.h && d.y <= r.y + r.h) {
-                SDL_UnionRect(&r, &d, &r);
-                damage_[i] = damage_.back();
-                damage_.pop_back();
-                i = 0;
-            } else {
-                ++i;
+        if (!cutToClip(c.b().clip, r)) return true;
+        const int x0 = r.x / kCell, x1 = (r.x + r.w - 1) / kCell;
+        const int y0 = r.y / kCell, y1 = (r.y + r.h - 1) / kCell;
+        for (int y = y0; y <= y1; ++y) {
+            CellBox* row = dirty_.data() + static_cast<size_t>(y) * static_cast<size_t>(cellsX_);
+            const int top = std::max(r.y, y * kCell) - y * kCell,
+                      bottom = std::min(r.y + r.h, (y + 1) * kCell) - y * kCell;
+            for (int x = x0; x <= x1; ++x) {
+                const int left = std::max(r.x, x * kCell) - x * kCell,
+                          right = std::min(r.x + r.w, (x + 1) * kCell) - x * kCell;
+                CellBox& cell = row[x];
+                if (cell.x1 == 0) {
+                    cell = {static_cast<uint8_t>(left), static_cast<uint8_t>(top),
+                            static_cast<uint8_t>(right), static_cast<uint8_t>(bottom)};
+                } else {
+                    cell.x0 = std::min(cell.x0, static_cast<uint8_t>(left));
+                    cell.y0 = std::min(cell.y0, static_cast<uint8_t>(top));
+                    cell.x1 = std::max(cell.x1, static_cast<uint8_t>(right));
+                    cell.y1 = std::max(cell.y1, static_cast<uint8_t>(bottom));
+                }
             }
         }
-        if (damage_.size() == kDamageRects) {
-            size_t best = 0;
-            long long growth = -1;
-            for (size_t i = 0; i < damage_.size(); ++i) {
-                SDL_Rect u;
-                SDL_UnionRect(&r, &damage_[i], &u);
-                const long long g =
-                    static_cast<long long>(u.w) * u.h - static_cast<long long>(damage_[i].w) * damage_[i].h;
-                if (growth < 0 || g < growth) growth = g, best = i;
-            }
-            SDL_UnionRect(&r, &damage_[best], &r);
-            damage_[best] = damage_.back();
-            damage_.pop_back();
-        }
-        damage_.push_back(r);
         return true;
     }
     // Keeps the pixels after the first `batches` batches of this frame: on the software target
@@ -739,12 +928,7 @@ class RendererBackend : public Backend {
         };
         for (size_t k = 0; k < quadCount; ++k) {
             const QuadVertex* q = corners + k * 4;
-            const bool grid = q[0].position.y == q[1].position.y && q[2].position.y == q[3].position.y &&
-                              q[0].position.x == q[3].position.x && q[1].position.x == q[2].position.x &&
-                              q[0].uv.y == q[1].uv.y && q[2].uv.y == q[3].uv.y && q[0].uv.x == q[3].uv.x &&
-                              q[1].uv.x == q[2].uv.x && q[0].color == q[1].color &&
-                              q[0].color == q[2].color && q[0].color == q[3].color;
-            if (!grid) continue;
+            if (!onGrid(q)) continue;
             flushRun(k);
             runStart = k + 1;
             const float x0 = std::round(std::min(q[0].position.x, q[1].position.x));
@@ -808,7 +992,7 @@ class RendererBackend : public Backend {
         if (flip == SDL_FLIP_NONE && scaled && inside && !whollyShown) {
             if (!cutAsSdlDoes(src, dst, bounds, art, from, to)) return true;
             area = to;
-        } else if (flip == SDL_FLIP_NONE && plain && !(scaled && inside)) {
+        } else if (flip == SDL_FLIP_NONE && plain && !scaled) {
             return false;
         }
         if (damageClip_ && !SDL_IntersectRect(&area, &*damageClip_, &area)) return true;
@@ -854,28 +1038,53 @@ class RendererBackend : public Backend {
             }
             return true;
         }
-        if (!scratch_ || scratch_->w < dst.w || scratch_->h < dst.h) {
-            const int w = std::max(dst.w, scratch_ ? scratch_->w : 0),
-                      h = std::max(dst.h, scratch_ ? scratch_->h : 0);
+        // SDL scales the whole art into an image of the quad's size by nearest texel; each pixel of
+        // the area takes the texel it would take there, so no more of the art is scaled than shows.
+        const SDL_Rect artBounds{0, 0, art->w, art->h};
+        SDL_Rect inPage{};
+        if (!SDL_IntersectRect(&artBounds, &src, &inPage) || !SDL_RectEquals(&inPage, &src)) return true;
+        // Untinted and not mirrored, SDL blends that image over with its own blender: the area's
+        // part of it is made here and blended by SDL.
+        const bool bySdl = flip == SDL_FLIP_NONE && plain;
+        if (bySdl && (!scratch_ || scratch_->w < area.w || scratch_->h < area.h)) {
+            const int w = std::max(area.w, scratch_ ? scratch_->w : 0),
+                      h = std::max(area.h, scratch_ ? scratch_->h : 0);
             SDL_FreeSurface(scratch_);
             scratch_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
             if (!scratch_) return true;
+            SDL_SetSurfaceBlendMode(scratch_, SDL_BLENDMODE_BLEND);
         }
-        SDL_Rect artRect = src, scaledTo{0, 0, dst.w, dst.h};
-        SDL_SetSurfaceBlendMode(art, SDL_BLENDMODE_NONE);
-        if (SDL_BlitScaled(art, &artRect, scratch_, &scaledTo) != 0) {
-            Log::errorF("quad not drawn: {0}", SDL_GetError());
-            return true;
-        }
+        const auto incx = static_cast<Uint32>((src.w << 16) / dst.w),
+                   incy = static_cast<Uint32>((src.h << 16) / dst.h);
         for (int y = area.y; y < area.y + area.h; ++y) {
             const int sy = (flip & SDL_FLIP_VERTICAL) != 0 ? dst.y + dst.h - 1 - y : y - dst.y;
-            const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(scratch_->pixels) +
-                                                             static_cast<ptrdiff_t>(sy) * scratch_->pitch);
-            Uint32* out = outRow(y);
-            for (int x = area.x; x < area.x + area.w; ++x) {
+            const Uint8* in =
+                artRow(src.y + static_cast<int>((incy / 2 + static_cast<Uint32>(sy) * incy) >> 16)) +
+                static_cast<ptrdiff_t>(src.x) * 4;
+            // The area's row of the scratch image, or the target's row.
+            Uint32* out =
+                bySdl ? reinterpret_cast<Uint32*>(static_cast<Uint8*>(scratch_->pixels) +
+                                                  static_cast<ptrdiff_t>(y - area.y) * scratch_->pitch)
+                      : outRow(y) + area.x;
+            for (int i = 0; i < area.w; ++i) {
+                const int x = area.x + i;
                 const int sx = (flip & SDL_FLIP_HORIZONTAL) != 0 ? dst.x + dst.w - 1 - x : x - dst.x;
-                out[x] = plain ? blendPlain(in[sx], out[x]) : blendTinted(in[sx], out[x], tint, tinted);
+                const Uint32 s = argbOf(
+                    in + static_cast<ptrdiff_t>((incx / 2 + static_cast<Uint32>(sx) * incx) >> 16) * 4);
+                if (bySdl) {
+                    out[i] = s;
+                } else {
+                    out[i] = plain ? blendPlain(s, out[i]) : blendTinted(s, out[i], tint, tinted);
+                }
             }
+        }
+        if (bySdl) {
+            SDL_Rect part{0, 0, area.w, area.h}, at = area, surfaceClip;
+            SDL_GetClipRect(target_, &surfaceClip);
+            SDL_SetClipRect(target_, nullptr);
+            if (SDL_BlitSurface(scratch_, &part, target_, &at) != 0)
+                Log::errorF("quad not drawn: {0}", SDL_GetError());
+            SDL_SetClipRect(target_, &surfaceClip);
         }
         return true;
     }
@@ -998,11 +1207,25 @@ class RendererBackend : public Backend {
     SDL_Texture* layer_ = nullptr;  // elsewhere the same, drawn onto a texture
     int layerW_ = 0, layerH_ = 0;
     bool lastWhole_ = false;  // the target holds the last frame's pixels, every batch of it recorded
-    // Where this frame differs from the last, and the one being drawn now.
-    static constexpr size_t kDamageRects = 256;
+    // Where this frame differs from the last: the target in square cells, each changed or not, and
+    // the changed ones as rectangles; the one being drawn now.
+    static constexpr int kCell = 16;
     static constexpr int kLookAhead = 8;
+    // What changed in a cell, in the cell's own pixels (x1 and y1 past the end); nothing when x1 is 0.
+    struct CellBox {
+        uint8_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    std::vector<CellBox> dirty_;
+    std::vector<int> dirtyAbove_;  // per cell corner: the changed cells above and left of it
+    int cellsX_ = 0;
+    std::vector<int> openRow_;      // per column: the last row whose run starting there is...
+    std::vector<size_t> openRect_;  // ...the rectangle openRect_ in damage_
     std::vector<SDL_Rect> damage_;
     std::optional<SDL_Rect> damageClip_;
+    // This frame's quads' and batches' boxes on the target, while its changed places are drawn.
+    std::vector<SDL_Rect> quadBoxes_;
+    std::vector<SDL_Rect> batchBoxes_;
+    std::vector<uint8_t> drawnQuads_;  // whether each quad was drawn in some changed place
     size_t keptBatches_ = 0;
     Color keptClear_;
     // Frames drawn from the kept pixels in this round of kSettleFrames, and the fewest batches any

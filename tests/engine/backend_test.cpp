@@ -439,6 +439,120 @@ TEST(OffscreenTarget, AFrameThatChangesInOnePlaceIsDrawnOnlyThere) {
     }
 }
 
+// Art opaque in every texel but, when asked, one clear texel.
+struct OpaquePage {
+    AtlasPage page{64, 64};
+    explicit OpaquePage(std::optional<SDL_Point> hole = std::nullopt) {
+        SDL_Surface* art = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+        auto* p = static_cast<uint8_t*>(art->pixels);
+        unsigned seed = 29;
+        for (int i = 0; i < 64 * 64; ++i, p += 4) {
+            seed = seed * 1103515245u + 12345u;
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(seed >> (8 + 5 * k));
+            p[3] = 255;
+        }
+        if (hole) static_cast<uint8_t*>(art->pixels)[(hole->y * 64 + hole->x) * 4 + 3] = 0;
+        page.blit(art, {0, 0, 64, 64});
+        SDL_FreeSurface(art);
+    }
+};
+
+// A piece moving under a cover that ends every frame: where the cover hides it whole, the frame
+// draws nothing; where the cover lets any of it through (a clear texel, a fade), the frame shows
+// it, and every frame looks as one drawn afresh.
+TEST(OffscreenTarget, APieceMovingUnderAnOpaqueCoverDrawsNothing) {
+    ScopedPlatform platform;
+    NoisyPage ground(5), things(13);
+    const OpaquePage solid, holed(SDL_Point{10, 12});
+    struct Case {
+        const char* name;
+        const AtlasPage* cover;
+        GridQuad quad;
+        bool hides;
+        std::optional<ClipRect> clip;
+    };
+    const Case cases[] = {
+        {"opaque", &solid.page, {{0, 0, 32, 32}, {16, 8, 32, 32}}, true, std::nullopt},
+        {"opaqueScaled", &solid.page, {{0, 0, 16, 16}, {16, 8, 32, 32}}, true, std::nullopt},
+        {"opaqueTinted",
+         &solid.page,
+         {{0, 0, 32, 32}, {16, 8, 32, 32}, true, false, {90, 200, 255, 255}},
+         true,
+         std::nullopt},
+        // The clear texel lands on the piece's way.
+        {"oneClearTexel", &holed.page, {{0, 0, 32, 32}, {16, 8, 32, 32}}, false, std::nullopt},
+        {"faded",
+         &solid.page,
+         {{0, 0, 32, 32}, {16, 8, 32, 32}, false, false, {255, 255, 255, 254}},
+         false,
+         std::nullopt},
+        // Cut by its clip down to less than a cell: it is not taken as a cover.
+        {"coverNarrowerThanACell",
+         &solid.page,
+         {{0, 0, 32, 32}, {16, 8, 32, 32}},
+         false,
+         ClipRect{20, 8, 12, 32}},
+    };
+    const auto floor = GridQuad{{0, 0, 40, 40}, {0, 0, 64, 48}}.corners();
+    for (const Case& c : cases) {
+        const auto cover = c.quad.corners();
+        const auto draw = [&](Backend& b, int frame) {
+            const auto piece = GridQuad{{0, 0, 8, 8}, {22 + frame, 18, 8, 8}}.corners();
+            b.beginFrame({20, 20, 40, 255});
+            b.drawQuads(ground.page, floor.data(), 1);
+            b.drawQuads(things.page, piece.data(), 1);
+            b.setClip(c.clip);
+            b.drawQuads(*c.cover, cover.data(), 1);
+            b.setClip(std::nullopt);
+            b.endFrame();
+        };
+        auto kept = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+        for (int f = 0; f < 6; ++f) {
+            const uint64_t before = kept->quadsRasterised();
+            draw(*kept, f);
+            auto fresh = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+            draw(*fresh, f);
+            EXPECT_EQ(pixelsOf(*kept), pixelsOf(*fresh)) << c.name << " frame " << f;
+            if (f > 0) {
+                const bool drew = kept->quadsRasterised() > before;
+                EXPECT_EQ(drew, !c.hides) << c.name << " frame " << f;
+            }
+        }
+    }
+}
+
+// Art scaled across the target's edge over a piece that moves under it: the places drawn again cut
+// through the art, and each pixel must still take the texel and the blend the whole copy gives it.
+TEST(OffscreenTarget, AChangedPlaceThatCutsArtAcrossTheEdgeDrawsItAsAWholeCopyWould) {
+    ScopedPlatform platform;
+    NoisyPage ground(3), things(11);
+    const GridQuad overs[] = {
+        {{0, 0, 40, 44}, {30, 20, 45, 40}},
+        {{0, 0, 40, 44}, {-9, 20, 45, 40}},
+        {{0, 0, 40, 44}, {30, 20, 45, 40}, false, false, {200, 120, 80, 255}},
+        {{0, 0, 40, 44}, {30, 20, 45, 40}, true, true},
+        {{0, 0, 40, 44}, {20, 30, 45, 31}, false, false, {255, 255, 255, 150}},
+        {{3, 5, 30, 27}, {40, 30, 30, 27}, true},
+    };
+    for (const GridQuad& over : overs) {
+        const auto art = over.corners();
+        const auto draw = [&](Backend& b, int frame) {
+            const auto piece = GridQuad{{0, 0, 6, 6}, {12 + 3 * frame, 26 + frame, 6, 6}}.corners();
+            b.beginFrame({20, 20, 40, 255});
+            b.drawQuads(things.page, piece.data(), 1);
+            b.drawQuads(ground.page, art.data(), 1);
+            b.endFrame();
+        };
+        auto kept = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+        for (int f = 0; f < 14; ++f) {
+            draw(*kept, f);
+            auto fresh = makeBackend({BackendKind::Offscreen, 64, 48, "test"});
+            draw(*fresh, f);
+            EXPECT_EQ(pixelsOf(*kept), pixelsOf(*fresh)) << over.to.x << "," << over.to.y << " frame " << f;
+        }
+    }
+}
+
 TEST(SpriteAtlas, FullPagesOverflowIntoNewOnesWithoutOverlap) {
     ScopedPlatform platform;
     SpriteAtlas atlas(64);
