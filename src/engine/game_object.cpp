@@ -126,6 +126,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     parent_ = parent;
     scene_->siblingsOf(this).push_back(this);
     scene_->drawOrderChanged();
+    scene_->hierarchyChanged();
     if (keepWorld) {
         const Affine2 local = parent ? parent->worldMatrix().inverse() * world : world;
         Vec2 t, s;
@@ -188,6 +189,38 @@ GameObject* GameObject::findDeep(std::string_view name) const {
     }
 }
 
+namespace {
+
+// The slot of nearestWith's kept answer for kind; -1 for a kind not kept.
+int nearestSlot(uint32_t kind) {
+    if (kind == (component_kind::kCanvas | component_kind::kCanvasGroup)) return 9;
+    if (std::has_single_bit(kind) && kind <= component_kind::kRectMask) return std::countr_zero(kind);
+    return -1;
+}
+
+}  // namespace
+
+const GameObject* GameObject::nearestWith(uint32_t kind) const {
+    const int slot = nearestSlot(kind);
+    if (slot < 0) {
+        for (const GameObject* o = this; o; o = o->parent_) {
+            if (o->mayHave(kind)) return o;
+        }
+        return nullptr;
+    }
+    if (nearestCount_ != scene_->hierarchyCount_) {
+        nearestCount_ = scene_->hierarchyCount_;
+        nearestKnown_ = 0;
+    }
+    const auto bit = static_cast<uint16_t>(1u << slot);
+    if ((nearestKnown_ & bit) == 0) {
+        const auto i = static_cast<size_t>(slot);
+        nearest_[i] = mayHave(kind) ? this : parent_ ? parent_->nearestWith(kind) : nullptr;
+        nearestKnown_ = static_cast<uint16_t>(nearestKnown_ | bit);
+    }
+    return nearest_[static_cast<size_t>(slot)];
+}
+
 Affine2 GameObject::localMatrix() const {
     return Affine2::trs(localPosition_.xy(), localRotation_, {localScale_.x, localScale_.y});
 }
@@ -226,6 +259,7 @@ void GameObject::setLocalRotation(float degrees) {
 void GameObject::placementChanged() {
     if (worldStale_) return;
     worldStale_ = true;
+    worldZKnown_ = false;
     for (GameObject* c : children_) c->placementChanged();
 }
 
@@ -239,9 +273,16 @@ Affine2 GameObject::worldMatrix() const {
 
 Vec3 GameObject::position() const {
     const Vec2 p = parent_ ? parent_->worldMatrix().apply(localPosition_.xy()) : localPosition_.xy();
-    float z = 0;
-    for (const GameObject* o = this; o; o = o->parent_) z += o->localPosition_.z;
-    return {p.x, p.y, z};
+    // The z is kept under the world matrix's mark: a clean object has clean parents, so any change
+    // up the chain reaches this object and forgets it.
+    worldMatrix();
+    if (!worldZKnown_) {
+        float z = 0;
+        for (const GameObject* o = this; o; o = o->parent_) z += o->localPosition_.z;
+        worldZ_ = z;
+        worldZKnown_ = true;
+    }
+    return {p.x, p.y, worldZ_};
 }
 
 void GameObject::setPosition(Vec3 world) {
@@ -297,6 +338,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
     c->object_ = this;
     kinds_ |= c->kinds();
     if (c->drawable_) scene_->drawOrderChanged();
+    scene_->hierarchyChanged();
     components_.push_back(std::move(component));
     scene_->registerComponent(c);
 }
@@ -313,6 +355,7 @@ void GameObject::removeComponent(Component* component) {
     if (owned->drawable_) scene_->drawOrderChanged();
     kinds_ = 0;
     for (const auto& c : components_) kinds_ |= c->kinds();
+    scene_->hierarchyChanged();
     owned->enabled_ = false;
     owned->syncEnabled();
     if (owned->created_) owned->onDestroy();

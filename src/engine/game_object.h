@@ -3,6 +3,7 @@
 // the hierarchy, a transform (position, scale with mirroring, rotation about z) and components.
 // Keep Handle<GameObject> across frames, never the raw pointer: destroyed objects stay in memory
 // only until the end of the frame.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ inline constexpr uint32_t kGraphic = 1u << 4;
 inline constexpr uint32_t kRectTransform = 1u << 5;
 inline constexpr uint32_t kLayoutController = 1u << 6;
 inline constexpr uint32_t kDrawable = 1u << 7;
+inline constexpr uint32_t kRectMask = 1u << 8;
 
 // The mark of a kind. Its kKind is the bit that lookups of the type test; a type that carries
 // two kinds declares its own kKind, the bit of its lookups.
@@ -208,12 +210,17 @@ class GameObject final : public Tracked {
             return T::kKind;
         }
     }
+    // A type with a kind casts only the components that carry its bit: a cast that fails walks
+    // the type's bases and compares their names, which adds up over every lookup of a frame.
     template <typename T>
     T* getComponent() const {
         if constexpr (lookupKind<T>() != 0) {
             if (!mayHave(lookupKind<T>())) return nullptr;
         }
         for (const auto& c : components_) {
+            if constexpr (lookupKind<T>() != 0) {
+                if ((c->kind_ & lookupKind<T>()) == 0) continue;
+            }
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         }
         return nullptr;
@@ -225,6 +232,9 @@ class GameObject final : public Tracked {
             if (!mayHave(lookupKind<T>())) return out;
         }
         for (const auto& c : components_) {
+            if constexpr (lookupKind<T>() != 0) {
+                if ((c->kind_ & lookupKind<T>()) == 0) continue;
+            }
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         }
         return out;
@@ -242,11 +252,24 @@ class GameObject final : public Tracked {
     // On this object or the nearest of its parents that has one.
     template <typename T>
     T* getComponentInParent() const {
-        for (const GameObject* o = this; o; o = o->parent_) {
-            if (T* t = o->getComponent<T>()) return t;
+        if constexpr (lookupKind<T>() != 0) {
+            constexpr uint32_t kind = lookupKind<T>();
+            for (const GameObject* o = nearestWith(kind); o;
+                 o = o->parent_ ? o->parent_->nearestWith(kind) : nullptr) {
+                if (T* t = o->getComponent<T>()) return t;
+            }
+        } else {
+            for (const GameObject* o = this; o; o = o->parent_) {
+                if (T* t = o->getComponent<T>()) return t;
+            }
         }
         return nullptr;
     }
+    // This object or the nearest of its parents whose components carry a bit of kind (see
+    // component_kind); null when none does. The answers for single bits and for a canvas or its
+    // groups are kept per object until the scene's hierarchy or an object's set of components
+    // changes, so the per-frame walks of the draw skip the levels in between.
+    const GameObject* nearestWith(uint32_t kind) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Takes the component off at once (onDisable, onDestroy); its memory lives until the end of
     // the frame, so a component may remove itself from its own callback.
@@ -283,6 +306,14 @@ class GameObject final : public Tracked {
     float localRotation_ = 0;
     mutable Affine2 world_;
     mutable bool worldStale_ = true;
+    // nearestWith's answers, by slot, valid for the scene's hierarchy count nearestCount_.
+    static constexpr int kNearestSlots = 10;
+    mutable std::array<const GameObject*, kNearestSlots> nearest_{};
+    mutable uint64_t nearestCount_ = 0;
+    mutable uint16_t nearestKnown_ = 0;
+    // The sum of the chain's z, kept while the world matrix is (depth sorting asks each frame).
+    mutable float worldZ_ = 0;
+    mutable bool worldZKnown_ = false;
     size_t sceneIndex_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

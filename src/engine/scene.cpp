@@ -100,6 +100,7 @@ void Scene::destroyNow(GameObject* object) {
     }
     detachFromParent(object);
     drawOrderChanged();
+    hierarchyChanged();
     object->parent_ = nullptr;
     object->placementChanged();
     for (GameObject* o : subtree) {

@@ -28,6 +28,9 @@ class Scene {
     // A new, active object under parent (null: at the root) with identity local placement.
     GameObject* create(std::string name, GameObject* parent = nullptr);
     const std::vector<GameObject*>& roots() const { return roots_; }
+    // Goes up whenever an object moves to another parent, comes or goes, or gains or loses a
+    // component: what was worked out from the chain of parents stays right while it stands.
+    uint64_t hierarchyCount() const { return hierarchyCount_; }
     size_t objectCount() const { return objects_.size(); }
     // First object of that name, breadth first over the whole scene, case ignored.
     GameObject* find(std::string_view name) const;
@@ -68,6 +71,9 @@ class Scene {
     // The draw list is to be built again before the next draw: an object came, went, moved in
     // the hierarchy or changed its activity, or a drawable was added or removed.
     void drawOrderChanged();
+    // An object moved to another parent, came or went, or an object's components changed: the
+    // objects' kept answers to nearestWith are to be worked out again.
+    void hierarchyChanged() { ++hierarchyCount_; }
     void collectDrawables(const GameObject* o);
     void compactComponents();
 
@@ -93,6 +99,7 @@ class Scene {
     // is: a frame looks at the drawables alone rather than at every object of the scene.
     std::vector<Drawable*> drawList_;
     bool drawListStale_ = true;
+    uint64_t hierarchyCount_ = 1;
 };
 
 }  // namespace vh

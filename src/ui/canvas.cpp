@@ -23,14 +23,18 @@ void runControllers(GameObject* o) {
 
 template <typename Visit>
 bool walkGroupsUp(const GameObject& object, Visit visit) {
-    for (const GameObject* o = &object; o; o = o->parent()) {
-        if (!o->mayHave(CanvasGroup::kKind | Canvas::kKind)) continue;
-        for (const auto& comp : o->components()) {
-            if (auto* g = dynamic_cast<const CanvasGroup*>(comp.get()); g && g->enabled()) {
-                if (!visit(*g)) return false;
+    constexpr uint32_t kind = CanvasGroup::kKind | Canvas::kKind;
+    for (const GameObject* o = object.nearestWith(kind); o;
+         o = o->parent() ? o->parent()->nearestWith(kind) : nullptr) {
+        if (o->mayHave(CanvasGroup::kKind)) {
+            for (const auto& comp : o->components()) {
+                if ((comp->kinds() & CanvasGroup::kKind) == 0) continue;
+                if (auto* g = dynamic_cast<const CanvasGroup*>(comp.get()); g && g->enabled()) {
+                    if (!visit(*g)) return false;
+                }
             }
         }
-        if (o->getComponent<Canvas>() && !o->getComponent<Canvas>()->parentCanvas()) break;
+        if (const Canvas* c = o->getComponent<Canvas>(); c && !c->parentCanvas()) break;
     }
     return true;
 }
@@ -56,10 +60,8 @@ const std::vector<Canvas*>& Canvas::living() {
 }
 
 Canvas* Canvas::parentCanvas() const {
-    for (GameObject* p = gameObject().parent(); p; p = p->parent()) {
-        if (auto* c = p->getComponent<Canvas>()) return c;
-    }
-    return nullptr;
+    const GameObject* p = gameObject().parent();
+    return p ? p->getComponentInParent<Canvas>() : nullptr;
 }
 
 void Canvas::onCreate() {

@@ -28,7 +28,9 @@ SortKey Graphic::sortKey(RenderQueue& queue) const {
 }
 
 bool Graphic::insideClips(Vec2 world) const {
-    for (const GameObject* o = &gameObject(); o; o = o->parent()) {
+    constexpr uint32_t kind = component_kind::kRectMask;
+    for (const GameObject* o = gameObject().nearestWith(kind); o;
+         o = o->parent() ? o->parent()->nearestWith(kind) : nullptr) {
         if (auto* m = o->getComponent<RectMask>();
             m && m->enabled() && !m->rectTransform().containsWorld(world)) {
             return false;

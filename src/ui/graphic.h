@@ -13,7 +13,7 @@ namespace vh {
 
 // Clips what is drawn below it to its rectangle (scroll viewports); what lies outside is neither
 // drawn nor hit.
-class RectMask : public Component {
+class RectMask : public Component, public component_kind::Carries<component_kind::kRectMask> {
   public:
     RectTransform& rectTransform() const { return rectOf(gameObject()); }
 };

@@ -186,7 +186,9 @@ namespace ui_draw {
 
 std::optional<ClipRect> clipOf(const GameObject& object, const Camera& uiCamera) {
     std::optional<ClipRect> clip;
-    for (const GameObject* o = &object; o; o = o->parent()) {
+    constexpr uint32_t kind = component_kind::kRectMask;
+    for (const GameObject* o = object.nearestWith(kind); o;
+         o = o->parent() ? o->parent()->nearestWith(kind) : nullptr) {
         const auto* mask = o->getComponent<RectMask>();
         if (!mask || !mask->enabled()) continue;
         const UiRect b = mask->rectTransform().worldBounds();

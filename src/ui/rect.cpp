@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/scene.h"
+
 namespace vh {
 
 namespace {
@@ -9,6 +11,10 @@ namespace {
 Vec2 lerp(Vec2 a, Vec2 b, Vec2 t) {
     return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
 }
+
+// Changes of any rectangle's anchors or size delta, over every scene (main thread only). Starts
+// above the kept sizes' initial count, so a new rectangle works its size out first.
+uint64_t sizeChanges = 1;
 
 }  // namespace
 
@@ -20,18 +26,17 @@ RectTransform& rectOf(GameObject& object) {
 }
 
 void RectTransform::setAnchorMin(Vec2 v) {
-    anchorMin_ = v;
+    setSizeInputs(v, anchorMax_, sizeDelta_);
     changedSize();
 }
 
 void RectTransform::setAnchorMax(Vec2 v) {
-    anchorMax_ = v;
+    setSizeInputs(anchorMin_, v, sizeDelta_);
     changedSize();
 }
 
 void RectTransform::setAnchors(Vec2 min, Vec2 max) {
-    anchorMin_ = min;
-    anchorMax_ = max;
+    setSizeInputs(min, max, sizeDelta_);
     changedSize();
 }
 
@@ -47,13 +52,13 @@ void RectTransform::setAnchoredPosition(Vec2 v) {
 }
 
 void RectTransform::setSizeDelta(Vec2 v) {
-    sizeDelta_ = v;
+    setSizeInputs(anchorMin_, anchorMax_, v);
     changedSize();
 }
 
 void RectTransform::setRootSize(Vec2 size) {
     if (sizeDelta_ == size) return;
-    sizeDelta_ = size;
+    setSizeInputs(anchorMin_, anchorMax_, size);
     placeChildren();
 }
 
@@ -68,30 +73,27 @@ Vec2 RectTransform::offsetMax() const {
 
 void RectTransform::setOffsetMin(Vec2 v) {
     const Vec2 max = offsetMax();
-    sizeDelta_ = {max.x - v.x, max.y - v.y};
+    setSizeInputs(anchorMin_, anchorMax_, {max.x - v.x, max.y - v.y});
     anchoredPosition_ = {v.x + sizeDelta_.x * pivot_.x, v.y + sizeDelta_.y * pivot_.y};
     changedSize();
 }
 
 void RectTransform::setOffsetMax(Vec2 v) {
     const Vec2 min = offsetMin();
-    sizeDelta_ = {v.x - min.x, v.y - min.y};
+    setSizeInputs(anchorMin_, anchorMax_, {v.x - min.x, v.y - min.y});
     anchoredPosition_ = {min.x + sizeDelta_.x * pivot_.x, min.y + sizeDelta_.y * pivot_.y};
     changedSize();
 }
 
 void RectTransform::stretch(float left, float bottom, float right, float top) {
-    anchorMin_ = {0, 0};
-    anchorMax_ = {1, 1};
-    sizeDelta_ = {-(left + right), -(bottom + top)};
+    setSizeInputs({0, 0}, {1, 1}, {-(left + right), -(bottom + top)});
     anchoredPosition_ = {left + sizeDelta_.x * pivot_.x, bottom + sizeDelta_.y * pivot_.y};
     changedSize();
 }
 
 void RectTransform::place(Vec2 anchor, Vec2 size, Vec2 position) {
-    anchorMin_ = anchorMax_ = anchor;
+    setSizeInputs(anchor, anchor, size);
     pivot_ = anchor;
-    sizeDelta_ = size;
     anchoredPosition_ = position;
     changedSize();
 }
@@ -106,9 +108,21 @@ std::optional<UiRect> RectTransform::parentLocalRect() const {
     return std::nullopt;
 }
 
+void RectTransform::setSizeInputs(Vec2 anchorMin, Vec2 anchorMax, Vec2 sizeDelta) {
+    if (anchorMin != anchorMin_ || anchorMax != anchorMax_ || sizeDelta != sizeDelta_) ++sizeChanges;
+    anchorMin_ = anchorMin;
+    anchorMax_ = anchorMax;
+    sizeDelta_ = sizeDelta;
+}
+
 Vec2 RectTransform::size() const {
+    const uint64_t hierarchy = gameObject().scene().hierarchyCount();
+    if (sizeChanges_ == sizeChanges && sizeHierarchy_ == hierarchy) return size_;
     const std::optional<UiRect> parent = parentLocalRect();
-    return parent ? sizeIn(*parent) : sizeDelta_;
+    size_ = parent ? sizeIn(*parent) : sizeDelta_;
+    sizeChanges_ = sizeChanges;
+    sizeHierarchy_ = hierarchy;
+    return size_;
 }
 
 Vec2 RectTransform::sizeIn(const UiRect& parent) const {

@@ -91,6 +91,14 @@ class RectTransform : public Component, public component_kind::Carries<component
     void placeChildren();
     void placeChildrenIn(const UiRect& own);
     void changedSize();
+    // Sets what the size is made of, and counts a change when it is one.
+    void setSizeInputs(Vec2 anchorMin, Vec2 anchorMax, Vec2 sizeDelta);
+
+    // The size as last worked out, valid while no rectangle's size inputs changed anywhere and the
+    // scene's hierarchy stands as it stood (it depends on every rectangle up the chain).
+    mutable Vec2 size_;
+    mutable uint64_t sizeChanges_ = 0;
+    mutable uint64_t sizeHierarchy_ = 0;
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};
