@@ -16,6 +16,7 @@
 #include "engine/sprite_atlas.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "support/noisy_page.h"
 #include "support/test_support.h"
 
 namespace vh {
@@ -112,22 +113,7 @@ TEST(WindowRenderer, TheWindowDrawsOnItsOwnSurfaceWhereSdlsRendererWouldDrawOnTh
     }
 }
 
-// A page of art with every kind of pixel: clear, opaque and see-through in between.
-struct NoisyPage {
-    AtlasPage page{64, 64};
-    explicit NoisyPage(unsigned seed) { paint(seed); }
-    void paint(unsigned seed) {
-        SDL_Surface* art = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-        auto* p = static_cast<uint8_t*>(art->pixels);
-        for (int i = 0; i < 64 * 64; ++i, p += 4) {
-            seed = seed * 1103515245u + 12345u;
-            for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(seed >> (8 + 5 * k));
-            if (i % 3 == 0) p[3] = (i % 2 == 0) ? 0 : 255;
-        }
-        page.blit(art, {0, 0, 64, 64});
-        SDL_FreeSurface(art);
-    }
-};
+using test::NoisyPage;
 
 // A quad of the page's art, on the pixel grid or turned a little.
 struct Piece {
