@@ -365,7 +365,10 @@ class RendererBackend : public Backend {
     // Whether batch i of this frame draws what batch i of the last frame drew.
     bool repeats(size_t i) const {
         if (i >= last_.batches.size() || !(now_.clear == last_.clear)) return false;
-        const Batch &a = now_.batches[i], &b = last_.batches[i];
+        return sameBatch(now_.batches[i], last_.batches[i]);
+    }
+    // Whether batch a of this frame draws what batch b of the last frame drew.
+    bool sameBatch(const Batch& a, const Batch& b) const {
         return a.pageId >= 0 && a.pageId == b.pageId && a.version == b.version && a.clip == b.clip &&
                a.count == b.count &&
                sameCorners(now_.corners.data() + a.first, last_.corners.data() + b.first, a.count);
@@ -613,14 +616,8 @@ class RendererBackend : public Backend {
     void hideCovered() {
         size_t same = 0;
         const size_t n = now_.batches.size(), m = last_.batches.size();
-        while (same < n && same < m) {
-            const Batch &a = now_.batches[n - 1 - same], &b = last_.batches[m - 1 - same];
-            if (!(a.pageId >= 0 && a.pageId == b.pageId && a.version == b.version && a.clip == b.clip &&
-                  a.count == b.count &&
-                  sameCorners(now_.corners.data() + a.first, last_.corners.data() + b.first, a.count)))
-                break;
+        while (same < n && same < m && sameBatch(now_.batches[n - 1 - same], last_.batches[m - 1 - same]))
             ++same;
-        }
         for (size_t i = n - same; i < n; ++i) {
             const Batch& b = now_.batches[i];
             for (size_t k = 0; k < b.count; ++k) {

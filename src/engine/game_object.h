@@ -254,8 +254,7 @@ class GameObject final : public Tracked {
     T* getComponentInParent() const {
         if constexpr (lookupKind<T>() != 0) {
             constexpr uint32_t kind = lookupKind<T>();
-            for (const GameObject* o = nearestWith(kind); o;
-                 o = o->parent_ ? o->parent_->nearestWith(kind) : nullptr) {
+            for (const GameObject* o = nearestWith(kind); o; o = o->aboveWith(kind)) {
                 if (T* t = o->getComponent<T>()) return t;
             }
         } else {
@@ -270,6 +269,10 @@ class GameObject final : public Tracked {
     // groups are kept per object until the scene's hierarchy or an object's set of components
     // changes, so the per-frame walks of the draw skip the levels in between.
     const GameObject* nearestWith(uint32_t kind) const;
+    // The nearest of the parents (not this object) whose components carry a bit of kind.
+    const GameObject* aboveWith(uint32_t kind) const {
+        return parent_ ? parent_->nearestWith(kind) : nullptr;
+    }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Takes the component off at once (onDisable, onDestroy); its memory lives until the end of
     // the frame, so a component may remove itself from its own callback.

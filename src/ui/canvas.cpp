@@ -24,8 +24,7 @@ void runControllers(GameObject* o) {
 template <typename Visit>
 bool walkGroupsUp(const GameObject& object, Visit visit) {
     constexpr uint32_t kind = CanvasGroup::kKind | Canvas::kKind;
-    for (const GameObject* o = object.nearestWith(kind); o;
-         o = o->parent() ? o->parent()->nearestWith(kind) : nullptr) {
+    for (const GameObject* o = object.nearestWith(kind); o; o = o->aboveWith(kind)) {
         if (o->mayHave(CanvasGroup::kKind)) {
             for (const auto& comp : o->components()) {
                 if ((comp->kinds() & CanvasGroup::kKind) == 0) continue;

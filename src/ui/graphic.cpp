@@ -29,8 +29,7 @@ SortKey Graphic::sortKey(RenderQueue& queue) const {
 
 bool Graphic::insideClips(Vec2 world) const {
     constexpr uint32_t kind = component_kind::kRectMask;
-    for (const GameObject* o = gameObject().nearestWith(kind); o;
-         o = o->parent() ? o->parent()->nearestWith(kind) : nullptr) {
+    for (const GameObject* o = gameObject().nearestWith(kind); o; o = o->aboveWith(kind)) {
         if (auto* m = o->getComponent<RectMask>();
             m && m->enabled() && !m->rectTransform().containsWorld(world)) {
             return false;

@@ -187,8 +187,7 @@ namespace ui_draw {
 std::optional<ClipRect> clipOf(const GameObject& object, const Camera& uiCamera) {
     std::optional<ClipRect> clip;
     constexpr uint32_t kind = component_kind::kRectMask;
-    for (const GameObject* o = object.nearestWith(kind); o;
-         o = o->parent() ? o->parent()->nearestWith(kind) : nullptr) {
+    for (const GameObject* o = object.nearestWith(kind); o; o = o->aboveWith(kind)) {
         const auto* mask = o->getComponent<RectMask>();
         if (!mask || !mask->enabled()) continue;
         const UiRect b = mask->rectTransform().worldBounds();
